@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdio>
+#include "foundation/Stream.h"
+
+// A stream over a standard file, optionally limited to a window of it
+// (one member of a package archive).
+class FileStream : public Stream {
+public:
+    FILE* file = nullptr;
+    int32_t windowStart = 0;
+    int32_t length = 0;
+    String path;
+
+    FileStream(const String& path, int mode);
+    ~FileStream() override;
+
+    void setWindow(int offset, int length);
+
+    void close() override;
+    bool open() override;
+    unsigned read(void* destination, unsigned itemSize, unsigned itemCount) override;
+    unsigned write(const void* source, unsigned itemSize, unsigned itemCount) override;
+    void seek(int offset, int whence) override;
+    int tell() override;
+    int size() override { return length; }
+    bool eof() override;
+};

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what Orvane needs, builds it in Release and starts the simulator
+# in the sample data folder.
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/install-deps.sh
+BUILD=build
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF -DORVANE_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$(nproc)"
+if [ ! -x "$BUILD/orvane" ]; then
+  echo "The simulator program is not built yet; the foundation libraries were built."
+  exit 0
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found. To run without one: xvfb-run -a ./run.sh"
+fi
+mkdir -p sample
+cd sample
+exec ../"$BUILD"/orvane "$@"

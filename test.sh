@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what Orvane needs, builds it with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the whole test suite under a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/install-deps.sh
+BUILD=build-test
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_BENCH=ON >/dev/null
+cmake --build "$BUILD" -j "$(nproc)"
+export ALSOFT_DRIVERS=null
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1
+cd "$BUILD"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@"
