@@ -24,4 +24,8 @@ public:
     int tell() override;
     int size() override { return length; }
     bool eof() override;
+
+private:
+    int64_t filePosition = 0;  // absolute file offset, kept to avoid asking the file
+    void updatePosition();
 };

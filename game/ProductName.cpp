@@ -1,0 +1,3 @@
+#include "game/ProductName.h"
+
+const String productName("Orvane");
