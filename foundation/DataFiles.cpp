@@ -1,0 +1,113 @@
+#include "foundation/DataFiles.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/DataFileNames.h"
+#include "foundation/Folders.h"
+#include "foundation/PackIndex.h"
+
+namespace {
+
+FileStream* attempt(const String& path, int mode) {
+    try {
+        return new FileStream(path, mode);
+    } catch (const StreamError&) {
+        return nullptr;
+    }
+}
+
+// The member of its package archive, or null. A member that does not lie
+// inside its archive is damaged and is not opened.
+FileStream* attemptMember(const PackageEntry& entry, FileKey key) {
+    FileStream* stream = attempt(entry.packageName + ".000", 1);
+    if (!stream) return nullptr;
+    uint64_t start = (uint64_t)entry.block * packageBlockSize;
+    if (start + entry.size > (uint64_t)stream->size()) {
+        std::printf("Damaged package member %.8x %.8x in %s.000\n", packHashOf(key), fileHashOf(key),
+                    entry.packageName.c_str());
+        std::fflush(stdout);
+        delete stream;
+        return nullptr;
+    }
+    stream->setWindow((int)start, (int)entry.size);
+    return stream;
+}
+
+FileStream* attemptPackage(FileKey key) {
+    auto found = packageEntries.find(key);
+    return found == packageEntries.end() ? nullptr : attemptMember(found->second, key);
+}
+
+bool isSafePattern(const String& pattern) {
+    return std::strpbrk(pattern.data, "/\\") == nullptr && std::strstr(pattern.data, "..") == nullptr;
+}
+
+}  // namespace
+
+FileStream* openDataFile(const String& pack, const String& file) {
+    if (!packIndexBuilt) buildPackIndex();
+    if (!checkDataFileName(pack, file)) return nullptr;
+    FileStream* stream = nullptr;
+    if (pack == "Config") {
+        if ((stream = attempt(userAppDataFolder(false) + file, 1))) return stream;
+        return attempt(programFolder() + "Config/" + file, 1);
+    }
+    if (pack == "Custom" && (stream = attempt(programFolder() + "Data/Custom/" + file, 1))) return stream;
+    if ((stream = attemptPackage(hashPackFile(pack, "/" + file)))) return stream;
+    if ((stream = attempt(programFolder() + "Data/" + pack + "/" + file, 1))) return stream;
+    return attempt(userDocumentsFolder() + pack + "/" + file, 1);
+}
+
+FileStream* openDataFile(FileKey key) {
+    if (!packIndexBuilt) buildPackIndex();
+    if (FileStream* stream = attemptPackage(key)) return stream;
+    String path = dataFilePath(key);
+    return path.empty() ? nullptr : attempt(path, 1);
+}
+
+FileStream* openConfigFile(const String& name) {
+    const bool renderSettings = name == "render.cfg";
+    FileStream* stream = nullptr;
+    if (!renderSettings && (stream = attempt(programFolder() + "Config/" + name, 1))) return stream;
+    if ((stream = attempt(userAppDataFolder(false) + name, 1))) return stream;
+    return renderSettings ? nullptr : openDataFile("Global", "Config/" + name);
+}
+
+FileStream* createConfigFile(const String& name) {
+    FileStream* stream = nullptr;
+    if (name != "render.cfg" && (stream = attempt(programFolder() + "Config/" + name, 2))) return stream;
+    return attempt(userAppDataFolder(true) + name, 2);
+}
+
+FileStream* createDataFile(const String& pack, const String& file) {
+    if (!checkDataFileName(pack, file)) return nullptr;
+    FileStream* stream = nullptr;
+    if (pack == "Config") {
+        if ((stream = attempt(userAppDataFolder(false) + file, 2))) return stream;
+        return attempt(programFolder() + "Config/" + file, 2);
+    }
+    if ((stream = attempt(programFolder() + "Data/" + pack + "/" + file, 2))) return stream;
+    return attempt(userDocumentsFolder() + pack + "/" + file, 2);
+}
+
+bool listDataFiles(const String& pack, const String& subFolder, std::list<DirectoryEntry>& entries,
+                   const String& pattern) {
+    if (!checkDataFileName(pack, subFolder)) return false;
+    if (!isSafePattern(pattern)) {
+        std::printf("Refused data file pattern %s\n", pattern.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    String loose = programFolder() + "Data/" + pack;
+    if (fileExists(loose)) {
+        entries = listDirectory(loose + "/" + subFolder, pattern);
+        return true;
+    }
+    String user = userDocumentsFolder() + pack;
+    if (fileExists(user)) {
+        entries = listDirectory(user + "/" + subFolder, pattern);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// One node of an XML document: the document itself, an element, a run of
+// text, a comment or a processing instruction. A node owns its children.
+#include <cstdint>
+#include <map>
+#include <vector>
+#include "foundation/String.h"
+#include "foundation/XMLError.h"
+
+class Stream;
+
+enum {
+    XMLNODE_DOCUMENT = 0,
+    XMLNODE_ELEMENT = 1,
+    XMLNODE_TEXT = 2,
+    XMLNODE_COMMENT = 3,
+    XMLNODE_PROCESSING = 4
+};
+
+class XMLNode {
+public:
+    typedef std::map<String, String> Attributes;
+
+    String qualifiedName;  // as written; "#root", "#text", "#comment", or a PI target
+    String prefix;         // before the first ':'; "" without one
+    String localName;      // after the first ':'; the whole name without one
+    int32_t type;
+    String text;           // element/document: all text of the subtree
+    XMLNode* parent;       // not owned
+    std::vector<XMLNode*> children;  // owned, in document order
+    Attributes attributes;
+
+    XMLNode(int type, const String& qualifiedName, XMLNode* parent);
+    XMLNode(int type, const String& qualifiedName, XMLNode* parent, const char* text);  // with a text
+    XMLNode(int type, const char* qualifiedName, XMLNode* parent, const char* text);
+    XMLNode();                                         // an empty document
+    XMLNode(const XMLNode& source, XMLNode* parent);   // deep copy under a new parent
+    XMLNode(const XMLNode& source);                    // a new document with copies of source's children
+    XMLNode& operator=(const XMLNode&) = delete;
+    ~XMLNode();
+
+    // Look-ups. "*" as localName or prefix matches any value.
+    XMLNode* getChild(const String& localName, const String& prefix, bool recursive) const;
+    std::vector<XMLNode*> getChildren(const String& localName, const String& prefix, bool recursive) const;
+    String getChildText(const String& localName, const String& prefix, bool recursive) const;
+    const String& getAttribute(const String& name) const;
+    XMLNode* findChild(const String& localName, const String& prefix) const;
+    XMLNode* findDescendant(const String& localName, const String& prefix) const;
+    String findDescendantText(const String& localName, const String& prefix) const;
+    bool matches(const String& localName, const String& prefix) const;
+
+    // Changes.
+    void appendText(const String& s);
+    void appendCopy(const XMLNode* source);
+    XMLNode& setChildren(const XMLNode& source);
+
+    // Parser: appends the nodes of `text` to this document. Throws XMLError.
+    void parse(const String& text, bool skipBlankText, int options, const String& baseURI);
+    static String resolveEntity(const String& name, const Attributes& entities);
+    // Runs a self-closing "xi:include" found while parsing into `node`.
+    static void includeDocument(XMLNode* node, const Attributes& attributes, const String& baseURI);
+
+    // Loaders: each returns a new document owned by the caller, or throws XMLError.
+    static XMLNode* fromText(const String& text, bool skipBlankText, int options);
+    static XMLNode* fromStream(Stream& stream, bool skipBlankText, int options, const String& baseURI);
+    static XMLNode* fromFile(const String& path, bool skipBlankText, int options);
+    static XMLNode* fromURI(const String& uri, bool skipBlankText, int options);
+    static XMLNode* fromFormPost(const String& url, const std::map<String, String>& fields,
+                                 bool skipBlankText, int options);
+
+    // The one empty string returned for missing attributes.
+    static const String& emptyString();
+
+private:
+    void collectDescendants(const String& localName, const String& prefix, std::vector<XMLNode*>& out) const;
+    const String* searchText(const String& localName, const String& prefix, bool recursive) const;
+};

@@ -1,0 +1,5 @@
+#include "game/Game.h"
+
+Game::Game() {}
+
+Game::~Game() {}

@@ -1,0 +1,77 @@
+#pragma once
+// The effect of the OpenGL backend: one program per technique, parameter
+// values kept by name and sent to the program in use at beginPass and
+// commitChanges.
+#include <map>
+#include <string>
+#include <vector>
+#include "platform/gpu/Effect.h"
+#include "platform/gpu/EffectSource.h"
+#include "platform/gpu/GLDevice.h"
+
+namespace gpu {
+
+class GLEffect : public Effect {
+public:
+    // Builds every technique; null with the compiler's messages when one fails.
+    static GLEffect* create(GLDevice* device, EffectSource source, std::string* error);
+    ~GLEffect() override;
+
+    bool setTechnique(const char* name) override;
+    const char* currentTechnique() const override;
+    bool hasTechnique(const char* name) const override;
+    uint32_t begin() override;
+    void beginPass(uint32_t pass) override;
+    void commitChanges() override;
+    void endPass() override;
+    void end() override;
+    void setMatrix(const char* name, const float matrix[16]) override;
+    void setMatrixArray(const char* name, const float* matrices, uint32_t count) override;
+    void setVector(const char* name, const float vector[4]) override;
+    void setFloat(const char* name, float value) override;
+    void setFloatArray(const char* name, const float* values, uint32_t count) override;
+    void setInt(const char* name, int32_t value) override;
+    void setTexture(const char* name, Texture* texture) override;
+    bool getInt(const char* name, int32_t* value) const override;
+
+private:
+    enum Kind { KindMatrix, KindFloats, KindInt, KindTexture };
+    struct Value {
+        Kind kind = KindFloats;
+        std::vector<float> floats;
+        int32_t integer = 0;
+        Texture* texture = nullptr;
+        uint64_t serial = 0;
+    };
+    struct Uniform {
+        std::string name;      // as the program reports it, "[0]" removed for arrays
+        GLint location;
+        GLenum type;
+        GLint size;
+        GLint unit;            // samplers
+        std::vector<GLint> elementLocations;  // arrays: location of each element
+        std::vector<std::string> elementNames; // arrays: "name[i]"
+        uint64_t sentSerial = 0;
+        const Value* sentValue = nullptr;
+    };
+    struct Program {
+        std::string technique;
+        GLProgram program;
+        std::vector<Uniform> uniforms;
+    };
+
+    GLEffect(GLDevice* device, EffectSource source);
+    Value& value(const char* name, Kind kind);
+    void send(bool all);
+    void sendUniform(Uniform& u, const Value& v, GLint location, uint32_t elementIndex, bool wholeArray);
+
+    GLDevice* device;
+    EffectSource source;
+    std::vector<Program> programs;
+    int current = -1;
+    bool inPass = false;
+    uint64_t serial = 0;
+    std::map<std::string, Value> values;
+};
+
+}  // namespace gpu

@@ -1,0 +1,53 @@
+#include "platform/window/Messages.h"
+#include <SDL2/SDL.h>
+#include <deque>
+#include <vector>
+#include "platform/window/EventTranslator.h"
+#include "platform/window/Window.h"
+
+namespace Platform {
+
+static std::deque<Message>& queue() {
+    static std::deque<Message> q;
+    return q;
+}
+
+bool peekMessage(Message& out) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        std::vector<Message> translated;
+        SDL_Event e;
+        while (queue().empty() && SDL_PollEvent(&e)) {
+            translated.clear();
+            translateEvent(e, Window::current(), translated);
+            for (const Message& m : translated) queue().push_back(m);
+        }
+    }
+    if (queue().empty()) return false;
+    out = queue().front();
+    queue().pop_front();
+    return true;
+}
+
+void postMessage(const Message& message) { queue().push_back(message); }
+
+void postQuitMessage(int code) {
+    Message m;
+    m.message = WM_QUIT;
+    m.wParam = uint64_t(int64_t(code));
+    queue().push_back(m);
+}
+
+int64_t dispatchMessage(const Message& m) {
+    if (!m.window) return 0;
+    if (m.window->procedure()) return m.window->procedure()(m.window, m.message, m.wParam, m.lParam);
+    return defWindowProc(m.window, m.message, m.wParam, m.lParam);
+}
+
+int64_t defWindowProc(Window* window, uint32_t message, uint64_t, int64_t) {
+    if (message == WM_CLOSE && window) window->destroy();
+    return 0;
+}
+
+void clearMessages() { queue().clear(); }
+
+}  // namespace Platform

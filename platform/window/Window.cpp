@@ -1,0 +1,115 @@
+#include "platform/window/Window.h"
+#include <SDL2/SDL.h>
+#include <cstdlib>
+#include <cstring>
+
+namespace Platform {
+
+static Window* theWindow = nullptr;
+
+bool Window::initVideo(std::string* error) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        if (error) *error = "no display found";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to a driver that shows nothing; that is
+    // only wanted when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !std::getenv("SDL_VIDEODRIVER") &&
+        (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error) *error = "no display found";
+        return false;
+    }
+    return true;
+}
+
+Window* Window::current() { return theWindow; }
+
+Window* Window::create(const char* title, int x, int y, int width, int height, bool maximised, bool openGL,
+                       Procedure procedure, std::string* error) {
+    if (!initVideo(error)) return nullptr;
+    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+    if (maximised) flags |= SDL_WINDOW_MAXIMIZED;
+    if (openGL) {
+        flags |= SDL_WINDOW_OPENGL;
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    }
+    SDL_Window* sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (!sdl) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    Window* w = new Window();
+    w->sdlWindow = sdl;
+    w->windowId = SDL_GetWindowID(sdl);
+    w->withOpenGL = openGL;
+    w->proc = procedure;
+    theWindow = w;
+    SDL_StartTextInput();
+    return w;
+}
+
+Window::~Window() {
+    if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+    if (theWindow == this) theWindow = nullptr;
+}
+
+void Window::clientSize(int* width, int* height) const {
+    int w = 0, h = 0;
+    if (sdlWindow) SDL_GetWindowSize(sdlWindow, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+void Window::clientOrigin(int* x, int* y) const {
+    int px = 0, py = 0;
+    if (sdlWindow) SDL_GetWindowPosition(sdlWindow, &px, &py);
+    if (x) *x = px;
+    if (y) *y = py;
+}
+
+void Window::cursorPosition(int* x, int* y) const {
+    int ox = 0, oy = 0, mx = 0, my = 0;
+    clientOrigin(&ox, &oy);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetMouseState(&mx, &my);
+    if (x) *x = ox + mx;
+    if (y) *y = oy + my;
+}
+
+bool Window::minimised() const { return sdlWindow && (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MINIMIZED); }
+
+bool Window::setFullscreen(int width, int height) {
+    if (!sdlWindow) return false;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    mode.w = width;
+    mode.h = height;
+    SDL_DisplayMode closest;
+    if (!SDL_GetClosestDisplayMode(0, &mode, &closest)) return false;
+    if (SDL_SetWindowDisplayMode(sdlWindow, &closest) != 0) return false;
+    return SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+void Window::destroy() {
+    if (isDestroyed) return;
+    isDestroyed = true;
+    if (proc) proc(this, WM_DESTROY, 0, 0);
+    if (sdlWindow) SDL_HideWindow(sdlWindow);
+}
+
+}  // namespace Platform

@@ -1,0 +1,3 @@
+#include "render/DXMeshMaterial.h"
+
+// The drawing operations are in render/DXMeshMaterialDrawing.cpp.

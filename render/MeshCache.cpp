@@ -1,0 +1,57 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "foundation/DataFiles.h"
+#include "render/Mesh.h"
+#include "render/RenderEngine.h"
+#include "render/Texture.h"
+
+namespace Render {
+
+Mesh* RenderEngine::createMesh() { return new Mesh; }
+
+void RenderEngine::clearCaches() {
+    // Meshes first: their materials point at cached textures.
+    for (auto& entry : meshCache) delete entry.second;
+    meshCache.clear();
+    for (auto& entry : textureCache) delete entry.second;
+    textureCache.clear();
+}
+
+Mesh* RenderEngine::getMesh(FileKey key) {
+    if (key == 0) return nullptr;
+    auto cached = meshCache.find(key);
+    if (cached != meshCache.end()) return cached->second;
+
+    // A part or lamp mesh that leads back to a mesh still being read (or a
+    // chain of part files deeper than any model needs) gives no mesh.
+    if (std::find(meshesLoading.begin(), meshesLoading.end(), key) != meshesLoading.end()) {
+        std::printf("Mesh refers back to itself %.8x %.8x\n", packHashOf(key), fileHashOf(key));
+        return nullptr;
+    }
+    if (meshesLoading.size() >= Mesh::MaxNesting) {
+        std::printf("Mesh parts nested too deeply %.8x %.8x\n", packHashOf(key), fileHashOf(key));
+        return nullptr;
+    }
+
+    Mesh* mesh = createMesh();
+    Stream* stream = openDataFile(key);
+    if (!stream) {
+        std::printf("Mesh not found %.8x %.8x\n", packHashOf(key), fileHashOf(key));
+        delete mesh;
+        return nullptr;
+    }
+    meshesLoading.push_back(key);
+    int status = mesh->load(this, stream, key);
+    meshesLoading.pop_back();
+    delete stream;
+    if (status != Mesh::Loaded) {
+        std::printf("Mesh load error\n");
+        delete mesh;
+        return nullptr;
+    }
+    meshCache[key] = mesh;
+    return mesh;
+}
+
+} // namespace Render

@@ -1,0 +1,9 @@
+#include "render/MeshInstance.h"
+
+namespace Render {
+
+MeshInstance::~MeshInstance() {
+    if (ownsMatrices) delete[] matrices;
+}
+
+} // namespace Render

@@ -1,0 +1,150 @@
+#pragma once
+// What game code draws with. The engine is also the program's window, and its
+// run() is the main loop. Render::DXRenderEngine is the implementation on the
+// device layer (platform/gpu).
+//
+// Several parts of the engine are written in their own files; each adds its
+// declarations in its own marked block below and keeps to it.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <vector>
+#include "foundation/Matrix4x4.h"
+#include "foundation/ScreenPoint.h"
+#include "foundation/String.h"
+#include "foundation/Vector2D.h"
+#include "foundation/Vector3D.h"
+#include "foundation/Color32.h"
+#include "render/RenderSettings.h"
+#include "render/RenderWindow.h"
+#include "render/SortedDraw.h"
+
+#include "foundation/FileKey.h"
+
+namespace Scene {
+class TerrainTile;
+}
+
+namespace Render {
+
+class Mesh;
+class Texture;
+class TerrainMesh;
+class MeshBatch;
+class MeshInstance;
+
+// One queued terrain tile; the five words after the mesh are left unset by
+// callers and not read.
+struct TerrainDrawItem {
+    TerrainMesh* mesh = nullptr;
+    uint32_t unused[5];
+};
+
+class RenderEngine : public RenderWindow {
+public:
+    MeshBatch* batches[3] = {nullptr, nullptr, nullptr};
+    std::list<TerrainDrawItem> terrainQueue;
+    std::map<FileKey, Mesh*> meshCache;
+    std::map<FileKey, Texture*> textureCache;
+    RenderSettings settings;
+    Matrix4x4 projection;
+    Vector3D cameraPosition{0.0f, 2.0f, 0.0f};
+    float pitch = 0.0f, yaw = 0.0f, roll = 0.0f;
+    Matrix4x4 view;
+
+    RenderEngine(void* instance, int showCommand, const RenderSettings* settings);
+    ~RenderEngine() override;
+
+    int run() override { return 0; }
+    void quit() override {}
+
+    // --- 2D drawing (body in the 2D drawing files) ---
+    virtual void setClipRect(const ScreenPoint& topLeft, const ScreenPoint& bottomRight) {}
+    virtual void clearClipRect() {}
+    virtual void drawLine(const Vector2D& from, const Vector2D& to, const Color32& colour, float width) {}
+    virtual void drawRect(const Vector2D& topLeft, const Vector2D& bottomRight, const Color32& fill,
+                          const Color32& border, Texture* texture, const Vector2D& uvTopLeft,
+                          const Vector2D& uvBottomRight) {}
+    virtual void drawTriangle(const Vector2D& a, const Vector2D& b, const Vector2D& c, const Color32& fill,
+                              const Color32& outline) {}
+    virtual void drawText(const Vector2D& topLeft, const Vector2D& bottomRight, const String& text,
+                          unsigned height, const Color32& colour, int8_t align) {}
+
+    // --- Factories (bodies by the mesh, texture and terrain files; weak
+    // defaults returning null until those files define them) ---
+    virtual Mesh* createMesh();
+    virtual Texture* createTexture();
+    virtual TerrainMesh* createTerrainMesh(const int16_t tile[2], Scene::TerrainTile** neighbours);
+
+    // --- Instanced batches and sorted draws (bodies by the batch files) ---
+    virtual void beginInstances(uint32_t flags) {}
+    virtual void drawInstances(MeshInstance* group) {}
+    virtual void addInstance(MeshInstance* instance) {}
+    virtual void drawSingle(MeshInstance* instance) {}
+
+    virtual void beginScene(int pass, bool clear) {}
+    virtual void endScene(int pass) {}
+
+    MeshBatch* getBatch(uint8_t index) { return index < 3 ? batches[index] : nullptr; }
+    TerrainMesh* createTerrainMeshFor(const int16_t tile[2], Scene::TerrainTile** neighbours) {
+        return createTerrainMesh(tile, neighbours);
+    }
+    void queueTerrain(const TerrainDrawItem& item) { terrainQueue.push_back(item); }
+    // One 3D pass: beginScene, batches, terrain, sorted items farthest first, endScene.
+    void renderPass(int pass, bool clear);
+
+    // Parts written elsewhere plug into the frame through these; their owners
+    // define them (drawTerrainQueue has an empty weak default until then).
+    void createBatches();                               // constructor: the three batches
+    void destroyBatches();                              // destructor
+    void flushBatches(int pass, int* instances, int* draws);  // renderPass step 2
+    void drawTerrainQueue();                            // renderPass step 3
+    void drawSortedItems(int pass);                     // renderPass step 4, inside row "Alpha"
+    void clearCaches();                                 // destructor: deletes cached meshes and textures and
+                                                        // empties the maps (the engine calls it before its
+                                                        // device goes, and again from this destructor)
+    // (updateView, each frame: the view from the camera, is in the camera block)
+
+    // ===== Camera (camera files) =====
+    // Pitch is kept 0.01 short of straight up or down.
+    static constexpr float PITCH_LIMIT = 1.5707964f;
+    static constexpr float PITCH_CLAMPED = 1.5607964f;
+    // Moves in the camera's horizontal frame: d.z along the heading, d.x to its right, d.y up.
+    void moveCamera(const Vector3D& d);
+    // Adds (pitch, yaw, roll) and clamps the pitch.
+    void rotateCamera(const Vector3D& d);
+    // The mouse ray in the local space of an object with the given world matrix;
+    // the direction is not normalised. The viewport is settings.width x settings.height.
+    void pickRay(const ScreenPoint& position, const Matrix4x4& world, Vector3D* origin, Vector3D* direction);
+    // view = the left-handed look-at of the camera, rolled; once per frame.
+    void updateView();
+    // ===== end Camera =====
+
+    // ===== Mesh and texture caches (cache files) =====
+    // Cached or newly loaded mesh; null for key 0, a missing or broken file,
+    // and a file that refers back to a mesh still being loaded.
+    Mesh* getMesh(FileKey key);
+    // Cached or new texture (kept even when its file is missing); null for key 0.
+    Texture* getTexture(FileKey key);
+    // Keys of the meshes being loaded right now (nested part meshes).
+    std::vector<FileKey> meshesLoading;
+    // ===== end caches =====
+
+    // ===== Batches and sorted draws (batch files) =====
+    // Transparent draws of pass 0, a max-heap on distance (top = farthest).
+    std::vector<SortedDraw> sortedDraws;
+    // Pushes onto the heap of the pass (only pass 0 has one).
+    void pushSorted(int pass, const SortedDraw& item);
+    // Removes the top of the heap: the last item moves up and sifts down.
+    void popSorted(int pass);
+    // Draws one sorted item; nothing here.
+    virtual void drawSorted(int pass, const SortedDraw* item);
+    // ===== end batches =====
+
+protected:
+    struct NoWindow {};
+    // An engine without a window of its own (tests).
+    RenderEngine(NoWindow, const RenderSettings* settings);
+};
+
+}  // namespace Render

@@ -1,0 +1,45 @@
+#pragma once
+// What the window drives: every registered child receives the frame calls and
+// the input of the window. Each default does nothing.
+#include <cstdint>
+#include "foundation/ScreenPoint.h"
+
+namespace Render {
+
+class RenderWindow;
+class RenderEngine;
+
+class RenderWindowChild {
+public:
+    RenderWindow* window = nullptr;  // null until registered
+    RenderEngine* engine = nullptr;  // the window seen as an engine, or null
+    bool active = true;              // kept by the window for edge-triggered calls
+    bool minimised = false;
+
+    RenderWindowChild() = default;
+    virtual ~RenderWindowChild() {}
+
+    virtual void update(float dt) {}
+    virtual void render() {}
+    virtual void drawOverlay() {}
+    virtual void onChar(char c) {}
+    virtual void onKeyDown(uint16_t virtualKey, bool shift, bool ctrl) {}
+    virtual void onKeyUp(uint16_t virtualKey) {}
+    virtual void onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl,
+                             uint8_t reserved) {}
+    virtual void onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask,
+                             bool shift, bool ctrl, uint8_t reserved) {}
+    virtual void onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button,
+                           bool shift, bool ctrl, uint8_t reserved) {}
+    virtual void onDeviceReady() {}
+    virtual void onWindowNotify(int32_t, int32_t) {}
+    virtual void onClose() {}
+    virtual void onMinimize() {}
+    virtual void onDeactivate() {}
+    virtual void onActivate() {}
+
+    void setParent(RenderWindow* window);
+    void setWindowFlag(uint8_t value);
+};
+
+}  // namespace Render

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "foundation/DataStream.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+
+using Scene::Track;
+using Scene::TrackJoint;
+
+namespace {
+
+const float kPi = 3.1415927f;
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes written(TrackJoint& j) {
+    DataStream out(true);
+    j.write(out);
+    return Bytes(out.buffer, out.buffer + out.size());
+}
+
+std::unique_ptr<Track> blend(Vector3D from, Vector3D to, Vector3D startAngles, Vector3D endAngles,
+                             uint32_t id = 1) {
+    TrackFrame s, e;
+    s.position = from;
+    s.angles = startAngles;
+    e.position = to;
+    e.angles = endAngles;
+    return std::unique_ptr<Track>(new Track(nullptr, Track::Blend, &s, &e, id));
+}
+
+}  // namespace
+
+TEST(TrackJointTest, RecordLayoutAndRoundTrip) {
+    auto a = blend({0, 0, 0}, {0, 0, 10}, {}, {}, 31);
+    auto b = blend({0, 0, 10}, {0, 0, 20}, {}, {}, 32);
+    TrackJoint partner(8, 0);
+    TrackJoint j(7, 0);
+    j.addBranch(a.get(), 1);
+    j.addBranch(b.get(), 0);
+    j.selected = 1;
+    j.partner = &partner;
+    EXPECT_EQ(j.branches[0].trackId, 0u);  // editor branch: id taken when written
+
+    Bytes bytes = written(j);
+    const Bytes expected = {1, 8, 0, 0, 0, 7, 0, 0, 0, 2, 31, 0, 0, 0, 1, 32, 0, 0, 0, 0};
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(j.partnerId, 8u);
+
+    DataStream in(bytes.data(), int(bytes.size()), false);
+    std::unique_ptr<TrackJoint> copy(TrackJoint::read(in, 4));
+    EXPECT_EQ(copy->id, 7u);
+    EXPECT_EQ(copy->partnerId, 8u);
+    EXPECT_EQ(copy->partner, nullptr);
+    EXPECT_EQ(copy->selected, 1);
+    ASSERT_EQ(copy->branches.size(), 2u);
+    EXPECT_EQ(copy->branches[0].trackId, 31u);
+    EXPECT_EQ(copy->branches[0].track, nullptr);
+    EXPECT_EQ(copy->branches[1].end, 0);
+    // No partner pointer: the refreshed partner id is 0.
+    Bytes again = written(*copy);
+    EXPECT_EQ(again.size(), 20u);
+    EXPECT_EQ(again[1], 0);
+
+    TrackJoint empty(3, 0);
+    EXPECT_EQ(written(empty).size(), 10u);
+
+    for (size_t cut : {size_t(0), size_t(9), size_t(12), bytes.size() - 1}) {
+        DataStream truncated(bytes.data(), int(cut), false);
+        EXPECT_THROW(TrackJoint::read(truncated, 4), StreamError) << cut;
+    }
+}
+
+TEST(TrackJointTest, AddBranchSetsThePieceJoint) {
+    auto t = blend({0, 0, 0}, {0, 0, 10}, {}, {});
+    TrackJoint j(1, 0);
+    j.addBranch(nullptr, 0);
+    EXPECT_TRUE(j.branches.empty());
+    j.addBranch(t.get(), 0);
+    EXPECT_EQ(t->startJoint, &j);
+    EXPECT_EQ(t->endJoint, nullptr);
+    j.addBranch(t.get(), 1);
+    EXPECT_EQ(t->endJoint, &j);
+    TrackJoint k(2, 0);
+    k.addBranch(t.get(), 5);
+    EXPECT_EQ(k.branches.size(), 1u);
+    EXPECT_EQ(t->startJoint, &j);
+    EXPECT_EQ(t->endJoint, &j);
+}
+
+TEST(TrackJointTest, ResolveBindsIdsAndNamesWhatIsMissing) {
+    auto known = blend({0, 0, 0}, {0, 0, 10}, {}, {}, 4);
+    TrackJoint other(2, 0);
+    std::map<uint32_t, TrackJoint*> joints{{2, &other}};
+    std::map<uint32_t, Track*> tracks{{4, known.get()}};
+    auto findJoint = [&](uint32_t id) -> TrackJoint* { return joints.count(id) ? joints[id] : nullptr; };
+    auto findTrack = [&](uint32_t id) -> Track* { return tracks.count(id) ? tracks[id] : nullptr; };
+
+    TrackJoint j(1, 2);
+    j.branches = {TrackBranch{nullptr, 4, 0}, TrackBranch{nullptr, 99, 1}};
+    testing::internal::CaptureStdout();
+    j.resolve(findJoint, findTrack);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot find track 99\n");
+    EXPECT_EQ(j.partner, &other);
+    EXPECT_EQ(other.partner, nullptr);  // each joint resolves its own side
+    EXPECT_EQ(j.branches[0].track, known.get());
+    EXPECT_EQ(j.branches[1].track, nullptr);
+
+    TrackJoint lost(3, 55);
+    lost.partner = &other;
+    testing::internal::CaptureStdout();
+    lost.resolve(findJoint, findTrack);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot find joint 55\n");
+    EXPECT_EQ(lost.partner, nullptr);
+
+    TrackJoint none(5, 0);
+    none.partner = &other;  // partner id 0 keeps the pointer
+    none.resolve(findJoint, findTrack);
+    EXPECT_EQ(none.partner, &other);
+}
+
+TEST(TrackJointTest, PosePointsOutOfTheFirstPiece) {
+    auto t = blend({0, 0, 0}, {0, 0, 10}, {0, 0.2f, 0}, {0, 0.3f, 0});
+    TrackJoint atStart(1, 0), atEnd(2, 0), bare(3, 0);
+    atStart.addBranch(t.get(), 0);
+    atEnd.addBranch(t.get(), 1);
+    Vector3D p, a;
+    ASSERT_TRUE(atStart.pose(&p, &a));
+    EXPECT_NEAR(a.y, 0.2f + kPi, 1e-6f);
+    ASSERT_TRUE(atEnd.pose(&p, &a));
+    EXPECT_NEAR(a.y, 0.3f, 1e-6f);
+    EXPECT_FALSE(bare.pose(&p, &a));
+    EXPECT_FALSE(bare.matches(p, a, true));
+}
+
+TEST(TrackJointTest, MatchesWithinTenCentimetresAndFifteenMilliradians) {
+    // Joint at the end of a piece: (0, 0, 10), pitch 0.01, heading 0.
+    auto t = blend({0, 0, 0}, {0, 0, 10}, {}, {0.01f, 0, 0});
+    TrackJoint j(1, 0);
+    j.addBranch(t.get(), 1);
+    const Vector3D P(0, 0, 10);
+    struct Case {
+        Vector3D q, angles;
+        bool outward, expected;
+        const char* what;
+    } cases[] = {
+        {P, {0.01f, 0, 0}, true, true, "same pose"},
+        {P, {-0.01f, 0, 0}, true, true, "pitch of opposite sign"},
+        {P, {0.01f, 0, 2.5f}, true, true, "roll ignored"},
+        {P + Vector3D(0.1f, 0, 0), {0.01f, 0, 0}, true, true, "0.1 m away"},
+        {P + Vector3D(0.1001f, 0, 0), {0.01f, 0, 0}, true, false, "0.1001 m away"},
+        {P, {0.01f, 6.2831855f - 0.01f, 0}, true, true, "heading wraps"},
+        {P, {0.01f, 0.02f, 0}, true, false, "heading off"},
+        {P, {0.02f, 0.01f, 0}, true, true, "combined 0.0141"},
+        {P, {0.0215f, 0.01f, 0}, true, false, "combined 0.0153"},
+        {P, {0.01f, kPi, 0}, false, true, "inward"},
+        {P, {0.01f, 0, 0}, false, false, "outward pose against inward"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(j.matches(c.q, c.angles, c.outward), c.expected) << c.what;
+}
+
+TEST(TrackJointTest, AutoConnectTakesTheFirstFacingJointByIdBothWays) {
+    // Piece a ends at z = 10; pieces b and c both start there.
+    auto a = blend({0, 0, 0}, {0, 0, 10}, {}, {}, 1);
+    auto b = blend({0, 0, 10}, {0, 0, 20}, {}, {}, 2);
+    auto c = blend({0, 0, 10}, {0, 0, 30}, {}, {}, 3);
+    auto away = blend({0, 0, 10}, {0, 0, 0}, {0, kPi, 0}, {0, kPi, 0}, 4);
+    TrackJoint ja(1, 0), jAway(2, 0), jc(3, 0), jb(4, 0);
+    ja.addBranch(a.get(), 1);
+    jAway.addBranch(away.get(), 0);  // at the same point, facing the same way as ja
+    jc.addBranch(c.get(), 0);
+    jb.addBranch(b.get(), 0);
+    std::map<uint32_t, TrackJoint*> world{{1, &ja}, {2, &jAway}, {3, &jc}, {4, &jb}};
+    ja.autoConnect(world);
+    EXPECT_EQ(ja.partner, &jc);
+    EXPECT_EQ(ja.partnerId, 3u);
+    EXPECT_EQ(jc.partner, &ja);
+    EXPECT_EQ(jc.partnerId, 1u);
+
+    // Taken even when it already has a partner; the old partner keeps its link.
+    jb.autoConnect(world);
+    EXPECT_EQ(jb.partner, &ja);
+    EXPECT_EQ(ja.partner, &jb);
+    EXPECT_EQ(jc.partner, &ja);
+
+    auto lonely = blend({50, 0, 0}, {50, 0, 10}, {}, {}, 5);
+    TrackJoint jl(5, 0);
+    jl.addBranch(lonely.get(), 1);
+    jl.autoConnect(world);
+    EXPECT_EQ(jl.partner, nullptr);
+    EXPECT_EQ(jl.partnerId, 0u);
+}
+
+TEST(TrackJointTest, DeletingAJointUnlinksItsPartner) {
+    TrackJoint keep(1, 0);
+    {
+        TrackJoint gone(2, 0);
+        keep.partner = &gone;
+        keep.partnerId = 2;
+        gone.partner = &keep;
+        gone.partnerId = 1;
+    }
+    EXPECT_EQ(keep.partner, nullptr);
+    EXPECT_EQ(keep.partnerId, 2u);
+    EXPECT_EQ(written(keep)[1], 0);
+
+    // A joint whose partner has moved on leaves the newer link alone.
+    TrackJoint newer(3, 0);
+    keep.partner = &newer;
+    newer.partner = &keep;
+    {
+        TrackJoint stale(4, 0);
+        stale.partner = &keep;
+    }
+    EXPECT_EQ(keep.partner, &newer);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// One piece end that meets at a joint.
+#include <cstdint>
+
+namespace Scene {
+class Track;
+}
+
+struct TrackBranch {
+    Scene::Track* track = nullptr;  // null until resolved after loading
+    uint32_t trackId = 0;           // 0 for an editor branch until first written
+    uint8_t end = 0;                // 0: the piece's start (t = 0), 1: its end
+};

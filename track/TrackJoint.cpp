@@ -1,0 +1,134 @@
+#include "track/TrackJoint.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "foundation/Stream.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TrackRecord.h"
+
+namespace Scene {
+
+namespace {
+const float kPi = 3.1415927f;
+const float kMatchDistance = 0.1f;
+const float kMatchAngle = 0.015f;
+const size_t kMaxBranches = 255;  // the record's count is one byte
+}  // namespace
+
+TrackJoint::TrackJoint(uint32_t id_, uint32_t partnerId_) : partnerId(partnerId_), id(id_) {}
+
+TrackJoint::~TrackJoint() {
+    // Only a link that still points back here is ours to clear.
+    if (partner && partner->partner == this) partner->partner = nullptr;
+}
+
+TrackJoint* TrackJoint::read(Stream& stream, uint32_t version) {
+    std::unique_ptr<TrackJoint> joint(new TrackJoint(0, 0));
+    joint->selected = TrackRecord::readExact<uint8_t>(stream);
+    joint->partnerId = TrackRecord::readExact<uint32_t>(stream);
+    joint->id = TrackRecord::readExact<uint32_t>(stream);
+    uint8_t n = TrackRecord::readExact<uint8_t>(stream);
+    joint->branches.reserve(n);
+    for (unsigned k = 0; k < n; ++k) {
+        TrackBranch b;
+        b.trackId = TrackRecord::readExact<uint32_t>(stream);
+        b.end = TrackRecord::readExact<uint8_t>(stream);
+        joint->branches.push_back(b);
+    }
+    return joint.release();
+}
+
+void TrackJoint::write(Stream& stream) {
+    partnerId = partner ? partner->id : 0;
+    size_t n = branches.size();
+    if (n > kMaxBranches) {
+        std::printf("Joint %u has %u branches; only %u are saved\n", id, unsigned(n), unsigned(kMaxBranches));
+        n = kMaxBranches;
+    }
+    stream.writeValue<uint8_t>(selected);
+    stream.writeValue<uint32_t>(partnerId);
+    stream.writeValue<uint32_t>(id);
+    stream.writeValue<uint8_t>(uint8_t(n));
+    for (size_t k = 0; k < n; ++k) {
+        TrackBranch& b = branches[k];
+        if (b.trackId == 0 && b.track) b.trackId = b.track->id;
+        stream.writeValue<uint32_t>(b.trackId);
+        stream.writeValue<uint8_t>(b.end);
+    }
+}
+
+void TrackJoint::addBranch(Track* track, uint8_t end) {
+    if (!track) return;
+    branches.push_back(TrackBranch{track, 0, end});
+    if (end == 0)
+        track->startJoint = this;
+    else if (end == 1)
+        track->endJoint = this;
+}
+
+void TrackJoint::resolve(World* world) {
+    if (!world) return;
+    resolve([world](uint32_t jointId) { return world->findJoint(jointId); },
+            [world](uint32_t trackId) { return world->findTrack(trackId); });
+}
+
+void TrackJoint::resolve(const std::function<TrackJoint*(uint32_t)>& findJoint,
+                         const std::function<Track*(uint32_t)>& findTrack) {
+    if (partnerId != 0) {
+        partner = findJoint(partnerId);
+        if (!partner) std::printf("Cannot find joint %d\n", int(partnerId));
+    }
+    for (TrackBranch& b : branches) {
+        if (b.track) continue;
+        b.track = findTrack(b.trackId);
+        if (!b.track) std::printf("Cannot find track %d\n", int(b.trackId));
+    }
+}
+
+bool TrackJoint::pose(Vector3D* position, Vector3D* angles) const {
+    if (branches.empty() || !branches.front().track) return false;
+    const TrackBranch& b = branches.front();
+    Vector3D p, a;
+    b.track->getPose(float(b.end), &p, &a);
+    if (b.end == 0) a.y += kPi;
+    if (position) *position = p;
+    if (angles) *angles = a;
+    return true;
+}
+
+bool TrackJoint::matches(const Vector3D& Q, const Vector3D& B, bool outward) const {
+    Vector3D P, A;
+    if (!pose(&P, &A)) return false;
+    if (!outward) A.y -= kPi;
+    if ((Q - P).length() > kMatchDistance) return false;
+    A.z = B.z;
+    if ((B.x < 0.0f && A.x > 0.0f) || (B.x > 0.0f && A.x < 0.0f)) A.x = -A.x;
+    float dp = wrapAngle(B.x - A.x);
+    float dh = wrapAngle(B.y - A.y);
+    return std::sqrt(dp * dp + dh * dh) <= kMatchAngle;
+}
+
+void TrackJoint::autoConnect(World* world) {
+    if (world) autoConnect(world->joints);
+}
+
+void TrackJoint::autoConnect(const std::map<uint32_t, TrackJoint*>& joints) {
+    Vector3D P, A;
+    if (!pose(&P, &A)) return;
+    for (const auto& entry : joints) {
+        TrackJoint* j = entry.second;
+        if (!j || j == this) continue;
+        if (j->matches(P, A, false)) {
+            partnerId = j->id;
+            partner = j;
+            j->partnerId = id;
+            j->partner = this;
+            return;
+        }
+    }
+}
+
+}  // namespace Scene

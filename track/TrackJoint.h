@@ -1,0 +1,63 @@
+#pragma once
+// Where piece ends meet. A position leaving a piece through this joint goes
+// to the partner joint and enters the partner's selected branch.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "foundation/Vector3D.h"
+#include "track/TrackBranch.h"
+
+class Stream;
+
+namespace Scene {
+
+class World;
+class Track;
+
+class TrackJoint {
+public:
+    std::vector<TrackBranch> branches;  // the first branch defines the pose
+    uint8_t selected = 0;               // branch entered from the partner
+    uint32_t partnerId = 0;             // 0 = none
+    TrackJoint* partner = nullptr;      // not owned
+    uint32_t id = 0;
+
+    TrackJoint(uint32_t id, uint32_t partnerId);
+    TrackJoint(const TrackJoint&) = delete;
+    TrackJoint& operator=(const TrackJoint&) = delete;
+    // Clears the partner's pointer to this joint.
+    ~TrackJoint();
+
+    // Reads one map record into a new joint; stream errors propagate.
+    static TrackJoint* read(Stream& stream, uint32_t version);
+    void write(Stream& stream);
+
+    // Appends {track, end} and points the piece's joint at this one.
+    void addBranch(Track* track, uint8_t end);
+
+    // Binds the partner and the branches' pieces by id after loading.
+    void resolve(World* world);
+    void resolve(const std::function<TrackJoint*(uint32_t)>& findJoint,
+                 const std::function<Track*(uint32_t)>& findTrack);
+
+    // Pose out of the first branch's piece; false without one.
+    bool pose(Vector3D* position, Vector3D* angles) const;
+    // Whether a pose coincides with this joint's (0.1 m, 0.015 rad; roll
+    // ignored, pitch compared by size). outward false turns the joint's
+    // pose into its first piece.
+    bool matches(const Vector3D& position, const Vector3D& angles, bool outward) const;
+
+    // Connects to the first other joint (ascending id) that faces this one.
+    void autoConnect(World* world);
+    void autoConnect(const std::map<uint32_t, TrackJoint*>& joints);
+
+    // The branch a position coming from the partner enters, or null when
+    // the selection is out of range or its piece is not known.
+    const TrackBranch* selectedBranch() const {
+        return selected < branches.size() && branches[selected].track ? &branches[selected] : nullptr;
+    }
+};
+
+}  // namespace Scene
