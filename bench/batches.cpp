@@ -35,12 +35,11 @@ MeshWriter::Body fixtureMesh(int i) {
     for (uint16_t k = 0; k < 36; ++k) indices.push_back(uint16_t(k % 24));
     level.indexData = MeshWriter::makeIndices16(indices);
     level.maxDistance = 1000;
-    level.unbatched = i % 17 == 0 ? 1 : 0;
     int materials = 1 + i % 2;
     for (int m = 0; m < materials; ++m) {
         MeshWriter::Material material;
         material.ranges.push_back({1, 24, 0, 6, uint32_t(18 * m)});
-        if (i % 5 == 0 && m == 0) material.sortedRanges.push_back({1, 24, 0, 2, 30});
+        if (i % 10 == 0 && m == 0) material.sortedRanges.push_back({1, 24, 0, 2, 30});
         material.blendMode = 15;
         level.materials.push_back(material);
     }

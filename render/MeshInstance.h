@@ -1,6 +1,7 @@
 #pragma once
 // One queued draw: a level of a mesh with its matrices, colour and flags,
 // linked into the instancing groups of its level and batch.
+#include <cstddef>
 #include <cstdint>
 
 namespace Scene { class BaseObject; }
@@ -42,6 +43,11 @@ public:
     virtual ~MeshInstance();
     MeshInstance(const MeshInstance&) = delete;
     MeshInstance& operator=(const MeshInstance&) = delete;
+
+    // Instances come and go by the thousand every frame: they are kept on a
+    // free list of the main thread instead of going back to the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* memory, size_t size);
 
     const float* matrix(int i) const { return matrices + 16 * i; }
     // 4, 2 or 1 by the matrix bits of flags.

@@ -1,6 +1,8 @@
 // The engine's per-frame 3D queues: the three mesh batches and the heap of
 // sorted (transparent) draws.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "game/Stats.h"
 #include "render/MeshBatch.h"
@@ -40,11 +42,16 @@ void RenderEngine::popSorted(int pass) {
 }
 
 void RenderEngine::drawSortedItems(int pass) {
-    if (pass != 0) return;
-    while (!sortedDraws.empty()) {
-        drawSorted(pass, &sortedDraws.front());
-        popSorted(pass);
-    }
+    if (pass != 0 || sortedDraws.empty()) return;
+    // Farthest first. Ordering small keys once costs less than taking the top
+    // of a heap of whole records item by item; equal distances have no order.
+    std::vector<std::pair<float, uint32_t>> order;
+    order.reserve(sortedDraws.size());
+    for (size_t i = 0; i < sortedDraws.size(); ++i) order.emplace_back(sortedDraws[i].distance, uint32_t(i));
+    std::sort(order.begin(), order.end(),
+              [](const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b) { return a.first > b.first; });
+    for (const auto& item : order) drawSorted(pass, &sortedDraws[item.second]);
+    sortedDraws.clear();
 }
 
 void MeshMaterial::queueSorted(RenderEngine* engine, MeshLevel* level, int pass, uint32_t flags, uint32_t colour,

@@ -6,6 +6,7 @@
 namespace Platform {
 
 static Window* theWindow = nullptr;
+bool Window::failCreation = false;
 
 bool Window::initVideo(std::string* error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -49,7 +50,8 @@ Window* Window::create(const char* title, int x, int y, int width, int height, b
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     }
-    SDL_Window* sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+    SDL_Window* sdl = failCreation ? nullptr : SDL_CreateWindow(title, x, y, width, height, flags);
+    if (failCreation) SDL_SetError("window creation refused");
     if (!sdl) {
         if (error) *error = SDL_GetError();
         return nullptr;

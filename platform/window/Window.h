@@ -42,6 +42,8 @@ public:
     static Window* current();
     // Opens SDL's video subsystem; false with the reason when no display can be opened.
     static bool initVideo(std::string* error);
+    // While set, create() fails as if the system refused the window (tests).
+    static bool failCreation;
 
 private:
     Window() = default;

@@ -238,7 +238,7 @@ void main() { FragColor = tint; }
     effect->end();
     device->setStreamSourceFreq(0, 1);
     device->setStreamSourceFreq(1, 1);
-    // Quad spans x 0..40, y 60..90 in pixels after the move down by a quarter screen.
+    // The quad spans x 0..80, y 60..120 in pixels after the move down by a quarter of the screen.
     expectColour(at(20, 75), 0, 255, 0, "first instance");
     expectColour(at(180, 75), 0, 255, 0, "second instance");
     expectColour(at(20, 20), 0, 0, 0, "where the quad was before the world matrix");

@@ -307,6 +307,23 @@ TEST_F(WindowedEngine, ClosingTheWindowEndsRunWithZero) {
     EXPECT_EQ(engine.settings.width, 1000);
 }
 
+TEST_F(WindowedEngine, RefusedWindowShowsTheMessageAndThrowsOne) {
+    Platform::clearShownMessages();
+    Platform::Window::failCreation = true;
+    RenderSettings settings;
+    int thrown = 0;
+    try {
+        Render::DXRenderEngine engine(nullptr, 1, &settings);
+    } catch (int code) {
+        thrown = code;
+    }
+    Platform::Window::failCreation = false;
+    EXPECT_EQ(thrown, 1);
+    ASSERT_EQ(Platform::shownMessages().size(), 1u);
+    EXPECT_EQ(Platform::shownMessages()[0].text, "Can't create window!");
+    EXPECT_EQ(Platform::shownMessages()[0].caption, "Error");
+}
+
 TEST(EngineWithoutDisplay, ThrowsOne) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -83,7 +83,9 @@ TEST(RenderSettings, OtherVersionsAndShortFilesAreRefused) {
         s.adapter = 7;
         FileStream in(String("render.cfg"), 1);
         EXPECT_FALSE(s.read(in)) << c.bytes.size();
-        if (c.positionAfter >= 0) EXPECT_EQ(in.tell(), c.positionAfter);
+        if (c.positionAfter >= 0) {
+            EXPECT_EQ(in.tell(), c.positionAfter);
+        }
         EXPECT_EQ(s.adapter, 7);  // nothing half taken
     }
 }
