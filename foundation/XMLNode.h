@@ -68,6 +68,14 @@ public:
     static XMLNode* fromFormPost(const String& url, const std::map<String, String>& fields,
                                  bool skipBlankText, int options);
 
+    // Writer: the children of `node` (of this node when null) as text. Bit 0 of
+    // options writes text unescaped; a negative indent gives the compact form.
+    static String escapeChar(char c);
+    String writeCompact(const XMLNode* node, int options) const;
+    String writeIndented(const XMLNode* node, int16_t indent, int options) const;
+    void write(Stream& stream, const XMLNode* node, int16_t indent, int options) const;
+    void save(const String& path, const XMLNode* node, int16_t indent, int options) const;  // StreamError
+
     // The one empty string returned for missing attributes.
     static const String& emptyString();
 
