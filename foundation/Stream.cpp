@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
+
+#include "foundation/DataStream.h"
 
 namespace {
 
@@ -16,12 +19,26 @@ String Stream::readLine(int lineMode, bool trim) {
 
     // Bytes are gathered first and the String is built once.
     std::string text;
-    while (!eof()) {
-        char c = 0;
-        if (read(&c, 1, 1) != 1) break; // nothing more to read, e.g. past the file's physical end
-        if (lineMode == 3 && c == 0) break;
-        text += c;
-        if ((lineMode == 1 && c == '\n') || (lineMode == 2 && c == '\r')) break;
+    if (typeid(*this) == typeid(DataStream)) {
+        // Memory: the line is found in the buffer instead of byte by byte.
+        DataStream& memory = static_cast<DataStream&>(*this);
+        if (!memory.eof()) {
+            const char* start = (const char*)memory.buffer + memory.position;
+            size_t left = (size_t)(memory.size_ - memory.position);
+            const void* stop = std::memchr(start, lineMode == 3 ? 0 : lineMode == 1 ? '\n' : '\r', left);
+            size_t taken = stop ? (size_t)((const char*)stop - start) + 1 : left;
+            // The zero ending a mode-3 line is consumed but not kept.
+            text.assign(start, lineMode == 3 && stop ? taken - 1 : taken);
+            memory.position += (int32_t)taken;
+        }
+    } else {
+        while (!eof()) {
+            char c = 0;
+            if (read(&c, 1, 1) != 1) break; // nothing more to read, e.g. past the file's physical end
+            if (lineMode == 3 && c == 0) break;
+            text += c;
+            if ((lineMode == 1 && c == '\n') || (lineMode == 2 && c == '\r')) break;
+        }
     }
 
     size_t begin = 0, end = text.size();
@@ -29,15 +46,7 @@ String Stream::readLine(int lineMode, bool trim) {
         while (begin < end && isBlank(text[begin])) ++begin;
         while (end > begin && isBlank(text[end - 1])) --end;
     }
-    String result;
-    if (end > begin) {
-        delete[] result.data;
-        result.length = (uint32_t)(end - begin);
-        result.data = new char[result.length + 1];
-        std::memcpy(result.data, text.data() + begin, result.length);
-        result.data[result.length] = 0;
-    }
-    return result;
+    return String(text.data() + begin, (uint32_t)(end - begin));
 }
 
 void Stream::writeString(const String& text, int lineEnd, int indent) {
@@ -65,10 +74,8 @@ void Stream::printf(const String& format, ...) {
     va_end(args);
     String text;
     if (needed > 0) {
-        delete[] text.data;
-        text.data = new char[(size_t)needed + 1];
+        text = String::repeat(' ', (unsigned)needed);
         std::vsnprintf(text.data, (size_t)needed + 1, format.data, again);
-        text.length = (uint32_t)needed;
     }
     va_end(again);
     writeString(text, 0, 0);

@@ -3,43 +3,39 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
-
-char* allocateText(const char* text, uint32_t length) {
-    char* buffer = new char[length + 1];
-    if (length) std::memcpy(buffer, text, length);
-    buffer[length] = 0;
-    return buffer;
+char* String::prepare(uint32_t size) {
+    if (size > localCapacity) data = new char[(size_t)size + 1];
+    data[size] = 0;
+    length = size;
+    return data;
 }
 
-} // namespace
-
-String::String() : data(new char[1]), length(0) { data[0] = 0; }
-
-String::String(const char* text) {
-    if (!text) text = "";
-    length = (uint32_t)std::strlen(text);
-    data = allocateText(text, length);
+String::String(const char* text) : String() {
+    if (!text) return;
+    uint32_t size = (uint32_t)std::strlen(text);
+    std::memcpy(prepare(size), text, size);
 }
 
-String::String(const String& other) : data(allocateText(other.data, other.length)), length(other.length) {}
-
-String::String(String&& other) noexcept : data(other.data), length(other.length) {
-    // The source stays a valid empty string.
-    other.data = new char[1];
-    other.data[0] = 0;
-    other.length = 0;
+String::String(const char* text, uint32_t size) : String() {
+    if (size) std::memcpy(prepare(size), text, size);
 }
 
-String::~String() { delete[] data; }
+String::String(String&& other) noexcept : length(other.length) {
+    if (other.data == other.local) {
+        data = local;
+        std::memcpy(local, other.local, sizeof local);
+    } else {
+        data = other.data;
+        // The source stays a valid empty string.
+        other.data = other.local;
+        other.local[0] = 0;
+        other.length = 0;
+    }
+}
 
 String String::repeat(const char& character, const unsigned& count) {
     String result;
-    delete[] result.data;
-    result.data = new char[count + 1];
-    std::memset(result.data, character, count);
-    result.data[count] = 0;
-    result.length = count;
+    std::memset(result.prepare(count), character, count);
     return result;
 }
 
@@ -48,14 +44,16 @@ String String::format(const String& format, ...) {
     va_start(args, format);
     va_list again;
     va_copy(again, args);
-    int needed = std::vsnprintf(nullptr, 0, format.data, args);
-    va_end(args);
+    // Short results are written straight into the new string.
     String result;
-    if (needed > 0) {
-        delete[] result.data;
-        result.data = new char[(size_t)needed + 1];
-        std::vsnprintf(result.data, (size_t)needed + 1, format.data, again);
+    int needed = std::vsnprintf(result.local, sizeof result.local, format.data, args);
+    va_end(args);
+    if (needed > (int)localCapacity) {
+        std::vsnprintf(result.prepare((uint32_t)needed), (size_t)needed + 1, format.data, again);
+    } else if (needed > 0) {
         result.length = (uint32_t)needed;
+    } else {
+        result.local[0] = 0;
     }
     va_end(again);
     return result;
@@ -63,54 +61,67 @@ String String::format(const String& format, ...) {
 
 String& String::operator=(const String& other) {
     if (this == &other) return *this;
-    char* copy = allocateText(other.data, other.length);
-    delete[] data;
-    data = copy;
+    if (other.length <= localCapacity) {
+        if (data != local) delete[] data;
+        data = local;
+    } else {
+        char* copy = new char[(size_t)other.length + 1];
+        if (data != local) delete[] data;
+        data = copy;
+    }
+    std::memcpy(data, other.data, other.length);
+    data[other.length] = 0;
     length = other.length;
     return *this;
 }
 
 String& String::operator=(String&& other) noexcept {
-    if (this != &other) {
-        std::swap(data, other.data);
-        std::swap(length, other.length);
+    if (this == &other) return *this;
+    if (data != local) delete[] data;
+    length = other.length;
+    if (other.data == other.local) {
+        data = local;
+        std::memcpy(local, other.local, sizeof local);
+    } else {
+        data = other.data;
+        other.data = other.local;
     }
+    other.local[0] = 0;
+    other.length = 0;
     return *this;
 }
 
+// `bytes` may point into this string's own text: it is read before the old
+// buffer goes.
+void String::appendBytes(const char* bytes, uint32_t count) {
+    uint32_t total = length + count;
+    if (data == local && total <= localCapacity) {
+        std::memmove(local + length, bytes, count);
+    } else {
+        char* buffer = total <= localCapacity ? local : new char[(size_t)total + 1];
+        if (buffer != data) std::memmove(buffer, data, length);
+        std::memmove(buffer + length, bytes, count);
+        if (data != local) delete[] data;
+        data = buffer;
+    }
+    data[total] = 0;
+    length = total;
+}
+
 String& String::operator+=(const char* text) {
-    // text may point into this string's own buffer: read it before freeing.
-    if (!text) return *this;
-    uint32_t added = (uint32_t)std::strlen(text);
-    char* buffer = new char[length + added + 1];
-    std::memcpy(buffer, data, length);
-    std::memcpy(buffer + length, text, added);
-    buffer[length + added] = 0;
-    delete[] data;
-    data = buffer;
-    length += added;
+    if (text) appendBytes(text, (uint32_t)std::strlen(text));
     return *this;
 }
 
 String& String::operator+=(char character) {
-    char* buffer = new char[length + 2];
-    std::memcpy(buffer, data, length);
-    buffer[length] = character;
-    buffer[length + 1] = 0;
-    delete[] data;
-    data = buffer;
-    length += 1;
+    appendBytes(&character, 1);
     return *this;
 }
 
 String String::substr(unsigned position, unsigned count) const {
     if (position > length) return String("err");
     if (count > length - position) count = length - position;
-    String result;
-    delete[] result.data;
-    result.data = allocateText(data + position, count);
-    result.length = count;
-    return result;
+    return String(data + position, count);
 }
 
 std::vector<String> String::split(const char& separator, unsigned start) const {
@@ -127,29 +138,24 @@ std::vector<String> String::split(const char& separator, unsigned start) const {
     return pieces;
 }
 
-namespace {
-
-// One allocation for the joined text.
-String join(const char* left, uint32_t leftLength, const char* right) {
-    if (!right) right = "";
-    uint32_t rightLength = (uint32_t)std::strlen(right);
+String String::join(const char* left, uint32_t leftLength, const char* right, uint32_t rightLength) {
     String result;
-    delete[] result.data;
-    result.data = new char[leftLength + rightLength + 1];
-    std::memcpy(result.data, left, leftLength);
-    std::memcpy(result.data + leftLength, right, rightLength);
-    result.data[leftLength + rightLength] = 0;
-    result.length = leftLength + rightLength;
+    char* out = result.prepare(leftLength + rightLength);
+    std::memcpy(out, left, leftLength);
+    std::memcpy(out + leftLength, right, rightLength);
     return result;
 }
 
-} // namespace
+String operator+(const String& left, const String& right) {
+    return String::join(left.data, left.length, right.data, (uint32_t)std::strlen(right.data));
+}
 
-String operator+(const String& left, const String& right) { return join(left.data, left.length, right.data); }
-
-String operator+(const String& left, const char* right) { return join(left.data, left.length, right); }
+String operator+(const String& left, const char* right) {
+    if (!right) right = "";
+    return String::join(left.data, left.length, right, (uint32_t)std::strlen(right));
+}
 
 String operator+(const char* left, const String& right) {
     if (!left) left = "";
-    return join(left, (uint32_t)std::strlen(left), right.data);
+    return String::join(left, (uint32_t)std::strlen(left), right.data, (uint32_t)std::strlen(right.data));
 }

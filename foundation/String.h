@@ -1,6 +1,7 @@
 #pragma once
-// The program's own byte string: an exact-size heap buffer holding the text
-// and one terminating zero. Never null; compares like strcmp.
+// The program's own byte string: the text and one terminating zero. Short
+// texts are kept inside the object, longer ones in an exact-size heap buffer.
+// `data` is never null; compares like strcmp.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -14,11 +15,14 @@ public:
     char* data;
     uint32_t length;
 
-    String();
+    String() noexcept : data(local), length(0) { local[0] = 0; }
     String(const char* text);
-    String(const String& other);
+    String(const char* text, uint32_t length);  // exactly `length` bytes
+    String(const String& other) : String(other.data, other.length) {}
     String(String&& other) noexcept;
-    ~String();
+    ~String() {
+        if (data != local) delete[] data;
+    }
 
     static String repeat(const char& character, const unsigned& count);
     static String format(const String& format, ...);
@@ -46,6 +50,21 @@ public:
     friend bool operator>(const String& a, const String& b) { return std::strcmp(a.data, b.data) > 0; }
     friend bool operator==(const String& a, const char* b) { return std::strcmp(a.data, b) == 0; }
     friend bool operator!=(const String& a, const char* b) { return std::strcmp(a.data, b) != 0; }
+
+private:
+    // Texts up to this many bytes live in `local` (the object stays 32 bytes).
+    static const uint32_t localCapacity = 19;
+    char local[localCapacity + 1];
+
+    // On a string that holds nothing yet: room for `size` bytes and the zero,
+    // which is written; the caller fills the bytes.
+    char* prepare(uint32_t size);
+    void appendBytes(const char* bytes, uint32_t count);
+
+    friend String operator+(const String& left, const String& right);
+    friend String operator+(const String& left, const char* right);
+    friend String operator+(const char* left, const String& right);
+    static String join(const char* left, uint32_t leftLength, const char* right, uint32_t rightLength);
 };
 
 String operator+(const String& left, const String& right);

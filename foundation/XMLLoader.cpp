@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/FileStream.h"
+#include "foundation/HTTPClient.h"
 #include "foundation/XMLNode.h"
 
 namespace {
@@ -21,6 +22,13 @@ struct IncludeLevel {
 };
 
 XMLError notFound() { return XMLError{XMLERROR_DOCUMENTNOTFOUND, 0, 0}; }
+
+// The contentLength bytes of a reply's body as text; zero bytes are kept.
+String httpBodyText(const HTTPResponse& response) {
+    String text = String::repeat(' ', (unsigned)response.body.size());
+    if (!response.body.empty()) std::memcpy(text.data, response.body.data(), response.body.size());
+    return text;
+}
 
 int lastIndexOf(const String& s, char c) {
     const char* found = std::strrchr(s.data, c);
@@ -67,14 +75,25 @@ XMLNode* XMLNode::fromURI(const String& uri, bool skipBlankText, int options) {
     const char* colon = std::strchr(uri.data, ':');
     String scheme = colon ? uri.substr(0, (unsigned)(colon - uri.data)) : uri;
     if (scheme == "file") return fromFile(uri.substr(7), skipBlankText, options);
-    // "http" addresses need the HTTP client; until it exists they cannot be obtained.
+    if (scheme == "http") {
+        // The body is the text, zero bytes included; the result holds copies of
+        // the fetched document's nodes. SocketError passes through.
+        HTTPResponse response = httpGet(uri);
+        if (response.status != 200) throw notFound();
+        std::unique_ptr<XMLNode> fetched(new XMLNode());
+        fetched->parse(httpBodyText(response), skipBlankText, options, uri);
+        return new XMLNode(*fetched);
+    }
     throw notFound();
 }
 
 XMLNode* XMLNode::fromFormPost(const String& url, const std::map<String, String>& fields, bool skipBlankText,
                                int options) {
-    // Needs the HTTP client; until it exists no reply can be obtained.
-    throw notFound();
+    HTTPResponse response = httpPostForm(url, fields);
+    if (response.status != 200) throw notFound();
+    std::unique_ptr<XMLNode> document(new XMLNode());
+    document->parse(httpBodyText(response), skipBlankText, options, url);
+    return document.release();
 }
 
 void XMLNode::includeDocument(XMLNode* node, const Attributes& attributes, const String& baseURI) {

@@ -12,15 +12,36 @@ namespace {
 // The parts of a qualified name before and after its first ':'.
 String prefixOf(const String& name) {
     const char* colon = std::strchr(name.data, ':');
-    return colon ? name.substr(0, (unsigned)(colon - name.data)) : String();
+    return colon ? String(name.data, (uint32_t)(colon - name.data)) : String();
 }
 
 String localNameOf(const String& name) {
     const char* colon = std::strchr(name.data, ':');
-    return colon ? String(colon + 1) : name;
+    return colon ? String(colon + 1) : String(name.data, name.length);
 }
 
 }  // namespace
+
+void* XMLNode::operator new(size_t size) {
+    return size == sizeof(XMLNode) ? BlockPool<sizeof(XMLNode)>::take() : ::operator new(size);
+}
+
+void XMLNode::operator delete(void* block, size_t size) {
+    if (!block) return;
+    if (size == sizeof(XMLNode)) BlockPool<sizeof(XMLNode)>::give(block);
+    else ::operator delete(block);
+}
+
+XMLNode::XMLNode(int type_, const char* name, uint32_t nameLength, XMLNode* parent_, const char* text_,
+                 uint32_t textLength)
+    : XMLNode(type_, name, nameLength, static_cast<const char*>(std::memchr(name, ':', nameLength)), parent_, text_,
+              textLength) {}
+
+XMLNode::XMLNode(int type_, const char* name, uint32_t nameLength, const char* colon, XMLNode* parent_,
+                 const char* text_, uint32_t textLength)
+    : qualifiedName(name, nameLength), prefix(name, colon ? (uint32_t)(colon - name) : 0),
+      localName(colon ? colon + 1 : name, colon ? (uint32_t)(name + nameLength - colon - 1) : nameLength),
+      type(type_), text(text_, textLength), parent(parent_) {}
 
 XMLNode::XMLNode(int type_, const String& name, XMLNode* parent_)
     : qualifiedName(name), prefix(prefixOf(name)), localName(localNameOf(name)), type(type_), parent(parent_) {}
@@ -48,7 +69,15 @@ XMLNode::XMLNode(const XMLNode& source) : XMLNode() {
 }
 
 XMLNode::~XMLNode() {
-    for (XMLNode* child : children) delete child;
+    // Freeing is bound by memory reads: the next siblings are fetched early.
+    const size_t count = children.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 < count) {
+            const char* next = reinterpret_cast<const char*>(children[i + 2]);
+            for (size_t offset = 0; offset < sizeof(XMLNode); offset += 64) __builtin_prefetch(next + offset);
+        }
+        delete children[i];
+    }
 }
 
 bool XMLNode::matches(const String& local, const String& pre) const {

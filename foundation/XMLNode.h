@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <vector>
+#include "foundation/BlockPool.h"
 #include "foundation/String.h"
 #include "foundation/XMLError.h"
 
@@ -19,7 +20,8 @@ enum {
 
 class XMLNode {
 public:
-    typedef std::map<String, String> Attributes;
+    // An ordered map by name (strcmp order); its entries come from a pool.
+    typedef std::map<String, String, std::less<String>, PoolAllocator<std::pair<const String, String>>> Attributes;
 
     String qualifiedName;  // as written; "#root", "#text", "#comment", or a PI target
     String prefix;         // before the first ':'; "" without one
@@ -33,6 +35,8 @@ public:
     XMLNode(int type, const String& qualifiedName, XMLNode* parent);
     XMLNode(int type, const String& qualifiedName, XMLNode* parent, const char* text);  // with a text
     XMLNode(int type, const char* qualifiedName, XMLNode* parent, const char* text);
+    XMLNode(int type, const char* qualifiedName, uint32_t nameLength, XMLNode* parent, const char* text,
+            uint32_t textLength);  // names and texts of exactly these lengths
     XMLNode();                                         // an empty document
     XMLNode(const XMLNode& source, XMLNode* parent);   // deep copy under a new parent
     XMLNode(const XMLNode& source);                    // a new document with copies of source's children
@@ -79,7 +83,13 @@ public:
     // The one empty string returned for missing attributes.
     static const String& emptyString();
 
+    // Nodes are allocated from a pool (see BlockPool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
 private:
+    XMLNode(int type, const char* name, uint32_t nameLength, const char* colon, XMLNode* parent, const char* text,
+            uint32_t textLength);
     void collectDescendants(const String& localName, const String& prefix, std::vector<XMLNode*>& out) const;
     const String* searchText(const String& localName, const String& prefix, bool recursive) const;
 };

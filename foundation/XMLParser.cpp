@@ -53,6 +53,12 @@ const XMLNode::Attributes& entityTable() {
     return entities;
 }
 
+// Texts are cut at a zero byte, as their zero-terminated form would be.
+uint32_t untilZero(const std::string& s) {
+    const void* zero = std::memchr(s.data(), 0, s.size());
+    return (uint32_t)(zero ? (const char*)zero - s.data() : s.size());
+}
+
 bool isBlank(const std::string& s) {
     for (char c : s)
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
@@ -149,13 +155,12 @@ private:
 
     void flushTextNode() {
         if (text.empty() || (skipBlank && isBlank(text))) return;
-        static const String textName("#text");
-        append(new XMLNode(XMLNODE_TEXT, textName, current, text.c_str()));
+        append(new XMLNode(XMLNODE_TEXT, "#text", 5, current, text.data(), untilZero(text)));
         texts[depth] += text;
     }
 
     void addElement(bool makeCurrent) {
-        XMLNode* element = new XMLNode(XMLNODE_ELEMENT, name.c_str(), current, "");
+        XMLNode* element = new XMLNode(XMLNODE_ELEMENT, name.data(), (uint32_t)name.size(), current, "", 0);
         element->attributes = std::move(pending);
         pending.clear();
         append(element);
@@ -169,7 +174,7 @@ private:
     void closeElement() {
         std::string& own = texts[depth];
         if (!own.empty()) {
-            if (current->text.empty()) current->text = String(own.c_str());
+            if (current->text.empty()) current->text = String(own.data(), untilZero(own));
             else current->text += own.c_str();
             texts[depth - 1] += own;
         }
@@ -258,7 +263,8 @@ void Parser::loop() {
         // 5. End of a processing instruction.
         if (c == '?' && next == '>' && open == OPEN_PI) {
             if (name.empty()) throw error();
-            append(new XMLNode(XMLNODE_PROCESSING, name.c_str(), current, text.c_str()));
+            append(new XMLNode(XMLNODE_PROCESSING, name.data(), (uint32_t)name.size(), current, text.data(),
+                               untilZero(text)));
             endMarkup();
             pos += 2;
             continue;
@@ -288,8 +294,7 @@ void Parser::loop() {
         if (phase == PHASE_NAME) {
             if (open == OPEN_COMMENT) {
                 if (c == '-' && at(pos, "-->", 3)) {
-                    static const String commentName("#comment");
-                    append(new XMLNode(XMLNODE_COMMENT, commentName, current, text.c_str()));
+                    append(new XMLNode(XMLNODE_COMMENT, "#comment", 8, current, text.data(), untilZero(text)));
                     endMarkup();
                     pos += 3;
                 } else {

@@ -13,6 +13,8 @@
 namespace Render {
 class RenderEngine;
 }
+class Stream;
+class XMLNode;
 
 namespace Scene {
 
@@ -74,6 +76,14 @@ public:
     HUDText* addText(const Vector2D& relPos, const Vector2D& size, uint32_t flags, const String& text);
     // At this control's own position, the screen width wide and 20 high.
     HUDMenuBar* addMenuBar();
+
+    // Layout XML (HUDLayout.cpp). buildLayout makes the widget of one element
+    // (and of its children for "control" and "frame") under this control and
+    // returns it; null for any other node. loadLayout builds the first element
+    // of the document read from the rest of stream; null, with a message on
+    // the standard output, when the document is broken or holds no widget.
+    HUDControl* buildLayout(XMLNode* element);
+    HUDControl* loadLayout(Stream& stream);
 
     // The control that receives typed characters; null when none.
     static HUDControl* focused() { return focusedControl; }

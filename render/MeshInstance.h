@@ -44,8 +44,8 @@ public:
     MeshInstance(const MeshInstance&) = delete;
     MeshInstance& operator=(const MeshInstance&) = delete;
 
-    // Instances come and go by the thousand every frame: they are kept on a
-    // free list of the main thread instead of going back to the heap.
+    // Instances come and go by the thousand every frame: they are taken from
+    // memory of the main thread that is reused once all have been deleted.
     static void* operator new(size_t size);
     static void operator delete(void* memory, size_t size);
 

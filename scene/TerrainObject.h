@@ -1,17 +1,115 @@
 #pragma once
-// Base of the objects placed in the landscape; each belongs to one tile,
-// which owns it.
+// Base of the objects placed in the landscape. Each belongs to one tile,
+// which owns it; it carries its mesh, the 3D sounds the mesh declares, the
+// track pieces and joints it owns, a state that drives switchable sub-meshes
+// and turnout joints, an optional switch link and object link, an
+// activation count, the editor's pick boxes, and its record in map files.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+#include "foundation/FileKey.h"
+#include "foundation/PickBox.h"
+#include "foundation/String.h"
 #include "scene/BaseObject.h"
+
+class Control;
+struct MeshSound;
+namespace Render {
+class Mesh;
+}
+namespace Sound {
+class Sound3D;
+}
+namespace TrafficControl {
+class Junction;
+}
 
 namespace Scene {
 
+class AnimationPlayer;
 class TerrainTile;
+class Track;
+class TrackJoint;
 
 class TerrainObject : public BaseObject {
 public:
-    TerrainTile* tile; // the tile whose object list holds the object
+    // One sound record of the mesh and the sound made for it (null when its
+    // file could not be loaded).
+    struct SoundEntry {
+        const MeshSound* definition;  // owned by the mesh
+        Sound::Sound3D* sound;        // owned by the world's sound manager
+    };
 
-    TerrainObject(uint32_t id, World* world, TerrainTile* tile) : BaseObject(id, world), tile(tile) {}
+    // Link mode written for an object without a switch link.
+    enum : uint8_t { LinkDirect = 0, LinkInverted = 1, NoLink = 255 };
+
+    uint8_t selected = 0;                  // set by the editor; drawn unbatched
+    Render::Mesh* mesh = nullptr;          // owned by the engine's mesh cache
+    uint8_t dummy = 0;                     // marker drawn only while the world shows dummies
+    AnimationPlayer* animationPlayer = nullptr;  // owned; made by subclasses
+    std::list<Track*> ownTracks;           // owned
+    std::list<TrackJoint*> ownJoints;      // owned
+    std::vector<PickBox> pickBoxes;        // editor only; not saved
+    std::vector<SoundEntry> sounds;        // one per sound record of the mesh
+    TerrainTile* tile;                     // the tile whose list holds the object
+    uint8_t hasStateSubMesh = 0;           // a selection has flags 3
+    uint8_t state = 0;
+    TrafficControl::Junction* junction = nullptr;  // not owned
+    uint8_t linkMode = 0;                  // 1 inverted, other values direct
+    int32_t activationCount = 0;
+    ObjectHandle linkedObject;
+    uint32_t linkedId = 0;
+    // Keeps the system of the linked switch alive while the object refers to it.
+    std::shared_ptr<Control> junctionSystem;
+
+    TerrainObject(uint32_t id, World* world, TerrainTile* tile, Render::Mesh* mesh = nullptr);
+    // Reads the terrain-object record (after the type byte). A StreamError
+    // leaves no object behind (tracks and joints read so far are removed
+    // from the world and deleted) and reaches the caller.
+    TerrainObject(Stream& stream, uint32_t version, World* world, TerrainTile* tile);
+    // Unregisters and deletes the own joints and tracks and the animation
+    // player; the sounds stay with the sound manager.
+    ~TerrainObject() override;
+
+    void render() override = 0;
+    // The terrain-object record, without a type byte (layout of version 2).
+    void save(Stream& stream) override;
+    // Resolves the linked id into a handle of a terrain object.
+    void resolveLinks() override;
+    // Destroys the track objects standing on the own tracks, leaves the tile
+    // and deletes the object.
+    void destroy() override;
+    virtual bool intersectSegment(const Vector3D* from, const Vector3D* to, Vector3D* hit) { return false; }
+    // New mesh: lamp parts and sub-mesh selections made afresh; sounds kept.
+    virtual void setMesh(Render::Mesh* mesh);
+    // Reference-counted activation: the first starts the animation state 1
+    // and the activation sounds, the last release stops them.
+    virtual void activate(bool release, float time);
+
+    void addTrack(Track* track) { ownTracks.push_back(track); }
+    void addJoint(TrackJoint* joint) { ownJoints.push_back(joint); }
+    // Sets the variant of the state sub-meshes and the branch of the joints
+    // that have more than s branches.
+    void setState(uint8_t s);
+    // Mirrors the switch from now on; puts the object on the update list.
+    void linkJunction(TrafficControl::Junction* junction, uint8_t mode);
+    void requestAnimationState(uint16_t s);
+    uint16_t animationState() const;
+    FileKey meshKey() const;
+    // "Ballast", "Concrete" or "Steel" for the first own track; "" otherwise.
+    String bedTypeName() const;
+    // Next bed type of the first own track, given to every own track.
+    void cycleBedType();
+
+protected:
+    // Lamp-part states and the sound entries of the mesh.
+    void addSoundEntries();
+    void updateHasStateSubMesh();
+
+private:
+    void readBody(Stream& stream, uint32_t version);
+    void deleteTrackPieces();
 };
 
 } // namespace Scene

@@ -1,7 +1,17 @@
 #include "scene/TerrainTile.h"
+#include <cmath>
+#include "foundation/Stream.h"
+#include "render/RenderEngine.h"
 #include "scene/TerrainObject.h"
+#include "scene/TerrainSingleObject.h"
+#include "scene/World.h"
 
 namespace Scene {
+
+namespace {
+constexpr float DrawDistance = 1000.0f;
+constexpr float TerrainBehind = -1.5f * 128.0f;
+} // namespace
 
 TerrainTile::TerrainTile(World* world_, const int16_t grid[2], TerrainTile* const neighbours[4])
     : x(grid[0]), z(grid[1]), world(world_) {
@@ -13,6 +23,10 @@ TerrainTile::TerrainTile(World* world_, const int16_t grid[2], TerrainTile* cons
     if (east) east->west = this;
     if (south) south->north = this;
     if (west) west->east = this;
+    if (world && world->engine) {
+        TerrainTile* around[4] = {north, east, south, west};
+        terrainMesh = world->engine->createTerrainMeshFor(grid, around);
+    }
     centre = Vector3D(x * 128.0f + 0.5f * 128.0f, 0.0f, z * 128.0f + 0.5f * 128.0f);
 }
 
@@ -22,8 +36,13 @@ TerrainTile::~TerrainTile() {
         for (TerrainTile** link : {&n->north, &n->east, &n->south, &n->west})
             if (*link == this) *link = nullptr;
     }
-    for (TerrainObject* object : objects) delete object;
-    objects.clear();
+    delete terrainMesh;
+    terrainMesh = nullptr;
+    // Deleting an object must not find itself in the list any more.
+    std::list<TerrainObject*> owned;
+    owned.swap(objects);
+    for (TerrainObject* object : owned) delete object;
+    terrainPoints.clear();
 }
 
 bool TerrainTile::hasNeighbour(uint8_t i) const {
@@ -34,6 +53,64 @@ bool TerrainTile::hasNeighbour(uint8_t i) const {
     case 3: return west != nullptr;
     default: return false;
     }
+}
+
+void TerrainTile::render() {
+    Render::RenderEngine* engine = world ? world->engine : nullptr;
+    if (!engine) return;
+    if ((centre - engine->cameraPosition).length() > DrawDistance) return;
+    const float (*v)[4] = engine->view.m;
+    float depth = centre.x * v[0][2] + centre.y * v[1][2] + centre.z * v[2][2] + v[3][2];
+    if (depth >= TerrainBehind && terrainMesh) {
+        Render::TerrainDrawItem item;
+        item.mesh = terrainMesh;
+        engine->queueTerrain(item);
+    }
+    for (TerrainObject* object : objects) object->render();
+}
+
+bool TerrainTile::intersectRay(const float segment[6], Vector3D* hit) const {
+    return terrainMesh ? terrainMesh->intersectSegment(segment, hit) : false;
+}
+
+void TerrainTile::addTerrainPoint(const Render::TerrainPoint& point) {
+    terrainPoints.push_back(point);
+    if (terrainMesh) terrainMesh->rebuild(terrainPoints);
+}
+
+void TerrainTile::writePoints(Stream& stream) const {
+    stream.writeValue<uint32_t>((uint32_t)terrainPoints.size());
+    for (const Render::TerrainPoint& p : terrainPoints) {
+        stream.writeValue<float>(p.x);
+        stream.writeValue<float>(p.z);
+    }
+}
+
+void TerrainTile::readPoints(Stream& stream) {
+    uint32_t m = stream.readValue<uint32_t>();
+    int total = stream.size(), at = stream.tell();
+    if (total >= 0 && at >= 0 && (uint64_t)m * 8 > (uint64_t)(total - at)) throw StreamError{257};
+    terrainPoints.resize(m);
+    for (Render::TerrainPoint& p : terrainPoints) {
+        p.x = stream.readValue<float>();
+        p.z = stream.readValue<float>();
+    }
+    if (m >= 1 && terrainMesh) terrainMesh->rebuild(terrainPoints);
+}
+
+ObjectHandle TerrainTile::createSingleObject(uint32_t id, Render::Mesh* mesh, const Vector3D* position,
+                                             const Vector3D* angles, const Vector3D* scale) {
+    if (!mesh) return ObjectHandle();
+    TerrainSingleObject* object = new TerrainSingleObject(id, world, this, mesh, position, angles, scale);
+    objects.push_back(object);
+    return object->handle();
+}
+
+ObjectHandle TerrainTile::createSingleObject(uint32_t id, FileKey meshKey, const Vector3D* position,
+                                             const Vector3D* angles, const Vector3D* scale) {
+    Render::RenderEngine* engine = world ? world->engine : nullptr;
+    Render::Mesh* mesh = engine ? engine->getMesh(meshKey) : nullptr;
+    return createSingleObject(id, mesh, position, angles, scale);
 }
 
 } // namespace Scene

@@ -1,9 +1,19 @@
 #pragma once
-// One 128 m square of ground on an int16 grid, with the objects placed in it
-// and links to its four neighbours.
+// One 128 m square of ground on an int16 grid: its terrain mesh, the objects
+// placed in it, the points where its ground is cut open, and links to its
+// four neighbours. The route editor places new objects through it.
 #include <cstdint>
 #include <list>
+#include <vector>
+#include "foundation/FileKey.h"
 #include "foundation/Vector3D.h"
+#include "render/TerrainMesh.h"
+#include "scene/ObjectHandle.h"
+
+class Stream;
+namespace Render {
+class Mesh;
+}
 
 namespace Scene {
 
@@ -18,19 +28,42 @@ public:
     TerrainTile* east = nullptr;  // (x + 1, z)
     TerrainTile* south = nullptr; // (x, z - 1)
     TerrainTile* west = nullptr;  // (x - 1, z)
-    std::list<TerrainObject*> objects; // owned
+    Render::TerrainMesh* terrainMesh = nullptr; // owned; null without an engine
+    std::list<TerrainObject*> objects; // owned, in placement order
+    std::vector<Render::TerrainPoint> terrainPoints; // world x, z of the holes
     Vector3D centre;
 
     // neighbours: north, east, south, west, each null when missing; the
-    // existing ones are linked back to this tile.
+    // existing ones are linked back to this tile. The terrain mesh is made by
+    // the world's engine and matches its edges to the neighbours' meshes.
     TerrainTile(World* world, const int16_t grid[2], TerrainTile* const neighbours[4]);
     TerrainTile(const TerrainTile&) = delete;
     TerrainTile& operator=(const TerrainTile&) = delete;
-    // Unlinks the neighbours and deletes the objects.
+    // Unlinks the neighbours, deletes the terrain mesh and the objects.
     ~TerrainTile();
 
     static float size() { return 128.0f; }
     bool hasNeighbour(uint8_t i) const;
+
+    // Queues the terrain (near and not far behind the camera) and lets the
+    // objects draw themselves; nothing beyond 1000 m.
+    void render();
+    // segment: from x, y, z, to x, y, z; the terrain mesh's ray test.
+    bool intersectRay(const float segment[6], Vector3D* hit) const;
+    // Appends a hole point and rebuilds the terrain mesh with all of them.
+    void addTerrainPoint(const Render::TerrainPoint& point);
+    // uint32 count, then float x, float z per point.
+    void writePoints(Stream& stream) const;
+    // Reads them back; rebuilds the terrain mesh when there is at least one.
+    // A count larger than the rest of the stream raises StreamError.
+    void readPoints(Stream& stream);
+
+    // A new single object in this tile; an empty handle and no object
+    // without a mesh (or when the key's mesh cannot be loaded).
+    ObjectHandle createSingleObject(uint32_t id, Render::Mesh* mesh, const Vector3D* position,
+                                    const Vector3D* angles, const Vector3D* scale);
+    ObjectHandle createSingleObject(uint32_t id, FileKey meshKey, const Vector3D* position,
+                                    const Vector3D* angles, const Vector3D* scale);
 };
 
 } // namespace Scene

@@ -15,6 +15,7 @@
 
 class Stream;
 class TrackPosition;
+struct TrackEvent;
 
 namespace Scene {
 
@@ -89,6 +90,12 @@ public:
     // The ray from ray[0..2] through ray[3..5] against the 2 m running strip;
     // on a hit the position nearest the piece's start, direction +1.
     bool pick(const float ray[6], TrackPosition* position);
+
+    // Appends what a move from tFrom to tTo on this piece passes and tells
+    // the passed track objects; sorts the events, first passed first
+    // (TrackPassing.cpp).
+    void collectPassedObjects(float tFrom, float tTo, const ObjectHandle& mover, bool includeStart,
+                              std::vector<TrackEvent>& events);
 
 private:
     void initDefaults();

@@ -2,6 +2,7 @@
 // A place on the track network and the way it faces. Moving it follows the
 // selected branches across joints.
 #include <cstdint>
+#include <vector>
 
 #include "foundation/Vector3D.h"
 
@@ -9,6 +10,10 @@ namespace Scene {
 class Track;
 class ObjectHandle;
 }
+struct TrackEvent;
+struct TrackSearchQuery;
+class TrackSearchFilter;
+class TrackSearchResult;
 
 class TrackPosition {
 public:
@@ -41,4 +46,16 @@ public:
     bool move(float delta);
     bool move(float delta, const Scene::ObjectHandle& mover) { return move(delta); }
     void advance(float delta) { move(delta); }
+
+    // Moves like move and appends what was passed, in passing order; each
+    // passed track object is told (TrackPassing.cpp).
+    bool moveCollect(float delta, const Scene::ObjectHandle& mover, std::vector<TrackEvent>& events);
+
+    // Onto the piece joined at the end ahead on that side (TrackSearch.cpp).
+    bool stepToNextTrack(int8_t side);
+    // The nearest track object of the query's kind on its side.
+    TrackSearchResult findNext(const TrackSearchQuery& query) const;
+    // Answers the filter's requests on one side; appends the hits, sorts the
+    // whole list by distance and returns its length.
+    int search(int8_t side, TrackSearchFilter& filter, std::vector<TrackSearchResult>& results) const;
 };

@@ -1,38 +1,115 @@
 #pragma once
-// One traffic-control system: its junctions, its clock and the one-second tick.
+// One traffic-control system: the signalling model of a part of a map, the
+// operating data laid over it, its clock and its message queues.
 #include <cstdint>
+#include <list>
 #include <map>
+#include <vector>
 #include "foundation/String.h"
 
 class Stream;
 
 namespace TrafficControl {
+class AiService;
+class Block;
+class Crossing;
 class Junction;
-}
+class JunctionGroup;
+class Message;
+class PathReservation;
+class Platform;
+class Route;
+class SchematicLine;
+class Signal;
+class Station;
+class Timetable;
+class TimetableEntry;
+class TrainRecord;
+class Yard;
+} // namespace TrafficControl
 
 class Control {
 public:
-    // Keys compare as C strings.
-    std::map<String, TrafficControl::Junction*> junctions;
+    // Every map compares its keys as C strings.
+    std::list<TrafficControl::Message*> outgoing; // to the game, which removes and deletes them
+    std::list<TrafficControl::Message*> incoming; // from the game; delivered and deleted by update
+    std::map<String, TrafficControl::Block*> blocks;            // owned
+    std::map<String, TrafficControl::Signal*> signals;          // owned by their elements
+    std::map<String, TrafficControl::Junction*> junctions;      // owned by their elements
+    std::map<String, TrafficControl::Crossing*> crossings;      // owned by their blocks
+    std::map<String, TrafficControl::Station*> stations;        // owned
+    std::map<String, TrafficControl::Platform*> platforms;      // owned by their stations
+    std::map<String, TrafficControl::JunctionGroup*> junctionGroups; // owned
+    std::list<TrafficControl::TrainRecord*> trainRecords;
+    std::list<TrafficControl::PathReservation*> setRoutes;      // oldest first; owned
+    std::vector<TrafficControl::SchematicLine*> schematicLines; // owned
+    std::vector<TrafficControl::Yard*> yards;                   // in the order added
+    uint32_t blockCounter = 0;
+    uint32_t signalCounter = 0;
+    uint32_t junctionCounter = 0;
+    uint32_t junctionGroupCounter = 0;
+    uint32_t crossingCounter = 0;
     uint32_t clock = 43200;   // whole seconds since midnight; never wraps
     double accumulator = 0.0; // seconds not yet turned into clock seconds; may be negative
+    std::map<String, TrafficControl::Timetable*> timetables;
+    std::map<String, TrafficControl::Route*> routes;
+    std::map<String, uint32_t> destinationCodes;
+    std::map<String, TrafficControl::AiService*> aiServices;
+    // Blocks and groups whose names a later namesake took over: no longer
+    // found by name, still owned until the system is cleared.
+    std::vector<TrafficControl::Block*> shadowedBlocks;
+    std::vector<TrafficControl::JunctionGroup*> shadowedGroups;
 
     Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
     ~Control();
 
-    // Reads the system file from the stream (replacing the model). Stream
-    // errors reach the caller.
-    void loadData(Stream* stream);
-    // At most one tick per call; dt of exactly 0 forces one, borrowing the
-    // second from the accumulator.
+    // Delivers the incoming messages, then runs at most one one-second tick:
+    // a remainder of a second or more carries over; dt of exactly 0 forces a
+    // tick, borrowing the second from the accumulator.
     void update(float dt);
-    // Exact, case-sensitive look-up; null when unknown.
+    // "HH:MM:SS"; a text of any other length leaves the clock unchanged.
+    void setClock(const String& time);
+
+    // Exact look-ups; null when unknown.
+    TrafficControl::Block* findBlock(const String& name) const;
+    TrafficControl::Signal* findSignal(const String& name) const;
     TrafficControl::Junction* findJunction(const String& name) const;
-    // Deletes the signalling model.
+    TrafficControl::Crossing* findCrossing(const String& name) const;
+    TrafficControl::JunctionGroup* findJunctionGroup(const String& name) const;
+    TrafficControl::Platform* findPlatform(const String& name) const;
+    // The overlay's id of a destination code, or -1.
+    int32_t destinationId(const String& code) const;
+
+    // Null when either name is empty; else finds or makes the station and
+    // its platform and binds the block to it.
+    TrafficControl::Platform* bindPlatform(const String& stationName, const String& platformName,
+                                           TrafficControl::Block* block);
+    // How a timetabled train running into an occupied block is joined or
+    // split: 0 nothing, 1 split behind, 2 split in front, 3 joined.
+    uint16_t applyJoinSplit(TrafficControl::TimetableEntry* entry, TrafficControl::TrainRecord* standing,
+                            TrafficControl::TrainRecord* arriving);
+
+    // Reads a system file (replacing the model): 0 after a whole file, 1
+    // when the file ends early (what was read is kept and linked, and a
+    // message says so). Other stream errors reach the caller.
+    int loadData(Stream* stream);
+    int loadData(Stream& stream);
+    void save(Stream& stream) const;
+
+    // 0 set; 1 unknown name or an end inside a junction group; 2 the line
+    // beyond cannot take the route's direction; 3 no way found.
+    uint16_t setRoute(const String& from, const String& to);
+    // 1 when the block holds no set route, else releases it and returns 0.
+    uint16_t cancelRouteAt(TrafficControl::Block* block);
+    uint16_t cancelRoute(const String& from, const String& to);
+
+    // Deletes the set routes, junction groups, blocks, stations and
+    // schematic lines.
     void clear();
 
 private:
     void tick();
+    void linkAll();
 };

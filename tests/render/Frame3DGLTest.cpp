@@ -23,22 +23,22 @@ namespace {
 
 const int W = 320, H = 240;
 
-// A quad of 2 x 2 m facing -z (towards a camera looking along +z).
-MeshWriter::Body quad(uint8_t unbatched) {
+// A quad of 2 x 2 m facing -z (towards a camera looking along +z), with
+// 64-byte or 72-byte vertices whose blend weights are all 0.
+MeshWriter::Body quad(uint8_t unbatched, uint32_t vertexSize = 64) {
     struct Vertex {
         float position[3], normal[3], tangent[3], binormal[3];
         uint32_t colour;
         float uv[2];
-        float weight;
+        float weights[3];
     };
-    static_assert(sizeof(Vertex) == 64, "64-byte vertex");
     const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
     MeshWriter::Level level;
-    level.vertexSize = 64;
+    level.vertexSize = vertexSize;
     for (const auto& c : corners) {
-        Vertex v = {{c[0], c[1], 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 0xFFFFFFFF, {(c[0] + 1) / 2, (1 - c[1]) / 2}, 0};
+        Vertex v = {{c[0], c[1], 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 0xFFFFFFFF, {(c[0] + 1) / 2, (1 - c[1]) / 2}, {0, 0, 0}};
         const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
-        level.vertexData.insert(level.vertexData.end(), p, p + sizeof v);
+        level.vertexData.insert(level.vertexData.end(), p, p + vertexSize);
     }
     level.indexSize = 2;
     level.indexData = MeshWriter::makeIndices16({0, 1, 2, 0, 2, 3});
@@ -147,6 +147,25 @@ TEST_F(Frame3DGLTest, SkyAndInstancedFieldShowTheirColours) {
         std::memcpy(m, Matrix4x4::translation(rightAt).m, 64);
         green->queueDrawOwned(state, 0, rightAt, 1, m, nullptr);
     }
+    // Rows of quads instanced with two matrices (cyan) and four (yellow): the
+    // weights are 0, so the first matrix places them.
+    Render::Mesh* cyan = load(quad(0), 0xFF00FFFF);
+    Render::Mesh* yellow = load(quad(0, 72), 0xFFFFFF00);
+    for (int i = 0; i < 12; ++i) {
+        float x = float(i) - 6.0f;
+        MeshState two, four;
+        two.drawMode = 2;
+        four.drawMode = 3;
+        Matrix4x4 up = Matrix4x4::translation(x, 9, 40), down = Matrix4x4::translation(x, -9, 40);
+        float* m2 = new float[32];
+        std::memcpy(m2, up.m, 64);
+        std::memcpy(m2 + 16, Matrix4x4::translation(0, 100, 0).m, 64);
+        cyan->queueDrawOwned(two, 0, Vector3D(x, 9, 40), 2, m2, nullptr);
+        float* m4 = new float[64];
+        std::memcpy(m4, down.m, 64);
+        for (int k = 1; k < 4; ++k) std::memcpy(m4 + 16 * k, Matrix4x4::translation(0, 100, 0).m, 64);
+        yellow->queueDrawOwned(four, 0, Vector3D(x, -9, 40), 4, m4, nullptr);
+    }
     // One quad drawn singly, tinted blue by the object colour.
     MeshState blue;
     blue.colour = 0xFF0000FF;
@@ -186,6 +205,13 @@ TEST_F(Frame3DGLTest, SkyAndInstancedFieldShowTheirColours) {
     int x, y;
     project(middle, &x, &y);
     expectColour(x, y, blueRgb, 0.02f);
+    const float cyanRgb[3] = {0, 1, 1}, yellowRgb[3] = {1, 1, 0};
+    for (float qx : {-6.0f, 0.0f, 5.0f}) {
+        project(Vector3D(qx, 9, 40), &x, &y);
+        expectColour(x, y, cyanRgb, 0.02f);
+        project(Vector3D(qx, -9, 40), &x, &y);
+        expectColour(x, y, yellowRgb, 0.02f);
+    }
 }
 
 } // namespace

@@ -85,6 +85,7 @@ struct RecordingScene : ::testing::Test {
     }
     void TearDown() override {
         meshes.clear();
+        textures.clear();
         engine.reset();
     }
 

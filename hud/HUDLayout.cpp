@@ -1,0 +1,170 @@
+// Widget screens from layout XML: one element per widget, geometry relative
+// to the parent widget, colours as 0xAARRGGBB hexadecimal.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "foundation/XMLError.h"
+#include "foundation/XMLNode.h"
+#include "hud/HUDButton.h"
+#include "hud/HUDControl.h"
+#include "hud/HUDFrame.h"
+#include "hud/HUDLabel.h"
+#include "hud/HUDList.h"
+#include "hud/HUDMenuBar.h"
+#include "hud/HUDText.h"
+#include "render/RenderEngine.h"
+
+namespace Scene {
+namespace {
+
+bool isElement(const XMLNode* node, const char* name) {
+    return node->type == XMLNODE_ELEMENT && node->qualifiedName == name;
+}
+
+// strtod of the attribute; missing or empty keeps fallback. Values a float
+// cannot hold (NaN, infinities, beyond its range) read as 0.
+float number(const XMLNode* node, const char* name, float fallback) {
+    const String& text = node->getAttribute(name);
+    if (text.empty()) return fallback;
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e38) return 0.0f;
+    return float(value);
+}
+
+// Sets field from a hexadecimal attribute when it is present and not empty.
+void colour(const XMLNode* node, const char* name, uint32_t& field) {
+    const String& text = node->getAttribute(name);
+    if (!text.empty()) field = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
+}
+
+// Elements called name below node, in document order (pre-order).
+void collect(const XMLNode* node, const char* name, std::vector<const XMLNode*>& out) {
+    for (const XMLNode* child : node->children) {
+        if (isElement(child, name)) out.push_back(child);
+        collect(child, name, out);
+    }
+}
+
+}  // namespace
+
+HUDControl* HUDControl::buildLayout(XMLNode* element) {
+    static const char* const kinds[] = {"control", "frame", "menubar", "label", "button", "list", "text"};
+    int kind = -1;
+    for (int i = 0; i < 7 && kind < 0; ++i)
+        if (isElement(element, kinds[i])) kind = i;
+    if (kind < 0) return nullptr;
+
+    const float screenWidth = engine ? float(engine->settings.width) : 0.0f;
+    const float screenHeight = engine ? float(engine->settings.height) : 0.0f;
+    const Vector2D pos(number(element, "left", 0), number(element, "top", 0));
+    const Vector2D extent(number(element, "width", screenWidth), number(element, "height", screenHeight));
+
+    HUDControl* widget = nullptr;
+    switch (kind) {
+        case 0:
+            widget = addControl(pos, extent);
+            break;
+        case 1: {
+            const String& title = element->getAttribute("title");
+            HUDFrame* frame = addFrame(pos, extent, title.empty() ? 0x1u : 0x10001u, title);
+            colour(element, "backgroundColor", frame->backgroundColor);
+            colour(element, "borderColor", frame->borderColor);
+            colour(element, "titleColor", frame->titleColor);
+            colour(element, "fontColor", frame->fontColor);
+            if (element->getAttribute("visible") == "false") frame->visible = false;
+            widget = frame;
+            break;
+        }
+        case 2: {
+            HUDMenuBar* bar = addMenuBar();
+            colour(element, "backgroundColor", bar->backgroundColor);
+            colour(element, "borderColor", bar->borderColor);
+            colour(element, "fontColor", bar->fontColor);
+            std::vector<const XMLNode*> menus;
+            collect(element, "menu", menus);
+            for (const XMLNode* menu : menus) {
+                HUDMenuBarEntry* entry = bar->addMenu(menu->getAttribute("title"));
+                std::vector<const XMLNode*> items;
+                collect(menu, "item", items);
+                for (const XMLNode* item : items) {
+                    const uint32_t itemId = uint32_t(std::strtoul(item->getAttribute("id").c_str(), nullptr, 10));
+                    entry->addItem(int32_t(itemId), item->getAttribute("title"));
+                }
+            }
+            widget = bar;
+            break;
+        }
+        case 3: {
+            HUDLabel* label = addLabel(pos, extent, element->getAttribute("title"));
+            colour(element, "backgroundColor", label->backgroundColor);
+            colour(element, "borderColor", label->borderColor);
+            colour(element, "fontColor", label->fontColor);
+            widget = label;
+            break;
+        }
+        case 4: {
+            HUDButton* button = addButton(pos, extent, 1, element->getAttribute("title"));
+            colour(element, "backgroundColor", button->backgroundColor);
+            colour(element, "borderColor", button->borderColor);
+            colour(element, "fontColor", button->fontColor);
+            widget = button;
+            break;
+        }
+        case 5: {
+            const bool multiple = element->getAttribute("multiselect") == "yes";
+            HUDList* list = addList(pos, extent, multiple ? 0x30001u : 0x10001u);
+            colour(element, "backgroundColor", list->backgroundColor);
+            colour(element, "borderColor", list->borderColor);
+            colour(element, "fontColor", list->fontColor);
+            widget = list;
+            break;
+        }
+        default: {
+            HUDText* text = addText(pos, extent, 1, element->getAttribute("value"));
+            colour(element, "backgroundColor", text->backgroundColor);
+            colour(element, "borderColor", text->borderColor);
+            colour(element, "fontColor", text->fontColor);
+            colour(element, "backgroundColorFocus", text->focusedBackgroundColor);
+            colour(element, "borderColorFocus", text->focusedBorderColor);
+            colour(element, "fontColorFocus", text->focusedFontColor);
+            widget = text;
+            break;
+        }
+    }
+    widget->name = element->getAttribute("name");
+    if (kind <= 1)
+        for (XMLNode* child : element->children) widget->buildLayout(child);
+    return widget;
+}
+
+HUDControl* HUDControl::loadLayout(Stream& stream) {
+    std::unique_ptr<XMLNode> document;
+    try {
+        document.reset(XMLNode::fromStream(stream, false, 0, ""));
+    } catch (const XMLError& error) {
+        if (error.code == XMLERROR_DOCUMENTNOTFOUND)
+            std::printf("Layout not found\n");
+        else
+            std::printf("Layout error at line %d, column %d\n", int(error.line), int(error.column));
+        return nullptr;
+    }
+    // The declaration, comments and blank text before the root are skipped.
+    XMLNode* root = nullptr;
+    for (XMLNode* node : document->children)
+        if (node->type == XMLNODE_ELEMENT) {
+            root = node;
+            break;
+        }
+    if (!root) {
+        std::printf("Layout error: no element\n");
+        return nullptr;
+    }
+    HUDControl* built = buildLayout(root);
+    if (!built) std::printf("Layout error: unknown element <%s>\n", root->qualifiedName.c_str());
+    return built;
+}
+
+}  // namespace Scene

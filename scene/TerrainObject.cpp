@@ -1,0 +1,236 @@
+#include "scene/TerrainObject.h"
+#include "foundation/Stream.h"
+#include "render/Mesh.h"
+#include "render/RenderEngine.h"
+#include "scene/AnimationPlayer.h"
+#include "scene/SoundManager.h"
+#include "scene/Sound3D.h"
+#include "scene/TerrainTile.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+#include "traffic/Control.h"
+#include "traffic/Junction.h"
+
+namespace Scene {
+
+TerrainObject::TerrainObject(uint32_t id, World* world, TerrainTile* tile_, Render::Mesh* mesh_)
+    : BaseObject(id, world), mesh(mesh_), tile(tile_) {
+    if (mesh) {
+        mesh->initSubMeshSelection(meshState);
+        mesh->initPartStates(meshState.parts);
+        addSoundEntries();
+    }
+    updateHasStateSubMesh();
+}
+
+TerrainObject::TerrainObject(Stream& stream, uint32_t version, World* world, TerrainTile* tile_)
+    : BaseObject(stream, version, world), tile(tile_) {
+    try {
+        readBody(stream, version);
+    } catch (...) {
+        // The destructor does not run for an object whose constructor fails.
+        deleteTrackPieces();
+        delete animationPlayer;
+        animationPlayer = nullptr;
+        throw;
+    }
+}
+
+void TerrainObject::readBody(Stream& stream, uint32_t version) {
+    FileKey key = stream.readValue<uint64_t>();
+    Render::RenderEngine* engine = world ? world->engine : nullptr;
+    mesh = key != 0 && engine ? engine->getMesh(key) : nullptr;
+    if (mesh) {
+        mesh->initPartStates(meshState.parts);
+        addSoundEntries();
+    }
+    state = stream.readValue<uint8_t>();
+    dummy = stream.readValue<uint8_t>() != 0 ? 1 : 0;
+    linkMode = stream.readValue<uint8_t>();
+    if (linkMode == NoLink) {
+        junction = nullptr;
+        linkMode = 0;
+    } else {
+        String name = stream.readLine(3, false);
+        std::vector<std::shared_ptr<Control>> systems;
+        if (world) systems = world->controls();
+        if (!systems.empty()) {
+            junctionSystem = systems[0];
+            junction = junctionSystem->findJunction(name);
+            world->addToUpdateList(this);
+        } else {
+            junction = nullptr;
+            linkMode = 0;
+        }
+    }
+    uint16_t jointCount = stream.readValue<uint16_t>();
+    for (uint16_t k = 0; k < jointCount; ++k) {
+        TrackJoint* joint = TrackJoint::read(stream, version);
+        ownJoints.push_back(joint);
+        if (world) world->addJoint(joint);
+    }
+    uint16_t trackCount = stream.readValue<uint16_t>();
+    ObjectHandle self = handle();
+    for (uint16_t k = 0; k < trackCount; ++k) {
+        Track* track = new Track(stream, version, &self, world);
+        ownTracks.push_back(track);
+        if (world) world->addTrack(track);
+    }
+    if (version >= 2) {
+        linkedId = stream.readValue<uint32_t>();
+        stream.readValue<uint64_t>();  // reserved
+    }
+    updateHasStateSubMesh();
+    activationCount = 0;
+}
+
+TerrainObject::~TerrainObject() {
+    deleteTrackPieces();
+    delete animationPlayer;
+    animationPlayer = nullptr;
+    linkedObject.reset();
+}
+
+void TerrainObject::deleteTrackPieces() {
+    for (TrackJoint* joint : ownJoints) {
+        if (world) world->removeJoint(joint);
+        delete joint;
+    }
+    ownJoints.clear();
+    for (Track* track : ownTracks) {
+        if (world) world->removeTrack(track);
+        delete track;
+    }
+    ownTracks.clear();
+}
+
+void TerrainObject::addSoundEntries() {
+    sounds.clear();
+    if (!mesh) return;
+    Sound::SoundManager* manager = world ? world->sound : nullptr;
+    for (const MeshSound& definition : mesh->sounds)
+        sounds.push_back({&definition, manager ? manager->createSound3D(definition.sound) : nullptr});
+}
+
+void TerrainObject::updateHasStateSubMesh() {
+    hasStateSubMesh = 0;
+    for (const auto& entry : meshState.selections)
+        if (entry.second.flags == 3) hasStateSubMesh = 1;
+}
+
+void TerrainObject::save(Stream& stream) {
+    BaseObject::save(stream);
+    stream.writeValue<uint64_t>(meshKey());
+    stream.writeValue<uint8_t>(state);
+    stream.writeValue<uint8_t>(dummy);
+    if (junction && linkMode != NoLink) {
+        stream.writeValue<uint8_t>(linkMode);
+        stream.writeString(junction->name, 4, 0);
+    } else {
+        stream.writeValue<uint8_t>(NoLink);
+        linkMode = NoLink;
+    }
+    stream.writeValue<uint16_t>((uint16_t)ownJoints.size());
+    for (TrackJoint* joint : ownJoints) joint->write(stream);
+    stream.writeValue<uint16_t>((uint16_t)ownTracks.size());
+    for (Track* track : ownTracks) track->write(stream);
+    BaseObject* linked = linkedObject.get();
+    linkedId = linked ? linked->id : 0;
+    stream.writeValue<uint32_t>(linkedId);
+    stream.writeValue<uint32_t>(0);
+    stream.writeValue<uint32_t>(0);
+}
+
+void TerrainObject::resolveLinks() {
+    if (linkedId == 0) return;
+    ObjectHandle found = world ? world->findObject(linkedId) : ObjectHandle();
+    if (dynamic_cast<TerrainObject*>(found.get()))
+        linkedObject = found;
+    else
+        linkedObject.reset();
+}
+
+void TerrainObject::destroy() {
+    for (Track* track : ownTracks) {
+        std::vector<ObjectHandle> standing = track->objects;
+        for (const ObjectHandle& entry : standing)
+            if (BaseObject* object = entry.get()) object->destroy();
+    }
+    if (tile) {
+        for (auto it = tile->objects.begin(); it != tile->objects.end(); ++it)
+            if (*it == this) {
+                tile->objects.erase(it);
+                break;
+            }
+    }
+    delete this;
+}
+
+void TerrainObject::setMesh(Render::Mesh* mesh_) {
+    mesh = mesh_;
+    if (!mesh) return;
+    meshState.parts.clear();
+    mesh->initSubMeshSelection(meshState);
+    mesh->initPartStates(meshState.parts);
+}
+
+void TerrainObject::activate(bool release, float) {
+    if (!release) {
+        if (activationCount++ != 0) return;
+        if (animationPlayer) animationPlayer->requestedState = 1;
+        for (SoundEntry& entry : sounds)
+            if (entry.definition->mode == MeshSound::LoopWhileActivated && entry.sound) entry.sound->play(true);
+        return;
+    }
+    if (activationCount == 0) return;
+    if (--activationCount != 0) return;
+    if (animationPlayer) animationPlayer->requestedState = 0;
+    for (SoundEntry& entry : sounds)
+        if (entry.definition->mode == MeshSound::LoopWhileActivated && entry.sound) entry.sound->stop();
+}
+
+void TerrainObject::setState(uint8_t s) {
+    state = s;
+    for (auto& entry : meshState.selections)
+        if (entry.second.flags == 3) entry.second.variant = s;
+    for (TrackJoint* joint : ownJoints)
+        if (joint->branches.size() > s) joint->selected = s;
+}
+
+void TerrainObject::linkJunction(TrafficControl::Junction* junction_, uint8_t mode) {
+    junction = junction_;
+    linkMode = mode;
+    if (world) {
+        std::vector<std::shared_ptr<Control>> systems = world->controls();
+        if (!systems.empty()) junctionSystem = systems[0];
+        world->addToUpdateList(this);
+    }
+}
+
+void TerrainObject::requestAnimationState(uint16_t s) {
+    if (animationPlayer) animationPlayer->requestedState = s;
+}
+
+uint16_t TerrainObject::animationState() const { return animationPlayer ? animationPlayer->currentState() : 0; }
+
+FileKey TerrainObject::meshKey() const { return mesh ? mesh->key : 0; }
+
+String TerrainObject::bedTypeName() const {
+    if (ownTracks.empty()) return String("");
+    switch (ownTracks.front()->bedType) {
+    case 0: return String("Ballast");
+    case 1: return String("Concrete");
+    case 2: return String("Steel");
+    default: return String("");
+    }
+}
+
+void TerrainObject::cycleBedType() {
+    if (ownTracks.empty()) return;
+    uint8_t b = (uint8_t)(ownTracks.front()->bedType + 1);
+    if (b > 2) b = 0;
+    for (Track* track : ownTracks) track->bedType = b;
+}
+
+} // namespace Scene

@@ -1,0 +1,86 @@
+// Widgets drawn on the OpenGL backend (headless window), read back and
+// checked at sample pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "hud/HUDButton.h"
+#include "hud/HUDFrame.h"
+#include "hud/HUDList.h"
+#include "platform/gpu/GpuSystem.h"
+#include "render/DXRenderEngine.h"
+#include "render/RenderWindowChild.h"
+
+namespace {
+
+struct Painter : Render::RenderWindowChild {
+    std::function<void()> paint;
+    void drawOverlay() override {
+        if (paint) paint();
+    }
+};
+
+bool near(const std::vector<uint8_t>& rgba, uint32_t width, int x, int y, uint32_t rgb) {
+    const uint8_t* p = &rgba[(size_t(y) * width + size_t(x)) * 4];
+    const int expected[3] = {int(rgb >> 16 & 0xff), int(rgb >> 8 & 0xff), int(rgb & 0xff)};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(p[i]) - expected[i]) > 12) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(HUDWidgetsGL, FrameButtonAndListLandOnTheirPixels) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    gpu::selectBackend(gpu::Backend::OpenGL);
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    std::unique_ptr<Render::DXRenderEngine> engine;
+    try {
+        engine.reset(new Render::DXRenderEngine(nullptr, 1, &settings));
+    } catch (int code) {
+        FAIL() << "no window could be made (" << code << ")";
+    }
+    Painter painter;
+    engine->addChild(&painter);
+    ASSERT_NO_THROW(engine->setUpDevice());
+
+    Scene::HUDControl root(engine.get(), nullptr);
+    Scene::HUDFrame* frame = root.addFrame({20, 20}, {300, 200}, 0x10001, "Panel");
+    frame->backgroundColor = 0xff203040;
+    frame->titleColor = 0xff1177dd;
+    Scene::HUDButton* button = frame->addButton({10, 30}, {80, 24}, 1, "");
+    button->active = true;
+    button->activeBackgroundColor = 0xff445566;
+    Scene::HUDList* list = frame->addList({100, 30}, {150, 70}, 0x10001);
+    list->backgroundColor = 0xffffffff;
+    list->addItem("", 0, 0);
+    list->addItem("", 0, 0);
+    list->setSelected(1, true);
+
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    painter.paint = [&] {
+        root.draw(1.0f);
+        rgba = engine->device->readPixels(&width, &height);
+    };
+    engine->frame(0.02f);
+    ASSERT_GE(width, 400u);
+    ASSERT_GE(height, 300u);
+
+    const struct {
+        int x, y;
+        uint32_t rgb;
+        const char* what;
+    } samples[] = {
+        {100, 28, 0x1177dd, "title bar"},
+        {200, 200, 0x203040, "frame body"},
+        {60, 62, 0x445566, "active button"},
+        {150, 60, 0xffffff, "list row 0"},
+        {150, 74, 0x0000ff, "selected row 1"},
+        {265, 75, 0xcccccc, "scroll track"},
+        {400, 100, 0x000000, "outside the frame"},
+    };
+    for (const auto& s : samples) EXPECT_TRUE(near(rgba, width, s.x, s.y, s.rgb)) << s.what;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// A drawing line of the schematic display, kept in the system file.
+#include <cstdint>
+#include <vector>
+
+class Control;
+class Stream;
+
+namespace TrafficControl {
+
+class SchematicLine {
+public:
+    Control* control;
+    uint8_t style = 0;           // 0, 1 or 2
+    std::vector<int32_t> points; // corners in order
+
+    explicit SchematicLine(Control* control) : control(control) {}
+
+    void loadData(Stream& stream);
+    // At most 255 points are written (the count is one byte).
+    void save(Stream& stream) const;
+};
+
+} // namespace TrafficControl

@@ -1,0 +1,7 @@
+#include "traffic/TimetableEntry.h"
+
+namespace TrafficControl {
+
+void TimetableEntry::trainEnteredBlock(Block*, Block*, bool) {}
+
+} // namespace TrafficControl
