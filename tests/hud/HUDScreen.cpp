@@ -57,7 +57,7 @@ std::ostream& operator<<(std::ostream& out, const Shape& s) {
 }
 
 static Shape make(Shape::Kind kind, float x0, float y0, float x1, float y1, uint32_t colour) {
-    Shape s{kind};
+    Shape s(kind);
     s.x0 = snap(x0), s.y0 = snap(y0), s.x1 = snap(x1), s.y1 = snap(y1);
     s.colour = colour;
     return s;
@@ -115,7 +115,7 @@ std::vector<Shape> HUDScreen::decode() const {
                 std::vector<Platform::GlyphQuad> quads;
                 for (size_t i = 0; i + 5 < v.size(); i += 6)
                     quads.push_back({v[i].x, v[i].y, v[i + 2].x, v[i + 2].y, v[i].u, v[i].v, v[i + 2].u, v[i + 2].v});
-                Shape s{Shape::Text};
+                Shape s(Shape::Text);
                 s.x0 = snap(quads[0].x0), s.y0 = snap(quads[0].y0);
                 s.colour = v[0].colour;
                 s.text = readGlyphs(*entry.second.font, quads);
@@ -132,7 +132,7 @@ Shape HUDScreen::text(const char* chars, float x0, float y0, float x1, float y1,
     engine->drawText({x0, y0}, {x1, y1}, chars, height, Color32(colour), -1);
     std::vector<Shape> drawn = decode();
     EXPECT_EQ(drawn.size(), 1u) << "no glyphs for \"" << chars << "\"";
-    return drawn.empty() ? Shape{Shape::Text} : drawn[0];
+    return drawn.empty() ? Shape(Shape::Text) : drawn[0];
 }
 
 std::vector<Shape> HUDScreen::only(const std::vector<Shape>& shapes, Shape::Kind kind) {

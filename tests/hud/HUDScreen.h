@@ -14,7 +14,10 @@
 #include "render/DXRenderEngine.h"
 
 struct Shape {
-    enum Kind { Fill, Outline, Line, Triangle, Text } kind;
+    enum Kind { Fill, Outline, Line, Triangle, Text } kind = Fill;
+
+    Shape() = default;
+    explicit Shape(Kind k) : kind(k) {}
     // Fill/Outline: corners; Line: from, to; Triangle: a, b (c in x2, y2);
     // Text: top-left of the first glyph.
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -91,7 +91,7 @@ TEST_F(TextTest, LooksFollowMarkAndFocusAndTheBarBlinksWithTheClock) {
 }
 
 TEST_F(TextTest, ClickingAFieldMovesTheFocusAndTheBarToIt) {
-    HUDText* first = root->addText({0, 0}, {100, 20}, 1, "one");
+    root->addText({0, 0}, {100, 20}, 1, "one");
     HUDText* second = root->addText({0, 30}, {100, 20}, 1, "two");
     second->size = Vector2D(0, 0);  // the base size plays no part
     Log log;

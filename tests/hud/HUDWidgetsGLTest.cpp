@@ -62,6 +62,7 @@ TEST(HUDWidgetsGL, FrameButtonAndListLandOnTheirPixels) {
     std::vector<uint8_t> rgba;
     uint32_t width = 0, height = 0;
     painter.paint = [&] {
+        engine->drawRect({0, 0}, {800, 600}, Color32(0xff000000), Color32(0), nullptr, {0, 0}, {1, 1});
         root.draw(1.0f);
         rgba = engine->device->readPixels(&width, &height);
     };
@@ -79,8 +80,13 @@ TEST(HUDWidgetsGL, FrameButtonAndListLandOnTheirPixels) {
         {60, 62, 0x445566, "active button"},
         {150, 60, 0xffffff, "list row 0"},
         {150, 74, 0x0000ff, "selected row 1"},
-        {265, 75, 0xcccccc, "scroll track"},
-        {400, 100, 0x000000, "outside the frame"},
+        {265, 75, 0x999999, "thumb filling the track"},
+        {330, 100, 0x000000, "right of the frame"},
+        {100, 235, 0x000000, "below the frame"},
     };
-    for (const auto& s : samples) EXPECT_TRUE(near(rgba, width, s.x, s.y, s.rgb)) << s.what;
+    for (const auto& s : samples) {
+        const uint8_t* p = &rgba[(size_t(s.y) * width + size_t(s.x)) * 4];
+        EXPECT_TRUE(near(rgba, width, s.x, s.y, s.rgb))
+            << s.what << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+    }
 }
