@@ -94,13 +94,13 @@ void ScriptCondition::parse(ScriptLexer& lexer) {
     bool full = false;
     int mode = 0;  // 0 expecting an operand, 1 inside one, 2 after one and a blank
     auto nextOperand = [&](int code) {
+        if (full) return;  // further operands and operators are dropped
         operands.back() = String(operand.c_str());
         operand.clear();
         if (operands.size() >= (size_t)maxOperands) {
-            full = true;  // further operands and operators are dropped
+            full = true;
             return;
         }
-        if (full) return;
         operators.push_back(code);
         operands.push_back(String());
     };

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +37,10 @@ public:
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
-    std::vector<std::string> requests;  // read after the client calls have returned
+    std::vector<std::string> requests() {
+        std::lock_guard<std::mutex> guard(lock);
+        return received;
+    }
     int port = 0;
 
 private:
@@ -52,7 +56,10 @@ private:
                 int length = std::atoi(request.c_str() + at + 16);
                 while (length-- > 0 && connection->receive(&c, 1, 0) == 1) request += c;
             }
-            requests.push_back(request);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                received.push_back(request);
+            }
             connection->send(reply.data(), (int)reply.size(), 0);
             if (waitForClose)
                 while (connection->receive(&c, 1, 0) > 0) {
@@ -61,6 +68,8 @@ private:
     }
 
     Socket listener;
+    std::mutex lock;
+    std::vector<std::string> received;
     std::vector<std::string> replies;
     bool waitForClose;
     std::thread worker;
@@ -102,8 +111,8 @@ TEST(Http, GetSendsTheRequestAndReadsTheAnnouncedBody) {
     ReplyServer server({"HTTP/1.1 200 OK\r\nContent-Type:  text/xml \r\nLocation: http://x/y\r\nX-Flag\r\n"
                         "Odd :v\r\nContent-Length: 5\r\n\r\nhello, world"});
     HTTPResponse r = httpGet(bytes(server.url("/data/a.xml?x=1")));
-    ASSERT_EQ(server.requests.size(), 1u);
-    EXPECT_EQ(server.requests[0],
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0],
               "GET /data/a.xml?x=1 HTTP/1.1\nHost: 127.0.0.1\nConnection: close\nAccept: text/xml\n\n");
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.contentLength, 5);
@@ -126,11 +135,11 @@ TEST(Http, PostFormAndHead) {
     EXPECT_EQ(head.status, 200);
     EXPECT_EQ(head.contentLength, 0);  // a HEAD reply has no body
     EXPECT_TRUE(head.body.empty());
-    ASSERT_EQ(server.requests.size(), 2u);
-    EXPECT_EQ(server.requests[0],
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0],
               "POST /form HTTP/1.1\nHost: 127.0.0.1\nConnection: close\nAccept: text/xml\n"
               "Content-type: application/x-www-form-urlencoded\nContent-length: 7\n\na=1&b=2");
-    EXPECT_EQ(server.requests[1], "HEAD / HTTP/1.1\nHost: 127.0.0.1\nConnection: close\nAccept: text/xml\n\n");
+    EXPECT_EQ(server.requests()[1], "HEAD / HTTP/1.1\nHost: 127.0.0.1\nConnection: close\nAccept: text/xml\n\n");
 }
 
 TEST(Http, StatusClasses) {
@@ -204,9 +213,9 @@ TEST(Http, SilentServerTimesOut) {
 TEST(Http, ControlBytesInTheAddressCannotAddHeaders) {
     ReplyServer server({"HTTP/1.1 200 OK\n\n"});
     httpGet(bytes(server.url("/a b\r\nX-Injected: 1")));
-    ASSERT_EQ(server.requests.size(), 1u);
-    EXPECT_EQ(server.requests[0].substr(0, server.requests[0].find('\n')), "GET /a%20b%0D%0AX-Injected:%201 HTTP/1.1");
-    EXPECT_EQ(server.requests[0].find("\nX-Injected"), std::string::npos);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].substr(0, server.requests()[0].find('\n')), "GET /a%20b%0D%0AX-Injected:%201 HTTP/1.1");
+    EXPECT_EQ(server.requests()[0].find("\nX-Injected"), std::string::npos);
     EXPECT_EQ(socketErrorOf([] { httpGet("http://host\nX: 1/"); }), SOCKETERROR_RESOLVE);
 }
 
@@ -241,8 +250,8 @@ TEST(HttpXml, DocumentByAddressWithRelativeInclude) {
     std::unique_ptr<XMLNode> doc(XMLNode::fromURI(bytes(server.url("/docs/main.xml")), false, 0));
     EXPECT_EQ(dumpXml(*doc), "main[b \"t\"]");
     EXPECT_EQ(str(doc->text), "");  // a copy of the fetched document: its own text stays empty
-    ASSERT_EQ(server.requests.size(), 2u);
-    EXPECT_EQ(server.requests[1].substr(0, server.requests[1].find('\n')), "GET /docs/part.xml HTTP/1.1");
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].substr(0, server.requests()[1].find('\n')), "GET /docs/part.xml HTTP/1.1");
 }
 
 TEST(HttpXml, AZeroByteDoesNotEndTheText) {
@@ -273,8 +282,8 @@ TEST(HttpXml, FormPost) {
     EXPECT_EQ(dumpXml(*doc), "ok{n=1}");
     EXPECT_EQ(xmlErrorOf([&] { return XMLNode::fromFormPost(bytes(server.url("/post")), {}, false, 0); }),
               XMLERROR_DOCUMENTNOTFOUND);
-    ASSERT_EQ(server.requests.size(), 2u);
-    EXPECT_NE(server.requests[0].find("\n\nk=v"), std::string::npos);
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_NE(server.requests()[0].find("\n\nk=v"), std::string::npos);
 }
 
 }  // namespace

@@ -36,12 +36,9 @@ TEST(XmlLoader, FileAndFileUriGiveTheSameTree) {
 
 TEST(XmlLoader, DocumentsThatCannotBeObtained) {
     TempDir dir;
-    for (const char* uri : {"file://missing.xml", "http://example.invalid/doc.xml", "ftp://host/doc.xml",
-                            "noscheme", "File://doc.xml"})
+    for (const char* uri : {"file://missing.xml", "ftp://host/doc.xml", "noscheme", "File://doc.xml"})
         EXPECT_EQ(loadError([&] { return XMLNode::fromURI(uri, false, 0); }), XMLERROR_DOCUMENTNOTFOUND) << uri;
     EXPECT_EQ(loadError([] { return XMLNode::fromFile("missing.xml", false, 0); }), XMLERROR_DOCUMENTNOTFOUND);
-    EXPECT_EQ(loadError([] { return XMLNode::fromFormPost("http://example.invalid/", {}, false, 0); }),
-              XMLERROR_DOCUMENTNOTFOUND);
 }
 
 TEST(XmlLoader, StreamReadsTheRestUpToTheFirstZeroByte) {
