@@ -1,7 +1,7 @@
 #include "render/TerrainMesh.h"
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
+#include <utility>
 
 namespace Render {
 
@@ -138,7 +138,7 @@ TerrainMesh::TerrainMesh(RenderEngine* engine_, const int16_t tile[2], TerrainMe
         if (west) point(0, k) = west->point(Last, k);
     }
     updateBounds();
-    std::memset(levels, 0, sizeof(levels));
+    for (TerrainLevelRanges& level : levels) level = TerrainLevelRanges();
     indexCount = levelIndices(0) + levelIndices(1) + levelIndices(2);
 }
 
@@ -164,7 +164,7 @@ void TerrainMesh::buildGeometry(const std::vector<TerrainPoint>& cutPoints, Terr
             v.tex1[1] = 4.0f;
         }
 
-    std::memset(levels, 0, sizeof(levels));
+    for (TerrainLevelRanges& level : levels) level = TerrainLevelRanges();
     IndexWriter w(indices);
     for (int k = 0; k < 3; ++k) {
         TerrainLevelRanges& level = levels[k];

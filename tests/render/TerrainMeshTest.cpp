@@ -173,7 +173,9 @@ TEST(TerrainMeshTest, LevelsCoverTheTileWithFrontFacingTriangles) {
                     int i = g.indices[n] % 33, j = g.indices[n] / 33;
                     bool onBorder = (e == 0 && j == 32) || (e == 1 && i == 32) || (e == 2 && j == 0) ||
                                     (e == 3 && i == 0);
-                    if (onBorder) EXPECT_EQ((e % 2 == 0 ? i : j) % step, 0) << "edge " << e;
+                    if (onBorder) {
+                        EXPECT_EQ((e % 2 == 0 ? i : j) % step, 0) << "edge " << e;
+                    }
                 }
             }
         }
