@@ -11,6 +11,7 @@
 #include "scene/ObjectHandle.h"
 
 class Stream;
+struct TrackFrame;
 namespace Render {
 class Mesh;
 }
@@ -64,6 +65,18 @@ public:
                                     const Vector3D* angles, const Vector3D* scale);
     ObjectHandle createSingleObject(uint32_t id, FileKey meshKey, const Vector3D* position,
                                     const Vector3D* angles, const Vector3D* scale);
+    // A new spline object along a curve of the track type between the two
+    // frames; an empty handle and no object without a mesh (or when the
+    // key's mesh cannot be loaded). Defined in TerrainSplineObject.cpp.
+    ObjectHandle createSplineObject(uint32_t id, Render::Mesh* mesh, uint8_t trackType, const TrackFrame* start,
+                                    const TrackFrame* end);
+    ObjectHandle createSplineObject(uint32_t id, FileKey meshKey, uint8_t trackType, const TrackFrame* start,
+                                    const TrackFrame* end);
+    // Special objects; always created (defined with their classes).
+    ObjectHandle createJunction(uint32_t id, const Vector3D* firstPoint, const Vector3D* secondPoint, float a,
+                                float b, float c);
+    ObjectHandle createCrossing(uint32_t id, const Vector3D* firstPoint, const Vector3D* secondPoint, float a,
+                                float b, uint8_t flag);
 };
 
 } // namespace Scene

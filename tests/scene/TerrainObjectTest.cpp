@@ -16,7 +16,8 @@ using Scene::ObjectHandle;
 
 namespace {
 
-// A straight piece of the given id along +z, as its map record.
+// A straight piece of the given id along +z, as its map record (the layout
+// of map version 3 and later).
 std::string trackRecord(uint32_t id) {
     TrackFrame a, b;
     b.position = Vector3D(0, 0, 20);
@@ -85,7 +86,7 @@ TEST_F(TerrainObjectTest, RecordsRoundTripByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         size_t consumed = 0;
-        auto object = read(c.record, 2, &consumed);
+        auto object = read(c.record, 4, &consumed);
         EXPECT_EQ(consumed, c.record.size());
         EXPECT_EQ(saved(*object), c.record);
     }
@@ -102,7 +103,7 @@ TEST_F(TerrainObjectTest, ReadingSetsTheFieldsAndRegistersTheCarriedTrack) {
                              .u32(12)
                              .u64(0)
                              .data;
-    auto object = read(record, 2);
+    auto object = read(record, 4);
     EXPECT_EQ(object->mesh, m);
     EXPECT_EQ(object->meshKey(), meshKey);
     EXPECT_EQ(object->state, 3);
@@ -167,9 +168,13 @@ TEST_F(TerrainObjectTest, SwitchLinks) {
         auto object = read(before + Bytes().u8(c.mode).text(c.junctionName).data + after, 2);
         EXPECT_EQ(object->junction, c.found ? w1 : nullptr);
         EXPECT_EQ(onUpdateList(object.get()), c.updated);
-        if (!c.system) EXPECT_EQ(object->linkMode, 0);
+        if (!c.system) {
+            EXPECT_EQ(object->linkMode, 0);
+        }
         EXPECT_EQ(saved(*object), before + c.savedLink + after);
-        if (!c.found) EXPECT_EQ(object->linkMode, 255) << "saving without a junction marks no link";
+        if (!c.found) {
+            EXPECT_EQ(object->linkMode, 255) << "saving without a junction marks no link";
+        }
     }
 }
 
@@ -188,6 +193,7 @@ TEST_F(TerrainObjectTest, LinkJunctionJoinsTheUpdateListOnce) {
 // A record cut anywhere ends in StreamError, with nothing left registered
 // but the dead id entry.
 TEST_F(TerrainObjectTest, TruncatedRecordsLeaveNothingBehind) {
+    mesh(meshKey);
     auto system = attachSystem();
     new TrafficControl::Junction(system.get(), "W1");
     std::string record = head(6, meshKey, 0, 0)
@@ -203,7 +209,7 @@ TEST_F(TerrainObjectTest, TruncatedRecordsLeaveNothingBehind) {
     for (size_t n = 0; n < record.size(); ++n) {
         SCOPED_TRACE(n);
         auto in = reader(record.substr(0, n));
-        EXPECT_THROW(CountingObject(*in, 2, world.get(), tile()), StreamError);
+        EXPECT_THROW(CountingObject(*in, 4, world.get(), tile()), StreamError);
         EXPECT_TRUE(world->tracks.empty());
         EXPECT_TRUE(world->joints.empty());
         for (const ObjectHandle& h : world->updateList) EXPECT_FALSE(h.isAlive());
