@@ -205,8 +205,9 @@ void Block::save(Stream& stream) const {
     writeNumber<uint8_t>(stream, mode);
     writeNumber<int8_t>(stream, direction);
     writeName(stream, group ? group->name : String());
-    writeNumber<uint8_t>(stream, crossing ? 1 : 0);
-    if (crossing) crossing->save(stream);
+    const bool ownCrossing = crossing && control->findCrossing(crossing->name) == crossing;
+    writeNumber<uint8_t>(stream, ownCrossing ? 1 : 0);
+    if (ownCrossing) crossing->save(stream);
 }
 
 } // namespace TrafficControl

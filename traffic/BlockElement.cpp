@@ -2,6 +2,7 @@
 #include <memory>
 #include "traffic/Block.h"
 #include "traffic/BlockWalk.h"
+#include "traffic/Control.h"
 #include "traffic/Junction.h"
 #include "traffic/RecordIO.h"
 #include "traffic/Signal.h"
@@ -94,14 +95,21 @@ void BlockElement::loadData(Stream& stream, uint32_t version) {
 }
 
 void BlockElement::save(Stream& stream) const {
+    // A junction or signal whose name a later namesake took over is left out.
+    Control* control = block->control;
+    const Junction* j = junction && control->findJunction(junction->name) == junction ? junction : nullptr;
+    const Signal* backward =
+        backwardSignal && control->findSignal(backwardSignal->name) == backwardSignal ? backwardSignal : nullptr;
+    const Signal* forward =
+        forwardSignal && control->findSignal(forwardSignal->name) == forwardSignal ? forwardSignal : nullptr;
     uint8_t parts = 0;
-    if (junction) parts |= 1;
-    if (backwardSignal) parts |= 4;
-    if (forwardSignal) parts |= 8;
+    if (j) parts |= 1;
+    if (backward) parts |= 4;
+    if (forward) parts |= 8;
     writeNumber<uint8_t>(stream, parts);
-    if (junction) junction->save(stream);
-    if (backwardSignal) backwardSignal->save(stream);
-    if (forwardSignal) forwardSignal->save(stream);
+    if (j) j->save(stream);
+    if (backward) backward->save(stream);
+    if (forward) forward->save(stream);
     writeNumber<int32_t>(stream, startPoint);
     writeNumber<int32_t>(stream, endPoint);
 }

@@ -1,0 +1,87 @@
+#pragma once
+// Small signalling layouts for the traffic-control tests, loaded through the
+// system file reader.
+#include <memory>
+#include <string>
+#include "fixtures/ControlFileWriter.h"
+#include "foundation/DataStream.h"
+#include "traffic/Block.h"
+#include "traffic/BlockElement.h"
+#include "traffic/Control.h"
+
+using W = ControlFileWriter;
+
+inline std::unique_ptr<Control> loadSystem(const std::string& bytes, int* result = nullptr) {
+    std::unique_ptr<Control> control(new Control());
+    DataStream stream((uint8_t*)bytes.data(), (int)bytes.size(), false);
+    const int r = control->loadData(stream);
+    if (result) *result = r;
+    return control;
+}
+
+inline std::unique_ptr<Control> loadSystem(const W& writer, int* result = nullptr) {
+    return loadSystem(writer.bytes(), result);
+}
+
+inline std::string saveSystem(const Control& control) {
+    DataStream stream(true);
+    stream.mode = 3;
+    control.save(stream);
+    return std::string((const char*)stream.buffer, (size_t)stream.size());
+}
+
+inline W::State state(const std::string& name, int16_t code, uint8_t minimumFree = 0, uint8_t minimumSet = 0,
+                      uint16_t flags = 0) {
+    W::State s;
+    s.name = name;
+    s.signalCode = code;
+    s.trackCode = (int16_t)(code * 10);
+    s.minimumFree = minimumFree;
+    s.minimumSet = minimumSet;
+    s.flags = flags;
+    return s;
+}
+
+inline W::Signal signal(const std::string& name, int8_t direction, std::vector<W::State> states) {
+    W::Signal s;
+    s.name = name;
+    s.direction = direction;
+    s.states = std::move(states);
+    return s;
+}
+
+inline void putForward(W::Block& b, int element, const W::Signal& s) {
+    b.elements[(size_t)element].hasForward = true;
+    b.elements[(size_t)element].forward = s;
+}
+
+inline void putJunction(W::Block& b, int element, const std::string& name, int8_t direction, W::Link branch1,
+                        W::Link branch2 = {}) {
+    W::Element& e = b.elements[(size_t)element];
+    e.hasJunction = true;
+    e.junction.name = name;
+    e.junction.direction = direction;
+    e.junction.branch1 = branch1;
+    e.junction.branch2 = branch2;
+}
+
+// A line of plain blocks, each end joined to the next.
+inline W plainLine(std::initializer_list<std::string> names, int elements = 2) {
+    W w;
+    for (const std::string& n : names) w.add(W::block(n, elements));
+    for (size_t i = 0; i + 1 < w.blocks.size(); ++i) W::connect(w.blocks[i], w.blocks[i + 1]);
+    return w;
+}
+
+// Runs the axles of a train from one block into the next, as the trains
+// report them: the entered block first, then the block left.
+inline void runAxles(TrafficControl::Block* from, TrafficControl::Block* to, int axles) {
+    for (int i = 0; i < axles; ++i) {
+        if (to) to->changeOccupancy(1, from, false);
+        if (from) from->changeOccupancy(-1, nullptr, false);
+    }
+}
+
+inline void lockAll(TrafficControl::Block* b) {
+    for (TrafficControl::BlockElement* e : b->elements) e->lockState = 2;
+}
