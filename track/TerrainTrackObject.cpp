@@ -123,7 +123,7 @@ TerrainTrackObject::TerrainTrackObject(uint32_t id, World* world, TerrainTile* t
     updatePlacement();
 }
 
-TerrainTrackObject::TerrainTrackObject(DataStream& stream, uint32_t version, World* world, TerrainTile* tile)
+TerrainTrackObject::TerrainTrackObject(Stream& stream, uint32_t version, World* world, TerrainTile* tile)
     : TerrainObject(stream, version, world, tile) {
     initFields();
     // Members are destroyed by the language if reading fails; the kind set
@@ -188,11 +188,9 @@ void TerrainTrackObject::readRecord(Stream& stream, uint32_t version) {
 }
 
 TerrainTrackObject::~TerrainTrackObject() {
-    if (kind != 0 && world) {
-        // Every entry of this object: the set orders by object address.
-        ObjectHandle self = handle();
-        world->kindSet.erase(self);
-    }
+    // Also after setKind(0): a stale entry keyed by this address would hide
+    // a later object allocated at the same place.
+    if (world) world->kindSet.erase(handle());
     activeTrigger = nullptr;
     triggers.clear();
 }

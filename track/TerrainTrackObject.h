@@ -17,7 +17,6 @@
 #include "track/TrackPosition.h"
 
 class Control;
-class DataStream;
 
 namespace TrafficControl {
 class Signal;
@@ -60,7 +59,7 @@ public:
                        const Vector3D* offsetRotation, const Vector3D* scale);
     // Reads the record after type byte 3; the object reaches its track in
     // resolveLinks. Stream errors leave no object.
-    TerrainTrackObject(DataStream& stream, uint32_t version, World* world, TerrainTile* tile);
+    TerrainTrackObject(Stream& stream, uint32_t version, World* world, TerrainTile* tile);
     ~TerrainTrackObject() override;
 
     void update(float dt) override;

@@ -12,29 +12,6 @@
 
 namespace TrackObjectControl {
 
-namespace {
-
-// Copies a departure row of a platform that offers them.
-template <typename P>
-auto fillRow(const P* platform, int n, DepartureLine* line, int) -> decltype(platform->departureRow(n), void()) {
-    auto row = platform->departureRow(n);
-    line->destination = uint32_t(row.destinationId);
-    line->number = uint16_t(row.length);
-    line->minutes = int32_t(row.minutes);
-    line->time = uint32_t(row.time);
-    line->inStation = uint8_t(row.present);
-    line->showLength = uint8_t(row.stops);
-    line->otherPlatform = uint32_t(row.changedPlatform);
-}
-
-// A platform without departure rows shows the empty line.
-template <typename P>
-void fillRow(const P*, int, DepartureLine* line, long) {
-    *line = DepartureLine();
-}
-
-}  // namespace
-
 std::shared_ptr<Control> firstSystem(Scene::World* world) {
     if (!world) return nullptr;
     std::vector<std::shared_ptr<Control>> systems = world->controls();
@@ -94,7 +71,14 @@ bool cursorLink(const TrafficControl::TrackCursor& cursor, uint8_t* point, uint8
 
 bool departureLine(const TrafficControl::TrackCursor& cursor, int n, DepartureLine* line) {
     if (!cursor.element || !cursor.element->block || !cursor.element->block->platform) return false;
-    fillRow(cursor.element->block->platform, n, line, 0);
+    TrafficControl::DepartureRow row = cursor.element->block->platform->departureRow(n);
+    line->destination = uint32_t(row.destinationId);
+    line->number = uint16_t(row.length);
+    line->minutes = row.minutes;
+    line->time = row.time;
+    line->inStation = row.present;
+    line->showLength = row.stops;
+    line->otherPlatform = row.changedPlatform;
     return true;
 }
 
