@@ -13,8 +13,12 @@
 #include "scene/ObjectHandle.h"
 
 class Control;
+class Matrix4x4;
+class Stream;
+class TrackPosition;
 
 namespace Render {
+class Mesh;
 class RenderEngine;
 }
 namespace Sound {
@@ -100,6 +104,55 @@ public:
 
     void muteSound();
     void unmuteSound();
+
+    // ===== Rendering and editor markers (WorldRendering.cpp) =====
+    // Queues the tiles, the live objects of the render list and, while the
+    // editor flags are set, the wire-height and third-rail markers of every
+    // track piece.
+    void render();
+    // Marker meshes of the package "Global"; null when they cannot be loaded.
+    Render::Mesh* wireMarkerMesh() const;
+    // Side 1 left, 2 right, anything else the "none" marker.
+    Render::Mesh* thirdRailMarkerMesh(uint8_t side) const;
+    // World matrix of the wire marker at end 0 (start) or 1 (end) of the
+    // piece: raised by the wire height, the end marker turned back along the
+    // piece, pitched and turned like the track but never rolled.
+    static Matrix4x4 wireMarkerMatrix(const Track& track, uint8_t end);
+    // World matrix of the third-rail marker at the middle of the piece.
+    static Matrix4x4 thirdRailMarkerMatrix(const Track& track);
+    // ===== end rendering =====
+
+    // ===== Picking (WorldPicking.cpp) =====
+    // The terrain object under the mouse; false also when terrain is nearer
+    // (hit and object then still name the object).
+    bool pickObject(Vector3D* hit, ObjectHandle* object);
+    // The registered object under the mouse, dynamic ones included; terrain
+    // is ignored. hit and object are written only on a hit.
+    bool pickAnyObject(Vector3D* hit, ObjectHandle* object);
+    // The hit of the segment on the tiles' objects nearest to from.
+    bool intersectSegment(const Vector3D& from, const Vector3D& to, Vector3D* hit, ObjectHandle* object);
+    // The first tile (list order) whose terrain the mouse ray hits.
+    bool pickTile(Vector3D* hit, TerrainTile** tile);
+    // The editor's placing pick: the first pick box hit, else the first
+    // track piece (id order), else the first terrain. Position and angles
+    // are not written for a track piece.
+    bool pick(Vector3D* position, Vector3D* angles, TerrainTile** tile, TrackPosition* onTrack);
+    // The first wire-height marker hit (id order, start before end).
+    bool pickWireMarker(Track** track, uint8_t* end);
+    // The first third-rail marker hit (id order).
+    bool pickThirdRailMarker(Track** track);
+    // ===== end picking =====
+
+    // ===== World body of map files (WorldBody.cpp) =====
+    // Writes the body (layout of version 4). False when the stream did not
+    // take every byte.
+    bool write(Stream& stream);
+    // Reads a body of the given map version into the cleared world and
+    // resolves the objects' links. A body that is cut short or damaged
+    // prints one line, keeps the objects read before the damage and gives
+    // false.
+    bool read(Stream& stream, uint32_t version);
+    // ===== end world body =====
 };
 
 } // namespace Scene
