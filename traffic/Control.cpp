@@ -12,10 +12,12 @@
 #include "traffic/PathReservation.h"
 #include "traffic/Platform.h"
 #include "traffic/RecordIO.h"
+#include "traffic/Route.h"
 #include "traffic/SchematicLine.h"
 #include "traffic/Signal.h"
 #include "traffic/SignalState.h"
 #include "traffic/Station.h"
+#include "traffic/Timetable.h"
 #include "traffic/TimetableEntry.h"
 #include "traffic/TrainRecord.h"
 #include "traffic/Yard.h"
@@ -35,8 +37,10 @@ Control::~Control() {
     clear();
     for (Message* m : outgoing) delete m;
     for (Message* m : incoming) delete m;
+    for (auto& entry : timetables) delete entry.second; // unbinds the records
     for (TrainRecord* r : trainRecords) delete r;
     for (Yard* y : yards) delete y;
+    for (Route* r : allRoutes) delete r;
 }
 
 void Control::clear() {
@@ -125,12 +129,6 @@ Platform* Control::bindPlatform(const String& stationName, const String& platfor
     Station*& station = stations[stationName];
     if (!station) station = new Station(this, stationName);
     return station->platform(platformName, block);
-}
-
-uint16_t Control::applyJoinSplit(TimetableEntry* entry, TrainRecord*, TrainRecord*) {
-    // Only runs that join or split with a partner keep both records.
-    if (!entry || !entry->joinSplit) return 0;
-    return 0;
 }
 
 int Control::loadData(Stream* stream) { return loadData(*stream); }

@@ -59,6 +59,9 @@ public:
     // found by name, still owned until the system is cleared.
     std::vector<TrafficControl::Block*> shadowedBlocks;
     std::vector<TrafficControl::JunctionGroup*> shadowedGroups;
+    // Every route read, also those a later namesake displaced from the map
+    // (timetables may still run them); owned.
+    std::vector<TrafficControl::Route*> allRoutes;
 
     Control() = default;
     Control(const Control&) = delete;
@@ -90,6 +93,21 @@ public:
     // split: 0 nothing, 1 split behind, 2 split in front, 3 joined.
     uint16_t applyJoinSplit(TrafficControl::TimetableEntry* entry, TrafficControl::TrainRecord* standing,
                             TrafficControl::TrainRecord* arriving);
+    // Train describer: 0 done, 1 no record matches the code, 2 a new code is
+    // taken by another record and replace is false.
+    uint16_t renumberTrain(const String& oldCode, const String& newCode, bool replace, const String& timetableCode,
+                           TrafficControl::TimetableEntry* entry);
+    uint16_t splitTrain(const String& code, const String& newCode1, const String& newCode2, bool replace,
+                        const String& timetable1, const String& timetable2);
+    // 1 when the train standing first in its block may pass the signal ahead
+    // to join its partner, else 0.
+    int permissionToPass(const String& code);
+
+    // Applies an XML overlay read from the stream's current position; a
+    // document that does not parse changes nothing.
+    void loadXmlData(Stream* stream);
+    // One signalman's command line; true when it was carried out.
+    bool executeCommand(const String& line);
 
     // Reads a system file (replacing the model): 0 after a whole file, 1
     // when the file ends early (what was read is kept and linked, and a
@@ -112,4 +130,12 @@ public:
 private:
     void tick();
     void linkAll();
+    uint16_t renumberRecord(TrafficControl::TrainRecord* subject, const String& newCode, bool replace,
+                            const String& timetableCode, TrafficControl::TimetableEntry* entry);
+    TrafficControl::TrainRecord* findRecord(const String& code, const TrafficControl::TrainRecord* other) const;
+    // Takes a record off its block and platform, unbinds and deletes it.
+    void discardRecord(TrafficControl::TrainRecord* record);
+    // Binds the record to the first entry of the named timetable; false when
+    // the system has no timetable of that name.
+    bool bindToTimetable(TrafficControl::TrainRecord* record, const String& timetableCode);
 };

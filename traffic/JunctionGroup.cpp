@@ -1,6 +1,8 @@
 #include "traffic/JunctionGroup.h"
+#include <cctype>
 #include "traffic/Block.h"
 #include "traffic/Control.h"
+#include "traffic/JunctionGroupMode.h"
 #include "traffic/RecordIO.h"
 
 namespace TrafficControl {
@@ -25,11 +27,39 @@ JunctionGroup::~JunctionGroup() {
     if (found != map.end() && found->second == this) map.erase(found);
     for (Block* b : members)
         if (b->group == this) b->group = nullptr;
+    for (JunctionGroupMode* m : modes) delete m;
 }
 
-void JunctionGroup::update(float) {}
+void JunctionGroup::update(float dt) {
+    if (currentMode) currentMode->update(dt);
+}
 
-bool JunctionGroup::isTemporaryRoute(const String&, const String&) const { return true; }
+void JunctionGroup::selectMode(const String& modeName) {
+    for (JunctionGroupMode* m : modes) {
+        String id = m->id;
+        for (uint32_t i = 0; i < id.length; ++i) id.data[i] = (char)std::toupper((unsigned char)id.data[i]);
+        if (id == modeName) {
+            currentMode = m;
+            m->activate();
+        }
+    }
+}
+
+bool JunctionGroup::isTemporaryRoute(const String& from, const String& to) const {
+    return !currentMode || !currentMode->hasFixedRoute(from, to);
+}
+
+int JunctionGroup::addMode(XMLNode* element) {
+    JunctionGroupMode* mode = new JunctionGroupMode(control, this, element);
+    modes.push_back(mode);
+    if (!currentMode) {
+        currentMode = mode;
+        mode->activate();
+    }
+    return 0;
+}
+
+bool JunctionGroup::allowsCreation() const { return !currentMode || currentMode->allowCreate != 0; }
 
 JunctionGroup* JunctionGroup::loadData(Stream& stream, Control* control) {
     String name = readName(stream);

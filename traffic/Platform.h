@@ -1,17 +1,21 @@
 #pragma once
-// A platform of a station: the blocks bound to it, the trains standing at it
-// and its departure hold.
+// A platform of a station: the blocks bound to it, the calls planned at it,
+// the trains standing at it, its departure hold and its departure board.
 #include <cstdint>
 #include <list>
 #include <vector>
 #include "foundation/String.h"
+#include "traffic/DepartureRow.h"
 
 class Control;
 
 namespace TrafficControl {
 
 class Block;
+class ExpectedArrival;
+class RouteStop;
 class Station;
+class TimetableEntry;
 class TrainRecord;
 
 class Platform {
@@ -24,21 +28,40 @@ public:
     String name;
     uint32_t number;              // last character of the name as a digit, else 0
     std::vector<Block*> blocks;
+    std::list<ExpectedArrival*> expected; // in delayed-time order
     std::list<TrainRecord*> unmatchedTrains;
+    std::list<ExpectedArrival*> present;  // calls whose trains stand here, in delayed-time order
 
     Platform(Control* control, Station* station, const String& name);
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
+    // Deletes the calls planned here and leaves the lists of the others.
     ~Platform();
 
     void addBlock(Block* block) { blocks.push_back(block); }
     // Holds departures while a countdown runs or the signalman holds them.
     bool holdsDepartures() const { return departureAllowed == 0 || released == 0; }
     void update(float dt);
-    // A train came to stand at the platform (a train without a timetable
-    // call joins the unmatched trains).
+    // A train came to stand at the platform; a quiet arrival starts no
+    // countdown.
     void trainArrived(TrainRecord* record, bool quiet);
+    // The train left, or (quiet) is taken off for a renumbering, split or
+    // release.
     void trainLeft(TrainRecord* record, bool quiet);
+    void removeTrain(TrainRecord* record, bool unmatched);
+
+    // A call planned here, also entered in the entry's set of calls; the
+    // caller sorts the expected list afterwards.
+    ExpectedArrival* addExpectedArrival(TimetableEntry* entry, RouteStop* stop, uint32_t time, bool stops);
+    void sortExpected();
+    void sortPresent();
+    // Row n of the board, counted from 1; beyond the board the empty row.
+    DepartureRow departureRow(int n) const;
+
+private:
+    // The first call of the record's entry in the expected list within the
+    // hour ahead.
+    ExpectedArrival* findCall(TrainRecord* record) const;
 };
 
 } // namespace TrafficControl

@@ -8,6 +8,7 @@ class Control;
 namespace TrafficControl {
 
 class Block;
+class ExpectedArrival;
 class TimetableEntry;
 
 class TrainRecord {
@@ -16,7 +17,8 @@ public:
     uint16_t length = 0;          // train length digit of the code
     String destinationCode;
     int32_t destinationId = -1;
-    uint32_t earliestDeparture = 0;
+    uint32_t earliestDeparture = 0; // automatic routing waits for this time of day
+    ExpectedArrival* expectedArrival = nullptr; // the call the train is matched to
     uint8_t generatedCode = 0;
     Control* control;
     Block* block;                 // front block
@@ -29,13 +31,29 @@ public:
     TrainRecord(const TrainRecord&) = delete;
     TrainRecord& operator=(const TrainRecord&) = delete;
 
-    // The train left the network: it leaves its platform and the system's
-    // train list and is deleted. The caller removes it from its block's list.
+    // The train left the network: it leaves its platform, its timetable entry
+    // and the system's train list and is deleted. The caller removes it from
+    // its block's list.
     void release();
     void update(float dt);
 
+    // Equal codes, or six-character codes with the same service number (a
+    // generated other code never matches by number).
+    bool matchesCode(const String& other) const;
+    // As matchesCode, the last two characters agreeing as well.
+    bool matchesEntry(const String& trainCode) const;
+    // True when the timetable binding may stay. "#" in the fourth place keeps
+    // the length.
+    bool setCode(const String& newCode);
+    // Binds the record and the entry both ways (null unbinds the record).
+    void bind(TimetableEntry* entry);
+
     // Program-wide serial of generated codes.
     static uint16_t serial;
+
+private:
+    void generateCode();
+    bool matches(const String& other, bool lastTwo) const;
 };
 
 } // namespace TrafficControl

@@ -85,3 +85,35 @@ inline void runAxles(TrafficControl::Block* from, TrafficControl::Block* to, int
 inline void lockAll(TrafficControl::Block* b) {
     for (TrafficControl::BlockElement* e : b->elements) e->lockState = 2;
 }
+
+// Applies an overlay document to the system.
+inline void applyOverlay(Control& control, const std::string& xml) {
+    DataStream stream((uint8_t*)xml.data(), (int)xml.size(), false);
+    control.loadXmlData(&stream);
+}
+
+// Z -> A -> J -> B -> C, with J (6 elements) in the interlocking G. W1 on
+// J's first element leads (facing +1) into the one-element interlocking
+// block K, whose end comes back into J's last element through W2 (facing
+// -1). D leaves W3 on J's element 2 as a siding.
+inline W interlockingLayout() {
+    W f = plainLine({"Z", "A"});
+    W::Block j = W::block("J", 6), k = W::block("K", 1, 1), b = W::block("B", 2), c = W::block("C", 2), d = W::block("D", 1, 2);
+    f.groups.push_back({"G", 0});
+    j.group = k.group = "G";
+    putJunction(j, 0, "W1", 1, {1, "K"});
+    putJunction(j, 5, "W2", -1, {2, "K"});
+    putJunction(j, 2, "W3", 1, {1, "D"});
+    k.start = {3, "W1"};
+    k.end = {3, "W2"};
+    d.start = {3, "W3"};
+    f.add(j);
+    f.add(k);
+    f.add(b);
+    f.add(c);
+    f.add(d);
+    W::connect(f.find("A"), f.find("J"));
+    W::connect(f.find("J"), f.find("B"));
+    W::connect(f.find("B"), f.find("C"));
+    return f;
+}

@@ -1,0 +1,171 @@
+// Stations and platforms: binding, calls, departure holds and boards.
+#include <gtest/gtest.h>
+#include "TrafficFixtures.h"
+#include "traffic/ExpectedArrival.h"
+#include "traffic/Platform.h"
+#include "traffic/Route.h"
+#include "traffic/Station.h"
+#include "traffic/Timetable.h"
+#include "traffic/TimetableEntry.h"
+#include "traffic/TrainRecord.h"
+
+using namespace TrafficControl;
+
+namespace {
+
+// Station North with platforms 1 (block A) and 2 (block B).
+struct StationTest : ::testing::Test {
+    std::unique_ptr<Control> control;
+    Platform *p1 = nullptr, *p2 = nullptr;
+    Timetable* timetable = nullptr;
+    RouteStop stop;
+
+    void SetUp() override {
+        W w = plainLine({"A", "B", "C"});
+        w.find("A").station = w.find("B").station = "North";
+        w.find("A").platform = "1";
+        w.find("B").platform = "2";
+        control = loadSystem(w);
+        p1 = control->findPlatform("1");
+        p2 = control->findPlatform("2");
+        timetable = new Timetable(control.get(), "T");
+        control->timetables["T"] = timetable;
+        stop.destinationId = 7;
+    }
+    TimetableEntry* entry(const char* code) {
+        TimetableEntry* e = new TimetableEntry(timetable, (uint32_t)timetable->entries.size(), "d", code, nullptr, 0, 0xFFFFFFFFu);
+        timetable->entries.push_back(e);
+        return e;
+    }
+    // A call at the platform and a record running its entry.
+    TrainRecord* callAndTrain(Platform* p, uint32_t time, const char* code = "100411", bool stops = true) {
+        TimetableEntry* e = entry(code);
+        p->addExpectedArrival(e, &stop, time, stops);
+        p->sortExpected();
+        TrainRecord* r = new TrainRecord(control.get(), nullptr, code, 0, "");
+        r->bind(e);
+        return r;
+    }
+};
+
+TEST_F(StationTest, PlatformNumberIsTheLastDigitOfTheName) {
+    const struct {
+        const char* name;
+        uint32_t number;
+    } cases[] = {{"2", 2}, {"12", 2}, {"2b", 0}, {"", 0}, {"x", 0}, {"9", 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform p(control.get(), nullptr, c.name);
+        EXPECT_EQ(p.number, c.number);
+    }
+}
+
+TEST_F(StationTest, BlocksAreBoundByStationAndPlatformName) {
+    Block* c = control->findBlock("C");
+    EXPECT_EQ(control->bindPlatform("", "1", c), nullptr);
+    EXPECT_EQ(control->bindPlatform("North", "", c), nullptr);
+    EXPECT_EQ(control->bindPlatform("North", "1", c), p1);
+    EXPECT_EQ(p1->blocks, (std::vector<Block*>{control->findBlock("A"), c}));
+    // A namesake at another station takes the name in the system's map.
+    Platform* south = control->bindPlatform("South", "1", c);
+    EXPECT_NE(south, p1);
+    EXPECT_EQ(control->findPlatform("1"), south);
+    EXPECT_EQ(control->stations.size(), 2u);
+    EXPECT_EQ(control->stations["North"]->platforms.size(), 2u);
+}
+
+TEST_F(StationTest, EarlyStoppingTrainHoldsTheDepartureUntilItsTime) {
+    const struct {
+        uint32_t early;
+        bool quiet, stops;
+        int heldFor;
+    } cases[] = {{40, false, true, 40}, {20, false, true, 0}, {40, true, true, 0}, {40, false, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.early << c.quiet << c.stops);
+        SetUp();
+        TrainRecord* r = callAndTrain(p1, control->clock + c.early, "100411", c.stops);
+        p1->trainArrived(r, c.quiet);
+        EXPECT_EQ(r->expectedArrival, p1->expected.front());
+        int held = 0;
+        while (p1->holdsDepartures() && held < 100) {
+            control->update(1.0f);
+            ++held;
+        }
+        EXPECT_EQ(held, c.heldFor);
+    }
+}
+
+TEST_F(StationTest, TrainAtAnotherPlatformOfTheStationIsShownOnBothBoards) {
+    TrainRecord* r = callAndTrain(p2, control->clock + 300);
+    r->length = 4;
+    p1->trainArrived(r, false);
+    ExpectedArrival* call = p2->expected.front();
+    EXPECT_EQ(call->actualPlatform, 1u);
+    EXPECT_TRUE(p1->unmatchedTrains.empty());
+
+    DepartureRow here = p1->departureRow(1);
+    EXPECT_EQ(here.present, 1);
+    EXPECT_EQ(here.destinationId, 7);
+    EXPECT_EQ(here.length, 4u);
+    EXPECT_EQ(here.minutes, 5);
+    EXPECT_EQ(here.changedPlatform, 0u);
+    DepartureRow planned = p2->departureRow(1);
+    EXPECT_EQ(planned.present, 0);
+    EXPECT_EQ(planned.changedPlatform, 1u);
+    EXPECT_EQ(planned.time, control->clock + 300);
+
+    // Taken off quietly the call stays expected; a real departure removes it.
+    p1->trainLeft(r, true);
+    EXPECT_TRUE(p1->present.empty());
+    EXPECT_EQ(p2->expected.size(), 1u);
+    p1->trainArrived(r, false);
+    p1->released = 0;
+    p1->trainLeft(r, false);
+    EXPECT_EQ(p1->released, 1);
+    EXPECT_TRUE(p1->present.empty());
+    EXPECT_TRUE(p2->expected.empty());
+    EXPECT_TRUE(r->entry->arrivals.empty());
+    EXPECT_EQ(r->expectedArrival, nullptr);
+}
+
+TEST_F(StationTest, BoardListsUnmatchedThenPresentThenExpectedTrains) {
+    control->setClock("10:00:00");
+    const uint32_t now = control->clock;
+    TrainRecord* unmatched = new TrainRecord(control.get(), nullptr, "100416", 0, "");
+    unmatched->destinationId = 3;
+    p1->trainArrived(unmatched, false);
+    TrainRecord* present = callAndTrain(p1, now + 100);
+    p1->trainArrived(present, true);
+    callAndTrain(p1, now + 89);                       // 1:29 ahead shows 1 minute
+    TrainRecord* late = callAndTrain(p1, now - 10);
+    late->entry->late = 1;
+    callAndTrain(p1, now + 2 * 3600);                 // beyond the hour
+    const struct {
+        int row;
+        int32_t destination;
+        int32_t minutes;
+        uint8_t present;
+    } rows[] = {{1, 3, -1, 0}, {2, 7, 2, 1}, {3, 7, -2, 0}, {4, 7, 1, 0}, {5, 0, -1, 0}, {9, 0, -1, 0}, {0, 0, -1, 0}};
+    // The expected list runs in delayed-time order: the late run first.
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.row);
+        DepartureRow row = p1->departureRow(c.row);
+        EXPECT_EQ(row.destinationId, c.destination);
+        EXPECT_EQ(row.minutes, c.minutes);
+        EXPECT_EQ(row.present, c.present);
+    }
+    EXPECT_EQ(p1->departureRow(1).time, 0xFFFFFFFFu);
+    EXPECT_EQ(p1->departureRow(5).stops, 1);
+}
+
+TEST_F(StationTest, ClearingTheSystemTakesTheCallsWithIt) {
+    TrainRecord* r = callAndTrain(p2, control->clock + 60);
+    p1->trainArrived(r, false);
+    TimetableEntry* e = r->entry;
+    control->clear();
+    EXPECT_TRUE(e->arrivals.empty());
+    EXPECT_EQ(r->expectedArrival, nullptr);
+    timetable->withdrawArrivals(nullptr, nullptr);
+}
+
+} // namespace
