@@ -1,0 +1,40 @@
+#pragma once
+// What the editor applies to the objects of the map it opens: the kind code,
+// dummy flag, pick boxes and default variables of every mesh, gathered from
+// the "editor.dat" of every pack and then laid onto every terrain object of
+// the world that has a mesh.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "editor/CatalogItem.h"
+
+class Stream;
+namespace Scene {
+class World;
+class TerrainObject;
+}
+
+class EditorCatalogDefaults {
+public:
+    std::map<FileKey, uint16_t> kinds;  // non-zero kinds; a later record replaces an earlier one
+    std::set<FileKey> dummies;
+    std::map<FileKey, std::vector<PickBox>> boxes;  // accumulated in reading order
+    std::map<FileKey, std::map<uint32_t, CatalogVariable>> defaults;  // by stored hash
+
+    // Reads "editor.dat" of every pack in listPacks order; a pack without
+    // one adds nothing.
+    void collect();
+    // Adds the records of one catalogue file. A damaged file prints a message;
+    // its records read completely before the damage still count.
+    bool addFile(Stream& in, const String& source);
+    void addItem(const CatalogItem& item);
+
+    // Applies the tables to every terrain object with a mesh on every tile.
+    void apply(Scene::World& world) const;
+    void apply(Scene::TerrainObject& object) const;
+};
+
+// The editor's start-up step: collect the catalogues and apply them to the world.
+void applyEditorCatalog(Scene::World& world);
