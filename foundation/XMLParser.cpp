@@ -26,7 +26,8 @@ enum : uint8_t {
     STOP_CDATA = 4,    // ] <
     STOP_VALUE = 8,    // " < > /
     STOP_COMMENT = 16, // - <
-    STOP_DOCTYPE = 32  // < > /
+    STOP_DOCTYPE = 32, // < > /
+    STOP_ATTRIBUTE_NAME = 64  // < > / = and blanks
 };
 
 struct CharTable {
@@ -43,6 +44,7 @@ struct CharTable {
         for (char c : {'"', '<', '>', '/'}) bits[(unsigned char)c] |= STOP_VALUE;
         for (char c : {'-', '<'}) bits[(unsigned char)c] |= STOP_COMMENT;
         for (char c : {'<', '>', '/'}) bits[(unsigned char)c] |= STOP_DOCTYPE;
+        for (char c : {'<', '>', '/', '=', ' ', '\t', '\r', '\n'}) bits[(unsigned char)c] |= STOP_ATTRIBUTE_NAME;
     }
 };
 const CharTable table;
@@ -53,10 +55,16 @@ const XMLNode::Attributes& entityTable() {
     return entities;
 }
 
-// Texts are cut at a zero byte, as their zero-terminated form would be.
-uint32_t untilZero(const std::string& s) {
-    const void* zero = std::memchr(s.data(), 0, s.size());
-    return (uint32_t)(zero ? (const char*)zero - s.data() : s.size());
+// The replacement of one of the entities of the table, without a look-up.
+const char* builtinEntity(const char* name, size_t length) {
+    switch (length) {
+    case 2:
+        if (name[1] != 't') return nullptr;
+        return name[0] == 'l' ? "<" : name[0] == 'g' ? ">" : nullptr;
+    case 3: return std::memcmp(name, "amp", 3) == 0 ? "&" : nullptr;
+    case 4: return std::memcmp(name, "apos", 4) == 0 ? "'" : std::memcmp(name, "quot", 4) == 0 ? "\"" : nullptr;
+    default: return nullptr;
+    }
 }
 
 bool isBlank(const std::string& s) {
@@ -68,8 +76,8 @@ bool isBlank(const std::string& s) {
 class Parser {
 public:
     Parser(XMLNode* root, const String& source, bool skipBlankText, int options, const String& baseURI)
-        : s(source.data), n(source.length), skipBlank(skipBlankText), keepAmpersand(options & 1),
-          baseURI(baseURI), current(root) {
+        : s(source.data), n(source.length), zeroFree(!std::memchr(source.data, 0, source.length)),
+          skipBlank(skipBlankText), keepAmpersand(options & 1), baseURI(baseURI), current(root) {
         texts.emplace_back();
     }
 
@@ -86,6 +94,7 @@ public:
 private:
     const char* s;
     size_t n;
+    bool zeroFree;  // no zero byte in the text, so none in what is gathered from it
     size_t pos = 0;
     int line = 1;
     size_t lineStart = 0;   // position after the last counted line feed
@@ -109,6 +118,14 @@ private:
     XMLError error() const {
         return XMLError{XMLERROR_PARSE, line, (int32_t)(pos - lineStart - columnAdjust)};
     }
+    // Gathered texts are cut at a zero byte, as their zero-terminated form would be.
+    uint32_t untilZero(const std::string& t) const {
+        if (zeroFree) return (uint32_t)t.size();
+        const void* zero = std::memchr(t.data(), 0, t.size());
+        return (uint32_t)(zero ? (const char*)zero - t.data() : t.size());
+    }
+    String toString(const std::string& t) const { return String(t.data(), untilZero(t)); }
+
     bool at(size_t p, const char* token, size_t len) const {
         return p + len <= n && std::memcmp(s + p, token, len) == 0;
     }
@@ -148,9 +165,8 @@ private:
 
     // A repeated name takes the later value.
     void addAttribute() {
-        auto placed = pending.emplace(std::piecewise_construct, std::forward_as_tuple(attributeName.c_str()),
-                                      std::forward_as_tuple(attributeValue.c_str()));
-        if (!placed.second) placed.first->second = String(attributeValue.c_str());
+        auto placed = pending.emplace(toString(attributeName), toString(attributeValue));
+        if (!placed.second) placed.first->second = toString(attributeValue);
     }
 
     void flushTextNode() {
@@ -174,7 +190,7 @@ private:
     void closeElement() {
         std::string& own = texts[depth];
         if (!own.empty()) {
-            if (current->text.empty()) current->text = String(own.data(), untilZero(own));
+            if (current->text.empty()) current->text = toString(own);
             else current->text += own.c_str();
             texts[depth - 1] += own;
         }
@@ -185,7 +201,7 @@ private:
     void flushTexts() {
         while (depth > 0) closeElement();
         if (!texts[0].empty()) {
-            current->appendText(String(texts[0].c_str()));
+            current->appendText(toString(texts[0]));
             texts[0].clear();
         }
     }
@@ -279,7 +295,10 @@ void Parser::loop() {
             if (open != OPEN_DOCTYPE) {
                 if (open == OPEN_NONE || name.empty()) throw error();
                 if (open == OPEN_END) {
-                    if (depth == 0 || std::strcmp(current->qualifiedName.data, name.c_str()) != 0) throw error();
+                    const String& started = current->qualifiedName;  // names hold no zero bytes
+                    if (depth == 0 || started.length != name.size() ||
+                        std::memcmp(started.data, name.data(), started.length) != 0)
+                        throw error();
                     closeElement();
                 } else {
                     if (depth >= maxElementDepth) throw error();
@@ -333,8 +352,10 @@ void Parser::loop() {
             } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
                 consumeOne();
             } else {
-                attributeName += c;
-                ++pos;
+                // This character and the run up to the next one with a rule of its own.
+                size_t start = pos++;
+                while (pos < n && !(table.bits[(unsigned char)s[pos]] & STOP_ATTRIBUTE_NAME)) ++pos;
+                attributeName.append(s + start, pos - start);
             }
             continue;
         }
@@ -351,9 +372,14 @@ void Parser::reference() {
     const char* semicolon = (const char*)std::memchr(s + pos + 1, ';', n - pos - 1);
     if (!semicolon) throw error();
     size_t end = (size_t)(semicolon - s);
-    std::string refName(s + pos + 1, end - pos - 1);
-    String replacement = XMLNode::resolveEntity(String(refName.c_str()), entityTable());
-    text += replacement.data;  // up to its first zero byte
+    const char* known = zeroFree ? builtinEntity(s + pos + 1, end - pos - 1) : nullptr;
+    if (known) {
+        text += known;
+    } else {
+        std::string refName(s + pos + 1, end - pos - 1);
+        String replacement = XMLNode::resolveEntity(String(refName.c_str()), entityTable());
+        text += replacement.data;  // up to its first zero byte
+    }
     columnAdjust += end - pos;  // the whole reference counts as one column
     pos = end + 1;
 }

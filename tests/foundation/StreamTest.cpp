@@ -56,6 +56,27 @@ TEST(ReadLine, Modes) {
     }
 }
 
+// Memory streams find lines in their buffer; any other stream reads byte by
+// byte. Both give the same lines (zero bytes included) and positions.
+TEST(ReadLine, MemoryMatchesByteByByteReading) {
+    struct ByteByByte : DataStream {
+        using DataStream::DataStream;
+    };
+    const std::string bytes("a\0b\nc\rd\r\n \0\n\n\r\0  e  \0f", 23);
+    for (int mode = 1; mode <= 3; ++mode) {
+        for (bool trim : {false, true}) {
+            DataStream fast((uint8_t*)bytes.data(), (int)bytes.size(), false);
+            ByteByByte slow((uint8_t*)bytes.data(), (int)bytes.size(), false);
+            for (int line = 0; line < 12; ++line) {
+                String a = fast.readLine(mode, trim), b = slow.readLine(mode, trim);
+                EXPECT_EQ(std::string(a.data, a.length), std::string(b.data, b.length)) << mode << trim << line;
+                EXPECT_EQ(a.data[a.length], 0);
+                EXPECT_EQ(fast.tell(), slow.tell()) << mode << trim << line;
+            }
+        }
+    }
+}
+
 TEST(ReadLine, LongLineIsComplete) {
     std::string line(200000, 'q');
     std::unique_ptr<DataStream> s(memory(line + '\0' + "next"));

@@ -36,6 +36,58 @@ TEST(String, EmptyAndMovedFromStringsHoldAZeroByte) {
     EXPECT_EQ(target, "moved");
 }
 
+// Short texts live inside the object and longer ones on the heap: copies,
+// moves and appends across that boundary keep the text and its zero byte.
+TEST(String, CopiesMovesAndAppendsAcrossLengths) {
+    const std::string texts[] = {"", "a", std::string(19, 's'), std::string(20, 'm'), std::string(300, 'l')};
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            String copied(a.c_str());
+            String assigned(b.c_str());
+            assigned = copied;
+            EXPECT_EQ(std::string(assigned.c_str()), a);
+            expectTerminated(assigned);
+
+            String source(a.c_str());
+            String moved(b.c_str());
+            moved = std::move(source);
+            EXPECT_EQ(std::string(moved.c_str()), a);
+            expectTerminated(moved);
+            expectTerminated(source);
+            String constructed(std::move(moved));
+            EXPECT_EQ(std::string(constructed.c_str()), a);
+            expectTerminated(moved);
+
+            String joined(a.c_str());
+            joined += b.c_str();
+            EXPECT_EQ(std::string(joined.c_str()), a + b);
+            expectTerminated(joined);
+            joined += joined.data + joined.length / 2;  // a tail of itself
+            EXPECT_EQ(std::string(joined.c_str()), a + b + (a + b).substr((a + b).size() / 2));
+        }
+    }
+    // Strings moved around by a growing vector keep their texts.
+    std::vector<String> many;
+    for (int i = 0; i < 100; ++i) many.push_back(String(std::string(i % 30, char('a' + i % 26)).c_str()));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(std::string(many[i].c_str()), std::string(i % 30, char('a' + i % 26)));
+}
+
+TEST(String, ZeroBytesCountInTheLength) {
+    String s("ab");
+    s += '\0';
+    EXPECT_EQ(s.length, 3u);
+    s += "cd";  // appended after the zero byte
+    EXPECT_EQ(s.length, 5u);
+    EXPECT_EQ(std::memcmp(s.data, "ab\0cd", 6), 0);
+    String copy(s);
+    EXPECT_EQ(copy.length, 5u);
+    EXPECT_EQ(std::memcmp(copy.data, "ab\0cd", 6), 0);
+    String exact("x\0y", 3);
+    EXPECT_EQ(exact.length, 3u);
+    EXPECT_EQ(exact.data[3], 0);
+    EXPECT_EQ((exact + "z").length, 4u);  // the left side counts by length, the right one up to its zero
+}
+
 TEST(String, AssignmentAndAppendingKeepTheText) {
     String s("abc");
     s = s;
