@@ -141,7 +141,7 @@ bool haveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
 
 }  // namespace
 
-TEST(Program, DrawsItsClearColourAndClosesWithExitCodeZero) {
+TEST(Program, ShowsTheMainMenuAndClosesWithExitCodeZero) {
     if (!haveDisplay()) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
     TempDir dir;
     pid_t pid = start({"SDL_VIDEODRIVER=x11"}, dir.path() + "/output.txt");
@@ -155,19 +155,17 @@ TEST(Program, DrawsItsClearColourAndClosesWithExitCodeZero) {
         frame = screenshot(window, dir.path() + "/frame.ppm");
         if (frame.width > 100 && frame.height > 100) {
             const unsigned char* c = frame.at(frame.width / 2, frame.height / 2);
-            if (std::abs(c[0] - 132) <= 4 && std::abs(c[1] - 158) <= 4 && std::abs(c[2] - 203) <= 4) break;
+            if (std::abs(c[0] - 238) <= 4 && std::abs(c[1] - 238) <= 4 && std::abs(c[2] - 224) <= 4) break;
         }
     }
     ASSERT_GT(frame.width, 100);
     ASSERT_GT(frame.height, 100);
-    // Every cleared frame begins with the sky dome around the camera, which
-    // covers the clear colour. At the camera's start (level, looking along +z)
-    // the middle of the frame is the horizon: the sky's base gradient at a
-    // quarter of the way up, half blended with the sun's glow: (132, 158, 203).
+    // The program starts on the main menu, whose background (238, 238, 224)
+    // covers the whole window; with no packs it lists no map.
     const unsigned char* c = frame.at(frame.width / 2, frame.height / 2);
-    EXPECT_NEAR(c[0], 132, 4);
-    EXPECT_NEAR(c[1], 158, 4);
-    EXPECT_NEAR(c[2], 203, 4);
+    EXPECT_NEAR(c[0], 238, 4);
+    EXPECT_NEAR(c[1], 238, 4);
+    EXPECT_NEAR(c[2], 224, 4);
     // Nothing is left black: the whole client area was drawn.
     for (auto p : {std::make_pair(5, 5), std::make_pair(frame.width - 5, frame.height - 5)}) {
         const unsigned char* q = frame.at(p.first, p.second);

@@ -1,0 +1,255 @@
+#include "game/InputControl.h"
+#include <cstdio>
+#include "foundation/DataFiles.h"
+#include "foundation/XMLError.h"
+#include "foundation/XMLNode.h"
+
+namespace {
+
+const uint16_t ShiftKey = 0x10;
+const uint16_t CtrlKey = 0x11;
+const float LiveSeconds = 30.0f;
+
+int modifierMode(const String& text) {
+    if (text == "on") return 1;
+    if (text == "off") return 2;
+    return 0;
+}
+
+uint16_t parseDecimal(const String& text) {
+    if (text.empty()) return 0;
+    uint32_t value = 0;
+    for (unsigned i = 0; i < text.length; i++) {
+        char c = text[i];
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + uint32_t(c - '0');
+    }
+    return uint16_t(value);
+}
+
+}  // namespace
+
+InputControl* InputControl::focused = nullptr;
+
+void ControlState::releaseHold() {
+    if (!untilReleased) return;
+    pressed = 0;
+    released = 1;
+    latched = 0;
+    releaseTime = 0;
+}
+
+void ControlState::latch() {
+    if (programmatic) return;
+    pressed = 0;
+    latched = 1;
+}
+
+InputControl::InputControl() {}
+
+InputControl::~InputControl() {
+    if (focused == this) focused = nullptr;
+    for (ControlBinding* b : bindings) delete b;
+}
+
+String InputControl::getStatusText() { return String(); }
+void InputControl::drawOverlay() {}
+void InputControl::onControl(int, bool) {}
+void InputControl::setActive(uint8_t) {}
+
+uint16_t InputControl::parseKey(const String& text) {
+    unsigned i = 0;
+    if (text.length >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) i = 2;
+    if (i >= text.length) return 0;
+    uint32_t value = 0;
+    for (; i < text.length; i++) {
+        char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return 0;
+        value = (value << 4) | uint32_t(digit);
+    }
+    return uint16_t(value);
+}
+
+void InputControl::loadBindings(const String& fileName) {
+    FileStream* stream = openConfigFile(fileName);
+    if (!stream) return;
+    XMLNode* document = nullptr;
+    try {
+        document = XMLNode::fromStream(*stream, true, 0, String());
+    } catch (const XMLError& e) {
+        std::printf("Binding file %s is not valid XML (line %d, column %d); its bindings are ignored\n",
+                    fileName.c_str(), e.line, e.column);
+    } catch (const StreamError& e) {
+        std::printf("Binding file %s cannot be read (error %d); its bindings are ignored\n", fileName.c_str(),
+                    e.code);
+    }
+    delete stream;
+    if (!document) return;
+    for (XMLNode* event : document->getChildren("event", "*", true)) {
+        int index = controlIndex(event->getAttribute("name"));
+        if (index < 0) continue;
+        ControlBinding* b = new ControlBinding();
+        b->key = parseKey(event->getAttribute("key"));
+        if (b->key) b->flags |= ControlBinding::HasKey;
+        b->mouseButton = parseDecimal(event->getAttribute("mouse"));
+        if (b->mouseButton) b->flags |= ControlBinding::HasMouse;
+        b->shiftMode = modifierMode(event->getAttribute("shift"));
+        b->ctrlMode = modifierMode(event->getAttribute("ctrl"));
+        b->controlIndex = index;
+        b->shared = event->getAttribute("sharedai") == "true";
+        b->alwaysAvailable = event->getAttribute("alwaysavailable") == "true";
+        bindings.push_back(b);
+        if (b->alwaysAvailable) alwaysAvailable.push_back(b);
+    }
+    delete document;
+}
+
+void InputControl::keyDown(uint16_t vk) {
+    keyStates[vk] = true;
+    inputChanged = 1;
+}
+
+void InputControl::keyUp(uint16_t vk) {
+    keyStates[vk] = false;
+    inputChanged = 1;
+}
+
+void InputControl::mouseButtonDown(uint16_t button) {
+    buttonStates[button] = true;
+    inputChanged = 1;
+}
+
+void InputControl::mouseButtonUp(uint16_t button) {
+    buttonStates[button] = false;
+    inputChanged = 1;
+}
+
+ControlState& InputControl::controlState(uint32_t index) { return states[index]; }
+
+void InputControl::markLive(ControlState& s) {
+    if (s.live) return;
+    s.live = 1;
+    liveCount++;
+}
+
+void InputControl::setReleased(ControlState& s) {
+    s.pressed = 0;
+    s.released = 1;
+    s.latched = 0;
+    s.releaseTime = 0;
+    markLive(s);
+}
+
+bool InputControl::isDown(const std::map<uint16_t, bool>& map, uint16_t code) const {
+    auto it = map.find(code);
+    return it != map.end() && it->second;
+}
+
+bool InputControl::isMet(const ControlBinding& b) const {
+    if ((b.flags & ControlBinding::HasKey) && !isDown(keyStates, b.key)) return false;
+    if ((b.flags & ControlBinding::HasMouse) && !isDown(buttonStates, b.mouseButton)) return false;
+    bool shift = isDown(keyStates, ShiftKey), ctrl = isDown(keyStates, CtrlKey);
+    if ((b.shiftMode == 1 && !shift) || (b.shiftMode == 2 && shift)) return false;
+    if ((b.ctrlMode == 1 && !ctrl) || (b.ctrlMode == 2 && ctrl)) return false;
+    return true;
+}
+
+void InputControl::update(float dt) {
+    if (liveCount == 0 && !inputChanged) return;
+    const std::vector<ControlBinding*>& list = enabled ? bindings : alwaysAvailable;
+    // A control is evaluated once per update, however many bindings name it:
+    // its timers advance once, and it is met when any of its bindings is met.
+    std::vector<int32_t> order;
+    std::map<int32_t, bool> met;
+    for (const ControlBinding* b : list) {
+        auto it = met.find(b->controlIndex);
+        if (it == met.end()) {
+            order.push_back(b->controlIndex);
+            it = met.emplace(b->controlIndex, false).first;
+        }
+        if (inputChanged && !it->second) it->second = isMet(*b);
+    }
+    for (int32_t index : order) {
+        ControlState& s = states[uint32_t(index)];
+        if (s.pressed) s.heldTime += dt;
+        if (s.released) {
+            bool wasLive = s.releaseTime < LiveSeconds;
+            s.releaseTime += dt;
+            if (wasLive && s.releaseTime >= LiveSeconds && s.live) {
+                s.live = 0;
+                liveCount--;
+            }
+        }
+        if (!s.untilReleased && s.holdTimeLeft > 0) {
+            s.holdTimeLeft -= dt;
+            if (s.holdTimeLeft <= 0) setReleased(s);
+        }
+        if (!inputChanged) continue;
+        if (met[index]) {
+            if (!s.pressed && !s.latched) {
+                s.pressed = 1;
+                s.released = 0;
+                s.heldTime = 0;
+                s.programmatic = 0;
+                s.untilReleased = 0;
+                s.holdTimeLeft = 0;
+                markLive(s);
+                onControl(index, true);
+            }
+        } else if (s.pressed || s.latched) {
+            if (!s.programmatic) setReleased(s);
+            onControl(index, false);
+        }
+    }
+    inputChanged = 0;
+}
+
+void InputControl::triggerControl(uint16_t index, bool pressed, bool eventOnly, bool untilReleased,
+                                  float holdSeconds) {
+    onControl(index, pressed);
+    ControlState& s = states[index];
+    if (!pressed) {
+        setReleased(s);
+        return;
+    }
+    if (eventOnly) return;
+    s.pressed = 1;
+    s.released = 0;
+    s.heldTime = 0;
+    s.programmatic = 1;
+    s.untilReleased = untilReleased;
+    s.holdTimeLeft = holdSeconds;
+    markLive(s);
+}
+
+void InputControl::clearState() {
+    for (const ControlBinding* b : bindings) setReleased(states[uint32_t(b->controlIndex)]);
+    keyStates.clear();
+    buttonStates.clear();
+}
+
+void InputControl::setFocus(uint8_t f) {
+    if (f == FocusNone) {
+        setActive(0);
+        focused = nullptr;
+        focus = FocusNone;
+        return;
+    }
+    if (focused == this) {
+        setActive(f);
+        focus = f;
+        return;
+    }
+    if (InputControl* previous = focused) {
+        previous->clearState();
+        previous->setActive(0);
+        previous->focus = FocusNone;
+    }
+    focused = this;
+    setActive(f);
+    focus = f;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// A set of named controls fed by keys: the owner records key changes as they
+// arrive, update() evaluates the bindings read from the set's binding file and
+// reports each control that starts or stops being pressed. Controls can also be
+// pressed and released by code. One set in the program has the focus.
+#include <cstdint>
+#include <map>
+#include <vector>
+#include "foundation/String.h"
+
+enum InputFocus : uint8_t {
+    FocusNone = 0,
+    FocusOwnCab = 1,    // the camera sits in the vehicle's own cab view
+    FocusOtherView = 2  // another view of that vehicle
+};
+
+struct ControlState {
+    uint8_t pressed = 0;
+    uint8_t released = 0;
+    float heldTime = 0;      // seconds since the press, while pressed
+    float releaseTime = 0;   // seconds since the release, while released
+    uint8_t programmatic = 0;
+    uint8_t untilReleased = 0;
+    float holdTimeLeft = 0;  // remaining time of a programmatic press; 0 = none
+    uint8_t latched = 0;
+    uint8_t live = 0;        // pressed, or released less than 30 s ago
+
+    // Ends a programmatic press that waits for its release.
+    void releaseHold();
+    // Consumes a key press: the control cannot fire again before its key has
+    // gone up. A programmatic press is not latched.
+    void latch();
+};
+
+struct ControlBinding {
+    enum : uint16_t { HasKey = 1, HasMouse = 2 };
+    uint16_t flags = 0;
+    uint16_t key = 0;          // virtual-key code
+    uint16_t mouseButton = 0;
+    int32_t shiftMode = 0;     // 0 either, 1 down, 2 up
+    int32_t ctrlMode = 0;
+    int32_t controlIndex = -1;
+    uint8_t shared = 0;
+    uint8_t alwaysAvailable = 0;
+};
+
+class InputControl {
+public:
+    std::map<uint16_t, bool> keyStates;
+    std::map<uint16_t, bool> buttonStates;
+    uint8_t inputChanged = 0;
+    uint8_t enabled = 1;  // while 0 only the always-available bindings count
+    uint8_t focus = FocusNone;
+    std::map<uint32_t, ControlState> states;
+    int32_t liveCount = 0;
+    std::vector<ControlBinding*> bindings;         // owned, in file order
+    std::vector<ControlBinding*> alwaysAvailable;  // the same records
+
+    // The focused set, or null.
+    static InputControl* focused;
+
+    InputControl();
+    InputControl(const InputControl&) = delete;
+    InputControl& operator=(const InputControl&) = delete;
+    // A focused set gives the focus up when it goes.
+    virtual ~InputControl();
+
+    // Status line shown while the set has the focus.
+    virtual String getStatusText();
+    virtual void update(float dt);
+    virtual void drawOverlay();
+    // The index of a control name, or -1 after printing "Unknown control - %s\n".
+    virtual int controlIndex(const String& name) = 0;
+    virtual void onControl(int index, bool pressed);
+    virtual void setActive(uint8_t focus);
+
+    // Appends the bindings of a binding file found by openConfigFile. No file:
+    // nothing happens. A broken file is reported in one line and adds nothing.
+    void loadBindings(const String& fileName);
+
+    void keyDown(uint16_t virtualKey);
+    void keyUp(uint16_t virtualKey);
+    void mouseButtonDown(uint16_t button);
+    void mouseButtonUp(uint16_t button);
+
+    // Created all zero when missing.
+    ControlState& controlState(uint32_t index);
+    void triggerControl(uint16_t index, bool pressed, bool eventOnly, bool untilReleased, float holdSeconds);
+    // Every bound control becomes released; the key and button states are forgotten.
+    void clearState();
+    void setFocus(uint8_t focus);
+    bool isFocused() const { return focused == this; }
+
+    // The virtual-key code of a binding file's "key" text: hexadecimal with an
+    // optional "0x"; empty or invalid text gives 0; kept in 16 bits.
+    static uint16_t parseKey(const String& text);
+
+private:
+    void markLive(ControlState& state);
+    void setReleased(ControlState& state);
+    bool isMet(const ControlBinding& binding) const;
+    bool isDown(const std::map<uint16_t, bool>& map, uint16_t code) const;
+};

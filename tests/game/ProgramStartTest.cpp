@@ -1,0 +1,231 @@
+// The real program's start without a user: the settings dialog is answered
+// with its defaults and "render.cfg" is written before the main window opens.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include "fixtures/TempDir.h"
+
+namespace {
+
+std::string programPath() {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n <= 0) return "orvane";
+    std::string path(exe, size_t(n));
+    path = path.substr(0, path.rfind('/'));
+    path = path.substr(0, path.rfind('/'));
+    return path + "/orvane";
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A virtual display of the test's own, so that its windows and clicks meet no
+// other test's windows.
+struct PrivateDisplay {
+    pid_t pid = 0;
+    std::string name;
+
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 3);
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        name = ":" + number;
+        return true;
+    }
+    ~PrivateDisplay() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+std::string display;  // of the running test
+
+pid_t startProgram(const std::string& output, const char* argument, bool headless) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (headless) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ORVANE_NO_MESSAGE_BOX", "1", 1);
+    } else {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("ORVANE_NO_MESSAGE_BOX");
+    }
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    FILE* out = std::fopen(output.c_str(), "w");
+    if (out) {
+        dup2(fileno(out), 1);
+        dup2(fileno(out), 2);
+    }
+    std::string program = programPath();
+    execl(program.c_str(), program.c_str(), argument, (char*)nullptr);
+    _exit(127);
+}
+
+int waitFor(pid_t pid) {
+    for (int i = 0; i < 400; i++) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+int stopAndWait(pid_t pid) {
+    kill(pid, SIGTERM);
+    return waitFor(pid);
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), p)) out += buffer;
+    pclose(p);
+    return out;
+}
+
+// The settings dialog's window, 0 when it does not appear in time.
+unsigned long findDialog() {
+    for (int i = 0; i < 150; i++) {
+        unsigned long id = std::strtoul(
+            run("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Orvane 0.5$' 2>/dev/null").c_str(),
+            nullptr, 10);
+        if (id) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+}
+
+// The dialog of a program started on the display; one more try when it does
+// not appear.
+unsigned long startWithDialog(const std::string& output, pid_t* pid) {
+    for (int attempt = 0; attempt < 2; attempt++) {
+        *pid = startProgram(output, nullptr, false);
+        if (unsigned long dialog = findDialog()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));  // mapped and drawn
+            return dialog;
+        }
+        kill(*pid, SIGKILL);
+        waitpid(*pid, nullptr, 0);
+    }
+    return 0;
+}
+
+void clickIn(unsigned long window, int x, int y) {
+    run("DISPLAY=" + display + " xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+uint32_t versionOf(const std::string& bytes) {
+    uint32_t v = 0;
+    if (bytes.size() >= 4) std::memcpy(&v, bytes.data(), 4);
+    return v;
+}
+
+}  // namespace
+
+TEST(ProgramStart, SettingsAreChosenAndStoredWhenMissingOrOutdated) {
+    const char* cfg = "/home/.local/share/Orvane/render.cfg";
+    struct Case {
+        const char* what;
+        std::string stored;  // empty: no file
+        const char* argument;
+    } cases[] = {{"first start", "", nullptr},
+                 {"old version", std::string("\x2F\x02\0\0", 4) + std::string(25, '\0'), nullptr},
+                 {"setup asked for", "", "/setup"}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (!c.stored.empty()) {
+            std::system(("mkdir -p " + dir.path() + "/home/.local/share/Orvane").c_str());
+            std::ofstream(dir.path() + cfg, std::ios::binary) << c.stored;
+        }
+        std::string output = dir.path() + "/output.txt";
+        pid_t pid = startProgram(output, c.argument, true);
+        std::string written;
+        for (int i = 0; i < 100 && versionOf(written) != 560; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            written = readAll(dir.path() + cfg);
+        }
+        EXPECT_EQ(versionOf(written), 560u) << c.what << ": " << readAll(output);
+        EXPECT_EQ(written.size(), 25u) << c.what;
+        ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << c.what << " ended early: " << readAll(output);
+        EXPECT_EQ(stopAndWait(pid), 0) << c.what << ": " << readAll(output);
+    }
+}
+
+// On a display the user answers the dialog: Enter and Escape do nothing,
+// Cancel ends the program, Ok stores the choice and the program runs on.
+TEST(ProgramStart, TheUserAnswersTheDialog) {
+    if (run("command -v xdotool").empty() || run("command -v Xvfb").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    PrivateDisplay screen;
+    ASSERT_TRUE(screen.start());
+    display = screen.name;
+    const char* cfg = "/home/.local/share/Orvane/render.cfg";
+    {
+        TempDir dir;
+        pid_t pid = 0;
+        unsigned long dialog = startWithDialog(dir.path() + "/output.txt", &pid);
+        ASSERT_NE(dialog, 0u) << readAll(dir.path() + "/output.txt");
+        run("DISPLAY=" + display + " xdotool key --window " + std::to_string(dialog) + " Return Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "keys do not end the dialog";
+        clickIn(dialog, 300, 385);  // Cancel
+        EXPECT_EQ(waitFor(pid), 0) << readAll(dir.path() + "/output.txt");
+        EXPECT_TRUE(readAll(dir.path() + cfg).empty());
+    }
+    {
+        TempDir dir;
+        pid_t pid = 0;
+        unsigned long dialog = startWithDialog(dir.path() + "/output.txt", &pid);
+        ASSERT_NE(dialog, 0u) << readAll(dir.path() + "/output.txt");
+        clickIn(dialog, 125, 52);  // Windowed
+        clickIn(dialog, 20, 385);  // Ok
+        std::string written;
+        for (int i = 0; i < 100 && versionOf(written) != 560; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            written = readAll(dir.path() + cfg);
+        }
+        ASSERT_EQ(written.size(), 25u) << readAll(dir.path() + "/output.txt");
+        EXPECT_EQ(written[12], 0) << "windowed";
+        ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << readAll(dir.path() + "/output.txt");
+        EXPECT_EQ(stopAndWait(pid), 0);
+    }
+}
