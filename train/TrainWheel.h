@@ -1,9 +1,41 @@
 #pragma once
-// A wheelset standing on the track. So far only what the track network needs
-// of it: a track-bound scene object that searches and passages recognise.
+// A wheelset standing on the track at its own position; moved by its bogie.
+#include "foundation/String.h"
 #include "scene/DynamicTrackObject.h"
+
+class TrainBogie;
+struct TrainWheelDef;
+namespace TrafficControl {
+class Signal;
+class SignalState;
+}
 
 class TrainWheel : public Scene::DynamicTrackObject {
 public:
+    TrainBogie* bogie = nullptr;
+    const TrainWheelDef* definition = nullptr;
+    float circumference = 0.0f;   // metres
+    float spin = 0.0f;            // radians in [0, 2 pi)
+    float pitch = 0.0f;           // of the track at the wheel, in its direction
+    uint8_t noShoeContact = 0;
+    uint8_t noPantographContact = 0;
+    float heightLimit = 0.0f;
+    String pointSystem;
+    TrafficControl::SignalState* pointState = nullptr;
+    String linkedSystem;
+    TrafficControl::Signal* linkedSignal = nullptr;
+
+    // A bare wheelset on a piece, not part of a bogie.
     TrainWheel(Scene::World* world, Scene::Track* track, float t, int8_t direction);
+    // The wheelset of `bogie` at `position`, listed on its piece.
+    TrainWheel(Scene::World* world, Render::Mesh* mesh, TrainBogie* bogie, TrackPosition position,
+               const TrainWheelDef* definition);
+    ~TrainWheel() override;
+
+    // Moves by dt x speed, passing track objects and changing piece lists.
+    void update(float dt, float speed);
+    // Spin and pose from the bogie.
+    void updatePose(float dt, float speed);
+    // Moves without passing anything.
+    void advance(float distance) { trackPosition.advance(distance); }
 };

@@ -1,0 +1,75 @@
+#pragma once
+// Coupled vehicles moving as one body with one speed. A consist is never
+// edited: every coupling change builds a new one from a vehicle, which
+// destroys the consists its vehicles belonged to.
+#include <cstdint>
+#include <list>
+#include <set>
+#include <vector>
+
+class Train;
+class TrainCab;
+class TrainCoupler;
+class Consist;
+namespace Scene {
+class World;
+}
+namespace Sound {
+class SoundBase;
+}
+
+class ConsistMember {
+public:
+    Consist* consist;
+    Train* vehicle;
+    int8_t direction;   // +1: the vehicle's end 1 faces the front
+    uint8_t group;
+
+    int countActiveCabs() const;
+    void addActiveCab(TrainCab* cab);
+    // Returns the group's new count; an emptied group records the cab as
+    // the consist's last switched-off cab.
+    int removeActiveCab(TrainCab* cab);
+};
+
+struct ConsistGroup {
+    std::list<ConsistMember*> members;
+    std::set<TrainCab*> activeCabs;
+};
+
+// Running-sound state of one channel (filled by the consist sounds).
+struct ConsistSoundChannel {
+    std::vector<Sound::SoundBase*> sounds;  // owned clones
+};
+
+class Consist {
+public:
+    Scene::World* world;
+    std::list<ConsistMember*> members;   // front to back; owned
+    std::vector<TrainCab*> cabs;         // front to back
+    std::vector<ConsistGroup> groups;
+    TrainCab* focusedCab = nullptr;
+    TrainCab* lastSwitchedOffCab = nullptr;
+    ConsistSoundChannel soundChannels[2];
+    int8_t heldAtBuffer = 0;
+    uint8_t doorAlertRequest = 0;
+    uint8_t airReleaseRequest = 0;
+    float compressorSoundTimer = 0;
+    int8_t impactState = 0;
+    float impactDeceleration = 0;
+    float impactDistance = 0;
+
+    // Builds the consist of every vehicle coupled to `vehicle`.
+    Consist(Scene::World* world, Train* vehicle);
+    ~Consist();
+    Consist(const Consist&) = delete;
+    Consist& operator=(const Consist&) = delete;
+
+    int countActiveCabs() const;
+    bool isAiDriven() const;
+    // Dynamics of one substep.
+    void integrate(float dt, std::list<TrainCoupler*>& decoupleRequests);
+
+    // Every consist of the program, ordered by address.
+    static std::set<Consist*>& all();
+};

@@ -1,0 +1,183 @@
+// One substep of all trains: controls, dynamics, decoupling, movement,
+// contacts, then poses.
+#include <cmath>
+#include <vector>
+
+#include "game/Stats.h"
+#include "train/Consist.h"
+#include "train/Train.h"
+#include "train/TrainCoupler.h"
+#include "train/TrainXML.h"
+
+namespace {
+
+// The set may change while a stage runs (a rebuild); walk a copy and skip
+// consists that are gone.
+std::vector<Consist*> snapshot() { return std::vector<Consist*>(Consist::all().begin(), Consist::all().end()); }
+
+bool stillExists(Consist* c) { return Consist::all().count(c) != 0; }
+
+void setSpeeds(Consist& c, float v) {
+    for (ConsistMember* m : c.members) m->vehicle->speed = v * m->direction;
+}
+
+} // namespace
+
+void updateAllConsists(float dt) {
+    statsCount(3, 2);
+    statsBegin(2, 0);
+    statsBegin(2, 2);
+    std::list<TrainCoupler*> decoupleRequests;
+    for (Consist* c : snapshot()) {
+        if (!stillExists(c)) continue;
+        std::vector<Train*> vehicles;
+        for (ConsistMember* m : c->members) vehicles.push_back(m->vehicle);
+        for (Train* t : vehicles) t->updateControls(dt, decoupleRequests);
+    }
+    statsEnd(2, 2);
+    statsBegin(2, 3);
+    for (Consist* c : snapshot())
+        if (stillExists(c)) c->integrate(dt, decoupleRequests);
+    statsEnd(2, 3);
+    statsBegin(2, 4);
+    for (TrainCoupler* coupler : decoupleRequests) coupler->decouple();
+
+    std::list<CouplerContact> contacts;
+    for (Consist* c : snapshot())
+        for (ConsistMember* m : c->members) m->vehicle->moveAlongTrack(dt, contacts);
+    // Contacts are resolved by the coupling logic; without it they are dropped.
+    for (Consist* c : snapshot())
+        for (ConsistMember* m : c->members) m->vehicle->updateParts(dt);
+    statsEnd(2, 4);
+    statsEnd(2, 0);
+}
+
+void Consist::integrate(float dt, std::list<TrainCoupler*>& decoupleRequests) {
+    if (members.empty()) return;
+    ConsistMember* first = members.front();
+    float vc = first->direction * first->vehicle->speed;
+
+    if (impactState == 0 && heldAtBuffer) {
+        for (ConsistMember* m : members) {
+            m->vehicle->speed = 0.0f;
+            m->vehicle->acceleration = 0.0f;
+        }
+        return;
+    }
+
+    if (impactState == 0) {
+        float M = 0, T = 0, D = 0, A = 0, R = 0, G = 0;
+        float accelWeight = 0, accelSum = 0, decelWeight = 0, decelSum = 0;
+        for (ConsistMember* m : members) {
+            Train* t = m->vehicle;
+            t->computeForces(dt);
+            float w = t->definition->weight;
+            M += w;
+            T += m->direction * t->tractionForce;
+            D += t->dynamicBrakeForce;
+            A += t->airBrakeForce;
+            R += t->resistanceForce;
+            G += m->direction * t->gradeForce;
+            if (t->accelerationLevel > 0.0f) {
+                accelSum += w * t->accelerationLevel;
+                accelWeight += w;
+            }
+            if (t->dynamicDecelerationLimit > 0.0f) {
+                decelSum += w * t->dynamicDecelerationLimit;
+                decelWeight += w;
+            }
+        }
+        // A consist without mass cannot be moved by forces: it keeps its speed.
+        if (!(M > 0.0f)) {
+            for (ConsistMember* m : members) m->vehicle->acceleration = m->vehicle->gradeAcceleration = 0.0f;
+            return;
+        }
+        float La = accelWeight > 0.0f ? accelSum / accelWeight : 0.0f;
+        float Ld = decelWeight > 0.0f ? decelSum / decelWeight : 0.0f;
+        float aT = std::fmax(-La, std::fmin(T / M, La));
+        float aB = A / M;
+        if (aB < Ld) aB = std::fmin(aB + D / M, Ld);
+        aB += R / M;
+        float aD = aT + G / M;
+        float v = vc + aD * dt;
+        float g;
+        if (v > 0.0f) {
+            v = std::fmax(v - aB * dt, 0.0f);
+            g = G;
+        } else {
+            v = std::fmin(v + aB * dt, 0.0f);
+            g = -G;
+        }
+        for (ConsistMember* m : members) {
+            m->vehicle->speed = v * m->direction;
+            m->vehicle->acceleration = std::fabs(aD) - aB;
+            m->vehicle->gradeAcceleration = g / M;
+        }
+        return;
+    }
+
+    if (impactState > 0) {
+        float v, rebound;
+        if (vc > 0.0f) {
+            v = vc - impactDeceleration * dt;
+            rebound = -0.2f;
+            if (v < 0.0f) v = 0.0f;
+        } else {
+            v = vc + impactDeceleration * dt;
+            rebound = 0.2f;
+            if (v > 0.0f || vc == 0.0f) v = 0.0f;
+        }
+        impactDistance += std::fabs(v) * dt;
+        if (v == 0.0f) {
+            impactState = int8_t(-impactState);
+            impactDistance -= 0.2f * dt;
+            v = rebound;
+        }
+        for (ConsistMember* m : members) {
+            Train* t = m->vehicle;
+            t->speed = v * m->direction;
+            if (t->impactHeld || impactState == -1) t->acceleration = 0.0f;
+            else t->acceleration = -impactDeceleration;
+        }
+        return;
+    }
+
+    // Rebound: run back until the distance of the impact is used up.
+    if (impactDistance > 0.0f) impactDistance -= std::fabs(vc) * dt;
+    if (impactDistance < 0.0f) {
+        float sign = vc > 0.0f ? 1.0f : -1.0f;
+        float v = dt > 0.0f ? sign * (std::fabs(vc) * dt + impactDistance) / dt : 0.0f;
+        impactDistance = 0.0f;
+        setSpeeds(*this, v);
+    } else if (impactDistance == 0.0f) {
+        if (impactState == -2) {
+            for (ConsistMember* m : members) {
+                if (m->vehicle->impactHeld) {
+                    m->vehicle->speed = 0.0f;
+                    m->vehicle->impactHeld = 0;
+                }
+            }
+            for (ConsistMember* m : members) {
+                for (TrainCoupler* c : m->vehicle->couplers) {
+                    if (c && c->impactContact) {
+                        c->impactContact = 0;
+                        c->compression = 0.0f;
+                        decoupleRequests.push_back(c);
+                    }
+                }
+            }
+        } else {
+            for (ConsistMember* m : members) {
+                m->vehicle->speed = 0.0f;
+                m->vehicle->impactHeld = 0;
+                for (TrainCoupler* c : m->vehicle->couplers) {
+                    if (c) {
+                        c->impactContact = 0;
+                        c->compression = 0.0f;
+                    }
+                }
+            }
+        }
+        impactState = 0;
+    }
+}
