@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include "foundation/Stream.h"
+#include "traffic/AiService.h"
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"
 #include "traffic/Crossing.h"
@@ -35,7 +36,18 @@ template <typename T> T* find(const std::map<String, T*>& map, const String& nam
 
 Control::~Control() {
     clear();
-    for (Message* m : outgoing) delete m;
+    // A service still waiting in an order was never handed to a driver.
+    for (Message* m : outgoing) {
+        if (m->type == Message::aiOrder) {
+            AiService* service = static_cast<MessageAIOrder*>(m)->service;
+            if (service && liveServices.count(service)) delete service;
+        }
+        delete m;
+    }
+    // Drivers may hold services beyond the system.
+    for (AiService* s : liveServices) s->control = nullptr;
+    liveServices.clear();
+    aiServices.clear();
     for (Message* m : incoming) delete m;
     for (auto& entry : timetables) delete entry.second; // unbinds the records
     for (TrainRecord* r : trainRecords) delete r;
@@ -59,6 +71,17 @@ void Control::clear() {
     schematicLines.clear();
     // Junctions made on no element are the system's own.
     while (!junctions.empty()) delete junctions.begin()->second;
+    // Routes and timetable runs keep no pointers to what went.
+    for (Route* r : allRoutes) {
+        r->ends.clear();
+        r->aiMarkers.clear();
+        for (RouteStop* stop : r->stops) stop->platform = nullptr;
+    }
+    for (auto& entry : timetables)
+        for (TimetableEntry* e : entry.second->entries) {
+            e->joinBlocks.clear();
+            e->splitBlocks.clear();
+        }
 }
 
 void Control::update(float dt) {
@@ -97,6 +120,7 @@ void Control::tick() {
             ++it;
         }
     }
+    for (auto& entry : timetables) entry.second->update(1.0f);
     for (auto& entry : blocks) entry.second->update(1.0f);
     for (auto& entry : signals) entry.second->update(1.0f);
     for (auto& entry : junctionGroups) entry.second->update(1.0f);

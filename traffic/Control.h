@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <vector>
 #include "foundation/String.h"
 
@@ -28,6 +29,8 @@ class TrainRecord;
 class Yard;
 } // namespace TrafficControl
 
+class XMLNode;
+
 class Control {
 public:
     // Every map compares its keys as C strings.
@@ -51,10 +54,13 @@ public:
     uint32_t crossingCounter = 0;
     uint32_t clock = 43200;   // whole seconds since midnight; never wraps
     double accumulator = 0.0; // seconds not yet turned into clock seconds; may be negative
-    std::map<String, TrafficControl::Timetable*> timetables;
-    std::map<String, TrafficControl::Route*> routes;
+    std::map<String, TrafficControl::Timetable*> timetables; // by code; owned
+    std::map<String, TrafficControl::Route*> routes;         // the last route read under a code
     std::map<String, uint32_t> destinationCodes;
-    std::map<String, TrafficControl::AiService*> aiServices;
+    std::map<String, TrafficControl::AiService*> aiServices; // registry by name; not owned
+    // Every service made for this system and not yet deleted (also those a
+    // later namesake displaced from the registry); not owned.
+    std::set<TrafficControl::AiService*> liveServices;
     // Blocks and groups whose names a later namesake took over: no longer
     // found by name, still owned until the system is cleared.
     std::vector<TrafficControl::Block*> shadowedBlocks;
@@ -99,9 +105,17 @@ public:
                            TrafficControl::TimetableEntry* entry);
     uint16_t splitTrain(const String& code, const String& newCode1, const String& newCode2, bool replace,
                         const String& timetable1, const String& timetable2);
+    // As splitTrain, for the record itself (0 or 2).
+    uint16_t splitRecord(TrafficControl::TrainRecord* subject, const String& newCode1, const String& newCode2,
+                         bool replace, const String& timetable1, const String& timetable2);
     // 1 when the train standing first in its block may pass the signal ahead
     // to join its partner, else 0.
     int permissionToPass(const String& code);
+
+    // Reads a timetable ("train" element of an activity) and enters it
+    // under its code; null, leaving nothing behind, when the code is empty
+    // or taken. Automatic makes every run automatic.
+    TrafficControl::Timetable* addTimetable(const XMLNode* element, bool automatic);
 
     // Applies an XML overlay read from the stream's current position; a
     // document that does not parse changes nothing.
@@ -124,7 +138,8 @@ public:
     uint16_t cancelRoute(const String& from, const String& to);
 
     // Deletes the set routes, junction groups, blocks, stations and
-    // schematic lines.
+    // schematic lines; routes and timetable runs forget the blocks and
+    // platforms that went.
     void clear();
 
 private:

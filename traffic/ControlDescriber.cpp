@@ -92,6 +92,11 @@ uint16_t Control::splitTrain(const String& code, const String& newCode1, const S
                              const String& timetable1, const String& timetable2) {
     TrainRecord* subject = findRecord(code, nullptr);
     if (!subject) return 1;
+    return splitRecord(subject, newCode1, newCode2, replace, timetable1, timetable2);
+}
+
+uint16_t Control::splitRecord(TrainRecord* subject, const String& newCode1, const String& newCode2, bool replace,
+                              const String& timetable1, const String& timetable2) {
     Block* block = subject->block;
     Platform* platform = block ? block->platform : nullptr;
     if (platform) platform->trainLeft(subject, true);

@@ -11,9 +11,9 @@ class Yard;
 
 class Message {
 public:
-    static const int32_t aiOrder = 0x10001;
-    static const int32_t yardTrackQuery = 0x20001;
-    static const int32_t yardTrackReply = 0x20002;
+    static constexpr int32_t aiOrder = 0x10001;
+    static constexpr int32_t yardTrackQuery = 0x20001;
+    static constexpr int32_t yardTrackReply = 0x20002;
 
     // Anything a message may carry; owned and deleted with the message.
     class Payload {

@@ -1,9 +1,13 @@
 #pragma once
 // One run of a timetable: a route started at a time of day under a train code.
 #include <cstdint>
+#include <list>
 #include <set>
 #include <vector>
 #include "foundation/String.h"
+#include "traffic/TimetableStation.h"
+
+class XMLNode;
 
 namespace TrafficControl {
 
@@ -30,6 +34,7 @@ public:
     int32_t layover = -1;         // next duty's start minus endTime; -1 for the last
     uint8_t nextMarked = 0;
     std::set<ExpectedArrival*> arrivals;
+    std::list<TimetableStation> stations; // overrides of the route's stops
     uint8_t joinSplit = 0;        // the run joins or splits with a partner
     String joinInfo;
     std::vector<Block*> joinBlocks;
@@ -54,15 +59,26 @@ public:
     TimetableEntry(const TimetableEntry&) = delete;
     TimetableEntry& operator=(const TimetableEntry&) = delete;
 
+    // Reads "ai", the station overrides and the join or split of a duty
+    // element (automatic makes every run automatic).
+    void readDuty(const XMLNode* duty, bool automatic);
+    // The entry after this one in its timetable, or null.
+    TimetableEntry* next() const;
+
     // The run, and a follow-on run, show as late.
     void markLate();
     // The entry's train left a platform of the station; time is the planned
     // time of the call there, 0 without one.
     void trainDeparted(Station* station, uint32_t time);
-    // The entry's train entered a block (joining marks the entry's train
-    // reaching a block that already holds a train). The run's progress is
-    // followed by its timetable.
-    void trainEnteredBlock(Block* entered, Block* from, bool joining);
+    // The entry's train entered a block coming from another (from may be
+    // null); quiet reports no platform arrival (a train running onto
+    // another). In an end block of the route the run is over and the train
+    // goes on with the next run of the timetable, or is split.
+    void trainEnteredBlock(Block* entered, Block* from, bool quiet);
+
+private:
+    // The platforms of the entry's calls sort their lists again.
+    void resortCalls() const;
 };
 
 } // namespace TrafficControl

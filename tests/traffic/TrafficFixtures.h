@@ -5,6 +5,7 @@
 #include <string>
 #include "fixtures/ControlFileWriter.h"
 #include "foundation/DataStream.h"
+#include "foundation/XMLNode.h"
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"
 #include "traffic/Control.h"
@@ -116,4 +117,42 @@ inline W interlockingLayout() {
     W::connect(f.find("J"), f.find("B"));
     W::connect(f.find("B"), f.find("C"));
     return f;
+}
+
+// A parsed XML document.
+inline std::unique_ptr<XMLNode> parseXml(const std::string& text) {
+    return std::unique_ptr<XMLNode>(XMLNode::fromText(String(text.c_str()), true, 0));
+}
+
+// Adds the first "train" element of the text as a timetable.
+inline TrafficControl::Timetable* addTimetable(Control& control, const std::string& xml, bool automatic = false) {
+    std::unique_ptr<XMLNode> document = parseXml(xml);
+    return control.addTimetable(document->getChild("train", "*", true), automatic);
+}
+
+// A -> B -> C -> D, A the platform N1 of North, C the platform S1 of South.
+// Routes: R1 from North (A) to South, ending in C, with the AI marker MA in
+// A; R2 back from South to North, ending in A, with the marker MC in C.
+inline W timetableLayout() {
+    W w = plainLine({"A", "B", "C", "D"});
+    w.find("A").station = "North";
+    w.find("A").platform = "N1";
+    w.find("C").station = "South";
+    w.find("C").platform = "S1";
+    return w;
+}
+
+inline const char* timetableRoutes() {
+    return "<r>"
+           "<route code=\"R1\" end=\"C\" totaltime=\"600\" reversetime=\"90\" scrollsign=\"South\"><times>"
+           "<depart station=\"North\" stops=\"N\" actions=\"stop\" stop=\"1\" platform=\"N1\" time=\"0\"/>"
+           "<pass station=\"Mid\" stops=\"M\" actions=\"pass\" time=\"120\"/>"
+           "<stop station=\"South\" stops=\"S\" actions=\"halt\" stop=\"1\" platform=\"S1\" time=\"540\"/>"
+           "<arrive station=\"South\" stops=\"E\" actions=\"finish\" platform=\"S1\" time=\"600\"/>"
+           "</times><aimarkers><m block=\"A\" marker=\"MA\"/></aimarkers></route>"
+           "<route code=\"R2\" end=\"A\" totaltime=\"600\" scrollsign=\"North\"><times>"
+           "<depart station=\"South\" stops=\"S\" platform=\"S1\" time=\"0\"/>"
+           "<arrive station=\"North\" platform=\"N1\" time=\"600\"/>"
+           "</times><aimarkers><m block=\"C\" marker=\"MC\"/></aimarkers></route>"
+           "</r>";
 }
