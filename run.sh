@@ -15,5 +15,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found. To run without one: xvfb-run -a ./run.sh"
 fi
 mkdir -p sample
+if [ ! -d sample/Data/Sample ] && [ -x "$BUILD/tools/make_sample_data" ]; then
+  "$BUILD/tools/make_sample_data" sample
+fi
 cd sample
 exec ../"$BUILD"/orvane "$@"

@@ -1,0 +1,336 @@
+// Writes the sample pack "Sample" under <out>/Data/Sample/: box meshes of a
+// track bed, a platform and a building with their textures, the map
+// "Maps/Sample Line.map" (four terrain tiles, a short line of track with a
+// joint and a switch, a platform and a building), its preview and the
+// pack's "files.dat". A missing pack "Global" gets the two ground textures
+// of the terrain.
+//
+//   make_sample_data <output folder>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures/FilesDatWriter.h"
+#include "fixtures/ImageWriter.h"
+#include "fixtures/MeshWriter.h"
+#include "foundation/FileKey.h"
+#include "foundation/FileStream.h"
+#include "foundation/PackIndex.h"
+#include "foundation/Stream.h"
+#include "game/MapFile.h"
+#include "platform/gpu/GpuSystem.h"
+#include "platform/gpu/RecordingDevice.h"
+#include "render/DXRenderEngine.h"
+#include "render/RenderSettings.h"
+#include "scene/TerrainSingleObject.h"
+#include "scene/TerrainTile.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+
+namespace sample {
+
+namespace fs = std::filesystem;
+
+const char* const Pack = "Sample";
+const char* const MapBase = "Sample Line";
+
+// A box of the given half extents around (0, cy, 0), 4 vertices per face,
+// drawn with one material whose texture is the pack's "/Textures/<texture>.png".
+MeshWriter::Body box(float hx, float hy, float hz, float cy, const std::string& texture, uint32_t colour) {
+    struct Vertex {
+        float position[3], normal[3], tangent[3], binormal[3];
+        uint32_t colour;
+        float uv[2];
+        float weight;
+    };
+    static_assert(sizeof(Vertex) == 64, "vertex layout of 64 bytes");
+    // Each face: normal, and two axes spanning it (u, v) with their half sizes.
+    struct Face {
+        float n[3], u[3], v[3];
+    };
+    const Face faces[6] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+    };
+    const float half[3] = {hx, hy, hz};
+    MeshWriter::Level level;
+    level.vertexSize = sizeof(Vertex);
+    std::vector<uint16_t> indices;
+    for (const Face& f : faces) {
+        const uint16_t first = uint16_t(level.vertexData.size() / sizeof(Vertex));
+        const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (const auto& c : corners) {
+            Vertex v{};
+            for (int i = 0; i < 3; ++i) {
+                v.position[i] = (f.n[i] + c[0] * f.u[i] + c[1] * f.v[i]) * half[i];
+                v.normal[i] = f.n[i];
+                v.tangent[i] = f.u[i];
+                v.binormal[i] = f.v[i];
+            }
+            v.position[1] += cy;
+            v.colour = 0xFFFFFFFF;
+            v.uv[0] = (c[0] + 1) / 2;
+            v.uv[1] = (1 - c[1]) / 2;
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+            level.vertexData.insert(level.vertexData.end(), p, p + sizeof(Vertex));
+        }
+        // Two triangles, wound clockwise seen from outside (u x v is the normal).
+        for (uint16_t k : {0, 2, 1, 0, 3, 2}) indices.push_back(uint16_t(first + k));
+    }
+    level.indexSize = 2;
+    level.indexData = MeshWriter::makeIndices16(indices);
+    level.maxDistance = 2000.0f;
+    MeshWriter::Material material;
+    material.name = texture;
+    material.colourTexture = hashPackFile(Pack, ("/Textures/" + texture + ".png").c_str());
+    material.diffuse = material.ambient = colour;
+    material.ranges.push_back({1, 24, 0, 12, 0});
+    level.materials.push_back(material);
+
+    MeshWriter::Body body;
+    body.centre = {0, cy, 0};
+    body.radius = std::sqrt(hx * hx + hy * hy + hz * hz);
+    body.levels.push_back(level);
+    return body;
+}
+
+// A texture of one colour with a darker one-pixel rim, so box edges show.
+std::string texture(uint32_t argb) {
+    ImageWriter::Pixels p = ImageWriter::Pixels::filled(16, 16, argb);
+    const uint32_t dark = 0xFF000000 | ((argb >> 1) & 0x7F7F7F);
+    for (uint32_t i = 0; i < 16; ++i) {
+        p.set(i, 0, dark);
+        p.set(i, 15, dark);
+        p.set(0, i, dark);
+        p.set(15, i, dark);
+    }
+    return ImageWriter::png(p);
+}
+
+// Top view of the map for the menu: grass, the track and the buildings.
+std::string preview() {
+    ImageWriter::Pixels p = ImageWriter::Pixels::filled(128, 128, 0xFF5E8C3A);
+    auto fill = [&p](int x0, int z0, int x1, int z1, uint32_t argb) {
+        for (int z = z0; z < z1; ++z)
+            for (int x = x0; x < x1; ++x)
+                if (x >= 0 && x < 128 && z >= 0 && z < 128) p.set(uint32_t(x), uint32_t(127 - z), argb);
+    };
+    // Half a metre per pixel over the tiles' 256 m square.
+    fill(31, 10, 33, 75, 0xFF6B5A48);                                 // the line
+    for (int z = 50; z < 75; ++z) fill(31 + (z - 50) / 10, z, 33 + (z - 50) / 10, z + 1, 0xFF6B5A48);
+    fill(33, 12, 35, 28, 0xFFB4B4AA);                                 // platform
+    fill(37, 17, 43, 23, 0xFFA04632);                                 // building
+    return ImageWriter::png(p);
+}
+
+// A ground texture: the colour with a fixed speckle of lighter and darker pixels.
+std::string ground(uint32_t argb, uint32_t seed) {
+    ImageWriter::Pixels p = ImageWriter::Pixels::filled(64, 64, argb);
+    uint32_t state = seed;
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int shift = int((state >> 24) % 41) - 20;
+            uint32_t out = 0xFF000000;
+            for (int c = 0; c < 3; ++c) {
+                const int v = std::min(255, std::max(0, int((argb >> (8 * c)) & 0xFF) + shift));
+                out |= uint32_t(v) << (8 * c);
+            }
+            p.set(x, y, out);
+        }
+    return ImageWriter::png(p);
+}
+
+struct Files {
+    std::string pack;
+    std::string root;  // <out>/Data/<pack>/
+    FilesDatWriter list;
+    bool ok = true;
+
+    void save(const std::string& path, const std::string& bytes) {
+        const std::string full = root + path;
+        fs::create_directories(fs::path(full).parent_path());
+        FILE* f = std::fopen(full.c_str(), "wb");
+        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            std::fprintf(stderr, "Cannot write %s\n", full.c_str());
+            ok = false;
+        }
+        if (f) std::fclose(f);
+        add(path);
+    }
+    void add(const std::string& path) { list.add(("/" + path).c_str(), pack + "/" + path); }
+};
+
+// Builds the map in the world from the pack's meshes, loaded by the engine.
+bool furnish(Scene::World& world, Render::RenderEngine& engine) {
+    Render::Mesh* bed = engine.getMesh(hashPackFile(Pack, "/Meshes/trackbed.msh"));
+    Render::Mesh* platform = engine.getMesh(hashPackFile(Pack, "/Meshes/platform.msh"));
+    Render::Mesh* building = engine.getMesh(hashPackFile(Pack, "/Meshes/building.msh"));
+    if (!bed || !platform || !building) {
+        std::fprintf(stderr, "The sample meshes do not load\n");
+        return false;
+    }
+    for (int16_t x = 0; x < 2; ++x)
+        for (int16_t z = 0; z < 2; ++z) {
+            const int16_t grid[2] = {x, z};
+            world.getTile(grid);
+        }
+
+    // A piece of track carried by a track-bed object stretched along it.
+    auto piece = [&](float x0, float z0, float x1, float z1) {
+        TrackFrame start, end;
+        start.position = Vector3D(x0, 0, z0);
+        end.position = Vector3D(x1, 0, z1);
+        start.angles.y = end.angles.y = std::atan2(x1 - x0, z1 - z0);
+        start.wireHeight = end.wireHeight = 5.5f;
+        Scene::Track probe(nullptr, Scene::Track::StraightChord, &start, &end, 0);
+        Vector3D middle, angles;
+        probe.getPose(0.5f, &middle, &angles);
+        const Vector3D scale(1, 1, probe.length);
+        Scene::TerrainTile* tile = world.tileAt(middle);
+        auto* carrier = static_cast<Scene::TerrainSingleObject*>(
+            tile->createSingleObject(world.newObjectId(), bed, &middle, &angles, &scale).get());
+        const Scene::ObjectHandle owner = carrier->handle();
+        auto* track = new Scene::Track(&owner, Scene::Track::StraightChord, &start, &end, world.newTrackId());
+        track->bedType = 0;
+        carrier->addTrack(track);
+        world.addTrack(track);
+        return std::make_pair(carrier, track);
+    };
+    // Two partnered joints between piece ends; the second may take more
+    // branches (a switch). Both belong to the first piece's carrier.
+    auto joint = [&](Scene::TerrainSingleObject* carrier, Scene::Track* a, uint8_t endA,
+                     std::vector<std::pair<Scene::Track*, uint8_t>> others) {
+        auto* ja = new Scene::TrackJoint(world.newJointId(), 0);
+        auto* jb = new Scene::TrackJoint(world.newJointId(), 0);
+        ja->addBranch(a, endA);
+        for (const auto& o : others) jb->addBranch(o.first, o.second);
+        ja->partner = jb;
+        ja->partnerId = jb->id;
+        jb->partner = ja;
+        jb->partnerId = ja->id;
+        for (Scene::TrackJoint* j : {ja, jb}) {
+            carrier->addJoint(j);
+            world.addJoint(j);
+        }
+    };
+    const float x = 64.0f;
+    auto first = piece(x, 20, x, 60);
+    auto second = piece(x, 60, x, 100);
+    auto straightOn = piece(x, 100, x, 150);
+    auto diverging = piece(x, 100, x + 5, 150);
+    joint(first.first, first.second, 1, {{second.second, 0}});
+    joint(second.first, second.second, 1, {{straightOn.second, 0}, {diverging.second, 0}});
+
+    const Vector3D none(0, 0, 0), one(1, 1, 1);
+    const Vector3D platformAt(x + 4.0f, 0, 40), buildingAt(x + 16.0f, 0, 40);
+    world.tileAt(platformAt)->createSingleObject(world.newObjectId(), platform, &platformAt, &none, &one);
+    world.tileAt(buildingAt)->createSingleObject(world.newObjectId(), building, &buildingAt, &none, &one);
+    return true;
+}
+
+// Writes the pack; the working directory is changed to out while the
+// engine loads the meshes back, and restored. 0 on success.
+int makeSampleData(const std::string& out) {
+    Files files;
+    files.pack = Pack;
+    files.root = out + "/Data/" + Pack + "/";
+    std::error_code error;
+    fs::create_directories(files.root + "Maps", error);
+    if (error) {
+        std::fprintf(stderr, "Cannot create %sMaps: %s\n", files.root.c_str(), error.message().c_str());
+        return 1;
+    }
+    files.save("Meshes/trackbed.msh", [] {
+        auto b = MeshWriter::write(box(1.6f, 0.15f, 0.5f, -0.15f, "ballast", 0xFF6B5A48), 2);
+        return std::string(b.begin(), b.end());
+    }());
+    files.save("Meshes/platform.msh", [] {
+        auto b = MeshWriter::write(box(2.0f, 0.5f, 15.0f, 0.5f, "concrete", 0xFFB4B4AA), 2);
+        return std::string(b.begin(), b.end());
+    }());
+    files.save("Meshes/building.msh", [] {
+        auto b = MeshWriter::write(box(6.0f, 5.0f, 6.0f, 5.0f, "brick", 0xFFA04632), 2);
+        return std::string(b.begin(), b.end());
+    }());
+    files.save("Textures/ballast.png", texture(0xFF6B5A48));
+    files.save("Textures/concrete.png", texture(0xFFB4B4AA));
+    files.save("Textures/brick.png", texture(0xFFA04632));
+    files.save(std::string("Maps/") + MapBase + ".png", preview());
+    files.add(std::string("Maps/") + MapBase + ".map");
+    const std::string listPath = files.root + "files.dat";
+    files.list.save(listPath);
+    if (!files.ok) return 1;
+    // The ground textures every terrain tile asks the pack "Global" for,
+    // unless a "Global" pack is there already.
+    Files global;
+    global.pack = "Global";
+    global.root = out + "/Data/Global/";
+    if (!fs::exists(global.root + "files.dat")) {
+        global.save("Textures/Gras.png", ground(0xFF4F7F32, 1));
+        global.save("Textures/Grind11.png", ground(0xFF8A8278, 2));
+        global.list.save(global.root + "files.dat");
+        if (!global.ok) return 1;
+    }
+
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(out, error);
+    if (error) {
+        std::fprintf(stderr, "Cannot enter %s: %s\n", out.c_str(), error.message().c_str());
+        return 1;
+    }
+    resetPackIndex();
+    int result = 1;
+    {
+        gpu::selectBackend(gpu::Backend::Recording);
+        RenderSettings settings;
+        settings.fullscreen = 0;
+        std::unique_ptr<Render::DXRenderEngine> engine(
+            Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
+        engine->cameraPosition = Vector3D(58.0f, 4.0f, 4.0f);
+        engine->pitch = 0.1f;
+        engine->yaw = 0.25f;
+        Scene::World world(engine.get(), nullptr);
+        if (furnish(world, *engine)) {
+            MapFile map(&world, nullptr);
+            map.header.name = MapBase;
+            map.header.creator = "Orvane";
+            map.header.description = "A short line with a switch beside a platform: a map to try the program with.";
+            map.header.majorVersion = 1;
+            map.header.minorVersion = 0;
+            const std::string mapPath = std::string("Data/") + Pack + "/Maps/" + MapBase + ".map";
+            try {
+                FileStream stream(mapPath.c_str(), 2);
+                map.save(stream, Pack, MapBase);
+                if (std::fflush(stream.file) == 0 && !std::ferror(stream.file)) result = 0;
+            } catch (const StreamError&) {
+            }
+            if (result != 0) std::fprintf(stderr, "Cannot write %s\n", mapPath.c_str());
+        }
+        world.clear();
+    }
+    resetPackIndex();
+    fs::current_path(oldCwd, error);
+    return result;
+}
+
+}  // namespace sample
+
+#ifndef SAMPLE_DATA_NO_MAIN
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const int result = sample::makeSampleData(argv[1]);
+    if (result == 0) std::printf("Sample pack written to %s/Data/Sample\n", argv[1]);
+    return result;
+}
+#endif
