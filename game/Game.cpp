@@ -5,6 +5,8 @@
 #include "foundation/Clock.h"
 #include "foundation/DataFiles.h"
 #include "foundation/PackIndex.h"
+#include "editor/Editor.h"
+#include "game/Explore.h"
 #include "game/GameType.h"
 #include "game/MapFile.h"
 #include "hud/HUDControl.h"
@@ -21,11 +23,17 @@ namespace {
 // built in other files; until then the menu lists no activity and its buttons
 // say that the mode is missing. They are connected here:
 //   readActivityHeader -> Activity::readHeader (mappack, mapfile, name, valid)
-//   makeExplore  -> new Explore(game, key) or new Explore(game, pack, file)
 //   makeEditor   -> new Editor(game, pack, file)
 //   makeActivity -> new Activity(game, key, mapPack, mapFile, aiMode) or
 //                   new Activity(game, pack, file, mapPack, mapFile, aiMode)
 Game::ActivityHeader noActivityHeader(FileStream*) { return Game::ActivityHeader(); }
+
+GameType* newExplore(Game* game, const MapListEntry& map) {
+    if (map.key != 0) return new Explore(game, map.key);
+    return new Explore(game, map.pack, map.file);
+}
+
+GameType* newEditor(Game* game, const MapListEntry& map) { return new Editor(game, map.pack, map.file); }
 
 String lowerCase(const String& text) {
     String copy = text;
@@ -49,8 +57,8 @@ const uint32_t Button = 0xFFEECC22, Black = 0xFF000000, Pale = 0xFFFFEECC;
 }  // namespace
 
 Game::ActivityHeader (*Game::readActivityHeader)(FileStream*) = noActivityHeader;
-GameType* (*Game::makeExplore)(Game*, const MapListEntry&) = nullptr;
-GameType* (*Game::makeEditor)(Game*, const MapListEntry&) = nullptr;
+GameType* (*Game::makeExplore)(Game*, const MapListEntry&) = newExplore;
+GameType* (*Game::makeEditor)(Game*, const MapListEntry&) = newEditor;
 GameType* (*Game::makeActivity)(Game*, const ActivityListEntry&, uint8_t) = nullptr;
 double (*Game::clock)() = getTime;
 

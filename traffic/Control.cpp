@@ -82,6 +82,7 @@ void Control::clear() {
             e->joinBlocks.clear();
             e->splitBlocks.clear();
         }
+    for (Yard* y : yards) y->forgetBlocks();
 }
 
 void Control::update(float dt) {

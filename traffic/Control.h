@@ -116,6 +116,9 @@ public:
     // under its code; null, leaving nothing behind, when the code is empty
     // or taken. Automatic makes every run automatic.
     TrafficControl::Timetable* addTimetable(const XMLNode* element, bool automatic);
+    // Reads a "yard" element of an activity (with its yard file) into a new
+    // yard appended to the yard list. All-automatic makes every run automatic.
+    TrafficControl::Yard* addYard(const XMLNode* element, bool allAutomatic);
 
     // Applies an XML overlay read from the stream's current position; a
     // document that does not parse changes nothing.
@@ -143,6 +146,7 @@ public:
     void clear();
 
 private:
+    friend class TrafficControl::Yard; // renumbers the train standing in a block
     void tick();
     void linkAll();
     uint16_t renumberRecord(TrafficControl::TrainRecord* subject, const String& newCode, bool replace,

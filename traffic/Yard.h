@@ -1,7 +1,16 @@
 #pragma once
-// A yard of a system as the system's update sees it: it is ticked and
-// receives the replies to its track queries.
+// A yard (depot): stabling tracks that the system fills with arriving trains
+// and empties with departing ones, run once a second by the system's tick.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <utility>
+#include <vector>
+#include "foundation/String.h"
+#include "traffic/YardRecords.h"
+
 class Control;
+class XMLNode;
 
 namespace TrafficControl {
 
@@ -9,16 +18,63 @@ class MessageYardTrackReply;
 
 class Yard {
 public:
+    uint8_t departuresMode = 0; // 0 manual, 1 semi-automatic, 2 automatic
+    uint8_t arrivalsMode = 0;
+    uint32_t autoDeparturesTime = 0; // 0: nothing pending
+    uint32_t autoArrivalsTime = 0;
+    float routeTimer = 0.0f;
     Control* control;
+    std::map<String, YardTrack*> tracks;   // owned, by code
+    std::map<String, YardTarget*> targets; // owned, by name
+    // Departures whose train gets its number once it stands in the block; in
+    // the order set, one per block.
+    std::vector<std::pair<Block*, String>> pendingRenumbers;
+    std::vector<YardDeparture*> departures; // live; owned
+    std::vector<YardArrival*> arrivals;     // live; owned
+    std::list<YardSchedule*> schedules;     // not yet activated; owned
+    float queryTimer = 60.0f;
+    uint8_t ready = 0; // a track reply has been taken
 
+    // An empty yard: no tracks, targets or schedules.
     explicit Yard(Control* control) : control(control) {}
+    // Reads the "yard" element of an activity and its yard file.
+    Yard(Control* control, const XMLNode* element, bool allAutomatic);
     Yard(const Yard&) = delete;
     Yard& operator=(const Yard&) = delete;
-    virtual ~Yard() {}
+    virtual ~Yard();
 
-    virtual void update(float) {}
-    // The reply stays owned by the system, which deletes it afterwards.
-    virtual void onTrackReply(MessageYardTrackReply*) {}
+    // The one-second step.
+    virtual void update(float dt);
+    // Merges what the game reported on a track into its board. The reply
+    // stays owned by the system, which deletes it afterwards.
+    virtual void onTrackReply(MessageYardTrackReply* reply);
+
+    YardTrack* findTrack(const String& code) const;
+    YardTarget* findTarget(const String& name) const;
+    YardDeparture* findDeparture(const String& code) const;
+    YardArrival* findArrival(const String& code) const;
+
+    // Plans a departure onto board slots first..last of the track.
+    bool assignTrack(const String& train, YardTrack* track, int8_t side, uint32_t first, uint32_t last);
+    // Finds room for count vehicles from the side's end; false without room.
+    bool autoAssign(const String& train, YardTrack* track, int8_t side, uint8_t count);
+    // Plans an arrival by adding count slots at one end of the board.
+    bool placeTrain(const String& train, YardTrack* track, int8_t side, uint8_t count, uint8_t stop);
+    // The system's blocks are gone: tracks lose their start blocks and
+    // blocks, targets their paths, pending renumbers are dropped.
+    void forgetBlocks();
+
+private:
+    void load(const XMLNode* element, bool allAutomatic);
+    void activateSchedule();
+    void checkArrivalRoutes();
+    void checkDepartureRoutes();
+    void renumberDeparture();
+    void markDeparted(const String& code);
+    void markArrived(const String& code);
+    void fill(YardSlot& slot, int16_t vehicle);
+    void leaveFirstEnd(YardTrack& track, size_t gone);
+    void leaveSecondEnd(YardTrack& track, size_t kept);
 };
 
 } // namespace TrafficControl

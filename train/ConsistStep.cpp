@@ -45,7 +45,10 @@ void updateAllConsists(float dt) {
     std::list<CouplerContact> contacts;
     for (Consist* c : snapshot())
         for (ConsistMember* m : c->members) m->vehicle->moveAlongTrack(dt, contacts);
-    // Contacts are resolved by the coupling logic; without it they are dropped.
+    for (CouplerContact& contact : contacts) {
+        if (contact.other) TrainCoupler::couple(contact.coupler, contact.other, contact.overlap);
+        else if (contact.object.isAlive()) TrainCoupler::hitObject(contact.coupler, contact.object, contact.overlap);
+    }
     for (Consist* c : snapshot())
         for (ConsistMember* m : c->members) m->vehicle->updateParts(dt);
     statsEnd(2, 4);

@@ -10,6 +10,7 @@
 #include "train/TrainBogie.h"
 #include "train/TrainCab.h"
 #include "train/TrainCar.h"
+#include "train/TrainCarDef.h"
 #include "train/TrainCoupler.h"
 #include "train/TrainXML.h"
 
@@ -25,15 +26,8 @@ Train::Train(uint32_t id, Scene::World* world, Game* game_, const TrainXML* defi
         Render::Mesh* bogieMesh = engine ? engine->getMesh(b.mesh) : nullptr;
         bogies.push_back(new TrainBogie(world, bogieMesh, this, position, &b));
     }
-    // Couplers belong to the car bodies; until car bodies are built the
-    // vehicle makes them itself from the car records, at its two ends.
-    for (const TrainCarDef& car : definition->cars) {
-        for (const TrainCouplerDef& c : car.couplers) {
-            if (c.id > 1 || couplers[c.id]) continue;
-            TrackPosition at = c.id == 1 ? TrackPosition::atOffset(position, definition->length) : position;
-            couplers[c.id] = new TrainCoupler(world, this, &c, at);
-        }
-    }
+    // Car bodies make the couplers, cabs, doors and pantographs.
+    for (const TrainCarDef& car : definition->cars) cars.push_back(new TrainCar(world, this, &car, &position));
     Sound::SoundManager* manager = world ? world->sound : nullptr;
     for (const TrainSoundDef& s : definition->sounds)
         sounds.push_back(manager ? manager->createSound3D(s.pack, s.file) : nullptr);
@@ -42,16 +36,14 @@ Train::Train(uint32_t id, Scene::World* world, Game* game_, const TrainXML* defi
 
 Train::~Train() {
     if (member) delete member->consist;
-    for (TrainBogie* b : bogies) delete b;
-    for (TrainCar* c : cars) delete c;
-    for (TrainCoupler*& c : couplers) {
+    for (TrainCoupler* c : couplers) {
         if (c && c->coupledVehicle) {
             TrainCoupler* partner = c->coupledVehicle->couplers[c->coupledEnd];
             if (partner && partner->coupledVehicle == this) partner->coupledVehicle = nullptr;
         }
-        delete c;
-        c = nullptr;
     }
+    for (TrainBogie* b : bogies) delete b;
+    for (TrainCar* c : cars) delete c;
 }
 
 void Train::render() {
@@ -128,10 +120,12 @@ void Train::coupleTo(uint8_t end, Train* other, uint8_t otherEnd, bool electric)
     a->electric = electric;
     a->signalMask = electric ? a->definition->signals & b->definition->signals : 0;
     a->engaged = 1;
+    a->updateMesh();
     b->coupledVehicle = this;
     b->coupledEnd = end;
     b->electric = electric;
     b->signalMask = a->signalMask;
     b->engaged = 1;
+    b->updateMesh();
     new Consist(world, this);
 }

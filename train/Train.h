@@ -104,6 +104,10 @@ public:
     // Couples the coupler at `end` to the other vehicle's at `otherEnd` and
     // rebuilds the consist; nothing when either end has no coupler.
     void coupleTo(uint8_t end, Train* other, uint8_t otherEnd, bool electric);
+    // Attaches the coupler at `end` to a buffer object and holds the consist there.
+    void attachBuffer(uint8_t end, Scene::ObjectHandle object, uint8_t value);
+    // Opens or closes the electric coupling at `end`; the consist is rebuilt on a change.
+    void setElectricCoupling(uint8_t end, bool electric);
 
     // ===== Definition cache =====
     // The definition of file `key`, read on the first request. When the file

@@ -6,6 +6,7 @@
 #include "scene/World.h"
 #include "train/Train.h"
 #include "train/TrainBogieDef.h"
+#include "train/TrainShoe.h"
 #include "train/TrainWheel.h"
 
 TrainBogie::TrainBogie(Scene::World* world, Render::Mesh* mesh, Train* owner_, TrackPosition vehiclePosition,
@@ -16,17 +17,29 @@ TrainBogie::TrainBogie(Scene::World* world, Render::Mesh* mesh, Train* owner_, T
         TrackPosition at = TrackPosition::atOffset(bogiePosition, w.position.z);
         Render::Mesh* wheelMesh = world && world->engine ? world->engine->getMesh(w.mesh) : nullptr;
         if (!wheelMesh) continue;
-        wheels.push_back(new TrainWheel(world, wheelMesh, this, at, &w));
+        TrainWheel* wheel = new TrainWheel(world, wheelMesh, this, at, &w);
+        wheels.push_back(wheel);
+        for (const TrainShoeDef& shoe : w.shoes) {
+            Render::Mesh* shoeMesh = shoe.mesh ? world->engine->getMesh(shoe.mesh) : nullptr;
+            if (shoeMesh) shoes.push_back(new TrainShoe(world, shoeMesh, this, wheel, &shoe));
+        }
     }
 }
 
 TrainBogie::~TrainBogie() {
+    for (TrainShoe* s : shoes) delete s;
     for (TrainWheel* w : wheels) delete w;
+}
+
+void TrainBogie::setShoeFlags(uint8_t, uint8_t raised, uint8_t broken) {
+    shoesRaised = raised;
+    for (TrainShoe* s : shoes) s->broken = broken;
 }
 
 void TrainBogie::render() {
     Scene::DynamicObject::render();
     for (TrainWheel* w : wheels) w->render();
+    for (TrainShoe* s : shoes) s->render();
 }
 
 void TrainBogie::place(float dt, float speed) {
@@ -54,9 +67,15 @@ void TrainBogie::place(float dt, float speed) {
     }
     curveNoise = wheels.empty() ? 0.0f : curveNoiseFor(speed, wheels.front()->curveRadius, angles.z);
     for (TrainWheel* w : wheels) w->updatePose(dt, speed);
+    for (TrainShoe* s : shoes) s->updatePose(dt, speed);
     // Contact comes only from shoes touching the third rail; a bogie without
     // shoes has none.
     thirdRailContact = 0;
+    for (TrainShoe* s : shoes)
+        if (s->touchesRail()) {
+            thirdRailContact = 1;
+            break;
+        }
     if (owner && owner->emergency) wheelFlat += std::fabs(dt * speed) / 75.0f;
     if (bounceAmplitude > 0.0f) {
         bounceAmplitude -= 0.005f * dt;

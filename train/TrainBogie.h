@@ -7,6 +7,7 @@
 #include "track/TrackPosition.h"
 
 class Train;
+class TrainShoe;
 class TrainWheel;
 struct TrainBogieDef;
 
@@ -20,6 +21,7 @@ public:
     float wheelFlat = 0.0f;
     float curveNoise = 0.0f, curveNoiseLevel = 0.0f;
     std::vector<TrainWheel*> wheels;  // owned
+    std::vector<TrainShoe*> shoes;    // owned; those whose mesh was found
 
     // Wheels stand at the vehicle position moved by the bogie's z, then by
     // the wheel's z. A wheel whose mesh cannot be had is left out.
@@ -39,5 +41,6 @@ public:
     // Share of the lateral acceleration the cant does not balance, 0..1;
     // 0 on straight track (radius 0).
     static float curveNoiseFor(float speed, float radius, float roll);
-    void setShoeFlags(uint8_t index, uint8_t raised, uint8_t broken) { shoesRaised = raised; }
+    // Raised and broken flags for every shoe of the bogie.
+    void setShoeFlags(uint8_t index, uint8_t raised, uint8_t broken);
 };

@@ -1,21 +1,153 @@
 #pragma once
-// What vehicles and consists ask of a driver's cab.
+// A driver's cab: a scene object sitting in a car body and, at the same time,
+// the input control through which the vehicle is driven. It turns its handles,
+// levers and buttons into train-line demands for its electric group and
+// carries the cab's train protection.
+#include <cstdint>
 #include <list>
 
-class TrainCoupler;
-class TrainInputControl;
+#include "foundation/String.h"
+#include "scene/DynamicObject.h"
+#include "train/TrainInputControl.h"
 
-class TrainCab {
-public:
-    virtual ~TrainCab() = default;
-    virtual bool isSwitchedOn() const = 0;
-    // The vehicle end the cab works at; -1 none.
-    virtual int autoCoupler() const = 0;
-    // Reads the controls, sends train-line signals, may queue couplers to decouple.
-    virtual void updateControls(float dt, std::list<TrainCoupler*>& decoupleRequests) = 0;
-    // Sends train-line signals 3 and 4 with true.
-    virtual void sendCabActive() = 0;
-    // True while its automatic driver runs.
-    virtual bool isDriverActive() const = 0;
-    virtual TrainInputControl* inputControl() = 0;
+class Train;
+class TrainCar;
+class TrainCoupler;
+class TrainWheel;
+struct TrainCabDef;
+struct TrainAtpCodeDef;
+namespace Render {
+class Texture;
+class Mesh;
+}
+namespace Sound {
+class Sound2D;
+}
+namespace TrafficControl {
+class SignalState;
+}
+class Control;
+
+// Program-wide: whether the train protection may be cut out by its control.
+extern uint8_t atpBypassAllowed;
+
+// The train-protection state of a cab.
+struct TrainCabAtp {
+    uint16_t system = 0xFFFF;  // active system index; 0xFFFF none
+    uint8_t enabled = 0;
+    uint8_t pass = 0;
+    int16_t currentCode = 0;
+    int16_t signalCodeAhead = 0;
+    Control* signalControl = nullptr;
+    const TrafficControl::SignalState* pointState = nullptr;
+    float distanceSincePoint = 0;
+    float speed = 0, speedTimer = 0, targetSpeed = 0;  // m/s, s, m/s
+    float autobrakeTimer = 0, autostopTimer = 0, tractionBlockTimer = 0;
+    uint8_t autobrakeLatched = 0, autostopLatched = 0;
+    float buzzerDelayTimer = 0, buzzerTime = 0;
 };
+
+class TrainCab : public Scene::DynamicObject, public TrainInputControl {
+public:
+    const TrainCabDef* definition = nullptr;
+    Train* vehicle = nullptr;
+    TrainCar* car = nullptr;
+    float signOverlayTimers[3] = {0, 0, 0};
+    Render::Texture* signTextures[3] = {nullptr, nullptr, nullptr};
+    Sound::Sound2D* cabSounds[10] = {};  // by TrainCabSound slot; null when not loaded
+    uint8_t driverRunning = 0;           // the embedded automatic driver is active
+    Render::Mesh* cabMesh = nullptr;
+    Render::Mesh* cabViewMesh = nullptr;
+    uint8_t doorSummaryLeft = 0, doorSummaryRight = 0;
+    uint8_t doorInterlock = 1;
+    uint8_t pantographSummary = 0;
+    int32_t powerNotch = 0;
+    float powerPosition = 0;
+    float powerRepeatTimer = 0;
+    int32_t brakeNotch = 0;
+    float brakePosition = 0;
+    float brakeRepeatTimer = 0;
+    uint8_t emergencyButton = 0;
+    uint8_t leverPositions[3] = {0, 0, 0};
+    TrainCabAtp atp;
+    float doorCloseTimer = 0;
+    // What the cab last set on its car body's lights.
+    uint8_t headLightOn = 0, tailLightOn = 0;
+
+    TrainCab(Scene::World* world, Train* vehicle, TrainCar* car, const TrainCabDef* definition);
+    ~TrainCab() override;
+
+    // ===== What vehicles and consists ask of a cab =====
+    virtual bool isSwitchedOn() const { return enabled != 0; }
+    // The vehicle end the cab works at; -1 none.
+    virtual int autoCoupler() const;
+    // Reads the controls, sends train-line signals, may queue couplers to decouple.
+    virtual void updateControls(float dt, std::list<TrainCoupler*>& decoupleRequests);
+    // Sends train-line signals 3 and 4 with true.
+    virtual void sendCabActive();
+    // True while its automatic driver runs.
+    virtual bool isDriverActive() const { return driverRunning != 0; }
+    virtual TrainInputControl* inputControl() { return this; }
+
+    // ===== Scene object =====
+    // Lights and the distance since the last point marker.
+    void update(float dt) override;
+    void render() override;
+    void destroy() override { delete this; }
+    VariableValue getSystemVariable(const String& name) override;
+
+    // ===== Input control =====
+    String getStatusText() override;
+    void drawOverlay() override;
+    void onControl(int index, bool pressed) override;
+    void setActive(uint8_t focus) override;
+
+    void setScrollSign(int sign, float value);
+    void setThrottleNotch(int32_t notch);
+    void setBrakeNotch(int32_t notch);
+    void setBrakePosition(float position);
+    // The cab registered on the coupler of the vehicle coupled at the cab's end.
+    TrainCab* getCoupledCab() const;
+
+    // ===== Train protection =====
+    // Once per update of a switched-on cab; sets tractionCut and raises
+    // brakeDemand (above 1 means emergency).
+    void updateAtp(float dt, bool& tractionCut, float& brakeDemand);
+    // The entry of the current code in the active system, or null.
+    const TrainAtpCodeDef* currentAtpCode() const;
+    int16_t atpSignalCode() const;
+    // The coupler in the cab's direction: end 0 for dir -1, else end 1.
+    TrainCoupler* directionCoupler() const;
+    // Product of the dir of every selected lever option; 1 without levers.
+    int8_t leverDirection() const;
+    // The power and brake handles as numbers (notch, or position when continuous).
+    float powerHandle() const;
+    float brakeHandle() const;
+
+    // Stand-ins of tests: a cab without definition, vehicle or input bindings.
+    TrainCab();
+
+protected:
+    void playCabSound(int slot, bool loop);
+    void playCabSoundOnce(int slot);
+    void stopCabSound(int slot);
+    void sendSignal(int signal, const void* value);
+
+private:
+    void switchOn();
+    void switchOff();
+    void resetAtp();
+    void updateSigns(float dt);
+    void updateDoorsAndDecoupling(std::list<TrainCoupler*>& decoupleRequests);
+    void updatePowerHandle(float dt);
+    void updateBrakeHandle(float dt);
+    void updateLevers();
+    void updateSummaries();
+    void sendDemands(float dt);
+    float atpNetDemand() const;
+};
+
+// The wheel a protection system of a cab at `start` reads and the search
+// direction: through couplings whose atp mask carries the system and that are
+// electric, to the last vehicle; null when a vehicle misses a coupler.
+TrainWheel* findAtpWheel(TrainCoupler* start, uint16_t system, int8_t& direction);

@@ -8,7 +8,12 @@
 #include "scene/ObjectHandle.h"
 
 class Train;
+class TrainCar;
 class TrainDriver;
+class TrainWheel;
+namespace Render {
+class Mesh;
+}
 struct TrainCouplerDef;
 struct CouplerContact;
 
@@ -24,15 +29,42 @@ public:
     Scene::ObjectHandle attachedObject;
     uint8_t impactContact = 0;
     float compression = 0.0f;
-    uint8_t faultFlags = 0;        // bit 0: electric fault
+    uint32_t faultFlags = 0;       // bit 0: electric fault
     TrainDriver* driver = nullptr; // automatic driver of the cab at this end
+    TrainCar* carBody = nullptr;   // carries the coupler's pose; null before car bodies
+    TrainWheel* referenceWheel = nullptr; // the outermost wheelset at this end
+    float offset = 0.0f;           // metres from the reference wheel along the track
+    Render::Mesh* meshClosed = nullptr;
+    Render::Mesh* meshOpen = nullptr;
 
     // A bare coupler on a piece, not part of a vehicle.
     TrainCoupler(Scene::World* world, Scene::Track* track, float t, int8_t direction);
-    // The coupler of `owner` described by `definition`, standing at `position`
-    // and listed on its piece.
+    // The coupler of `owner` described by `definition`, listed on its piece.
+    // It stands beyond the outermost wheelset of its end; a vehicle without
+    // wheelsets puts it at `position`.
     TrainCoupler(Scene::World* world, Train* owner, const TrainCouplerDef* definition, TrackPosition position);
     ~TrainCoupler() override;
+
+    // Open mesh while coupled (or holding an object) with the electric
+    // coupling made, else the closed mesh.
+    void updateMesh();
+    // False when the electric coupling of a made coupling is open or faulty.
+    bool isConnected() const;
+    // The free coupler at the far end of the chain beyond this vehicle; null
+    // when a vehicle on the way has no coupler at that end.
+    TrainCoupler* findChainEnd();
+    // The free end of the consist on this coupler's side (ownSide) or beyond it.
+    TrainCoupler* findConsistEnd(bool ownSide);
+    // The coupler at the other end of its vehicle.
+    TrainCoupler* otherEnd() const;
+    // The coupler this one is coupled to, or null.
+    TrainCoupler* partner() const;
+
+    // Coupler `a`, moving, touched coupler `b`: couples, bounces or both.
+    static void couple(TrainCoupler* a, TrainCoupler* b, float overlap);
+    // Coupler `a` touched a scene object: a buffer stop holds it, anything
+    // else is let go after the rebound.
+    static void hitObject(TrainCoupler* a, Scene::ObjectHandle object, float overlap);
 
     // The vehicle end it sits at.
     int end() const;
@@ -40,12 +72,18 @@ public:
     bool passesSignal(int signal) const;
     // Moves with its vehicle; the piece lists follow.
     void move(float distance);
-    // The per-substep move of the consist step. Contact detection belongs to
-    // the coupling logic and is not done here yet: the coupler only moves.
+    // The per-substep move of the consist step: a free coupler reports the
+    // couplers, buffer stops and barriers it runs into.
     void updateContacts(float dt, float speed, std::list<CouplerContact>& contacts);
-    // Pose of the coupler mesh; follows the car body once car bodies exist.
-    void updatePose(float dt) {}
-    // Separates the coupling (or the buffer object) and rebuilds the consists
-    // on both sides.
+    // Pose of the coupler mesh along the line to the partner; needs a car body.
+    void updatePose(float dt);
+    void render() override;
+    // Separates the coupling (or lets go of the buffer object), splits the
+    // consist and pushes the detached side clear.
     void decouple();
+
+private:
+    void playSound(int16_t id);
+    // Leaves `before`'s vehicle list and joins the current piece's.
+    void changedPiece(Scene::Track* before);
 };

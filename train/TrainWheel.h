@@ -34,8 +34,20 @@ public:
 
     // Moves by dt x speed, passing track objects and changing piece lists.
     void update(float dt, float speed);
+    // Reacts to a passed track object: axle counting, sounds, section flags
+    // and the markers a track magnet reads. `relativeFacing` refers to the
+    // vehicle's forward direction.
+    void checkTrackObjects(const Scene::ObjectHandle& object, int8_t relativeFacing, int8_t facing,
+                           int8_t direction, float distance);
     // Spin and pose from the bogie.
     void updatePose(float dt, float speed);
     // Moves without passing anything.
     void advance(float distance) { trackPosition.advance(distance); }
+
+private:
+    // Counts the axle into the block it stands in; with a track magnet,
+    // picks up the linked signal behind it.
+    void countAtPlacement();
+    void playSound(int16_t id, float speed);
+    float lastSpeed = 0.0f;
 };

@@ -84,11 +84,8 @@ TEST(TrainLine, WhatCrossesANonElectricCoupling) {
         Train* b = s.vehicle(s.define(vehicleDefinition()), 130.0f);
         a->coupleTo(1, b, 0, false);
         ASSERT_EQ(a->couplers[1]->signalMask, 0u);
-        struct FakeCar : TrainCar {
-            void updateBody(float, float) override {}
-            void render() override {}
-        } car;
-        b->cars.push_back(&car);
+        ASSERT_FALSE(b->cars.empty());
+        TrainCar& car = *b->cars[0];
         b->primaryBrakeDemand = 1.0f;
         b->pipeBrakeDemand = 1.0f;
         b->powerDemand = 1.0f;
@@ -105,7 +102,6 @@ TEST(TrainLine, WhatCrossesANonElectricCoupling) {
         case TRAINLINE_CAB_ACTIVE: arrived = b->cabActive == 1; break;
         }
         EXPECT_EQ(arrived, k.crosses) << k.signal << " pipe " << k.pipeBrake;
-        b->cars.clear();
     }
 }
 

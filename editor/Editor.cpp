@@ -1,0 +1,323 @@
+#include "editor/Editor.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "editor/EditorCatalogDefaults.h"
+#include "editor/EditorPanel.h"
+#include "editor/FileListExport.h"
+#include "foundation/DataFiles.h"
+#include "foundation/FileStream.h"
+#include "foundation/XMLNode.h"
+#include "game/EditorInputControl.h"
+#include "game/Game.h"
+#include "game/MapFile.h"
+#include "game/VehicleViews.h"
+#include "hud/HUDControl.h"
+#include "hud/HUDMenuBar.h"
+#include "render/RenderEngine.h"
+#include "scene/World.h"
+#include "train/Train.h"
+#include "train/TrainCoupler.h"
+
+// The tool dock, the consist list and the communicator are panels of the
+// game modes built elsewhere; while GameType holds none, the steps that
+// would add to or update them are skipped, keeping the order of the others.
+
+namespace {
+
+const float HalfPi = 1.5707964f;
+const float PitchLimit = 1.5607964f;  // 0.01 short of straight up or down
+const float Pi = 3.14159265f;
+
+float clampRange(float value, float low, float high) {
+    if (value < low) return low;
+    if (value > high) return high;
+    return value;
+}
+
+EditorPanel* noPanel(const std::shared_ptr<Control>&, Render::RenderEngine*, const Vector2D&, const Vector2D&,
+                     XMLNode*) {
+    std::printf("The signalman's panel is not available in this build\n");
+    std::fflush(stdout);
+    return nullptr;
+}
+
+bool cameraPose(Train* vehicle, int camera, Vector3D* position, Vector3D* angles, VehicleCameraView* view) {
+    return vehicle && VehicleViews::cameraPose && VehicleViews::cameraPose(vehicle, camera, position, angles, view);
+}
+
+}  // namespace
+
+EditorPanel* (*Editor::makePanel)(const std::shared_ptr<Control>&, Render::RenderEngine*, const Vector2D&,
+                                  const Vector2D&, XMLNode*) = noPanel;
+
+Editor::Editor(Game* g, const String& pack, const String& mapFile) : GameType(g, pack, mapFile) { init(); }
+
+Editor::Editor(Game* g, FileKey map) : GameType(g, map) { init(); }
+
+Editor::~Editor() {
+    delete inputControl;
+    inputControl = nullptr;
+    tool.replace(nullptr);
+    delete panel;
+    panel = nullptr;
+    controls.clear();
+}
+
+Render::RenderEngine* Editor::engine() const { return game ? game->engine : nullptr; }
+
+void Editor::init() {
+    inputControl = new EditorInputControl(this);
+    Scene::World* world = getWorld();
+    if (world) applyEditorCatalog(*world);
+
+    std::map<uint32_t, Train*>& trains = mapFile->trains;
+    trainPlace = trains.end();
+    followedTrain = nullptr;
+    cabInput = nullptr;
+    if (!trains.empty()) {
+        trainPlace = trains.begin();
+        followedTrain = trainPlace->second;
+        cabInput = VehicleViews::cabControl ? VehicleViews::cabControl(followedTrain, 0) : nullptr;
+    }
+    cameraMode = 9;
+    lookOffset = Vector3D(0, 0, 0);
+    orbitDistance = 0;
+
+    FileStream* stream = openDataFile("Global", "Style/EditorMenu.xml");
+    if (!stream) {
+        std::printf("Cannot open Global::Style/EditorMenu.xml\n");
+        std::fflush(stdout);
+        delete inputControl;
+        inputControl = nullptr;
+        throw 1;
+    }
+    if (world && world->hudRoot) hudRoot = world->hudRoot->loadLayout(*stream);
+    delete stream;
+    if (hudRoot) {
+        if (auto* bar = dynamic_cast<Scene::HUDMenuBar*>(hudRoot->findByName("menu")))
+            bar->setCallback(this, &Editor::menuCommand);
+    }
+
+    panel = nullptr;
+    if (world) controls = world->controls();
+    panelShown = false;
+    if (controls.empty()) return;
+    buildPanel();
+    // (tool dock: "Traffic Control" /Textures/TrafficControl.png 602, "Communicator"
+    // /Textures/Communicator.png 608, "Add Vehicle" /Textures/AddTrain.png 501, all of
+    // the pack "Custom", appended: ToolDock::addItem once the dock exists)
+}
+
+void Editor::buildPanel() {
+    Render::RenderEngine* e = engine();
+    const float width = e ? e->settings.width : 0, height = e ? e->settings.height : 0;
+    const Vector2D topLeft(0, height - PanelHeight), bottomRight(width, height);
+    XMLNode* document = nullptr;
+    XMLNode* style = nullptr;
+    if (FileStream* stream = openDataFile("KVO", "Style/TrafficControl.xml")) {
+        try {
+            document = XMLNode::fromStream(*stream, true, 0, String());
+        } catch (...) {
+            std::printf("KVO::Style/TrafficControl.xml is not valid XML; the panel keeps its own style\n");
+            std::fflush(stdout);
+            document = nullptr;
+        }
+        if (document) style = document->findDescendant("skindefault", "*");
+        delete stream;
+    }
+    panel = makePanel(controls.front(), e, topLeft, bottomRight, style);
+    delete document;
+}
+
+bool Editor::commandFieldActive() const { return panel && panelShown && panel->consoleActive(); }
+
+void Editor::followFirstVehicle() {
+    std::map<uint32_t, Train*>& trains = mapFile->trains;
+    if (trainPlace != trains.end() || trains.empty()) return;
+    trainPlace = trains.begin();
+    followedTrain = trainPlace->second;
+    cabInput = VehicleViews::cabControl ? VehicleViews::cabControl(followedTrain, 0) : nullptr;
+}
+
+void Editor::dropVehicles() {
+    followedTrain = nullptr;
+    cabInput = nullptr;
+    trainPlace = mapFile->trains.end();
+}
+
+void Editor::applyCameraView() {
+    if (followedTrain && cameraMode >= 1 && cameraMode <= 7) {
+        bool cabView = false;
+        InputControl* cab =
+            VehicleViews::cameraCab ? VehicleViews::cameraCab(followedTrain, cameraMode, &cabView) : nullptr;
+        if (cab) {
+            cabInput = cab;
+            cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
+        }
+        return;
+    }
+    if (cabInput) cabInput->setFocus(FocusOtherView);
+}
+
+bool Editor::selectVehicleView(Train* vehicle, uint8_t view) {
+    if (!vehicle) return false;
+    bool cabView = false;
+    InputControl* cab = VehicleViews::cameraCab ? VehicleViews::cameraCab(vehicle, view, &cabView) : nullptr;
+    if (!cab) return false;
+    cameraMode = view;
+    cabInput = cab;
+    followedTrain = vehicle;
+    trainPlace = mapFile->trains.find(vehicle->id);
+    cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
+    return true;
+}
+
+bool Editor::requestDecouple(Train* vehicle, int end) {
+    if (!vehicle || vehicle->speed != 0.0f) return false;
+    TrainCoupler* coupler = vehicle->couplers[end > 0 ? 0 : 1];
+    if (!coupler) return false;
+    coupler->decouple();
+    return true;
+}
+
+bool Editor::exportFileList(const String& name) { return ::exportFileList(name, mapFile); }
+
+void Editor::update(float dt) {
+    GameType::update(dt);
+    tool.update(dt);
+    if (panel && panelShown) panel->update(dt);
+    // (tool dock and consist list: their slide-in animations, once they exist)
+    inputControl->update(dt);
+}
+
+void Editor::placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view) {
+    Render::RenderEngine* e = engine();
+    if (!e) return;
+    if (view.type == 0) {
+        e->cameraPosition = position;
+        e->pitch = angles.x + lookOffset.x;
+        e->yaw = angles.y + lookOffset.y;
+        e->roll = angles.z + lookOffset.z;
+    } else if (view.type == 1) {
+        const float p = angles.x + lookOffset.x, h = angles.y + lookOffset.y, r = angles.z + lookOffset.z;
+        const float d = orbitDistance;
+        e->cameraPosition = position + Vector3D(d * std::sin(h) * std::cos(p), -d * std::sin(p),
+                                                d * std::cos(h) * std::cos(p));
+        e->pitch = p;
+        e->yaw = h + Pi;
+        e->roll = r;
+    } else {
+        e->cameraPosition = Vector3D(0, 0, 0);
+        e->pitch = e->yaw = e->roll = 0;
+    }
+}
+
+void Editor::postUpdate(float dt) {
+    Render::RenderEngine* e = engine();
+    if (!e) return;
+    if (cameraMode >= 1 && cameraMode <= 7) {
+        Vector3D position, angles;
+        VehicleCameraView view;
+        if (!followedTrain) return;
+        if (!cameraPose(followedTrain, cameraMode, &position, &angles, &view)) view.type = -1;
+        if (view.type == 1) {
+            orbitDistance -= dt * CameraSpeed * inputControl->longitudinalAxis;
+            if (orbitDistance < 0) orbitDistance = 0;
+        }
+        placeVehicleCamera(position, angles, view);
+    } else if (cameraMode == 9) {
+        const float step = dt * CameraSpeed;
+        e->moveCamera(Vector3D(step * inputControl->lateralAxis, step * inputControl->verticalAxis,
+                               step * inputControl->longitudinalAxis));
+        e->roll = 0;
+    }
+}
+
+void Editor::drawOverlay() {
+    Render::RenderEngine* e = engine();
+    if (cabInput && e) {
+        const float w = e->settings.width, h = e->settings.height;
+        e->drawRect(Vector2D(0, h - 16), Vector2D(w, h), Color32(0x40000000u), Color32(0u), nullptr, Vector2D(0, 0),
+                    Vector2D(1, 1));
+        e->drawText(Vector2D(0, h - 16), Vector2D(w, h), cabInput->getStatusText(), 14, Color32(0xFFFFFFFFu), -1);
+        cabInput->drawOverlay();
+    }
+    tool.drawOverlay();
+    GameType::drawOverlay();
+    if (panel && panelShown) panel->render(1);
+}
+
+bool Editor::onChar(char c) {
+    if (GameType::onChar(c)) return true;
+    if (panel && panelShown) panel->onChar(c);
+    return false;
+}
+
+bool Editor::onKeyDown(uint16_t key, bool shift, bool ctrl) {
+    if (GameType::onKeyDown(key, shift, ctrl)) return true;
+    inputControl->keyDown(key);
+    if (commandFieldActive()) return true;
+    if (!tool.tool() && cabInput) cabInput->keyDown(key);
+    return false;
+}
+
+bool Editor::onKeyUp(uint16_t key) {
+    if (GameType::onKeyUp(key)) return true;
+    inputControl->keyUp(key);
+    if (commandFieldActive()) return true;
+    if (!tool.tool() && cabInput) cabInput->keyUp(key);
+    return false;
+}
+
+bool Editor::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
+    if (panel && panelShown && panel->onMouseDown(position, button, shift, ctrl, reserved)) return true;
+    if (GameType::onMouseDown(position, button, shift, ctrl, reserved)) return true;
+    tool.onMouseDown(position, button, shift, ctrl, reserved);
+    return false;
+}
+
+bool Editor::onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button, bool shift,
+                       bool ctrl, uint8_t reserved) {
+    if (panel && panelShown && panel->onMouseUp(position, dragDelta, button, shift, ctrl, reserved)) return true;
+    if (GameType::onMouseUp(position, dragDelta, button, shift, ctrl, reserved)) return true;
+    tool.onMouseUp(position, dragDelta, button, shift, ctrl, reserved);
+    return false;
+}
+
+bool Editor::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
+                         bool ctrl, uint8_t reserved) {
+    if (panel && panelShown && panel->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
+    if (GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
+    tool.onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
+    if (!(buttonMask & 4)) return false;
+
+    const Vector3D turn(-LookRate * float(delta.y), LookRate * float(delta.x), 0.0f);
+    Render::RenderEngine* e = engine();
+    if (cameraMode == 9) {
+        if (e) e->rotateCamera(turn);
+    } else if (cameraMode >= 1 && cameraMode <= 7 && followedTrain) {
+        Vector3D pose, angles;
+        VehicleCameraView view;
+        if (!cameraPose(followedTrain, cameraMode, &pose, &angles, &view)) view.type = -1;
+        if (view.type == 0) {
+            lookOffset = lookOffset + turn;
+            lookOffset.x = clampRange(lookOffset.x, view.minPitch, view.maxPitch);
+            lookOffset.y = clampRange(lookOffset.y, view.minHeading, view.maxHeading);
+            placeVehicleCamera(pose, angles, view);
+        } else if (view.type == 1) {
+            lookOffset = lookOffset + turn;
+            if (lookOffset.x <= -HalfPi) lookOffset.x = -PitchLimit;
+            else if (lookOffset.x >= HalfPi) lookOffset.x = PitchLimit;
+            placeVehicleCamera(pose, angles, view);
+        } else if (e) {
+            // The slot's pose without offsets; the next camera step puts it at the origin.
+            e->cameraPosition = pose;
+            e->pitch = angles.x;
+            e->yaw = angles.y;
+            e->roll = angles.z;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The route editor's game mode: a map opened from a loose file, a free camera
+// and the cameras of the vehicles on the map, at most one editing tool, the
+// signalman's panel of the map's first traffic-control system, and the menu
+// commands and dialogs that load, save, reset and export the map.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "editor/EditorToolSlot.h"
+#include "foundation/Vector2D.h"
+#include "foundation/Vector3D.h"
+#include "game/ControlSetOwner.h"
+#include "game/GameType.h"
+#include "hud/HUDListener.h"
+
+class Control;
+class EditorInputControl;
+class EditorPanel;
+enum class EditorTool;
+class InputControl;
+class XMLNode;
+struct VehicleCameraView;
+namespace Render {
+class RenderEngine;
+}
+namespace Scene {
+class HUDControl;
+}
+
+class Editor : public GameType, public Scene::HUDListener, public ControlSetOwner {
+public:
+    static constexpr float CameraSpeed = 15.0f;  // metres per second per unit of axis
+    static constexpr float LookRate = 0.01f;     // radians per pixel
+    static constexpr float PanelHeight = 300.0f;
+
+    std::vector<String> packNames;                   // scratch list of the dialogs' pack lists
+    EditorInputControl* inputControl = nullptr;      // owned
+    EditorToolSlot tool;                             // the active tool, owned
+    Scene::HUDControl* hudRoot = nullptr;            // in the world's HUD tree
+    std::vector<std::shared_ptr<Control>> controls;  // the systems attached at start
+    EditorPanel* panel = nullptr;                    // owned; the first system's panel
+    bool panelShown = false;
+    InputControl* cabInput = nullptr;                // the followed vehicle's cab controls; not owned
+    Vector3D lookOffset;                             // pitch, heading, roll
+    float orbitDistance = 0;
+
+    // The panel of a system (style: the "skindefault" element, or null);
+    // null when panels cannot be made. Default: no panels in this build.
+    static EditorPanel* (*makePanel)(const std::shared_ptr<Control>& system, Render::RenderEngine* engine,
+                                     const Vector2D& topLeft, const Vector2D& bottomRight, XMLNode* style);
+
+    // Loads "Maps/" + mapFile of the pack. Throws the int 1 when the layout
+    // "Style/EditorMenu.xml" of "Global" cannot be opened.
+    Editor(Game* game, const String& pack, const String& mapFile);
+    // Key 0 makes a new map.
+    Editor(Game* game, FileKey map);
+    ~Editor() override;
+
+    void onCommand(int command) override;
+    void applyCameraView() override;
+    GameType* ownerMode() override { return this; }
+    bool commandFieldActive() const override;
+    EditorFeature* activeTool() override { return tool.tool(); }
+    // Follows the map's first vehicle when none is followed.
+    void followFirstVehicle();
+    // Writes the file list of everything loaded as <name>.xml.
+    bool exportFileList(const String& name);
+
+    void update(float dt) override;
+    void postUpdate(float dt) override;
+    void drawOverlay() override;
+    bool onChar(char c) override;
+    bool onKeyDown(uint16_t key, bool shift, bool ctrl) override;
+    bool onKeyUp(uint16_t key) override;
+    bool onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) override;
+    bool onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
+                     bool ctrl, uint8_t reserved) override;
+    bool onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button, bool shift, bool ctrl,
+                   uint8_t reserved) override;
+    bool selectVehicleView(Train* vehicle, uint8_t view) override;
+    bool requestDecouple(Train* vehicle, int end) override;
+
+    // The dialogs' callbacks (EditorCommands.cpp).
+    void menuCommand(int32_t command) { onCommand(command); }
+    void onLoaderClosed(int32_t id);
+    void onLoaderPackSelected(int32_t id, int32_t row);
+    void onLoaderLoad(int32_t id);
+    void onSaverClosed(int32_t id);
+    void onSaverPackSelected(int32_t id, int32_t row);
+    void onSaverFileSelected(int32_t id, int32_t row);
+    void onSaverSave(int32_t id);
+    void onSettingsClosed(int32_t id);
+    void onLoadCtdClosed(int32_t id);
+    void onLoadCtdPackSelected(int32_t id, int32_t row);
+    void onLoadCtdLoad(int32_t id);
+
+    // Writes the map to "Maps/" + file of the pack through a temporary file
+    // that replaces the old one only once it is complete; false (with a
+    // message) when nothing was written.
+    bool saveMap(const String& pack, const String& file);
+
+private:
+    void init();
+    Render::RenderEngine* engine() const;
+    void buildPanel();
+    // Puts the camera at a vehicle camera's pose; the zoom view orbits it.
+    void placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view);
+    // Forgets the vehicles of a map that was replaced.
+    void dropVehicles();
+    void startTool(EditorTool tool, int mode);
+    void openLoader();
+    void openSaver();
+    void openSettings();
+    void openLoadCtd();
+};

@@ -1,0 +1,351 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+
+#include "editor/Editor.h"
+#include "editor/EditorPanel.h"
+#include "editor/EditorTools.h"
+#include "foundation/DataFiles.h"
+#include "foundation/FileStream.h"
+#include "foundation/PackIndex.h"
+#include "game/Game.h"
+#include "game/MapFile.h"
+#include "hud/HUDButton.h"
+#include "hud/HUDControl.h"
+#include "hud/HUDFrame.h"
+#include "hud/HUDLabel.h"
+#include "hud/HUDList.h"
+#include "hud/HUDText.h"
+#include "scene/World.h"
+#include "traffic/Control.h"
+
+namespace {
+
+template <class T>
+T* optional(Scene::HUDControl* root, const char* name) {
+    return root ? dynamic_cast<T*>(root->findByName(name)) : nullptr;
+}
+
+// A control the dialog cannot do without: the int 2 when it is missing, 1
+// when it has another kind (the program ends with that code).
+template <class T>
+T* mandatory(Scene::HUDControl* root, const char* name) {
+    try {
+        if (!root) throw 2;
+        return root->getControl<T>(name);
+    } catch (int code) {
+        std::printf("The editor layout has %s control \"%s\"\n", code == 2 ? "no" : "a wrong kind of", name);
+        std::fflush(stdout);
+        throw;
+    }
+}
+
+void hide(Scene::HUDControl* frame) {
+    if (frame) frame->visible = false;
+}
+
+// The map's name: the file name without its last four characters (".map"),
+// or the whole name when it is three characters or shorter.
+String baseName(const String& file) { return file.length > 3 ? file.substr(0, file.length - 4) : file; }
+
+bool containsMap(const String& file) { return std::strstr(file.c_str(), ".map") != nullptr; }
+
+// A map file name typed by the user stays a plain name in the pack's "Maps".
+bool plainFileName(const String& file) {
+    if (file.length == 0 || file == "." || file == "..") return false;
+    return std::strpbrk(file.c_str(), "/\\:") == nullptr && std::strstr(file.c_str(), "..") == nullptr;
+}
+
+long sizeOnDisk(const String& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? long(info.st_size) : -1;
+}
+
+void fillPacks(Scene::HUDList* list, std::vector<String>& names) {
+    listPacks(names);
+    for (const String& name : names) list->addItem(name, 0, 0);
+}
+
+void fillFiles(Scene::HUDList* packs, Scene::HUDList* files, int32_t row, const char* folder, const char* pattern) {
+    files->clear();
+    if (row < 0 || uint32_t(row) >= packs->size()) return;
+    std::list<DirectoryEntry> entries;
+    if (!listDataFiles(packs->item(uint32_t(row)).text, folder, entries, pattern)) return;
+    for (const DirectoryEntry& entry : entries) files->addItem(entry.name, 0, 0);
+}
+
+const String& selectedText(Scene::HUDList* list) { return list->item(uint32_t(list->selectedIndex())).text; }
+
+bool hasSelection(Scene::HUDList* list) {
+    const int32_t row = list->selectedIndex();
+    return row >= 0 && uint32_t(row) < list->size();
+}
+
+}  // namespace
+
+void Editor::startTool(EditorTool kind, int mode) {
+    tool.replace(nullptr);
+    tool.replace(makeEditorTool(kind, this, hudRoot, mode));
+}
+
+void Editor::onCommand(int command) {
+    switch (command) {
+    case 101: mapFile->reset(); dropVehicles(); break;
+    case 102: openLoader(); break;
+    case 103: saveMap(packName, mapName); break;
+    case 104: openSaver(); break;
+    case 105: openSettings(); break;
+    case 106:
+        if (game) game->quit();
+        break;
+    case 107: exportFileList("export"); break;
+    case 201: startTool(EditorTool::Terrain, 7); break;
+    case 203: startTool(EditorTool::Terrain, 6); break;
+    case 204: startTool(EditorTool::Terrain, 10); break;
+    case 205:
+        // (moving every terrain object into the tile that contains it belongs to
+        // the scene world, which does not offer it yet)
+        std::printf("Relocating objects is not available in this build\n");
+        std::fflush(stdout);
+        break;
+    case 206: startTool(EditorTool::Terrain, 11); break;
+    case 301: startTool(EditorTool::ObjectAdd, 0); break;
+    case 302: startTool(EditorTool::ObjectEdit, 0); break;
+    case 401: startTool(EditorTool::Track, 3); break;
+    case 403: startTool(EditorTool::Wire, 5); break;
+    case 501: startTool(EditorTool::Vehicle, 12); break;
+    case 601: startTool(EditorTool::Control, 14); break;
+    case 602:
+        if (!panelShown) {
+            panelShown = true;
+        } else {
+            panelShown = false;
+            if (panel) panel->setTool(0);
+        }
+        break;
+    case 603:
+        if (!panel) break;
+        if (panelShown && panel->consoleActive()) {
+            panel->setTool(0);
+        } else {
+            panel->setTool(32);
+            panelShown = true;
+        }
+        break;
+    case 604:
+    case 605:
+        if (!panel) break;
+        panel->setTool(command == 604 ? 1 : 2);
+        panelShown = true;
+        break;
+    case 606: openLoadCtd(); break;
+    case 608:
+        // (the communicator panel's visible flag flips here once GameType has one)
+        break;
+    default: break;  // 202, 402, 607 and unknown ids do nothing
+    }
+}
+
+bool Editor::saveMap(const String& pack, const String& file) {
+    if (!plainFileName(file)) {
+        std::printf("Refused map file name %s\n", file.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    // The map goes to a temporary file first; the old file is replaced only by
+    // a complete new one.
+    FileStream* stream = createDataFile(pack, "Maps/" + file + ".tmp");
+    if (!stream) {
+        std::printf("Cannot save map %s::%s\n", pack.c_str(), file.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    const String temporary = stream->path;
+    const String target = temporary.substr(0, temporary.length - 4);
+    const uint16_t revision = mapFile->header.revision;
+    bool written = true;
+    long length = -1;
+    try {
+        mapFile->save(*stream, pack, baseName(file));
+        length = stream->tell();
+    } catch (const StreamError&) {
+        written = false;
+    }
+    stream->close();
+    delete stream;
+    if (written && sizeOnDisk(temporary) != length) written = false;
+    if (written && std::rename(temporary.c_str(), target.c_str()) != 0) written = false;
+    if (!written) {
+        std::remove(temporary.c_str());
+        mapFile->header.revision = revision;
+        std::printf("Cannot save map %s::%s\n", pack.c_str(), file.c_str());
+        std::fflush(stdout);
+    }
+    return written;
+}
+
+// ------------------------------------------------------------------ dialogs
+
+void Editor::openLoader() {
+    auto* frame = optional<Scene::HUDFrame>(hudRoot, "loader");
+    auto* packs = optional<Scene::HUDList>(hudRoot, "loader_pack");
+    auto* files = optional<Scene::HUDList>(hudRoot, "loader_file");
+    auto* load = optional<Scene::HUDButton>(hudRoot, "loader_load");
+    if (!frame || !packs || !files || !load) return;
+    frame->setCloseCallback(this, &Editor::onLoaderClosed);
+    packs->setSelectCallback(this, &Editor::onLoaderPackSelected);
+    load->setCallback(this, &Editor::onLoaderLoad);
+    frame->visible = true;
+    packs->clear();
+    files->clear();
+    fillPacks(packs, packNames);
+}
+
+void Editor::openSaver() {
+    auto* frame = optional<Scene::HUDFrame>(hudRoot, "saver");
+    auto* packs = optional<Scene::HUDList>(hudRoot, "saver_pack");
+    auto* files = optional<Scene::HUDList>(hudRoot, "saver_file");
+    auto* name = optional<Scene::HUDText>(hudRoot, "saver_name");
+    auto* save = optional<Scene::HUDButton>(hudRoot, "saver_save");
+    if (!frame || !packs || !files || !name || !save) return;
+    frame->setCloseCallback(this, &Editor::onSaverClosed);
+    packs->setSelectCallback(this, &Editor::onSaverPackSelected);
+    files->setSelectCallback(this, &Editor::onSaverFileSelected);
+    save->setCallback(this, &Editor::onSaverSave);
+    frame->visible = true;
+    packs->clear();
+    files->clear();
+    fillPacks(packs, packNames);
+    name->value = "";
+}
+
+void Editor::openSettings() {
+    auto* frame = optional<Scene::HUDFrame>(hudRoot, "settings");
+    auto* name = optional<Scene::HUDText>(hudRoot, "setname");
+    auto* creator = optional<Scene::HUDText>(hudRoot, "setcreator");
+    auto* major = optional<Scene::HUDText>(hudRoot, "setversion0");
+    auto* minor = optional<Scene::HUDText>(hudRoot, "setversion1");
+    auto* description = optional<Scene::HUDText>(hudRoot, "setdescription");
+    auto* revision = optional<Scene::HUDLabel>(hudRoot, "setversion2");
+    if (!frame || !name || !creator || !major || !minor || !description || !revision) return;
+    frame->setCloseCallback(this, &Editor::onSettingsClosed);
+    frame->visible = true;
+    const MapHeader& header = mapFile->header;
+    name->value = String::format("%s", header.name.c_str());
+    creator->value = String::format("%s", header.creator.c_str());
+    description->value = String::format("%s", header.description.c_str());
+    major->value = String::format("%d", int(header.majorVersion));
+    minor->value = String::format("%d", int(header.minorVersion));
+    revision->text = String::format("%d", int(header.revision));
+}
+
+void Editor::openLoadCtd() {
+    auto* frame = mandatory<Scene::HUDFrame>(hudRoot, "loadctd");
+    auto* packs = mandatory<Scene::HUDList>(hudRoot, "loadctd_pack");
+    auto* files = mandatory<Scene::HUDList>(hudRoot, "loadctd_file");
+    auto* load = mandatory<Scene::HUDButton>(hudRoot, "loadctd_load");
+    frame->setCloseCallback(this, &Editor::onLoadCtdClosed);
+    packs->setSelectCallback(this, &Editor::onLoadCtdPackSelected);
+    load->setCallback(this, &Editor::onLoadCtdLoad);
+    frame->visible = true;
+    packs->clear();
+    files->clear();
+    fillPacks(packs, packNames);
+}
+
+void Editor::onLoaderClosed(int32_t) { hide(optional<Scene::HUDFrame>(hudRoot, "loader")); }
+void Editor::onSaverClosed(int32_t) { hide(optional<Scene::HUDFrame>(hudRoot, "saver")); }
+void Editor::onLoadCtdClosed(int32_t) { hide(optional<Scene::HUDFrame>(hudRoot, "loadctd")); }
+
+void Editor::onLoaderPackSelected(int32_t, int32_t row) {
+    auto* packs = optional<Scene::HUDList>(hudRoot, "loader_pack");
+    auto* files = optional<Scene::HUDList>(hudRoot, "loader_file");
+    if (packs && files) fillFiles(packs, files, row, "Maps", "*.map");
+}
+
+void Editor::onSaverPackSelected(int32_t, int32_t row) {
+    auto* packs = optional<Scene::HUDList>(hudRoot, "saver_pack");
+    auto* files = optional<Scene::HUDList>(hudRoot, "saver_file");
+    auto* name = optional<Scene::HUDText>(hudRoot, "saver_name");
+    if (!packs || !files || !name) return;
+    name->value = "";
+    fillFiles(packs, files, row, "Maps", "*.map");
+}
+
+void Editor::onLoadCtdPackSelected(int32_t, int32_t row) {
+    auto* packs = optional<Scene::HUDList>(hudRoot, "loadctd_pack");
+    auto* files = optional<Scene::HUDList>(hudRoot, "loadctd_file");
+    if (packs && files) fillFiles(packs, files, row, "Activities", "*.ctd");
+}
+
+void Editor::onSaverFileSelected(int32_t, int32_t row) {
+    auto* files = optional<Scene::HUDList>(hudRoot, "saver_file");
+    auto* name = optional<Scene::HUDText>(hudRoot, "saver_name");
+    if (!files || !name || row < 0 || uint32_t(row) >= files->size()) return;
+    name->value = files->item(uint32_t(row)).text;
+}
+
+void Editor::onLoaderLoad(int32_t) {
+    auto* packs = optional<Scene::HUDList>(hudRoot, "loader_pack");
+    auto* files = optional<Scene::HUDList>(hudRoot, "loader_file");
+    auto* frame = optional<Scene::HUDFrame>(hudRoot, "loader");
+    if (!packs || !files || !frame || !hasSelection(packs) || !hasSelection(files)) return;
+    if (FileStream* stream = openDataFile(selectedText(packs), "Maps/" + selectedText(files))) {
+        mapFile->load(*stream);
+        delete stream;
+        dropVehicles();
+    }
+    hide(frame);
+}
+
+void Editor::onSaverSave(int32_t) {
+    auto* packs = optional<Scene::HUDList>(hudRoot, "saver_pack");
+    auto* name = optional<Scene::HUDText>(hudRoot, "saver_name");
+    auto* frame = optional<Scene::HUDFrame>(hudRoot, "saver");
+    if (!packs || !name || !frame || !hasSelection(packs)) return;
+    String file = name->value;
+    if (!containsMap(file)) file = file + ".map";
+    if (!plainFileName(file)) {
+        // The dialog stays open for a usable name; the save target is kept.
+        std::printf("Refused map file name %s\n", file.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    packName = selectedText(packs);
+    mapName = file;
+    saveMap(packName, mapName);
+    hide(frame);
+}
+
+void Editor::onSettingsClosed(int32_t) {
+    auto* frame = optional<Scene::HUDFrame>(hudRoot, "settings");
+    auto* name = optional<Scene::HUDText>(hudRoot, "setname");
+    auto* creator = optional<Scene::HUDText>(hudRoot, "setcreator");
+    auto* major = optional<Scene::HUDText>(hudRoot, "setversion0");
+    auto* minor = optional<Scene::HUDText>(hudRoot, "setversion1");
+    auto* description = optional<Scene::HUDText>(hudRoot, "setdescription");
+    auto* revision = optional<Scene::HUDLabel>(hudRoot, "setversion2");
+    if (!frame || !name || !creator || !major || !minor || !description || !revision) return;
+    MapHeader& header = mapFile->header;
+    header.name = name->value;
+    header.creator = creator->value;
+    header.majorVersion = uint8_t(std::strtoul(major->value.c_str(), nullptr, 10));
+    header.minorVersion = uint8_t(std::strtoul(minor->value.c_str(), nullptr, 10));
+    header.description = description->value;
+    hide(frame);
+}
+
+void Editor::onLoadCtdLoad(int32_t) {
+    auto* packs = optional<Scene::HUDList>(hudRoot, "loadctd_pack");
+    auto* files = optional<Scene::HUDList>(hudRoot, "loadctd_file");
+    auto* frame = optional<Scene::HUDFrame>(hudRoot, "loadctd");
+    if (!packs || !files || !frame || !hasSelection(packs) || !hasSelection(files)) return;
+    if (FileStream* stream = openDataFile(selectedText(packs), "Activities/" + selectedText(files))) {
+        if (!controls.empty() && controls.front()) controls.front()->loadXmlData(stream);
+        delete stream;
+    }
+    hide(frame);
+}

@@ -1,0 +1,285 @@
+#include "game/Explore.h"
+#include <cmath>
+#include <cstdio>
+#include "foundation/DataFiles.h"
+#include "foundation/FileStream.h"
+#include "game/ExploreInputControl.h"
+#include "game/Game.h"
+#include "game/MapFile.h"
+#include "game/Player.h"
+#include "game/VehicleViews.h"
+#include "hud/HUDControl.h"
+#include "hud/HUDMenuBar.h"
+#include "render/RenderEngine.h"
+#include "scene/World.h"
+#include "train/Train.h"
+#include "train/TrainCoupler.h"
+
+// The add-vehicle and overlay frames, the tool dock's items and the
+// traffic-control panel are built in files of their own; until they exist
+// the steps that would ask them are skipped, keeping the order of the others.
+
+namespace {
+
+const float HalfPi = 1.5707964f;
+const float PitchLimit = 1.5607964f;  // 0.01 short of straight up or down
+
+float clampPitch(float pitch) {
+    if (pitch <= -HalfPi) return -PitchLimit;
+    if (pitch >= HalfPi) return PitchLimit;
+    return pitch;
+}
+
+float clampRange(float value, float low, float high) {
+    if (value < low) return low;
+    if (value > high) return high;
+    return value;
+}
+
+}  // namespace
+
+Explore::Explore(Game* g, FileKey map) : GameType(g, map) { buildMenus(); }
+
+Explore::Explore(Game* g, const String& pack, const String& map) : GameType(g, pack, map) { buildMenus(); }
+
+Explore::~Explore() {
+    // The walking person stays on the world's update list; its handle there
+    // goes dead with it.
+    if (player) {
+        player->Person::destroy();
+        player = nullptr;
+    }
+    delete exploreControls;
+    exploreControls = nullptr;
+    controls.clear();
+}
+
+void Explore::buildMenus() {
+    exploreControls = new ExploreInputControl(this);
+
+    std::map<uint32_t, Train*>& trains = mapFile->trains;
+    trainPlace = trains.end();
+    if (!trains.empty()) {
+        trainPlace = trains.begin();
+        followedTrain = trainPlace->second;
+        focusedControl = VehicleViews::cabControl ? VehicleViews::cabControl(followedTrain, 0) : nullptr;
+    }
+    cameraMode = 9;
+    lookPitch = lookHeading = lookRoll = 0;
+    orbitDistance = 0;
+
+    FileStream* stream = openDataFile("Global", "Style/ExploreMenu.xml");
+    if (!stream) {
+        std::printf("Cannot open Global::Style/ExploreMenu.xml\n");
+        delete exploreControls;
+        exploreControls = nullptr;
+        throw 1;
+    }
+    Scene::World* world = getWorld();
+    if (world && world->hudRoot) menuRoot = world->hudRoot->loadLayout(*stream);
+    delete stream;
+    if (menuRoot) {
+        if (auto* bar = dynamic_cast<Scene::HUDMenuBar*>(menuRoot->findByName("menu")))
+            bar->setCallback(this, &Explore::menuCommand);
+    }
+
+    if (world) controls = world->controls();
+    panelShown = 0;
+}
+
+bool Explore::commandFieldActive() const {
+    // The schematic panel and its command field are not part of this build.
+    return false;
+}
+
+void Explore::onCommand(int command) {
+    switch (command) {
+    case 106:
+        if (game) game->quit();
+        break;
+    case 602: panelShown = panelShown ? 0 : 1; break;
+    default: break;  // 501, 603-606: frames and panel not part of this build
+    }
+}
+
+void Explore::followFirstVehicle() {
+    std::map<uint32_t, Train*>& trains = mapFile->trains;
+    if (trainPlace != trains.end() || trains.empty()) return;
+    trainPlace = trains.begin();
+    followedTrain = trainPlace->second;
+    focusedControl = VehicleViews::cabControl ? VehicleViews::cabControl(followedTrain, 0) : nullptr;
+}
+
+void Explore::applyCameraView() {
+    if (followedTrain && cameraMode >= 1 && cameraMode <= 7) {
+        bool cabView = false;
+        InputControl* cab =
+            VehicleViews::cameraCab ? VehicleViews::cameraCab(followedTrain, cameraMode, &cabView) : nullptr;
+        if (cab) {
+            focusedControl = cab;
+            cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
+        }
+        return;
+    }
+    if (focusedControl) focusedControl->setFocus(FocusOtherView);
+}
+
+bool Explore::selectVehicleView(Train* vehicle, uint8_t view) {
+    if (!vehicle) return false;
+    bool cabView = false;
+    InputControl* cab = VehicleViews::cameraCab ? VehicleViews::cameraCab(vehicle, view, &cabView) : nullptr;
+    if (!cab) return false;
+    cameraMode = view;
+    focusedControl = cab;
+    followedTrain = vehicle;
+    trainPlace = mapFile->trains.find(vehicle->id);
+    cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
+    return true;
+}
+
+bool Explore::requestDecouple(Train* vehicle, int end) {
+    if (!vehicle || vehicle->speed != 0.0f) return false;
+    TrainCoupler* coupler = vehicle->couplers[end > 0 ? 0 : 1];
+    if (!coupler) return false;
+    coupler->decouple();
+    return true;
+}
+
+void Explore::update(float dt) {
+    GameType::update(dt);
+    exploreControls->update(dt);
+}
+
+bool Explore::placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view) {
+    Render::RenderEngine* engine = game ? game->engine : nullptr;
+    if (!engine) return false;
+    if (view.type == 0) {
+        engine->cameraPosition = position;
+        engine->pitch = angles.x + lookPitch;
+        engine->yaw = angles.y + lookHeading;
+        engine->roll = angles.z + lookRoll;
+        return true;
+    }
+    if (view.type == 1) {
+        const float p = angles.x + lookPitch, h = angles.y + lookHeading, r = angles.z + lookRoll;
+        const float d = orbitDistance;
+        engine->cameraPosition = position + Vector3D(d * std::cos(p) * std::sin(h), -d * std::sin(p),
+                                                     d * std::cos(p) * std::cos(h));
+        engine->pitch = p;
+        engine->yaw = h + 3.14159265f;
+        engine->roll = r;
+        return true;
+    }
+    // Views of other types keep the camera where it is.
+    return false;
+}
+
+void Explore::postUpdate(float dt) {
+    Render::RenderEngine* engine = game ? game->engine : nullptr;
+    if (!engine) return;
+    if (cameraMode >= 1 && cameraMode <= 7) {
+        Vector3D position, angles;
+        VehicleCameraView view;
+        if (!followedTrain || !VehicleViews::cameraPose ||
+            !VehicleViews::cameraPose(followedTrain, cameraMode, &position, &angles, &view))
+            return;
+        if (view.type == 1) {
+            orbitDistance -= dt * CameraSpeed * exploreControls->longitudinalAxis;
+            if (orbitDistance <= 0) orbitDistance = 0;
+        }
+        placeVehicleCamera(position, angles, view);
+    } else if (cameraMode == 8) {
+        Scene::World* world = getWorld();
+        if (!player && world) {
+            player = new Player(world->newObjectId(), world);
+            player->position = engine->cameraPosition;
+            player->angles = Vector3D(engine->pitch, engine->yaw, engine->roll);
+            // Updated by the world every frame; never registered under its id.
+            world->updateList.push_back(player->Person::handle());
+            player->inUpdateList = 1;
+        }
+        if (player) {
+            Vector3D eye, angles;
+            player->getEyePosition(eye, angles);
+            engine->cameraPosition = eye;
+            engine->pitch = angles.x;
+            engine->yaw = angles.y;
+            engine->roll = angles.z;
+        }
+    } else if (cameraMode == 9) {
+        const float step = dt * CameraSpeed;
+        engine->moveCamera(Vector3D(step * exploreControls->lateralAxis, step * exploreControls->verticalAxis,
+                                    step * exploreControls->longitudinalAxis));
+        engine->roll = 0;
+    }
+}
+
+void Explore::drawOverlay() {
+    Render::RenderEngine* engine = game ? game->engine : nullptr;
+    if (focusedControl && engine) {
+        const float w = engine->settings.width, h = engine->settings.height;
+        engine->drawRect(Vector2D(0, h - 16), Vector2D(w, h), Color32(0x40000000), Color32(0u), nullptr,
+                         Vector2D(0, 0), Vector2D(1, 1));
+        engine->drawText(Vector2D(0, h - 16), Vector2D(w, h), focusedControl->getStatusText(), 14,
+                         Color32(0xFFFFFFFF), -1);
+        focusedControl->drawOverlay();
+    }
+    GameType::drawOverlay();
+}
+
+bool Explore::onKeyDown(uint16_t key, bool shift, bool ctrl) {
+    if (GameType::onKeyDown(key, shift, ctrl)) return true;
+    exploreControls->keyDown(key);
+    if (commandFieldActive()) return true;
+    if (focusedControl && cameraMode != 8) focusedControl->keyDown(key);
+    if (player && cameraMode == 8) player->keyDown(key);
+    return false;
+}
+
+bool Explore::onKeyUp(uint16_t key) {
+    if (GameType::onKeyUp(key)) return true;
+    exploreControls->keyUp(key);
+    if (commandFieldActive()) return true;
+    if (focusedControl && cameraMode != 8) focusedControl->keyUp(key);
+    if (player && cameraMode == 8) player->keyUp(key);
+    return false;
+}
+
+bool Explore::onChar(char c) { return GameType::onChar(c); }
+
+bool Explore::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
+    return GameType::onMouseDown(position, button, shift, ctrl, reserved);
+}
+
+bool Explore::onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button, bool shift,
+                        bool ctrl, uint8_t reserved) {
+    return GameType::onMouseUp(position, dragDelta, button, shift, ctrl, reserved);
+}
+
+bool Explore::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
+                          bool ctrl, uint8_t reserved) {
+    if (GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
+    if (!(buttonMask & 4)) return false;
+    const Vector3D turn(-LookRate * float(delta.y), LookRate * float(delta.x), 0.0f);
+    Render::RenderEngine* engine = game ? game->engine : nullptr;
+    if (cameraMode == 8) {
+        if (player) player->addRotation(turn);
+    } else if (cameraMode == 9) {
+        if (engine) engine->rotateCamera(turn);
+    } else if (cameraMode >= 1 && cameraMode <= 7 && followedTrain) {
+        lookPitch += turn.x;
+        lookHeading += turn.y;
+        Vector3D position, angles;
+        VehicleCameraView view;
+        if (VehicleViews::cameraPose && VehicleViews::cameraPose(followedTrain, cameraMode, &position, &angles, &view)) {
+            if (view.type == 0) {
+                lookPitch = clampRange(lookPitch, view.minPitch, view.maxPitch);
+                lookHeading = clampRange(lookHeading, view.minHeading, view.maxHeading);
+            } else if (view.type == 1) {
+                lookPitch = clampPitch(lookPitch);
+            }
+            placeVehicleCamera(position, angles, view);
+        }
+    }
+    return false;
+}

@@ -1,0 +1,305 @@
+// The editor's commands and dialogs: tools started by commands, the panel
+// commands, saving (names, save target, nothing lost on failure), loading,
+// the settings dialog and dialogs with missing controls.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "EditorModeFixture.h"
+#include "foundation/DataFiles.h"
+#include "foundation/XMLNode.h"
+#include "hud/HUDControl.h"
+#include "hud/HUDFrame.h"
+#include "hud/HUDLabel.h"
+#include "hud/HUDList.h"
+#include "hud/HUDMenuBar.h"
+#include "hud/HUDText.h"
+
+using namespace editortest;
+
+namespace {
+
+class EditorCommandsTest : public EditorFixture {
+protected:
+    std::string mapPath(const std::string& pack, const std::string& file) {
+        return dir.path() + "/work/Data/" + pack + "/Maps/" + file;
+    }
+    MapHeader headerOf(const std::string& pack, const std::string& file) {
+        FileStream* stream = openDataFile(pack.c_str(), ("Maps/" + file).c_str());
+        MapHeader header = readMapHeader(stream);
+        delete stream;
+        return header;
+    }
+    static bool exists(const std::string& path) {
+        struct stat info;
+        return ::stat(path.c_str(), &info) == 0;
+    }
+    static std::string contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    int rowOf(Scene::HUDList* list, const char* text) {
+        for (uint32_t i = 0; i < list->size(); i++)
+            if (list->item(i).text == text) return int(i);
+        return -1;
+    }
+    // Opens the saver, chooses the pack and types the name, then saves.
+    void saveAs(const char* pack, const char* name) {
+        editor->onCommand(104);
+        auto* packs = control<Scene::HUDList>("saver_pack");
+        ASSERT_GE(rowOf(packs, pack), 0);
+        packs->setSelected(rowOf(packs, pack), true);
+        control<Scene::HUDText>("saver_name")->value = name;
+        testing::internal::CaptureStdout();
+        editor->onSaverSave(0);
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+}  // namespace
+
+TEST_F(EditorCommandsTest, ToolCommandsReplaceTheActiveTool) {
+    open();
+    const struct {
+        int command;
+        const char* made;
+    } cases[] = {{201, "new TerrainEditor 7"}, {203, "new TerrainEditor 6"},  {204, "new TerrainEditor 10"},
+                 {206, "new TerrainEditor 11"}, {301, "new ObjectEditorAdd 0"}, {302, "new ObjectEditorEdit 0"},
+                 {401, "new TrackEditor 3"},    {403, "new WireEditor 5"},      {501, "new VehicleEditor 12"},
+                 {601, "new ControlEditor 14"}};
+    for (const auto& c : cases) {
+        tools.events.clear();
+        EditorFeature* before = editor->activeTool();
+        editor->onCommand(c.command);
+        std::vector<std::string> expected;
+        if (before) expected.push_back("delete");  // the old tool goes first
+        expected.push_back(c.made);
+        EXPECT_EQ(tools.events, expected) << c.command;
+        EXPECT_NE(editor->activeTool(), nullptr);
+    }
+    // Commands that do nothing keep the tool.
+    tools.events.clear();
+    for (int command : {202, 402, 607, 999}) editor->onCommand(command);
+    EXPECT_TRUE(tools.events.empty());
+    EXPECT_NE(editor->activeTool(), nullptr);
+}
+
+TEST_F(EditorCommandsTest, MissingToolsLeaveNoTool) {
+    open();
+    editor->onCommand(301);
+    makeEditorTool = [](EditorTool, Editor*, Scene::HUDControl*, int) -> EditorFeature* { return nullptr; };
+    editor->onCommand(401);
+    EXPECT_EQ(editor->activeTool(), nullptr);
+    EXPECT_EQ(tools.events.back(), "delete");
+}
+
+TEST_F(EditorCommandsTest, PanelCommands) {
+    open();
+    // Without systems the view command only flips the flag.
+    editor->onCommand(602);
+    EXPECT_TRUE(editor->panelShown);
+    editor->onCommand(602);
+    EXPECT_FALSE(editor->panelShown);
+    editor->onCommand(603);
+    editor->onCommand(604);
+    EXPECT_FALSE(editor->panelShown);
+
+    auto* panel = new RecordingPanel;
+    editor->panel = panel;
+    const struct {
+        int command;
+        int tool;
+        bool shown;
+    } steps[] = {{603, 32, true}, {603, 0, true}, {604, 1, true}, {602, 0, false}, {605, 2, true}, {603, 32, true},
+                 {602, 0, false}, {603, 32, true}};
+    for (const auto& s : steps) {
+        editor->onCommand(s.command);
+        EXPECT_EQ(panel->tool, s.tool) << s.command;
+        EXPECT_EQ(editor->panelShown, s.shown) << s.command;
+    }
+    editor->update(0.01f);
+    editor->drawOverlay();
+    EXPECT_EQ(panel->updates, 1);
+    EXPECT_EQ(panel->renders, 1);
+}
+
+TEST_F(EditorCommandsTest, PanelIsBuiltForTheFirstSystemAcrossTheBottom) {
+    static Vector2D corners[2];
+    static std::string style;
+    struct Restore {
+        decltype(Editor::makePanel) original = Editor::makePanel;
+        ~Restore() { Editor::makePanel = original; }
+    } restore;
+    dir.writeFile("Data/KVO/Style/TrafficControl.xml", "<ui:style><ui:skindefault colour=\"red\"/></ui:style>");
+    Editor::makePanel = [](const std::shared_ptr<Control>&, Render::RenderEngine*, const Vector2D& a,
+                           const Vector2D& b, XMLNode* skin) -> EditorPanel* {
+        corners[0] = a;
+        corners[1] = b;
+        style = skin ? skin->getAttribute("colour").c_str() : "";
+        return new RecordingPanel;
+    };
+    testing::internal::CaptureStdout();
+    game.world->addControlFile("metro", "Line.ctd");
+    testing::internal::GetCapturedStdout();
+    open();
+    ASSERT_NE(editor->panel, nullptr);
+    EXPECT_EQ(editor->controls.size(), 1u);
+    EXPECT_FLOAT_EQ(corners[0].y, 300.0f);
+    EXPECT_FLOAT_EQ(corners[1].x, 800.0f);
+    EXPECT_FLOAT_EQ(corners[1].y, 600.0f);
+    EXPECT_EQ(style, "red");
+    EXPECT_FALSE(editor->panelShown);
+}
+
+TEST_F(EditorCommandsTest, SaverNamesTheFileAndTheMap) {
+    open();
+    const struct {
+        const char* typed;
+        const char* file;
+        const char* map;
+    } cases[] = {{"station", "station.map", "station"},
+                 {"station.map", "station.map", "station"},
+                 {"a.map.old", "a.map.old", "a.map"},
+                 {"ab", "ab.map", "ab"}};
+    for (const auto& c : cases) {
+        saveAs("metro", c.typed);
+        EXPECT_STREQ(editor->mapName.c_str(), c.file) << c.typed;
+        EXPECT_STREQ(editor->packName.c_str(), "metro");
+        EXPECT_STREQ(headerOf("metro", c.file).name.c_str(), "New map") << c.typed;
+        EXPECT_FALSE(exists(mapPath("metro", std::string(c.file) + ".tmp")));
+        EXPECT_FALSE(control<Scene::HUDFrame>("saver")->visible);
+    }
+    // The map's name in the file's preview key follows the cut name; quick save
+    // writes the last saved file again, with the revision counted up.
+    editor->mapFile->header.name = "Renamed";
+    editor->onCommand(103);
+    const MapHeader header = headerOf("metro", "ab.map");
+    EXPECT_STREQ(header.name.c_str(), "Renamed");
+    EXPECT_EQ(header.revision, 4);
+}
+
+TEST_F(EditorCommandsTest, FailedSaveKeepsTheOldFile) {
+    open();
+    saveAs("metro", "keep");
+    const std::string before = contents(mapPath("metro", "keep.map"));
+    ASSERT_FALSE(before.empty());
+    const uint16_t revision = editor->mapFile->header.revision;
+
+    // The temporary file cannot be made: the old map stays as it was.
+    ::mkdir(mapPath("metro", "keep.map.tmp").c_str(), 0755);
+    editor->mapFile->header.name = "Changed";
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Cannot save map metro::keep.map"), std::string::npos);
+    EXPECT_EQ(contents(mapPath("metro", "keep.map")), before);
+    EXPECT_EQ(editor->mapFile->header.revision, revision);
+
+    // Names that would leave the pack's map folder are refused; the dialog stays open.
+    for (const char* name : {"../escape", "sub/x", "..\\x"}) {
+        saveAs("metro", name);
+        EXPECT_STREQ(editor->mapName.c_str(), "keep.map") << name;
+        EXPECT_TRUE(control<Scene::HUDFrame>("saver")->visible) << name;
+    }
+    EXPECT_FALSE(exists(dir.path() + "/work/Data/metro/escape.map"));
+
+    // Without a selected pack nothing happens.
+    editor->onCommand(104);
+    control<Scene::HUDText>("saver_name")->value = "other";
+    editor->onSaverSave(0);
+    EXPECT_TRUE(control<Scene::HUDFrame>("saver")->visible);
+    EXPECT_FALSE(exists(mapPath("metro", "other.map")));
+}
+
+TEST_F(EditorCommandsTest, LoaderListsMapsAndLoadsTheChosenOne) {
+    open();
+    editor->mapFile->header.name = "Other line";
+    saveAs("metro", "other");
+    editor->onCommand(101);
+    ASSERT_STREQ(editor->mapFile->header.name.c_str(), "New map");
+
+    editor->onCommand(102);
+    auto* frame = control<Scene::HUDFrame>("loader");
+    auto* packs = control<Scene::HUDList>("loader_pack");
+    auto* files = control<Scene::HUDList>("loader_file");
+    EXPECT_TRUE(frame->visible);
+    const int metro = rowOf(packs, "metro");
+    ASSERT_GE(metro, 0);
+    editor->onLoaderLoad(0);  // no selection: the dialog stays
+    EXPECT_TRUE(frame->visible);
+    packs->setSelected(metro, true);
+    editor->onLoaderPackSelected(0, metro);
+    ASSERT_EQ(files->size(), 1u);
+    EXPECT_EQ(files->item(0).text, "other.map");
+    files->setSelected(0, true);
+    editor->onLoaderLoad(0);
+    EXPECT_FALSE(frame->visible);
+    EXPECT_STREQ(editor->mapFile->header.name.c_str(), "Other line");
+    EXPECT_STREQ(editor->mapName.c_str(), "other.map");  // last saved, not loaded
+}
+
+TEST_F(EditorCommandsTest, SettingsFillAndWriteBackTheHeader) {
+    open();
+    editor->mapFile->header.revision = 12;
+    editor->mapFile->header.majorVersion = 2;
+    control<Scene::HUDMenuBar>("menu")->handler(105);  // the menu bar reaches the commands
+    EXPECT_TRUE(control<Scene::HUDFrame>("settings")->visible);
+    EXPECT_STREQ(control<Scene::HUDText>("setname")->value.c_str(), "New map");
+    EXPECT_STREQ(control<Scene::HUDText>("setversion0")->value.c_str(), "2");
+    EXPECT_STREQ(control<Scene::HUDLabel>("setversion2")->text.c_str(), "12");
+
+    control<Scene::HUDText>("setname")->value = "Blue line";
+    control<Scene::HUDText>("setcreator")->value = "Ann";
+    control<Scene::HUDText>("setversion0")->value = "300";
+    control<Scene::HUDText>("setversion1")->value = "";
+    control<Scene::HUDText>("setdescription")->value = "Depot to harbour";
+    editor->onSettingsClosed(0);
+    const MapHeader& header = editor->mapFile->header;
+    EXPECT_STREQ(header.name.c_str(), "Blue line");
+    EXPECT_STREQ(header.creator.c_str(), "Ann");
+    EXPECT_EQ(header.majorVersion, 44);
+    EXPECT_EQ(header.minorVersion, 0);
+    EXPECT_STREQ(header.description.c_str(), "Depot to harbour");
+    EXPECT_EQ(header.revision, 12);
+    EXPECT_FALSE(control<Scene::HUDFrame>("settings")->visible);
+}
+
+TEST_F(EditorCommandsTest, DialogsWithMissingControls) {
+    dir.writeFile("Data/Global/Style/EditorMenu.xml", editorLayout({"loader_load", "setversion2", "loadctd_file"}));
+    open();
+    editor->onCommand(102);
+    editor->onCommand(105);
+    EXPECT_FALSE(control<Scene::HUDFrame>("loader")->visible);
+    EXPECT_FALSE(control<Scene::HUDFrame>("settings")->visible);
+    editor->onCommand(104);
+    EXPECT_TRUE(control<Scene::HUDFrame>("saver")->visible);
+
+    testing::internal::CaptureStdout();
+    int code = 0;
+    try {
+        editor->onCommand(606);
+    } catch (int thrown) {
+        code = thrown;
+    }
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("loadctd_file"), std::string::npos);
+    EXPECT_EQ(code, 2);
+}
+
+TEST_F(EditorCommandsTest, OverlayFileWithoutSystemsIsOnlyOpened) {
+    dir.writeFile("Data/metro/Activities/Extra.ctd", "<control/>");
+    open();
+    editor->onCommand(606);
+    auto* packs = control<Scene::HUDList>("loadctd_pack");
+    auto* files = control<Scene::HUDList>("loadctd_file");
+    const int metro = rowOf(packs, "metro");
+    ASSERT_GE(metro, 0);
+    packs->setSelected(metro, true);
+    editor->onLoadCtdPackSelected(0, metro);
+    ASSERT_EQ(files->size(), 1u);
+    EXPECT_EQ(files->item(0).text, "Extra.ctd");
+    files->setSelected(0, true);
+    editor->onLoadCtdLoad(0);
+    EXPECT_FALSE(control<Scene::HUDFrame>("loadctd")->visible);
+}

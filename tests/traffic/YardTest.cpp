@@ -1,0 +1,538 @@
+// A yard at work: merging track reports into the boards, planning runs on
+// them, activating schedules, setting routes and dispatching trains.
+#include <gtest/gtest.h>
+#include "TrafficFixtures.h"
+#include "traffic/AiService.h"
+#include "traffic/Message.h"
+#include "traffic/PathReservation.h"
+#include "traffic/ServiceOrder.h"
+#include "traffic/TrainRecord.h"
+#include "traffic/Yard.h"
+
+using namespace TrafficControl;
+
+namespace {
+
+struct Vehicle {
+    int16_t number;
+    float length; // for free stretches
+};
+
+struct YardTest : ::testing::Test {
+    std::unique_ptr<Control> control = loadSystem(interlockingLayout());
+    Yard* yard = nullptr;
+
+    void SetUp() override {
+        yard = new Yard(control.get());
+        control->yards.push_back(yard);
+    }
+    Block* block(const char* name) { return control->findBlock(name); }
+    YardTrack* track(const char* code, uint32_t spaceMin = 10, uint32_t spaceRound = 25) {
+        YardTrack* t = new YardTrack();
+        t->code = code;
+        t->marker1 = String(code) + "-M1";
+        t->marker2 = String(code) + "-M2";
+        t->spaceMin = spaceMin;
+        t->spaceRound = spaceRound;
+        yard->tracks[t->code] = t;
+        return t;
+    }
+    void report(const char* code, std::vector<Vehicle> entries) {
+        MessageYardTrackReply reply(yard, code);
+        for (const Vehicle& v : entries) reply.contents.push_back({v.number, v.length});
+        yard->onTrackReply(&reply);
+    }
+    void report(const char* code, std::initializer_list<int16_t> vehicles) {
+        std::vector<Vehicle> entries;
+        for (int16_t v : vehicles) entries.push_back({v, 0.0f});
+        report(code, entries);
+    }
+    // "|" before a slot not joined to the one before; ">" "<" its side;
+    // [name] the run it carries.
+    static std::string text(const std::vector<YardSlot>& slots) {
+        std::string s;
+        for (const YardSlot& slot : slots) {
+            if (!s.empty()) s += " ";
+            if (!slot.joined) s += "|";
+            s += std::to_string(slot.vehicle);
+            if (slot.side) s += slot.side > 0 ? ">" : "<";
+            if (!slot.train.empty()) s += std::string("[") + slot.train.c_str() + "]";
+        }
+        return s;
+    }
+    static std::string board(const YardTrack* t) { return text(t->board); }
+    std::vector<const Message*> sent(int32_t type) {
+        std::vector<const Message*> found;
+        for (const Message* m : control->outgoing)
+            if (m->type == type) found.push_back(m);
+        return found;
+    }
+};
+
+TEST_F(YardTest, ReplyEntriesGiveFreeSpaceAndVehicles) {
+    const struct {
+        std::vector<Vehicle> entries;
+        uint32_t spaceMin, spaceRound;
+        uint32_t front, back;
+        const char* board;
+    } cases[] = {
+        {{{-1, 120.0f}}, 10, 25, 100, 100, ""},
+        {{{-1, 8.0f}, {12, 0}}, 10, 25, 0, 0, "|12"},
+        {{{12, 0}, {-1, 3.0f}, {13, 0}}, 10, 25, 0, 0, "12 |13"},
+        {{{-1, 60.0f}, {5, 0}, {-2, 0}, {6, 0}, {-1, 37.5f}}, 10, 25, 50, 25, "|5 6"},
+        {{{5, 0}, {-1, 10.0f}}, 10, 25, 0, 0, "5"},
+        {{{-1, 60.0f}, {5, 0}}, 0, 0, 0, 0, "|5"},
+        {{{-1, -3.0f}, {5, 0}, {-1, 1e30f}}, 0, 7, 0, 4294967295u, "|5"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string code = "T" + std::to_string(n++);
+        YardTrack* t = track(code.c_str(), c.spaceMin, c.spaceRound);
+        report(code.c_str(), c.entries);
+        EXPECT_EQ(t->frontFree, c.front);
+        EXPECT_EQ(t->backFree, c.back);
+        EXPECT_EQ(board(t), c.board);
+        EXPECT_EQ(text(t->lastReport), c.board); // the first report goes into both
+    }
+}
+
+TEST_F(YardTest, OnlyRepliesForKnownTracksMakeTheYardReady) {
+    YardTrack* t = track("T1");
+    report("T9", {5, 6});
+    EXPECT_EQ(yard->ready, 0);
+    report("T1", std::vector<Vehicle>{});
+    EXPECT_EQ(yard->ready, 1);
+    EXPECT_EQ(board(t), "");
+}
+
+TEST_F(YardTest, VehiclesComeAndGoAtEitherEnd) {
+    YardTrack* t = track("T1");
+    report("T1", {5, 6, 7});
+    ASSERT_TRUE(yard->assignTrack("D5", t, 1, 0, 0));
+    EXPECT_EQ(board(t), "|5>[D5] |6 7");
+
+    const struct {
+        std::vector<int16_t> report;
+        const char* board;
+    } steps[] = {
+        {{6, 7}, "6 7"},          // gone at the first end, taking the plan with it
+        {{4, 5, 6, 7}, "4 5 6 7"}, // come at the first end
+        {{4, 5, 6}, "4 5 6"},      // gone at the second end
+        {{4, 5, 6, 8, 9}, "4 5 6 8 9"},
+        {{4, 6, 5, 8, 9}, "4 5 6 8 9"}, // a change in the middle is not seen
+        {{3, 5, 7}, "4 5 6 8 9"},       // nor one that matches at neither end
+    };
+    for (const auto& s : steps) {
+        std::vector<Vehicle> entries;
+        for (int16_t v : s.report) entries.push_back({v, 0});
+        report("T1", entries);
+        EXPECT_EQ(board(t), s.board);
+    }
+    EXPECT_EQ(yard->findDeparture("D5")->departed, 1);
+    EXPECT_EQ(text(t->lastReport), "4 5 6 8 9");
+
+    // A plan at the second end leaves partly: the rest of it loses its marks.
+    yard->assignTrack("D2", t, -1, 2, 4);
+    EXPECT_EQ(board(t), "4 5 |6< 8< 9<[D2]");
+    report("T1", {4, 5, 6, 8});
+    EXPECT_EQ(board(t), "4 5 6 8");
+    EXPECT_EQ(yard->findDeparture("D2")->departed, 1);
+}
+
+TEST_F(YardTest, ArrivingVehiclesFillPlannedSlots) {
+    YardTrack* t = track("T1");
+    report("T1", {5, 6});
+    yard->placeTrain("A", t, -1, 2, 7);
+    EXPECT_EQ(board(t), "0< |0<[A] |5 6");
+    EXPECT_EQ(t->pendingFront, 2u);
+    report("T1", {8, 9, 5, 6});
+    EXPECT_EQ(board(t), "8 9 5 6");
+    EXPECT_EQ(t->pendingFront, 0u);
+    EXPECT_EQ(yard->findArrival("A")->arrived, 1);
+    EXPECT_EQ(yard->findArrival("A")->serviceStop, 7);
+
+    // At the second end, on a track whose only slots are planned: the free
+    // space tells at which end the vehicles stand.
+    YardTrack* near = track("T2");
+    YardTrack* far = track("T3");
+    for (YardTrack* x : {near, far}) {
+        yard->placeTrain(x == near ? "B" : "C", x, 1, 2, 0);
+        EXPECT_EQ(board(x), x == near ? "|0>[B] 0>" : "|0>[C] 0>");
+    }
+    report("T2", {{3, 0}, {4, 0}, {-1, 100.0f}});
+    EXPECT_EQ(board(near), "3 4 |0>[B] 0>");
+    EXPECT_EQ(near->pendingBack, 2u);
+    EXPECT_EQ(yard->findArrival("B")->arrived, 0);
+    report("T3", {{-1, 100.0f}, {3, 0}, {4, 0}});
+    EXPECT_EQ(board(far), "|3 4");
+    EXPECT_EQ(far->pendingBack, 0u);
+    EXPECT_EQ(yard->findArrival("C")->arrived, 1);
+}
+
+TEST_F(YardTest, EveryVehicleGoneKeepsPlannedArrivalSlots) {
+    YardTrack* t = track("T1");
+    report("T1", {5, 6});
+    yard->assignTrack("D", t, 1, 0, 1);
+    yard->placeTrain("A", t, -1, 1, 0);
+    yard->placeTrain("B", t, 1, 1, 0);
+    EXPECT_EQ(board(t), "|0<[A] |5>[D] 6> |0>[B]");
+    report("T1", std::vector<Vehicle>{});
+    EXPECT_EQ(board(t), "|0<[A] |0>[B]");
+    EXPECT_TRUE(t->lastReport.empty());
+    EXPECT_EQ(t->pendingFront, 1u);
+    EXPECT_EQ(t->pendingBack, 1u);
+    EXPECT_EQ(yard->findDeparture("D")->departed, 1);
+    // Vehicles leaving at an end keep the planned slots there too.
+    report("T1", {7, 8});
+    EXPECT_EQ(board(t), "|0<[A] |7 8");
+    EXPECT_EQ(yard->findArrival("B")->arrived, 1);
+    report("T1", {8});
+    EXPECT_EQ(board(t), "|0<[A] 8");
+    EXPECT_EQ(t->pendingFront, 1u);
+    report("T1", {9, 8});
+    EXPECT_EQ(board(t), "9 8");
+    EXPECT_EQ(yard->findArrival("A")->arrived, 1);
+}
+
+TEST_F(YardTest, BoardChangedFromOutsideIsMergedSafely) {
+    YardTrack* t = track("T1");
+    report("T1", {5, 6});
+    t->board.push_back(YardSlot()); // counted nowhere
+    t->pendingFront = 9;
+    for (auto r : {std::vector<Vehicle>{{6, 0}, {0, 0}}, std::vector<Vehicle>{{0, 0}}, std::vector<Vehicle>{}}) {
+        report("T1", r);
+        EXPECT_EQ(t->board.size(), t->pendingFront + t->lastReport.size() + t->pendingBack);
+        EXPECT_EQ(t->lastReport.size(), r.size());
+    }
+}
+
+TEST_F(YardTest, AssignTrackMarksTheSlotRange) {
+    YardTrack* t = track("T1");
+    report("T1", {1, 2, 3, 4, 5, 6});
+    EXPECT_TRUE(yard->assignTrack("D1", t, -1, 2, 4));
+    EXPECT_EQ(board(t), "1 2 |3< 4< 5<[D1] |6");
+    YardDeparture* d = yard->findDeparture("D1");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->timeText, "--:--");
+    EXPECT_EQ(d->units, 3);
+    EXPECT_EQ(d->direction, -1);
+    EXPECT_EQ(d->assignedTrack, t);
+    EXPECT_EQ(d->target, nullptr);
+
+    // Moving it: the old slots lose the name, the stop becomes the order count.
+    YardTrack* other = track("T2");
+    report("T2", {7, 8});
+    d->stop = 5;
+    yard->assignTrack("D1", other, 1, 0, 1);
+    EXPECT_EQ(board(t), "1 2 |3< 4< 5< |6");
+    EXPECT_EQ(board(other), "|7>[D1] 8>");
+    EXPECT_EQ(d->orderCount, 5);
+    EXPECT_EQ(d->direction, -1);
+    EXPECT_EQ(yard->departures.size(), 1u);
+
+    // Last before first marks nothing but still names a slot.
+    yard->assignTrack("X1", t, 1, 5, 4);
+    yard->assignTrack("X2", t, -1, 1, 0);
+    EXPECT_EQ(board(t), "1[X2] |2 |3< 4< 5< |6[X1]");
+    EXPECT_EQ(yard->findDeparture("X1")->units, 0);
+    EXPECT_EQ(yard->findDeparture("X2")->units, 0);
+}
+
+TEST_F(YardTest, AutoAssignFindsRoomFromEitherEnd) {
+    YardTrack* t = track("T1");
+    report("T1", {1, 2, 3, 4, 5});
+    const std::string before = board(t);
+    EXPECT_FALSE(yard->autoAssign("A", t, 1, 6));
+    EXPECT_EQ(board(t), before);
+    EXPECT_EQ(yard->departures.size(), 0u);
+
+    EXPECT_TRUE(yard->autoAssign("A", t, 1, 2));
+    EXPECT_TRUE(yard->autoAssign("B", t, 1, 1)); // after the first two planned slots
+    EXPECT_TRUE(yard->autoAssign("C", t, -1, 2));
+    EXPECT_EQ(board(t), "|1>[A] 2> |3>[B] |4< 5<[C]");
+    EXPECT_FALSE(yard->autoAssign("D", t, 1, 1));
+    EXPECT_FALSE(yard->autoAssign("D", t, -1, 1));
+    EXPECT_FALSE(yard->autoAssign("D", track("T2"), 1, 1)); // an empty board
+}
+
+TEST_F(YardTest, PlaceTrainAddsPlannedSlots) {
+    YardTrack* t = track("T1");
+    report("T1", {5, 6});
+    EXPECT_TRUE(yard->placeTrain("A", t, -1, 3, 254));
+    EXPECT_EQ(board(t), "0< 0< |0<[A] |5 6");
+    EXPECT_EQ(t->pendingFront, 3u);
+    YardArrival* a = yard->findArrival("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->timeText, "--:--");
+    EXPECT_EQ(a->units, 3);
+    EXPECT_EQ(a->direction, -1);
+
+    // Moving the arrival clears its name on the old track.
+    YardTrack* other = track("T2");
+    yard->placeTrain("A", other, 1, 1, 3);
+    EXPECT_EQ(board(t), "0< 0< |0< |5 6");
+    EXPECT_EQ(board(other), "|0>[A]");
+    EXPECT_EQ(a->assignedTrack, other);
+    EXPECT_EQ(a->serviceStop, 3);
+    EXPECT_EQ(yard->arrivals.size(), 1u);
+
+    // Moved to the same end of the same track, the new slots keep the name.
+    yard->placeTrain("A", other, 1, 1, 3);
+    EXPECT_EQ(board(other), "|0> |0>[A]");
+
+    // No vehicles, no slots: every slot stays counted.
+    yard->placeTrain("B", t, -1, 0, 0);
+    yard->placeTrain("B", t, 0, 2, 0);
+    EXPECT_EQ(t->board.size(), 5u);
+    EXPECT_EQ(t->pendingFront, 3u);
+}
+
+TEST_F(YardTest, SchedulesActivateOneAStepInOrder) {
+    YardTrack* t = track("T1");
+    auto schedule = [&](uint32_t time, std::vector<std::pair<const char*, uint32_t>> runs) {
+        YardSchedule* s = new YardSchedule();
+        s->time = time;
+        s->autoDeparturesTime = time + 1;
+        for (auto& r : runs) {
+            YardDeparture d;
+            d.code = r.first;
+            d.time = r.second;
+            d.scheduledTrack = t;
+            s->departures.push_back(d);
+            YardArrival a;
+            a.code = r.first;
+            a.time = r.second;
+            s->arrivals.push_back(a);
+        }
+        yard->schedules.push_back(s);
+    };
+    control->clock = 36000;
+    schedule(30000, {{"a", 500}, {"b", 400}, {"c", 500}});
+    schedule(35000, {{"d", 450}, {"e", 500}});
+    schedule(36001, {{"f", 0}});
+    auto codes = [&] {
+        std::string s;
+        for (YardDeparture* d : yard->departures) s += d->code.c_str();
+        s += "/";
+        for (YardArrival* a : yard->arrivals) s += a->code.c_str();
+        return s;
+    };
+    yard->update(0.0f);
+    EXPECT_EQ(codes(), "bac/bac");
+    EXPECT_EQ(yard->autoDeparturesTime, 30001u);
+    yard->findDeparture("a")->departed = 1;
+    yard->findArrival("c")->arrived = 1;
+    yard->update(0.0f);
+    EXPECT_EQ(codes(), "bdce/bdae");
+    EXPECT_EQ(yard->autoDeparturesTime, 35001u);
+    yard->update(0.0f);
+    EXPECT_EQ(yard->schedules.size(), 1u); // not yet due
+}
+
+TEST_F(YardTest, QueriesEverySixthStepAndAutomaticPlanningWaitsForAReply) {
+    YardTrack* t1 = track("T1");
+    track("T0");
+    yard->departuresMode = 2;
+    yard->arrivalsMode = 2;
+    yard->autoDeparturesTime = yard->autoArrivalsTime = control->clock;
+    YardDeparture* d = new YardDeparture();
+    d->code = "D";
+    d->scheduledTrack = t1;
+    d->direction = 1;
+    d->units = 1;
+    yard->departures.push_back(d);
+    YardArrival* a = new YardArrival();
+    a->code = "A";
+    a->scheduledTrack = t1;
+    a->direction = -1;
+    a->units = 1;
+    a->stop = 9;
+    yard->arrivals.push_back(a);
+
+    std::string steps;
+    for (int step = 1; step <= 13; ++step) {
+        const size_t before = control->outgoing.size();
+        control->update(1.0f);
+        if (control->outgoing.size() != before) steps += std::to_string(step) + " ";
+    }
+    EXPECT_EQ(steps, "1 7 13 ");
+    const auto queries = sent(Message::yardTrackQuery);
+    ASSERT_EQ(queries.size(), 6u);
+    const auto* q = static_cast<const MessageYardTrackQuery*>(queries[1]);
+    EXPECT_EQ(q->trackCode, "T1"); // in code order
+    EXPECT_EQ(q->marker, "T1-M1");
+    EXPECT_EQ(q->yard, yard);
+    EXPECT_EQ(board(t1), ""); // nothing planned before a reply
+
+    report("T1", {5});
+    control->update(1.0f);
+    EXPECT_EQ(board(t1), "|0<[A] |5>[D]");
+    EXPECT_EQ(a->serviceStop, 9);
+    EXPECT_EQ(yard->autoDeparturesTime, 0u);
+    EXPECT_EQ(yard->autoArrivalsTime, 0u);
+}
+
+// The yard track T1 ends at A; its trains leave towards B or D. X and Y lie
+// apart from the line.
+W routingLayout() {
+    W w = interlockingLayout();
+    w.add(W::block("X", 1));
+    w.add(W::block("Y", 1));
+    return w;
+}
+
+struct YardRoutingTest : YardTest {
+    YardTrack* t1 = nullptr;
+    YardTarget* east = nullptr;
+    void SetUp() override {
+        control = loadSystem(routingLayout());
+        YardTest::SetUp();
+        block("Z")->direction = -1;
+        block("C")->direction = -1;
+        t1 = track("T1");
+        t1->start2 = block("A");
+        east = new YardTarget();
+        east->name = "East";
+        east->stops = {"E1", "E2"};
+        east->actionFlags = 0x0103;
+        east->departs.push_back({block("D"), {block("C"), block("X")}});
+        east->departs.push_back({block("B"), {block("C")}});
+        yard->targets["East"] = east;
+    }
+    YardDeparture* departure(int8_t direction, uint32_t time) {
+        YardDeparture* d = new YardDeparture();
+        d->code = "Y1";
+        d->train = "20411B";
+        d->target = east;
+        d->time = time;
+        d->ai = 1;
+        d->direction = direction;
+        d->units = 4;
+        d->signDestination = "East";
+        d->signNumber = 7;
+        yard->departures.push_back(d);
+        return d;
+    }
+    std::string routes() {
+        std::string s;
+        for (PathReservation* r : control->setRoutes) s += std::string(r->from.c_str()) + "-" + r->to.c_str() + " ";
+        return s;
+    }
+};
+
+TEST_F(YardRoutingTest, RouteChecksRunEveryThirdStepForEligibleDepartures) {
+    yard->departuresMode = 1;
+    block("X")->linkedBlock = block("Y");
+    block("Y")->forceOccupied(); // the first way out is not free, through X's linked block
+    YardDeparture* unplanned = departure(1, 1);
+    unplanned->code = "Y0";
+    YardDeparture* undirected = departure(0, 1);
+    undirected->assignedTrack = t1;
+    YardDeparture* later = departure(1, control->clock + 100);
+    later->assignedTrack = t1;
+    EXPECT_TRUE(yard->assignTrack("Y1", t1, 1, 0, 0)); // names the departure "later": same code
+    EXPECT_EQ(routes(), "");
+    yard->update(1.0f);
+    yard->update(1.0f);
+    EXPECT_EQ(routes(), "");
+    YardDeparture* due = departure(1, control->clock);
+    due->assignedTrack = t1;
+    due->orderCount = 3;
+
+    yard->update(1.0f);
+    EXPECT_EQ(routes(), "A-B ");
+
+    const auto orders = sent(Message::aiOrder);
+    ASSERT_EQ(orders.size(), 1u);
+    const auto* m = static_cast<const MessageAIOrder*>(orders[0]);
+    EXPECT_EQ(m->marker, "T1-M1");
+    const AiService* s = m->service;
+    EXPECT_EQ(s->kind, AiService::yardDeparture);
+    EXPECT_EQ(s->code, "Y1");
+    EXPECT_EQ(s->name, "Y1/D");
+    EXPECT_EQ(s->units, 4);
+    EXPECT_EQ(s->stopRule, 0);
+    EXPECT_EQ(s->signDestinations[0], "East");
+    EXPECT_EQ(s->signNumbers[0], 7);
+    ASSERT_EQ(s->orders.size(), 1u);
+    const ServiceOrder* o = s->orders.front();
+    EXPECT_EQ(o->name, "target");
+    EXPECT_EQ(o->actionFlags, 0x0103);
+    EXPECT_EQ(o->count, 3);
+    EXPECT_EQ(o->keys, (std::list<String>{"E1", "E2"}));
+    EXPECT_EQ(s->findOrder("E2"), o);
+    ASSERT_EQ(yard->pendingRenumbers.size(), 1u);
+    EXPECT_EQ(yard->pendingRenumbers[0].first, block("B"));
+    EXPECT_EQ(yard->pendingRenumbers[0].second, "20411B");
+
+    // The train that reaches B gets its number; the one standing first in
+    // another block of the same service number is left alone.
+    TrainRecord* elsewhere = new TrainRecord(control.get(), block("Z"), "305000", 0, "");
+    block("Z")->trains.push_back(elsewhere);
+    yard->update(1.0f);
+    EXPECT_EQ(yard->pendingRenumbers.size(), 1u); // waits for a train
+    runAxles(nullptr, block("B"), 2);
+    TrainRecord* leaving = block("B")->firstTrain();
+    ASSERT_NE(leaving, nullptr);
+    leaving->setCode("30511A"); // a given code, but no timetable run
+    yard->update(1.0f);
+    EXPECT_EQ(leaving->code, "20411B");
+    EXPECT_EQ(elsewhere->code, "305000");
+    EXPECT_TRUE(yard->pendingRenumbers.empty());
+}
+
+TEST_F(YardRoutingTest, StartBlockAndModeDecideWhetherADepartureIsRouted) {
+    const struct {
+        uint8_t mode;
+        int8_t direction;
+        const char* routes;
+    } cases[] = {{0, 1, ""}, {1, -1, ""}, {2, 1, "A-D "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.direction) * 10 + c.mode);
+        SetUp();
+        yard->departuresMode = c.mode;
+        departure(c.direction, 1)->assignedTrack = t1; // start1 is missing
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_EQ(routes(), c.routes);
+    }
+}
+
+TEST_F(YardRoutingTest, ClearingTheSystemLeavesNoBlocksBehind) {
+    yard->departuresMode = 1;
+    departure(1, 1)->assignedTrack = t1;
+    for (int i = 0; i < 3; ++i) yard->update(1.0f);
+    ASSERT_EQ(yard->pendingRenumbers.size(), 1u);
+    control->clear();
+    EXPECT_EQ(t1->start2, nullptr);
+    EXPECT_TRUE(east->departs.empty());
+    EXPECT_TRUE(yard->pendingRenumbers.empty());
+    for (int i = 0; i < 3; ++i) yard->update(1.0f); // nothing left to route
+}
+
+TEST_F(YardRoutingTest, ArrivalIsRoutedInWhenItsTrainWaits) {
+    yard->arrivalsMode = 1;
+    t1->start1 = block("B");
+    east->arrives.push_back({block("Z"), block("A"), "MZ"});
+    TrainRecord* waiting = new TrainRecord(control.get(), block("Z"), "301200", 0, "");
+    block("Z")->trains.push_back(waiting);
+    yard->placeTrain("IN", t1, -1, 2, 255);
+    YardArrival* a = yard->findArrival("IN");
+    a->target = east;
+    a->train = "301";
+    a->ai = 1;
+    a->time = control->clock;
+    for (int i = 0; i < 3; ++i) yard->update(1.0f);
+    EXPECT_EQ(routes(), "A-B ");
+    const auto orders = sent(Message::aiOrder);
+    ASSERT_EQ(orders.size(), 1u);
+    const auto* m = static_cast<const MessageAIOrder*>(orders[0]);
+    EXPECT_EQ(m->marker, "MZ");
+    EXPECT_EQ(m->service->kind, AiService::yardArrival);
+    EXPECT_EQ(m->service->name, "IN/D");
+    EXPECT_EQ(m->service->stopRule, 255);
+    EXPECT_EQ(m->service->units, 0);
+    EXPECT_TRUE(m->service->orders.empty());
+}
+
+} // namespace

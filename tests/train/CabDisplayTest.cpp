@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "CabFixture.h"
+#include "render/RenderEngine.h"
+#include "render/RenderSettings.h"
+#include "train/TrainCar.h"
+#include "train/TrainCarDef.h"
+
+TEST(CabDisplay, StatusLineFormats) {
+    struct Case {
+        bool combined;
+        bool lever;
+        int32_t power, brake;
+        float speed, accel;
+        const char* text;
+    } cases[] = {
+        {false, false, 0, -2, 0.0f, 0.0f, "Power: 0.00, brake: -2.00, speed: 0km/u, accel: 0.00 m/s/s"},
+        {true, true, 3, 0, 10.0f, 0.5f, "Forward Throttle: 3.00, speed: 36km/u, accel: 0.50 m/s/s"},
+        {true, false, 0, 0, -5.0f, -0.25f, "Throttle: 0.00, speed: -18km/u, accel: -0.25 m/s/s"},
+    };
+    for (const Case& c : cases) {
+        CabScene s;
+        Train* v = s.vehicle();
+        TrainCabDef d = notchedCombined(-7, 4, 0.5f);
+        d.throttleCombined = c.combined;
+        if (c.lever) {
+            TrainLeverDef lever;
+            lever.options.resize(1);
+            lever.options[0].name = "Forward";
+            d.levers[0] = lever;
+        }
+        TrainCab* cab = s.cab(v, d);
+        EXPECT_EQ(std::string(cab->getStatusText().c_str()), "Controls off");
+        CabScene::press(cab, CONTROL_TRAIN_SWITCHON);
+        cab->powerNotch = c.power;
+        cab->brakeNotch = c.brake;
+        v->speed = c.speed;
+        v->acceleration = c.accel;
+        EXPECT_EQ(std::string(cab->getStatusText().c_str()), c.text);
+        CabScene::press(cab, CONTROL_TRAIN_AICONTROL);
+        EXPECT_EQ(std::string(cab->getStatusText().c_str()), std::string(c.text) + " <AI>");
+    }
+}
+
+TEST(CabDisplay, CabVariables) {
+    CabScene s;
+    Train* v = s.vehicle();
+    TrainCab* a = s.cab(v);
+    TrainCabDef withAtp;
+    withAtp.atpSystems.resize(1);
+    withAtp.atpSystems[0].defaultnull = 5;
+    withAtp.atpDefault = 0;
+    TrainCab* b = s.cab(v, withAtp);
+
+    VariableValue system = a->getSystemVariable("@atpsystem");
+    EXPECT_EQ(system.type, VARIABLE_UINT);
+    EXPECT_EQ(system.payload.u, 65535u);
+    VariableValue signal = a->getSystemVariable("@atpsignal");
+    EXPECT_EQ(signal.type, VARIABLE_BOOL);  // no cab switched on
+    EXPECT_EQ(signal.payload.i, 0);
+    EXPECT_FALSE(a->getSystemVariable("@trainenabled").toBool());
+
+    CabScene::press(b, CONTROL_TRAIN_SWITCHON);
+    signal = a->getSystemVariable("@atpsignal");  // from the switched-on cab
+    EXPECT_EQ(signal.type, VARIABLE_INT);
+    EXPECT_EQ(signal.payload.i, 5);
+    EXPECT_TRUE(a->getSystemVariable("@trainenabled").toBool());
+    EXPECT_FALSE(a->getSystemVariable("@enabled").toBool());
+
+    v->speed = -3.0f;
+    EXPECT_EQ(a->getSystemVariable("@speed").payload.f, 3.0f);
+    EXPECT_EQ(a->getSystemVariable("@numcars").payload.u, 1u);
+    EXPECT_TRUE(a->getSystemVariable("@dlock").toBool());
+    EXPECT_TRUE(a->getSystemVariable("@plocked").toBool());
+    EXPECT_EQ(a->getSystemVariable("@nothing").type, VARIABLE_NONE);
+}
+
+namespace {
+struct RectEngine : Render::RenderEngine {
+    struct Rect {
+        Vector2D topLeft, bottomRight, uv0, uv1;
+        uint32_t alpha;
+    };
+    std::vector<Rect> rects;
+    explicit RectEngine(const RenderSettings* s) : RenderEngine(NoWindow{}, s) {}
+    void drawRect(const Vector2D& a, const Vector2D& b, const Color32& fill, const Color32&, Render::Texture*,
+                  const Vector2D& uv0, const Vector2D& uv1) override {
+        rects.push_back({a, b, uv0, uv1, fill.toARGB() >> 24});
+    }
+};
+}  // namespace
+
+TEST(CabDisplay, OverlayShowsTheSignCellOnlyFromTheOwnCab) {
+    struct Case {
+        bool integer;
+        uint8_t order;
+        float value;
+        float u0, v0, u1, v1;
+    } cases[] = {{true, 0, 6.0f, 0.5f, 0.25f, 0.75f, 0.5f},
+                 {true, 1, 6.0f, 0.25f, 0.5f, 0.5f, 0.75f},
+                 {false, 1, 2.5f, 0.0f, 0.25f, 0.25f, 0.35f}};
+    for (const Case& c : cases) {
+        CabScene s;
+        Train* v = s.vehicle();
+        TrainCarDef carDef;
+        TrainCar body(s.world.get(), v, &carDef);
+        TrainCabDef d;
+        d.dir = 1;
+        TrainScrollSignDef& sign = d.scrollSigns[0];
+        sign.integer = c.integer;
+        sign.order = c.order;
+        sign.gridX = 4;
+        sign.gridY = c.integer ? 4 : 10;
+        sign.sizeX = 100;
+        sign.sizeY = 50;
+        s.cabDefs.emplace_back(new TrainCabDef(d));
+        s.cabs.emplace_back(new TrainCab(s.world.get(), v, &body, s.cabDefs.back().get()));
+        TrainCab* cab = s.cabs.back().get();
+        RenderSettings settings;
+        settings.width = 800;
+        settings.height = 600;
+        RectEngine engine(&settings);
+        s.world->engine = &engine;
+        cab->setScrollSign(0, c.value);
+        cab->focus = FocusOtherView;
+        cab->drawOverlay();
+        EXPECT_TRUE(engine.rects.empty());
+        cab->focus = FocusOwnCab;
+        cab->drawOverlay();
+        ASSERT_EQ(engine.rects.size(), 1u);
+        const RectEngine::Rect& r = engine.rects[0];
+        EXPECT_FLOAT_EQ(r.topLeft.x, 350.0f);
+        EXPECT_FLOAT_EQ(r.topLeft.y, 518.0f);
+        EXPECT_FLOAT_EQ(r.bottomRight.x, 450.0f);
+        EXPECT_FLOAT_EQ(r.bottomRight.y, 568.0f);
+        EXPECT_FLOAT_EQ(r.uv0.x, c.u0);
+        EXPECT_FLOAT_EQ(r.uv0.y, c.v0);
+        EXPECT_FLOAT_EQ(r.uv1.x, c.u1);
+        EXPECT_FLOAT_EQ(r.uv1.y, c.v1);
+        EXPECT_EQ(r.alpha, 0xFFu);
+        cab->focus = FocusNone;
+        s.world->engine = nullptr;
+        s.cabs.clear();
+    }
+}

@@ -1,0 +1,251 @@
+// The yard's one-second step and the planning calls of the yard board.
+#include <algorithm>
+#include "traffic/AiService.h"
+#include "traffic/Block.h"
+#include "traffic/Control.h"
+#include "traffic/Message.h"
+#include "traffic/ServiceOrder.h"
+#include "traffic/TrainRecord.h"
+#include "traffic/Yard.h"
+
+namespace TrafficControl {
+
+void Yard::update(float dt) {
+    const uint32_t clock = control->clock;
+
+    if (!schedules.empty() && schedules.front()->time <= clock) activateSchedule();
+
+    queryTimer += dt;
+    if (queryTimer > 5.0f) {
+        queryTimer = 0.0f;
+        for (auto& t : tracks) control->outgoing.push_back(new MessageYardTrackQuery(this, t.first, t.second->marker1));
+    }
+
+    if (ready) {
+        if (departuresMode == 2 && autoDeparturesTime && autoDeparturesTime <= clock) {
+            for (size_t i = 0; i < departures.size(); ++i) {
+                const YardDeparture d = *departures[i]; // assignTrack may grow the list
+                if (d.scheduledTrack) autoAssign(d.code, d.scheduledTrack, d.direction, d.units);
+            }
+            autoDeparturesTime = 0;
+        }
+        if (arrivalsMode == 2 && autoArrivalsTime && autoArrivalsTime <= clock) {
+            for (size_t i = 0; i < arrivals.size(); ++i) {
+                const YardArrival a = *arrivals[i];
+                if (a.scheduledTrack) placeTrain(a.code, a.scheduledTrack, a.direction, a.units, a.stop);
+            }
+            autoArrivalsTime = 0;
+        }
+    }
+
+    routeTimer += dt;
+    if (routeTimer > 2.0f) {
+        routeTimer = 0.0f;
+        if (arrivalsMode != 0) checkArrivalRoutes();
+        if (departuresMode != 0) checkDepartureRoutes();
+    }
+
+    renumberDeparture();
+}
+
+void Yard::activateSchedule() {
+    YardSchedule* schedule = schedules.front();
+    schedules.pop_front();
+
+    departures.erase(std::remove_if(departures.begin(), departures.end(),
+                                    [](YardDeparture* d) {
+                                        if (!d->departed) return false;
+                                        delete d;
+                                        return true;
+                                    }),
+                     departures.end());
+    arrivals.erase(std::remove_if(arrivals.begin(), arrivals.end(),
+                                  [](YardArrival* a) {
+                                      if (!a->arrived) return false;
+                                      delete a;
+                                      return true;
+                                  }),
+                   arrivals.end());
+
+    autoDeparturesTime = schedule->autoDeparturesTime;
+    autoArrivalsTime = schedule->autoArrivalsTime;
+    for (const YardDeparture& d : schedule->departures) departures.push_back(new YardDeparture(d));
+    for (const YardArrival& a : schedule->arrivals) arrivals.push_back(new YardArrival(a));
+    std::stable_sort(departures.begin(), departures.end(),
+                     [](const YardDeparture* x, const YardDeparture* y) { return x->time < y->time; });
+    std::stable_sort(arrivals.begin(), arrivals.end(),
+                     [](const YardArrival* x, const YardArrival* y) { return x->time < y->time; });
+    delete schedule;
+}
+
+void Yard::checkArrivalRoutes() {
+    const uint32_t clock = control->clock;
+    for (YardArrival* a : arrivals) {
+        if (a->arrived || !a->direction || !a->assignedTrack || !a->target || !a->time || a->time > clock) continue;
+        for (const YardArrivePath& path : a->target->arrives) {
+            TrainRecord* waiting = path.block->firstTrain();
+            if (!waiting || !waiting->matchesCode(a->train)) continue;
+            Block* end = a->direction == -1 ? a->assignedTrack->start1 : a->assignedTrack->start2;
+            if (end && control->setRoute(path.start->name, end->name) == 0 && a->ai) {
+                AiService* service = new AiService(AiService::yardArrival, a->code,
+                                                   String::format("%s/D", a->code.c_str()), control);
+                service->stopRule = a->serviceStop;
+                control->outgoing.push_back(new MessageAIOrder(path.marker, service));
+            }
+            break;
+        }
+    }
+}
+
+void Yard::checkDepartureRoutes() {
+    const uint32_t clock = control->clock;
+    for (YardDeparture* d : departures) {
+        if (d->departed || !d->direction || !d->assignedTrack || !d->target || !d->time || d->time > clock) continue;
+        YardTrack* track = d->assignedTrack;
+        Block* start = d->direction == -1 ? track->start1 : track->start2;
+        if (!start) continue;
+        for (const YardDepartPath& path : d->target->departs) {
+            bool clear = true;
+            for (Block* b : path.free)
+                if (b->axleCount || (b->linkedBlock && b->linkedBlock->axleCount)) clear = false;
+            if (!clear || control->setRoute(start->name, path.block->name) != 0) continue;
+            if (d->ai) {
+                AiService* service = new AiService(AiService::yardDeparture, d->code,
+                                                   String::format("%s/D", d->code.c_str()), control);
+                service->units = d->units;
+                service->signDestinations[0] = d->signDestination;
+                service->signNumbers[0] = d->signNumber;
+                ServiceOrder* order = new ServiceOrder();
+                order->name = "target";
+                order->actionFlags = d->target->actionFlags;
+                order->count = (int8_t)d->orderCount;
+                order->keys.assign(d->target->stops.begin(), d->target->stops.end());
+                service->addOrder(order);
+                const String& marker = d->direction == 1 ? track->marker1 : track->marker2;
+                control->outgoing.push_back(new MessageAIOrder(marker, service));
+            }
+            auto pending = std::find_if(pendingRenumbers.begin(), pendingRenumbers.end(),
+                                        [&](const std::pair<Block*, String>& p) { return p.first == path.block; });
+            if (pending != pendingRenumbers.end())
+                pending->second = d->train;
+            else
+                pendingRenumbers.emplace_back(path.block, d->train);
+            break;
+        }
+    }
+}
+
+void Yard::renumberDeparture() {
+    for (auto p = pendingRenumbers.begin(); p != pendingRenumbers.end(); ++p) {
+        TrainRecord* record = p->first->firstTrain();
+        if (!record || (!record->generatedCode && record->entry)) continue;
+        const String number = p->second;
+        pendingRenumbers.erase(p);
+        // The train standing in the block itself: looking it up by code could
+        // pick another train of the same service number.
+        control->renumberRecord(record, number, false, String(), nullptr);
+        return;
+    }
+}
+
+bool Yard::assignTrack(const String& train, YardTrack* track, int8_t side, uint32_t first, uint32_t last) {
+    if (!track) return false;
+    const uint8_t units = (uint8_t)(last - first + 1u);
+    YardDeparture* d = findDeparture(train);
+    if (!d || d->departed) {
+        d = new YardDeparture();
+        d->code = train;
+        d->direction = side;
+        d->units = units;
+        d->timeText = "--:--";
+        d->assignedTrack = track;
+        departures.push_back(d);
+    } else {
+        if (d->assignedTrack)
+            for (YardSlot& s : d->assignedTrack->board)
+                if (s.train == d->code) s.train = String();
+        d->assignedTrack = track;
+        d->units = units;
+        d->orderCount = d->stop;
+    }
+
+    std::vector<YardSlot>& board = track->board;
+    const uint32_t named = side == 1 ? first : last;
+    if (named < board.size()) board[named].train = train;
+    for (uint32_t i = first; i <= last && i < board.size(); ++i) {
+        board[i].side = side;
+        board[i].joined = 1;
+    }
+    if (first < board.size()) board[first].joined = 0;
+    if (last < board.size() && last + 1u < board.size()) board[last + 1u].joined = 0;
+    return true;
+}
+
+bool Yard::autoAssign(const String& train, YardTrack* track, int8_t side, uint8_t count) {
+    if (!track) return false;
+    const std::vector<YardSlot>& board = track->board;
+    if (side == 1) {
+        size_t found = 0;
+        while (found < board.size() && board[found].side != 0) ++found;
+        if (found == board.size() || board.size() - found < count) return false;
+        return assignTrack(train, track, 1, (uint32_t)found, (uint32_t)(found + count) - 1u);
+    }
+    size_t found = board.size();
+    while (found > 0 && board[found - 1].side != 0) --found;
+    if (found == 0) return false;
+    --found;
+    if (count > 0 && found < (size_t)count - 1u) return false;
+    return assignTrack(train, track, side, (uint32_t)(found + 1u - count), (uint32_t)found);
+}
+
+bool Yard::placeTrain(const String& train, YardTrack* track, int8_t side, uint8_t count, uint8_t stop) {
+    if (!track) return false;
+    YardArrival* a = findArrival(train);
+    if (a && a->arrived) a = nullptr;
+    // The name leaves the old track before the new slots carry it, so that
+    // a move to the same end of the same track keeps the new name.
+    if (a && a->assignedTrack)
+        for (YardSlot& s : a->assignedTrack->board)
+            if (s.train == a->code) {
+                s.train = String();
+                break;
+            }
+
+    std::vector<YardSlot>& board = track->board;
+    // Every added slot is counted as pending, so an arrival of no vehicles
+    // adds none.
+    if (count > 0 && side == -1) {
+        if (!board.empty()) board.front().joined = 0;
+        YardSlot slot;
+        slot.side = -1;
+        slot.train = train;
+        board.insert(board.begin(), slot);
+        slot.train = String();
+        slot.joined = 1;
+        board.insert(board.begin(), (size_t)count - 1u, slot);
+        track->pendingFront += count;
+    } else if (count > 0 && side == 1) {
+        YardSlot slot;
+        slot.side = 1;
+        slot.train = train;
+        board.push_back(slot);
+        slot.train = String();
+        slot.joined = 1;
+        board.insert(board.end(), (size_t)count - 1u, slot);
+        track->pendingBack += count;
+    }
+
+    if (!a) {
+        a = new YardArrival();
+        a->code = train;
+        a->direction = side;
+        a->timeText = "--:--";
+        arrivals.push_back(a);
+    }
+    a->assignedTrack = track;
+    a->units = count;
+    a->serviceStop = stop;
+    return true;
+}
+
+} // namespace TrafficControl

@@ -1,0 +1,231 @@
+// Merging the game's report of what stands on a yard track into its board.
+#include <algorithm>
+#include <cmath>
+#include "traffic/Message.h"
+#include "traffic/Yard.h"
+
+namespace TrafficControl {
+
+namespace {
+
+// A free length rounded down to whole multiples of the rounding step.
+uint32_t rounded(float length, uint32_t step) {
+    if (!step || !(length > 0.0f)) return 0;
+    const double whole = std::floor((double)length / step) * step;
+    return whole >= 4294967295.0 ? 4294967295u : (uint32_t)whole;
+}
+
+bool sameVehicles(const std::vector<YardSlot>& a, const std::vector<YardSlot>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].vehicle != b[i].vehicle) return false;
+    return true;
+}
+
+YardSlot vehicleSlot(const YardSlot& reported) {
+    YardSlot slot;
+    slot.vehicle = reported.vehicle;
+    slot.joined = reported.joined;
+    return slot;
+}
+
+// Clears the planning marks of a partly gone train: over the gone slots and
+// on past them as long as the slots belong to the same plan.
+template <typename Step>
+void clearMarks(std::vector<YardSlot>& board, size_t from, size_t gone, size_t limit, Step step) {
+    int8_t side = 0;
+    size_t i = from;
+    for (size_t n = 0; n < gone; ++n, i = step(i)) {
+        YardSlot& s = board[i];
+        if (!s.train.empty()) {
+            side = s.side;
+            s.side = 0;
+        } else if (s.side == side) {
+            s.side = 0;
+        } else {
+            side = 0;
+        }
+    }
+    for (size_t n = 0; side != 0 && n < limit; ++n, i = step(i)) {
+        YardSlot& s = board[i];
+        if (!s.train.empty() || s.side != side) break;
+        s.side = 0;
+    }
+}
+
+} // namespace
+
+void Yard::markDeparted(const String& code) {
+    if (code.empty()) return;
+    if (YardDeparture* d = findDeparture(code)) d->departed = 1;
+}
+
+void Yard::markArrived(const String& code) {
+    if (code.empty()) return;
+    if (YardArrival* a = findArrival(code)) a->arrived = 1;
+}
+
+void Yard::fill(YardSlot& slot, int16_t vehicle) {
+    slot.vehicle = vehicle;
+    slot.side = 0;
+    markArrived(slot.train);
+    slot.train = String();
+}
+
+void Yard::leaveFirstEnd(YardTrack& track, size_t gone) {
+    std::vector<YardSlot>& board = track.board;
+    const size_t from = track.pendingFront;
+    const size_t reportedEnd = board.size() - track.pendingBack;
+    clearMarks(board, from, gone, reportedEnd - from - gone, [](size_t i) { return i + 1; });
+    for (size_t i = from; i < from + gone; ++i) markDeparted(board[i].train);
+    board.erase(board.begin() + (long)from, board.begin() + (long)(from + gone));
+    track.lastReport.erase(track.lastReport.begin(), track.lastReport.begin() + (long)gone);
+}
+
+void Yard::leaveSecondEnd(YardTrack& track, size_t kept) {
+    std::vector<YardSlot>& board = track.board;
+    const size_t from = track.pendingFront + kept;
+    const size_t to = board.size() - track.pendingBack; // one past the last gone slot
+    clearMarks(board, to - 1, to - from, kept, [](size_t i) { return i - 1; });
+    for (size_t i = from; i < to; ++i) markDeparted(board[i].train);
+    board.erase(board.begin() + (long)from, board.begin() + (long)to);
+    track.lastReport.resize(kept);
+}
+
+void Yard::onTrackReply(MessageYardTrackReply* reply) {
+    if (!reply) return;
+    YardTrack* found = findTrack(reply->trackCode);
+    if (!found) return;
+    YardTrack& track = *found;
+
+    std::vector<YardSlot> report;
+    uint32_t front = 0, back = 0;
+    uint8_t joined = 1;
+    const size_t count = reply->contents.size();
+    for (size_t i = 0; i < count; ++i) {
+        const MessageYardTrackReply::Entry& e = reply->contents[i];
+        const uint16_t number = (uint16_t)e.vehicle;
+        if (number == 65534) continue;
+        if (number != 65535) {
+            YardSlot slot;
+            slot.vehicle = e.vehicle;
+            slot.joined = joined;
+            report.push_back(slot);
+            joined = 1;
+            continue;
+        }
+        const bool wide = e.length > (float)track.spaceMin;
+        if (i == 0 && wide) {
+            front = rounded(e.length, track.spaceRound);
+            if (count == 1) back = front;
+        } else if (i + 1 == count && wide) {
+            back = rounded(e.length, track.spaceRound);
+        }
+        joined = 0;
+    }
+
+    std::vector<YardSlot>& board = track.board;
+    std::vector<YardSlot>& last = track.lastReport;
+    if (board.size() != track.pendingFront + last.size() + track.pendingBack) {
+        // The board was changed from outside: take its middle run as the
+        // last report so that the merge stays within it.
+        track.pendingFront = std::min<uint32_t>(track.pendingFront, (uint32_t)board.size());
+        track.pendingBack = std::min<uint32_t>(track.pendingBack, (uint32_t)board.size() - track.pendingFront);
+        last.clear();
+        for (size_t i = track.pendingFront; i < board.size() - track.pendingBack; ++i) last.push_back(vehicleSlot(board[i]));
+    }
+    if (sameVehicles(report, last)) {
+        // nothing has moved
+    } else if (board.empty()) {
+        board = report;
+        last = report;
+    } else if (last.empty()) {
+        if (back > front) {
+            for (size_t i = report.size(); i-- > 0;) {
+                if (track.pendingFront > 0) {
+                    fill(board[--track.pendingFront], report[i].vehicle);
+                } else {
+                    board.insert(board.begin(), vehicleSlot(report[i]));
+                }
+                last.insert(last.begin(), vehicleSlot(report[i]));
+            }
+        } else {
+            for (const YardSlot& r : report) {
+                if (track.pendingBack > 0) {
+                    fill(board[board.size() - track.pendingBack--], r.vehicle);
+                } else {
+                    board.push_back(vehicleSlot(r));
+                }
+                last.push_back(vehicleSlot(r));
+            }
+        }
+    } else if (report.empty()) {
+        // Every vehicle has gone; planned arrival slots stay with their counts.
+        const size_t from = track.pendingFront;
+        const size_t to = from + last.size();
+        for (size_t i = from; i < to; ++i) markDeparted(board[i].train);
+        board.erase(board.begin() + (long)from, board.begin() + (long)to);
+        last.clear();
+    } else {
+        if (report.front().vehicle != last.front().vehicle) {
+            size_t k = 1;
+            while (k < last.size() && last[k].vehicle != report.front().vehicle) ++k;
+            if (k < last.size()) {
+                leaveFirstEnd(track, k);
+            } else {
+                k = 1;
+                while (k < report.size() && report[k].vehicle != last.front().vehicle) ++k;
+                if (k < report.size()) {
+                    for (size_t i = k; i-- > 0;) {
+                        if (track.pendingFront > 0) {
+                            fill(board[--track.pendingFront], report[i].vehicle);
+                        } else {
+                            board.insert(board.begin(), vehicleSlot(report[i]));
+                        }
+                        last.insert(last.begin(), vehicleSlot(report[i]));
+                    }
+                }
+            }
+        }
+        if (report.back().vehicle != last.back().vehicle) {
+            size_t i = last.size() - 1;
+            while (i-- > 0 && last[i].vehicle != report.back().vehicle) {
+            }
+            if (i != (size_t)-1) {
+                leaveSecondEnd(track, i + 1);
+            } else {
+                size_t j = report.size() - 1;
+                while (j-- > 0 && report[j].vehicle != last.back().vehicle) {
+                }
+                if (j != (size_t)-1) {
+                    for (size_t n = j + 1; n < report.size(); ++n) {
+                        if (track.pendingBack > 0) {
+                            fill(board[board.size() - track.pendingBack--], report[n].vehicle);
+                        } else {
+                            board.push_back(vehicleSlot(report[n]));
+                        }
+                        last.push_back(vehicleSlot(report[n]));
+                    }
+                }
+            }
+        }
+    }
+
+    track.frontFree = front;
+    track.backFree = back;
+
+    if (!report.empty() && report.size() == last.size()) {
+        const size_t pf = track.pendingFront;
+        for (size_t i = 0; i < report.size() && pf + i < board.size(); ++i) {
+            YardSlot& slot = board[pf + i];
+            if (slot.side != 0 || slot.joined == report[i].joined) continue;
+            if (!report[i].joined)
+                slot.joined = 0;
+            else if (pf + i == 0 || board[pf + i - 1].side == 0)
+                slot.joined = 1;
+        }
+    }
+    ready = 1;
+}
+
+} // namespace TrafficControl
