@@ -168,6 +168,84 @@ struct Files {
     void add(const std::string& path) { list.add(("/" + path).c_str(), pack + "/" + path); }
 };
 
+// The menu bars of the explore mode and of the editor.
+std::string exploreMenu() {
+    return "<control><menubar name=\"menu\">"
+           "<menu title=\"Game\"><item id=\"501\" title=\"Add vehicle\"/>"
+           "<item id=\"606\" title=\"Load overlay\"/><item id=\"106\" title=\"Quit\"/></menu>"
+           "<menu title=\"Traffic control\"><item id=\"602\" title=\"Show panel\"/>"
+           "<item id=\"603\" title=\"Command field\"/><item id=\"604\" title=\"Set route\"/>"
+           "<item id=\"605\" title=\"Cancel route\"/></menu></menubar></control>\n";
+}
+
+std::string editorMenu() {
+    return "<control><menubar name=\"menu\">"
+           "<menu title=\"Map\"><item id=\"101\" title=\"New map\"/><item id=\"102\" title=\"Load\"/>"
+           "<item id=\"103\" title=\"Save\"/><item id=\"104\" title=\"Save as\"/>"
+           "<item id=\"105\" title=\"Map settings\"/><item id=\"107\" title=\"Export file list\"/>"
+           "<item id=\"106\" title=\"Quit\"/></menu>"
+           "<menu title=\"Traffic control\"><item id=\"602\" title=\"Show panel\"/>"
+           "<item id=\"603\" title=\"Command field\"/><item id=\"604\" title=\"Set route\"/>"
+           "<item id=\"605\" title=\"Cancel route\"/><item id=\"606\" title=\"Load overlay\"/></menu>"
+           "</menubar></control>\n";
+}
+
+// One binding: a virtual-key code (hexadecimal in the file) and a control name.
+struct Binding {
+    const char* key;
+    const char* name;
+    const char* shift;
+};
+
+std::string bindingFile(const std::vector<Binding>& bindings) {
+    std::string text = "<controls>\n";
+    for (const Binding& b : bindings) {
+        text += std::string("  <event key=\"") + b.key + "\" name=\"" + b.name + "\"";
+        if (b.shift) text += std::string(" shift=\"") + b.shift + "\"";
+        text += "/>\n";
+    }
+    return text + "</controls>\n";
+}
+
+// Default key bindings in "<out>/Config/", unless the user has their own there.
+bool writeBindings(const std::string& out) {
+    const std::vector<Binding> camera = {
+        {"25", "CONTROL_LEFT", nullptr},          {"26", "CONTROL_FORWARD", nullptr},
+        {"27", "CONTROL_RIGHT", nullptr},         {"28", "CONTROL_BACK", nullptr},
+        {"21", "CONTROL_UP", nullptr},            {"22", "CONTROL_DOWN", nullptr},
+        {"31", "CONTROL_CAM1", nullptr},          {"32", "CONTROL_CAM2", nullptr},
+        {"33", "CONTROL_CAM3", nullptr},          {"34", "CONTROL_CAM4", nullptr},
+        {"35", "CONTROL_CAM5", nullptr},          {"36", "CONTROL_CAM6", nullptr},
+        {"37", "CONTROL_CAM7", nullptr},          {"38", "CONTROL_CAM8", nullptr},
+        {"39", "CONTROL_CAM9", nullptr},          {"09", "CONTROL_CYCLE_VEHICLES_UP", "off"},
+        {"09", "CONTROL_CYCLE_VEHICLES_DOWN", "on"}, {"6B", "CONTROL_SPEED_UP", nullptr},
+        {"6D", "CONTROL_SPEED_DOWN", nullptr},    {"72", "CONTROL_DEBUG", nullptr},
+        {"77", "CONTROL_CONTROL_VIEW", nullptr},  {"78", "CONTROL_CONTROL_CONSOLE", nullptr}};
+    const std::vector<Binding> player = {
+        {"57", "CONTROL_PLAYER_FORWARD", nullptr}, {"53", "CONTROL_PLAYER_BACKWARD", nullptr},
+        {"41", "CONTROL_PLAYER_LEFT", nullptr},    {"44", "CONTROL_PLAYER_RIGHT", nullptr},
+        {"20", "CONTROL_PLAYER_JUMP", nullptr}};
+    const std::string folder = out + "/Config/";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const std::pair<const char*, std::string> files[] = {
+        {"Explore.control", bindingFile(camera)},
+        {"Editor.control", bindingFile(camera)},
+        {"Player.control", bindingFile(player)}};
+    for (const auto& [name, text] : files) {
+        const std::string path = folder + name;
+        if (fs::exists(path)) continue;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+            std::fprintf(stderr, "Cannot write %s\n", path.c_str());
+            if (f) std::fclose(f);
+            return false;
+        }
+        std::fclose(f);
+    }
+    return true;
+}
+
 // Builds the map in the world from the pack's meshes, loaded by the engine.
 bool furnish(Scene::World& world, Render::RenderEngine& engine) {
     Render::Mesh* bed = engine.getMesh(hashPackFile(Pack, "/Meshes/trackbed.msh"));
@@ -276,9 +354,13 @@ int makeSampleData(const std::string& out) {
     if (!fs::exists(global.root + "files.dat")) {
         global.save("Textures/Gras.png", ground(0xFF4F7F32, 1));
         global.save("Textures/Grind11.png", ground(0xFF8A8278, 2));
+        global.save("Style/ExploreMenu.xml", exploreMenu());
+        global.save("Style/EditorMenu.xml", editorMenu());
         global.list.save(global.root + "files.dat");
         if (!global.ok) return 1;
     }
+
+    if (!writeBindings(out)) return 1;
 
     const fs::path oldCwd = fs::current_path();
     fs::current_path(out, error);

@@ -104,6 +104,11 @@ bool Window::setFullscreen(int width, int height) {
     SDL_DisplayMode closest;
     if (!SDL_GetClosestDisplayMode(0, &mode, &closest)) return false;
     if (SDL_SetWindowDisplayMode(sdlWindow, &closest) != 0) return false;
+    // Without a window manager the X window keeps its size when made full
+    // screen, so give it the mode's size first: the back buffer and the mouse
+    // then share one coordinate system.
+    SDL_SetWindowSize(sdlWindow, closest.w, closest.h);
+    SDL_SetWindowPosition(sdlWindow, 0, 0);
     return SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
