@@ -3,6 +3,8 @@
 #include "foundation/DataFiles.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
+#include "game/StatisticsPanel.h"
+#include "game/VehicleCatalog.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"
@@ -22,6 +24,7 @@ GameType::GameType(Game* g, const String& pack, const String& map) : game(g) {
     }
     packName = pack;
     mapName = map;
+    buildPanels();
 }
 
 GameType::GameType(Game* g, FileKey key) : game(g) {
@@ -34,15 +37,25 @@ GameType::GameType(Game* g, FileKey key) : game(g) {
     } else {
         std::printf("Cannot load map\n");
     }
+    buildPanels();
 }
 
 void GameType::build() {
     mapFile = new MapFile(getWorld(), game);
 }
 
+void GameType::buildPanels() {
+    vehicleCatalog = new VehicleCatalog();
+    statistics = new StatisticsPanel(game ? game->engine : nullptr);
+}
+
 GameType::~GameType() {
     delete mapFile;
     mapFile = nullptr;
+    delete vehicleCatalog;
+    vehicleCatalog = nullptr;
+    delete statistics;
+    statistics = nullptr;
 }
 
 Scene::World* GameType::getWorld() const { return game ? game->world : nullptr; }
@@ -52,19 +65,23 @@ void GameType::update(float dt) {
     doubleClickTimer += dt;
 }
 
-float GameType::sampleFrameRate() { return -1.0f; }
+float GameType::sampleFrameRate() { return statistics ? statistics->sampleFrame() : -1.0f; }
 
 void GameType::drawOverlay() {
     float rate = sampleFrameRate();
     Scene::World* world = getWorld();
     if (rate >= 0 && rate < SlowFrameRate && world && world->timeMultiplier > 1) world->timeMultiplier /= 2;
+    if (debugLevel == 2 && statistics) statistics->draw();
 }
 
 bool GameType::onChar(char) { return false; }
 bool GameType::onKeyDown(uint16_t, bool, bool) { return false; }
 bool GameType::onKeyUp(uint16_t) { return false; }
 
-bool GameType::onMouseDown(const ScreenPoint&, uint16_t button, bool, bool, uint8_t) { return doubleClick(button); }
+bool GameType::onMouseDown(const ScreenPoint& p, uint16_t button, bool shift, bool ctrl, uint8_t r) {
+    if (debugLevel == 2 && statistics && statistics->onMouseDown(p, button, shift, ctrl, r)) return true;
+    return doubleClick(button);
+}
 
 bool GameType::onMouseMove(const ScreenPoint&, const ScreenPoint&, uint16_t, bool, bool, uint8_t) { return false; }
 

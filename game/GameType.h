@@ -77,4 +77,5 @@ protected:
 
 private:
     void build();
+    void buildPanels();  // the vehicle catalogue and the statistics panel
 };

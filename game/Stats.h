@@ -1,5 +1,6 @@
 #pragma once
-// Timing rows of the statistics panel: groups 0 to 3.
+// The profiler: timing and counter rows of the current statistics panel, by
+// group (0 to 3) and index. Without a panel the calls do nothing.
 
 // Marks the start of a timed row.
 void statsBegin(int group, int row);
