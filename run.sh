@@ -7,15 +7,11 @@ cd "$(dirname "$0")"
 BUILD=build
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF -DORVANE_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
-if [ ! -x "$BUILD/orvane" ]; then
-  echo "The simulator program is not built yet; the foundation libraries were built."
-  exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found. To run without one: xvfb-run -a ./run.sh"
 fi
 mkdir -p sample
-if [ ! -d sample/Data/Sample ] && [ -x "$BUILD/tools/make_sample_data" ]; then
+if [ ! -d sample/Data/Sample ]; then
   "$BUILD/tools/make_sample_data" sample
 fi
 cd sample
