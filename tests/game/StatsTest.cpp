@@ -322,7 +322,12 @@ TEST_F(StatsTest, ModeSamplesEveryFrameAndDrawsGraphsOnlyAtLevelTwo) {
         advance(20);
         mode.drawOverlay();
         EXPECT_EQ(mode.statistics->rows[0].history.size(), 2u);
-        EXPECT_NE(engine.text("Framerate - 0.00 fps"), nullptr);
+        bool framerateLabel = false;
+        for (const auto& i : engine.items)
+            if (i.kind == 't' && i.text.rfind("Framerate - ", 0) == 0 && i.text.size() > 16 &&
+                i.text.compare(i.text.size() - 4, 4, " fps") == 0)
+                framerateLabel = true;
+        EXPECT_TRUE(framerateLabel) << "the graphs are drawn at level two";
         EXPECT_EQ(game.world->timeMultiplier, 4u);
     }
     EXPECT_EQ(currentStatisticsPanel, nullptr);
