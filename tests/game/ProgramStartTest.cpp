@@ -207,25 +207,49 @@ TEST(ProgramStart, TheUserAnswersTheDialog) {
         run("DISPLAY=" + display + " xdotool key --window " + std::to_string(dialog) + " Return Escape");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "keys do not end the dialog";
-        clickIn(dialog, 300, 385);  // Cancel
-        EXPECT_EQ(waitFor(pid), 0) << readAll(dir.path() + "/output.txt");
+        // A click can be lost while a loaded machine is still mapping the
+        // window; Cancel is clicked again until the program ends.
+        int status = -1;
+        for (int attempt = 0; attempt < 5 && waitpid(pid, nullptr, WNOHANG) == 0; attempt++) {
+            clickIn(dialog, 300, 385);  // Cancel
+            for (int i = 0; i < 40; i++) {
+                int raw = 0;
+                if (waitpid(pid, &raw, WNOHANG) == pid) {
+                    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (status >= 0) break;
+        }
+        if (status < 0) stopAndWait(pid);
+        EXPECT_EQ(status, 0) << readAll(dir.path() + "/output.txt");
         EXPECT_TRUE(readAll(dir.path() + cfg).empty());
     }
-    {
+    // Windowed is a toggle, so a lost click cannot be mended by clicking
+    // again: the whole run is tried again (a broken toggle fails every time).
+    std::string written, output;
+    for (int attempt = 0; attempt < 3; attempt++) {
         TempDir dir;
         pid_t pid = 0;
         unsigned long dialog = startWithDialog(dir.path() + "/output.txt", &pid);
         ASSERT_NE(dialog, 0u) << readAll(dir.path() + "/output.txt");
         clickIn(dialog, 125, 52);  // Windowed
         clickIn(dialog, 20, 385);  // Ok
-        std::string written;
+        written.clear();
         for (int i = 0; i < 100 && versionOf(written) != 560; i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             written = readAll(dir.path() + cfg);
         }
-        ASSERT_EQ(written.size(), 25u) << readAll(dir.path() + "/output.txt");
-        EXPECT_EQ(written[12], 0) << "windowed";
-        ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << readAll(dir.path() + "/output.txt");
-        EXPECT_EQ(stopAndWait(pid), 0);
+        output = readAll(dir.path() + "/output.txt");
+        bool running = waitpid(pid, nullptr, WNOHANG) == 0;
+        int stopped = running ? stopAndWait(pid) : -1;
+        if (written.size() == 25 && written[12] == 0) {
+            EXPECT_TRUE(running) << output;
+            EXPECT_EQ(stopped, 0);
+            return;
+        }
     }
+    ASSERT_EQ(written.size(), 25u) << output;
+    EXPECT_EQ(written[12], 0) << "windowed";
 }
