@@ -2,6 +2,7 @@
 // A track section whose occupancy is known by counting axles.
 #include <cstdint>
 #include <list>
+#include <set>
 #include <vector>
 #include "foundation/String.h"
 #include "traffic/BlockLink.h"
@@ -70,6 +71,20 @@ public:
     // the caller enters the block in the map.
     void loadData(Stream& stream, uint32_t version);
     void save(Stream& stream) const;
+
+    // Editing. A new element continues the block from its end point by the
+    // delta, then free ends are joined; null for a zero delta.
+    BlockElement* addElement(int16_t dx, int16_t dy);
+    // A new crossing for a block without one; null when it has one.
+    Crossing* createCrossing(String& name);
+    // Links an end (-1 start, +1 end) to an end of another block, both ways.
+    void connectEnd(int8_t ownEnd, Block* other, int8_t otherEnd);
+    // Joins free ends to free ends of other blocks at the same grid point.
+    void autoConnect();
+    void setGroup(JunctionGroup* newGroup);
+    // Moves the block; with follow, also every block reached through its
+    // ends and the first branches of its junctions, each once.
+    void translate(int16_t dx, int16_t dy, bool follow, std::set<Block*>& visited);
 
 private:
     bool freeOfNeighbours() const;

@@ -3,6 +3,8 @@
 // each direction of travel.
 #include <cstdint>
 
+class String;
+
 class Control;
 class Stream;
 
@@ -41,6 +43,16 @@ public:
     Signal* findNextSignal(int8_t direction, uint8_t point);
     // Whether the target block lies ahead through interlocking areas.
     bool reaches(int8_t direction, uint8_t point, Block* target);
+
+    // Editing. A junction whose branch point is the start (direction +1) or
+    // the end of the element; null when the element already has one.
+    Junction* createJunction(String& name, int8_t direction, uint8_t side, int16_t dx, int16_t dy);
+    // The signal for a direction that has none yet, else null (an empty
+    // name still takes a number).
+    Signal* createSignal(String& name, int8_t direction);
+    void translate(int16_t dx, int16_t dy);
+    // atan2(dx, dy) of the element, for drawing.
+    float angle() const;
 
     void loadData(Stream& stream, uint32_t version);
     void save(Stream& stream) const;

@@ -37,14 +37,20 @@ void BlockLink::setBlock(uint8_t kind_, Block* target) {
     unregister();
     kind = kind_;
     block = target;
-    if (target) target->referrers.push_back(this);
+    if (target) {
+        target->referrers.push_back(this);
+        targetName = target->name;
+    }
 }
 
 void BlockLink::setJunction(uint8_t kind_, Junction* target) {
     unregister();
     kind = kind_;
     junction = target;
-    if (target) target->referrers.push_back(this);
+    if (target) {
+        target->referrers.push_back(this);
+        targetName = target->name;
+    }
 }
 
 void BlockLink::link(Control* control) {

@@ -140,6 +140,17 @@ public:
     uint16_t cancelRouteAt(TrafficControl::Block* block);
     uint16_t cancelRoute(const String& from, const String& to);
 
+    // Editing. An empty name is replaced by the next default name of its
+    // kind ("#B1", "#G1" ...); a given name leaves the counter alone.
+    TrafficControl::Block* createBlock(String& name, int32_t point);
+    TrafficControl::JunctionGroup* createJunctionGroup(String& name);
+    TrafficControl::SchematicLine* createSchematicLine(int32_t point);
+    // Links every block of the map in name order.
+    void linkBlocks();
+    void unlockAllElements();
+    // Fills an empty name from the counter and the format.
+    static void defaultName(String& name, uint32_t& counter, const char* format);
+
     // Deletes the set routes, junction groups, blocks, stations and
     // schematic lines; routes and timetable runs forget the blocks and
     // platforms that went.

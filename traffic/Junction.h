@@ -41,6 +41,8 @@ public:
     void destroy();
     void link(Control* control);
     void setPosition(uint8_t value) { position = value; }
+    // Joins branch 1 to a free block end or junction at the junction point.
+    void connect();
 
     // Reads a junction record for the element (position 0, branches unlinked).
     static Junction* loadData(Stream& stream, BlockElement* element);

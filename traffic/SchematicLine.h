@@ -16,6 +16,13 @@ public:
 
     explicit SchematicLine(Control* control) : control(control) {}
 
+    // Appends the last point moved by the delta; a zero delta adds nothing.
+    void addPoint(int16_t dx, int16_t dy);
+    // 0 -> 1 -> 2 -> 0.
+    void cycleStyle() { style = style == 0 ? 1 : style == 1 ? 2 : 0; }
+    // Leaves the system's line list and deletes the line.
+    void remove();
+
     void loadData(Stream& stream);
     // At most 255 points are written (the count is one byte).
     void save(Stream& stream) const;

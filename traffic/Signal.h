@@ -47,6 +47,13 @@ public:
     // Corner of the symbol on the display for a grid scale.
     Vector2D symbolOffset(ScreenPoint scale) const;
 
+    // Appends an aspect state (flags 0x12) and raises the look-ahead count
+    // to its minimums.
+    SignalState* addState(const String& name, int16_t signalCode, int16_t trackCode, uint8_t colour,
+                          uint8_t minimumFree, uint8_t minimumSet);
+    // The same from a template's name, codes, colour and minimums.
+    SignalState* addStateFrom(const SignalState& state);
+
     // Reads a signal record for the element.
     static Signal* loadData(Stream& stream, BlockElement* element, uint32_t version);
     void save(Stream& stream) const;
