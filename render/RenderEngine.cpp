@@ -36,9 +36,4 @@ void RenderEngine::renderPass(int pass, bool clear) {
     endScene(pass);
 }
 
-// Defaults of the parts not written yet; the owning file replaces them by
-// defining the same member.
-__attribute__((weak)) TerrainMesh* RenderEngine::createTerrainMesh(const int16_t*, Scene::TerrainTile**) { return nullptr; }
-__attribute__((weak)) void RenderEngine::drawTerrainQueue() {}
-
 }  // namespace Render
