@@ -1,4 +1,5 @@
 #include "editor/Editor.h"
+#include "editor/SchematicPanel.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,9 +10,11 @@
 #include "foundation/DataFiles.h"
 #include "foundation/FileStream.h"
 #include "foundation/XMLNode.h"
+#include "game/ConsistListPanel.h"
 #include "game/EditorInputControl.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
+#include "game/ToolDock.h"
 #include "game/VehicleViews.h"
 #include "hud/HUDControl.h"
 #include "hud/HUDMenuBar.h"
@@ -19,10 +22,6 @@
 #include "scene/World.h"
 #include "train/Train.h"
 #include "train/TrainCoupler.h"
-
-// The tool dock, the consist list and the communicator are panels of the
-// game modes built elsewhere; while GameType holds none, the steps that
-// would add to or update them are skipped, keeping the order of the others.
 
 namespace {
 
@@ -36,13 +35,6 @@ float clampRange(float value, float low, float high) {
     return value;
 }
 
-EditorPanel* noPanel(const std::shared_ptr<Control>&, Render::RenderEngine*, const Vector2D&, const Vector2D&,
-                     XMLNode*) {
-    std::printf("The signalman's panel is not available in this build\n");
-    std::fflush(stdout);
-    return nullptr;
-}
-
 bool cameraPose(Train* vehicle, int camera, Vector3D* position, Vector3D* angles, VehicleCameraView* view) {
     return vehicle && VehicleViews::cameraPose && VehicleViews::cameraPose(vehicle, camera, position, angles, view);
 }
@@ -50,7 +42,7 @@ bool cameraPose(Train* vehicle, int camera, Vector3D* position, Vector3D* angles
 }  // namespace
 
 EditorPanel* (*Editor::makePanel)(const std::shared_ptr<Control>&, Render::RenderEngine*, const Vector2D&,
-                                  const Vector2D&, XMLNode*) = noPanel;
+                                  const Vector2D&, XMLNode*) = SchematicPanel::make;
 
 Editor::Editor(Game* g, const String& pack, const String& mapFile) : GameType(g, pack, mapFile) { init(); }
 
@@ -63,11 +55,19 @@ Editor::~Editor() {
     delete panel;
     panel = nullptr;
     controls.clear();
+    if (madeToolDock) {
+        delete toolDock;
+        toolDock = nullptr;
+    }
 }
 
 Render::RenderEngine* Editor::engine() const { return game ? game->engine : nullptr; }
 
 void Editor::init() {
+    if (!toolDock) {
+        toolDock = new ToolDock(engine());
+        madeToolDock = true;
+    }
     inputControl = new EditorInputControl(this);
     Scene::World* world = getWorld();
     if (world) applyEditorCatalog(*world);
@@ -91,6 +91,10 @@ void Editor::init() {
         std::fflush(stdout);
         delete inputControl;
         inputControl = nullptr;
+        if (madeToolDock) {
+            delete toolDock;
+            toolDock = nullptr;
+        }
         throw 1;
     }
     if (world && world->hudRoot) hudRoot = world->hudRoot->loadLayout(*stream);
@@ -103,11 +107,15 @@ void Editor::init() {
     panel = nullptr;
     if (world) controls = world->controls();
     panelShown = false;
-    if (controls.empty()) return;
-    buildPanel();
-    // (tool dock: "Traffic Control" /Textures/TrafficControl.png 602, "Communicator"
-    // /Textures/Communicator.png 608, "Add Vehicle" /Textures/AddTrain.png 501, all of
-    // the pack "Custom", appended: ToolDock::addItem once the dock exists)
+    if (!controls.empty()) {
+        buildPanel();
+        toolDock->addItem("Traffic Control", hashPackFile("Custom", "/Textures/TrafficControl.png"), this,
+                          &Editor::menuCommand, 602);
+        toolDock->addItem("Communicator", hashPackFile("Custom", "/Textures/Communicator.png"), this,
+                          &Editor::menuCommand, 608);
+    }
+    toolDock->addItem("Add Vehicle", hashPackFile("Custom", "/Textures/AddTrain.png"), this, &Editor::menuCommand,
+                      501);
 }
 
 void Editor::buildPanel() {
@@ -188,7 +196,8 @@ void Editor::update(float dt) {
     GameType::update(dt);
     tool.update(dt);
     if (panel && panelShown) panel->update(dt);
-    // (tool dock and consist list: their slide-in animations, once they exist)
+    if (toolDock) toolDock->update(dt);
+    if (consistList) consistList->update(dt);
     inputControl->update(dt);
 }
 
@@ -245,6 +254,8 @@ void Editor::drawOverlay() {
         cabInput->drawOverlay();
     }
     tool.drawOverlay();
+    // A dock the base did not make is not drawn by the base either.
+    if (madeToolDock) toolDock->draw();
     GameType::drawOverlay();
     if (panel && panelShown) panel->render(1);
 }
@@ -273,6 +284,7 @@ bool Editor::onKeyUp(uint16_t key) {
 
 bool Editor::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
     if (panel && panelShown && panel->onMouseDown(position, button, shift, ctrl, reserved)) return true;
+    if (madeToolDock && toolDock->onMouseDown(position, button, shift, ctrl, reserved)) return true;
     if (GameType::onMouseDown(position, button, shift, ctrl, reserved)) return true;
     tool.onMouseDown(position, button, shift, ctrl, reserved);
     return false;
@@ -290,6 +302,7 @@ bool Editor::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, 
                          bool ctrl, uint8_t reserved) {
     if (panel && panelShown && panel->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
     if (GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
+    if (madeToolDock && toolDock->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
     tool.onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
     if (!(buttonMask & 4)) return false;
 

@@ -113,4 +113,6 @@ private:
     void openSaver();
     void openSettings();
     void openLoadCtd();
+
+    bool madeToolDock = false;  // the dock was made here, not by the base
 };

@@ -11,6 +11,7 @@
 #include "foundation/DataFiles.h"
 #include "foundation/FileStream.h"
 #include "foundation/PackIndex.h"
+#include "game/CommunicatorPanel.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
 #include "hud/HUDButton.h"
@@ -106,10 +107,7 @@ void Editor::onCommand(int command) {
     case 203: startTool(EditorTool::Terrain, 6); break;
     case 204: startTool(EditorTool::Terrain, 10); break;
     case 205:
-        // (moving every terrain object into the tile that contains it belongs to
-        // the scene world, which does not offer it yet)
-        std::printf("Relocating objects is not available in this build\n");
-        std::fflush(stdout);
+        if (Scene::World* w = getWorld()) w->relocateObjects();
         break;
     case 206: startTool(EditorTool::Terrain, 11); break;
     case 301: startTool(EditorTool::ObjectAdd, 0); break;
@@ -143,7 +141,7 @@ void Editor::onCommand(int command) {
         break;
     case 606: openLoadCtd(); break;
     case 608:
-        // (the communicator panel's visible flag flips here once GameType has one)
+        if (communicator) communicator->visible = communicator->visible ? 0 : 1;
         break;
     default: break;  // 202, 402, 607 and unknown ids do nothing
     }

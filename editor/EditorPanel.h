@@ -8,10 +8,18 @@
 
 #include "foundation/ScreenPoint.h"
 
+namespace TrafficControl {
+class Display;
+}
+
 class EditorPanel {
 public:
     virtual ~EditorPanel() = default;
     virtual void setTool(int tool) = 0;
+    // The schematic display behind the panel, whose tool, track cursor,
+    // selected signal and junction the object editing tool reads and sets;
+    // null when the panel has none.
+    virtual TrafficControl::Display* display() { return nullptr; }
     // The command console is the active tool.
     virtual bool consoleActive() const = 0;
     virtual void update(float dt) = 0;

@@ -2,6 +2,14 @@
 
 #include <cstdio>
 
+#include "editor/ControlEditor.h"
+#include "editor/ObjectEditorAdd.h"
+#include "editor/ObjectEditorEdit.h"
+#include "editor/TerrainEditor.h"
+#include "editor/TrackEditor.h"
+#include "editor/VehicleEditor.h"
+#include "editor/WireEditor.h"
+
 const char* editorToolName(EditorTool tool) {
     switch (tool) {
     case EditorTool::Terrain: return "TerrainEditor";
@@ -17,7 +25,17 @@ const char* editorToolName(EditorTool tool) {
 
 namespace {
 
-EditorFeature* missingTool(EditorTool tool, Editor*, Scene::HUDControl*, int) {
+EditorFeature* createTool(EditorTool tool, Editor* editor, Scene::HUDControl* hudRoot, int mode) {
+    switch (tool) {
+    case EditorTool::Terrain: return new TerrainEditor(editor, hudRoot, mode);
+    case EditorTool::Track: return new TrackEditor(editor, hudRoot, mode);
+    case EditorTool::Wire: return new WireEditor(editor, hudRoot, mode);
+    case EditorTool::Control: return new ControlEditor(editor, hudRoot, mode);
+    case EditorTool::ObjectAdd: return new ObjectEditorAdd(editor, hudRoot);
+    case EditorTool::ObjectEdit: return new ObjectEditorEdit(editor, hudRoot);
+    case EditorTool::Vehicle: return new VehicleEditor(editor, hudRoot, mode);
+    default: break;
+    }
     std::printf("%s is not available in this build\n", editorToolName(tool));
     std::fflush(stdout);
     return nullptr;
@@ -25,4 +43,4 @@ EditorFeature* missingTool(EditorTool tool, Editor*, Scene::HUDControl*, int) {
 
 }  // namespace
 
-EditorFeature* (*makeEditorTool)(EditorTool, Editor*, Scene::HUDControl*, int) = missingTool;
+EditorFeature* (*makeEditorTool)(EditorTool, Editor*, Scene::HUDControl*, int) = createTool;

@@ -23,6 +23,6 @@ enum class EditorTool {
 const char* editorToolName(EditorTool tool);
 
 // Builds a tool for the editor with its HUD root and mode number; null when
-// the tool cannot be made. The tools that exist replace this pointer; the
-// default prints "<name> is not available in this build" and gives null.
+// the tool cannot be made. Tests may replace this pointer to record the
+// tools asked for.
 extern EditorFeature* (*makeEditorTool)(EditorTool tool, Editor* editor, Scene::HUDControl* hudRoot, int mode);

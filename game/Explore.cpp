@@ -3,21 +3,23 @@
 #include <cstdio>
 #include "foundation/DataFiles.h"
 #include "foundation/FileStream.h"
+#include "foundation/XMLNode.h"
+#include "game/ConsistListPanel.h"
 #include "game/ExploreInputControl.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
 #include "game/Player.h"
+#include "game/ToolDock.h"
 #include "game/VehicleViews.h"
 #include "hud/HUDControl.h"
 #include "hud/HUDMenuBar.h"
 #include "render/RenderEngine.h"
 #include "scene/World.h"
+#include "traffic/SchematicDisplay.h"
 #include "train/Train.h"
 #include "train/TrainCoupler.h"
 
-// The add-vehicle and overlay frames, the tool dock's items and the
-// traffic-control panel are built in files of their own; until they exist
-// the steps that would ask them are skipped, keeping the order of the others.
+// The add-vehicle and overlay frames live in ExploreFrames.cpp.
 
 namespace {
 
@@ -51,10 +53,23 @@ Explore::~Explore() {
     }
     delete exploreControls;
     exploreControls = nullptr;
+    delete panel;  // before the systems it shows are let go
+    panel = nullptr;
     controls.clear();
+    // The menus stay in the world's widget tree; they must not call back
+    // into a mode that is gone.
+    if (menuRoot) menuRoot->clearCallbacks();
+    if (madeToolDock) {
+        delete toolDock;
+        toolDock = nullptr;
+    }
 }
 
 void Explore::buildMenus() {
+    if (!toolDock) {
+        toolDock = new ToolDock(game ? game->engine : nullptr);
+        madeToolDock = true;
+    }
     exploreControls = new ExploreInputControl(this);
 
     std::map<uint32_t, Train*>& trains = mapFile->trains;
@@ -73,6 +88,10 @@ void Explore::buildMenus() {
         std::printf("Cannot open Global::Style/ExploreMenu.xml\n");
         delete exploreControls;
         exploreControls = nullptr;
+        if (madeToolDock) {
+            delete toolDock;
+            toolDock = nullptr;
+        }
         throw 1;
     }
     Scene::World* world = getWorld();
@@ -82,23 +101,66 @@ void Explore::buildMenus() {
         if (auto* bar = dynamic_cast<Scene::HUDMenuBar*>(menuRoot->findByName("menu")))
             bar->setCallback(this, &Explore::menuCommand);
     }
+    setUpAddVehicleFrame();
 
     if (world) controls = world->controls();
+    if (!controls.empty()) {
+        buildPanel();
+        toolDock->addItem("Traffic Control", hashPackFile("Custom", "/Textures/TrafficControl.png"), this,
+                          &Explore::menuCommand, 602);
+    }
     panelShown = 0;
+    toolDock->addItem("Add Vehicle", hashPackFile("Custom", "/Textures/AddTrain.png"), this, &Explore::menuCommand,
+                      501);
 }
 
-bool Explore::commandFieldActive() const {
-    // The schematic panel and its command field are not part of this build.
-    return false;
+void Explore::buildPanel() {
+    Render::RenderEngine* engine = game ? game->engine : nullptr;
+    const float width = engine ? engine->settings.width : 0, height = engine ? engine->settings.height : 0;
+    XMLNode* document = nullptr;
+    const XMLNode* style = nullptr;
+    if (FileStream* stream = openDataFile("KVO", "Style/TrafficControl.xml")) {
+        try {
+            document = XMLNode::fromStream(*stream, true, 0, String());
+        } catch (...) {
+            std::printf("KVO::Style/TrafficControl.xml is not valid XML; the panel keeps its own style\n");
+            document = nullptr;
+        }
+        if (document) style = document->findDescendant("skindefault", "*");
+        delete stream;
+    }
+    panel = new TrafficControl::Display(controls.front().get(), engine, Vector2D(0, height - PanelHeight),
+                                        Vector2D(width, height), style);
+    delete document;
 }
+
+bool Explore::commandFieldActive() const { return panel && panelShown && panel->commandActive; }
 
 void Explore::onCommand(int command) {
     switch (command) {
     case 106:
         if (game) game->quit();
         break;
+    case 501: openAddVehicleFrame(); break;
     case 602: panelShown = panelShown ? 0 : 1; break;
-    default: break;  // 501, 603-606: frames and panel not part of this build
+    case 603:
+        if (!panel) break;
+        if (panel->commandActive && panelShown) {
+            panel->setTool(TrafficControl::Display::ToolNone);
+        } else {
+            panel->setTool(TrafficControl::Display::ToolCommand);
+            panelShown = 1;
+        }
+        break;
+    case 604:
+    case 605:
+        if (!panel) break;
+        panel->setTool(command == 604 ? TrafficControl::Display::ToolSetRoute
+                                      : TrafficControl::Display::ToolCancelRoute);
+        panelShown = 1;
+        break;
+    case 606: openOverlayFrame(); break;
+    default: break;
     }
 }
 
@@ -147,6 +209,9 @@ bool Explore::requestDecouple(Train* vehicle, int end) {
 
 void Explore::update(float dt) {
     GameType::update(dt);
+    if (panel && panelShown) panel->update(dt);
+    if (toolDock) toolDock->update(dt);
+    if (consistList) consistList->update(dt);
     exploreControls->update(dt);
 }
 
@@ -224,7 +289,10 @@ void Explore::drawOverlay() {
                          Color32(0xFFFFFFFF), -1);
         focusedControl->drawOverlay();
     }
+    // A dock the base did not make is not drawn by the base either.
+    if (madeToolDock) toolDock->draw();
     GameType::drawOverlay();
+    if (panel && panelShown) panel->render(1);
 }
 
 bool Explore::onKeyDown(uint16_t key, bool shift, bool ctrl) {
@@ -245,20 +313,29 @@ bool Explore::onKeyUp(uint16_t key) {
     return false;
 }
 
-bool Explore::onChar(char c) { return GameType::onChar(c); }
+bool Explore::onChar(char c) {
+    if (GameType::onChar(c)) return true;
+    if (panel && panelShown) panel->onChar(c);
+    return false;
+}
 
 bool Explore::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
+    if (panel && panelShown && panel->onMouseDown(position, button, shift, ctrl)) return true;
+    if (madeToolDock && toolDock->onMouseDown(position, button, shift, ctrl, reserved)) return true;
     return GameType::onMouseDown(position, button, shift, ctrl, reserved);
 }
 
 bool Explore::onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button, bool shift,
                         bool ctrl, uint8_t reserved) {
+    if (panel && panelShown && panel->onMouseUp(position, dragDelta, button, shift, ctrl)) return true;
     return GameType::onMouseUp(position, dragDelta, button, shift, ctrl, reserved);
 }
 
 bool Explore::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
                           bool ctrl, uint8_t reserved) {
+    if (panel && panelShown && panel->onMouseMove(position, delta, buttonMask, shift, ctrl)) return true;
     if (GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
+    if (madeToolDock && toolDock->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
     if (!(buttonMask & 4)) return false;
     const Vector3D turn(-LookRate * float(delta.y), LookRate * float(delta.x), 0.0f);
     Render::RenderEngine* engine = game ? game->engine : nullptr;

@@ -1,15 +1,19 @@
 #pragma once
 // The game mode for roaming a map: a free-flying camera, the cameras of the
 // vehicles (cab views and views orbiting a point), walking on foot, driving
-// the followed vehicle through its cab's control set, game speed and debug
-// level, with its menu layout and tool-dock items.
+// the followed vehicle through its cab's control set, the signalman's panel
+// of the map's first traffic-control system, game speed and debug level,
+// with its menu layout and tool-dock items.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 #include "foundation/Vector3D.h"
 #include "game/ControlSetOwner.h"
 #include "game/GameType.h"
+#include "game/VehicleCatalog.h"
 #include "hud/HUDListener.h"
+#include "scene/ObjectHandle.h"
 
 class Control;
 class ExploreInputControl;
@@ -17,16 +21,41 @@ class InputControl;
 struct VehicleCameraView;
 namespace Scene {
 class HUDControl;
+class HUDFrame;
+class HUDList;
+class TerrainTrackObject;
+}  // namespace Scene
+namespace TrafficControl {
+class Display;
 }
+
+// A start marker or buffer stop at which consists can be placed.
+struct SpawnMarker {
+    Scene::TerrainTrackObject* marker = nullptr;
+    Scene::ObjectHandle handle;
+};
 
 class Explore : public GameType, public Scene::HUDListener, public ControlSetOwner {
 public:
     static constexpr float CameraSpeed = 15.0f;  // metres per second per unit of axis
     static constexpr float LookRate = 0.01f;     // radians per pixel
+    static constexpr float PanelHeight = 300.0f; // the signalman's panel, at the bottom
+
+    // Adding vehicles (the "addveh" frame) and loading overlays ("loadctd").
+    std::map<uint32_t, SpawnMarker> markers;         // by object id
+    ConsistEntry currentSeries;                      // the series chosen in the vehicle list
+    std::vector<ConsistEntry> pendingConsist;        // the consist being built
+    Scene::HUDFrame* addVehicleFrame = nullptr;      // widgets under menuRoot; not owned
+    Scene::HUDList* packList = nullptr;
+    Scene::HUDList* vehicleList = nullptr;
+    Scene::HUDList* consistLines = nullptr;
+    Scene::HUDList* spawnList = nullptr;
+    std::vector<String> packNames;                   // rows of the overlay frame's pack list
 
     ExploreInputControl* exploreControls = nullptr;  // owned
     Scene::HUDControl* menuRoot = nullptr;           // in the world's HUD tree
     std::vector<std::shared_ptr<Control>> controls;  // the world's traffic-control systems
+    TrafficControl::Display* panel = nullptr;        // owned; the first system's panel, or null
     uint8_t panelShown = 0;
     InputControl* focusedControl = nullptr;          // the cab's control set that gets the keys; not owned
     float lookPitch = 0, lookHeading = 0, lookRoll = 0;
@@ -57,11 +86,36 @@ public:
     bool selectVehicleView(Train* vehicle, uint8_t view) override;
     bool requestDecouple(Train* vehicle, int end) override;
 
-    // The menu bar's callback.
+    // The menu bar's and the tool dock's callback.
     void menuCommand(int32_t command) { onCommand(command); }
 
+    // Widget callbacks of the add-vehicle frame.
+    void closeAddVehicleFrame(int32_t id);
+    void selectVehiclePack(int32_t listId, int32_t row);
+    void selectVehicleSeries(int32_t listId, int32_t row);
+    void addVehicleForward(int32_t id) { addVehicle(false); }
+    void addVehicleReversed(int32_t id) { addVehicle(true); }
+    void removeVehicle(int32_t) {}  // "addveh_remcon" has no action
+    void placeConsist(int32_t id);
+    // Widget callbacks of the overlay frame.
+    void closeOverlayFrame(int32_t id);
+    void selectOverlayPack(int32_t listId, int32_t row);
+    void loadOverlay(int32_t id);
+
+    // Appends the chosen series to the consist being built.
+    void addVehicle(bool reversed);
+    // Command 501 / 606.
+    void openAddVehicleFrame();
+    void openOverlayFrame();
+
 private:
+    bool madeToolDock = false;  // the dock was made here, not by the base
+
     void buildMenus();
+    // The panel of the first system across the bottom of the window.
+    void buildPanel();
+    // The add-vehicle frame's widgets, lists and the start markers.
+    void setUpAddVehicleFrame();
     // The camera of a vehicle view; false leaves the camera as it is.
     bool placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view);
 };

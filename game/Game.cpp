@@ -5,8 +5,10 @@
 #include "foundation/Clock.h"
 #include "foundation/DataFiles.h"
 #include "foundation/PackIndex.h"
+#include "activity/Activity.h"
 #include "editor/Editor.h"
 #include "game/Explore.h"
+#include "train/Consist.h"
 #include "game/GameType.h"
 #include "game/MapFile.h"
 #include "hud/HUDControl.h"
@@ -15,7 +17,7 @@
 #include "scene/World.h"
 
 // The trains' definition replaces this one when the trains are built.
-__attribute__((weak)) uint8_t arcadeMode = 0;
+uint8_t arcadeMode = 0;
 
 namespace {
 
@@ -26,7 +28,20 @@ namespace {
 //   makeEditor   -> new Editor(game, pack, file)
 //   makeActivity -> new Activity(game, key, mapPack, mapFile, aiMode) or
 //                   new Activity(game, pack, file, mapPack, mapFile, aiMode)
-Game::ActivityHeader noActivityHeader(FileStream*) { return Game::ActivityHeader(); }
+Game::ActivityHeader readHeaderOfActivity(FileStream* stream) {
+    ::ActivityHeader read = Activity::readHeader(stream);
+    Game::ActivityHeader header;
+    header.mapPack = read.mappack;
+    header.mapFile = read.mapfile;
+    header.name = read.name;
+    header.valid = read.valid != 0;
+    return header;
+}
+
+GameType* newActivity(Game* game, const ActivityListEntry& activity, uint8_t aiMode) {
+    if (activity.key != 0) return new Activity(game, activity.key, activity.mapPack, activity.mapFile, aiMode);
+    return new Activity(game, activity.pack, activity.file, activity.mapPack, activity.mapFile, aiMode);
+}
 
 GameType* newExplore(Game* game, const MapListEntry& map) {
     if (map.key != 0) return new Explore(game, map.key);
@@ -56,10 +71,10 @@ const uint32_t Button = 0xFFEECC22, Black = 0xFF000000, Pale = 0xFFFFEECC;
 
 }  // namespace
 
-Game::ActivityHeader (*Game::readActivityHeader)(FileStream*) = noActivityHeader;
+Game::ActivityHeader (*Game::readActivityHeader)(FileStream*) = readHeaderOfActivity;
 GameType* (*Game::makeExplore)(Game*, const MapListEntry&) = newExplore;
 GameType* (*Game::makeEditor)(Game*, const MapListEntry&) = newEditor;
-GameType* (*Game::makeActivity)(Game*, const ActivityListEntry&, uint8_t) = nullptr;
+GameType* (*Game::makeActivity)(Game*, const ActivityListEntry&, uint8_t) = newActivity;
 double (*Game::clock)() = getTime;
 
 Game::Game() : lastUpdateEnd(clock()) {}
@@ -154,7 +169,7 @@ void Game::update(float frameSeconds) {
     planSubsteps(dt, &count, &step);
     for (unsigned i = 0; i < count; i++) {
         if (mode) mode->update(step);
-        // (the consists' sounds join here: Consist::updateSounds(step) for every consist)
+        updateAllConsistSounds(step);
         if (world) world->update(step);
         if (mode) mode->postUpdate(step);
         if (clock() > lastUpdateEnd + MaxStep) break;

@@ -1,18 +1,18 @@
 #include "game/GameType.h"
 #include <cstdio>
 #include "foundation/DataFiles.h"
+#include "game/CameraInfoPanel.h"
+#include "game/CommunicatorPanel.h"
+#include "game/ConsistListPanel.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
 #include "game/StatisticsPanel.h"
+#include "game/ToolDock.h"
 #include "game/VehicleCatalog.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"
-
-// The panels (tool dock, vehicle catalogue, consist list, camera information
-// bar, statistics, communicator) are built in files of their own; until they
-// exist their pointers stay null and every step below that would ask one of
-// them is skipped, keeping the order the steps have among each other.
+#include "train/Train.h"
 
 GameType::GameType(Game* g, const String& pack, const String& map) : game(g) {
     build();
@@ -40,13 +40,19 @@ GameType::GameType(Game* g, FileKey key) : game(g) {
     buildPanels();
 }
 
+Render::RenderEngine* GameType::engine() const { return game ? game->engine : nullptr; }
+
 void GameType::build() {
     mapFile = new MapFile(getWorld(), game);
+    consistList = new ConsistListPanel(this, engine());
 }
 
 void GameType::buildPanels() {
     vehicleCatalog = new VehicleCatalog();
-    statistics = new StatisticsPanel(game ? game->engine : nullptr);
+    toolDock = new ToolDock(engine());
+    cameraInfo = new CameraInfoPanel(engine());
+    statistics = new StatisticsPanel(engine());
+    communicator = new CommunicatorPanel(engine());
 }
 
 GameType::~GameType() {
@@ -54,14 +60,23 @@ GameType::~GameType() {
     mapFile = nullptr;
     delete vehicleCatalog;
     vehicleCatalog = nullptr;
+    delete toolDock;
+    toolDock = nullptr;
+    delete cameraInfo;
+    cameraInfo = nullptr;
     delete statistics;
     statistics = nullptr;
+    delete communicator;
+    communicator = nullptr;
+    delete consistList;
+    consistList = nullptr;
 }
 
 Scene::World* GameType::getWorld() const { return game ? game->world : nullptr; }
 
 void GameType::update(float dt) {
-    // (every consist advances here: updateAllConsists(dt), once the trains define it)
+    if (debugLevel == 1 && cameraInfo) cameraInfo->update(dt);
+    updateAllConsists(dt);
     doubleClickTimer += dt;
 }
 
@@ -71,21 +86,44 @@ void GameType::drawOverlay() {
     float rate = sampleFrameRate();
     Scene::World* world = getWorld();
     if (rate >= 0 && rate < SlowFrameRate && world && world->timeMultiplier > 1) world->timeMultiplier /= 2;
+    if (toolDock) toolDock->draw();
+    if (consistList) consistList->draw();
+    if (debugLevel == 1 && cameraInfo) cameraInfo->draw();
     if (debugLevel == 2 && statistics) statistics->draw();
+    if (communicator) communicator->draw();
 }
 
-bool GameType::onChar(char) { return false; }
-bool GameType::onKeyDown(uint16_t, bool, bool) { return false; }
-bool GameType::onKeyUp(uint16_t) { return false; }
+bool GameType::onChar(char c) { return communicator && communicator->onChar(c); }
+bool GameType::onKeyDown(uint16_t key, bool shift, bool ctrl) {
+    return communicator && communicator->onKeyDown(key, shift, ctrl);
+}
+bool GameType::onKeyUp(uint16_t key) { return communicator && communicator->onKeyUp(key); }
 
 bool GameType::onMouseDown(const ScreenPoint& p, uint16_t button, bool shift, bool ctrl, uint8_t r) {
+    if (communicator && communicator->onMouseDown(p, button, shift, ctrl, r)) return true;
+    if (debugLevel == 1 && cameraInfo && cameraInfo->onMouseDown(p, button, shift, ctrl, r)) return true;
     if (debugLevel == 2 && statistics && statistics->onMouseDown(p, button, shift, ctrl, r)) return true;
+    if (consistList && consistList->onMouseDown(p, button, shift, ctrl, r)) return true;
+    if (toolDock && toolDock->onMouseDown(p, button, shift, ctrl, r)) return true;
     return doubleClick(button);
 }
 
-bool GameType::onMouseMove(const ScreenPoint&, const ScreenPoint&, uint16_t, bool, bool, uint8_t) { return false; }
+bool GameType::onMouseMove(const ScreenPoint& p, const ScreenPoint& d, uint16_t mask, bool shift, bool ctrl,
+                           uint8_t r) {
+    if (communicator && communicator->onMouseMove(p, d, mask, shift, ctrl, r)) return true;
+    if (debugLevel == 1 && cameraInfo && cameraInfo->onMouseMove(p, d, mask, shift, ctrl, r)) return true;
+    if (debugLevel == 2 && statistics && statistics->onMouseMove(p, d, mask, shift, ctrl, r)) return true;
+    if (consistList && consistList->onMouseMove(p, d, mask, shift, ctrl, r)) return true;
+    return toolDock && toolDock->onMouseMove(p, d, mask, shift, ctrl, r);
+}
 
-bool GameType::onMouseUp(const ScreenPoint&, const ScreenPoint&, uint16_t, bool, bool, uint8_t) { return false; }
+bool GameType::onMouseUp(const ScreenPoint& p, const ScreenPoint& d, uint16_t button, bool shift, bool ctrl,
+                         uint8_t r) {
+    if (communicator && communicator->onMouseUp(p, d, button, shift, ctrl, r)) return true;
+    if (debugLevel == 1 && cameraInfo && cameraInfo->onMouseUp(p, d, button, shift, ctrl, r)) return true;
+    if (debugLevel == 2 && statistics && statistics->onMouseUp(p, d, button, shift, ctrl, r)) return true;
+    return false;
+}
 
 bool GameType::selectVehicleView(Train*, uint8_t) { return false; }
 bool GameType::requestDecouple(Train*, int) { return false; }

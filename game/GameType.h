@@ -21,6 +21,9 @@ class CommunicatorPanel;
 namespace Scene {
 class World;
 }
+namespace Render {
+class RenderEngine;
+}
 
 class GameType {
 public:
@@ -63,6 +66,8 @@ public:
     virtual bool requestDecouple(Train* vehicle, int end);
 
     Scene::World* getWorld() const;
+    // The application object's render engine; null without one.
+    Render::RenderEngine* engine() const;
 
     // The frame rate below which each drawn frame halves the game speed.
     static constexpr float SlowFrameRate = 2.5f;

@@ -5,6 +5,9 @@
 #include "scene/TerrainObject.h"
 #include "scene/TerrainSingleObject.h"
 #include "scene/World.h"
+#include "track/TerrainTrackObject.h"
+#include "track/Track.h"
+#include "track/TrackPosition.h"
 
 namespace Scene {
 
@@ -111,6 +114,25 @@ ObjectHandle TerrainTile::createSingleObject(uint32_t id, FileKey meshKey, const
     Render::RenderEngine* engine = world ? world->engine : nullptr;
     Render::Mesh* mesh = engine ? engine->getMesh(meshKey) : nullptr;
     return createSingleObject(id, mesh, position, angles, scale);
+}
+
+ObjectHandle TerrainTile::createTrackObject(uint32_t id, Render::Mesh* mesh, const TrackPosition* position,
+                                            const Vector3D* offsetPosition, const Vector3D* offsetRotation,
+                                            const Vector3D* scale) {
+    if (!mesh) return ObjectHandle();
+    TerrainTrackObject* object =
+        new TerrainTrackObject(id, world, this, mesh, position, offsetPosition, offsetRotation, scale);
+    objects.push_back(object);
+    if (position && position->track) position->track->objects.push_back(object->handle());
+    return object->handle();
+}
+
+ObjectHandle TerrainTile::createTrackObject(uint32_t id, FileKey meshKey, const TrackPosition* position,
+                                            const Vector3D* offsetPosition, const Vector3D* offsetRotation,
+                                            const Vector3D* scale) {
+    Render::RenderEngine* engine = world ? world->engine : nullptr;
+    Render::Mesh* mesh = engine ? engine->getMesh(meshKey) : nullptr;
+    return createTrackObject(id, mesh, position, offsetPosition, offsetRotation, scale);
 }
 
 } // namespace Scene

@@ -11,6 +11,7 @@
 #include "scene/ObjectHandle.h"
 
 class Stream;
+class TrackPosition;
 struct TrackFrame;
 namespace Render {
 class Mesh;
@@ -65,6 +66,16 @@ public:
                                     const Vector3D* angles, const Vector3D* scale);
     ObjectHandle createSingleObject(uint32_t id, FileKey meshKey, const Vector3D* position,
                                     const Vector3D* angles, const Vector3D* scale);
+    // A new track object standing at the position plus the offsets (the
+    // track network's object, built by the editor); besides this tile's list
+    // it joins the object list of the position's piece. An empty handle and
+    // no object without a mesh (or when the key's mesh cannot be loaded).
+    ObjectHandle createTrackObject(uint32_t id, Render::Mesh* mesh, const TrackPosition* position,
+                                   const Vector3D* offsetPosition, const Vector3D* offsetRotation,
+                                   const Vector3D* scale);
+    ObjectHandle createTrackObject(uint32_t id, FileKey meshKey, const TrackPosition* position,
+                                   const Vector3D* offsetPosition, const Vector3D* offsetRotation,
+                                   const Vector3D* scale);
     // A new spline object along a curve of the track type between the two
     // frames; an empty handle and no object without a mesh (or when the
     // key's mesh cannot be loaded). Defined in TerrainSplineObject.cpp.

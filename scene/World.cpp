@@ -37,6 +37,8 @@ World::~World() {
 
 void World::clear() {
     for (TerrainTile* tile : tiles) delete tile;
+    for (TerrainTile* tile : removedTiles) delete tile;
+    removedTiles.clear();
     objects.clear();
     for (auto& entry : controlFiles) delete entry.second;
     tiles.clear();

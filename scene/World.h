@@ -54,6 +54,10 @@ public:
     std::list<ObjectHandle> renderList;
     std::set<ObjectHandle, ObjectHandle::ByAddress> kindSet; // track objects of non-zero kind
     std::list<TerrainTile*> tiles;  // owned
+    // Tiles the terrain editor took out (after removeTile): no longer drawn,
+    // picked or saved, still the neighbour of the tiles beside them; deleted
+    // with the world.
+    std::list<TerrainTile*> removedTiles;
     uint32_t lastObjectId = 0;      // highest object id seen
     uint32_t lastTrackId = 0;       // one past the highest track id registered
     uint32_t lastJointId = 0;       // one past the highest joint id registered
@@ -94,6 +98,10 @@ public:
     void removeTile(TerrainTile* tile);
     // The first tile whose square (edges included) contains (x, z).
     TerrainTile* tileAt(const Vector3D& position) const;
+    // Moves every single, spline and track object into the first tile whose
+    // square contains its reference point (WorldRelocation.cpp); objects
+    // outside every tile stay where they are.
+    void relocateObjects();
 
     // Returns the key, or 0 when the file is attached already.
     uint32_t addControlFile(const String& package, const String& file);

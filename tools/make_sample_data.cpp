@@ -22,6 +22,7 @@
 #include "foundation/FileStream.h"
 #include "foundation/PackIndex.h"
 #include "foundation/Stream.h"
+#include "foundation/VariableValue.h"
 #include "game/MapFile.h"
 #include "platform/gpu/GpuSystem.h"
 #include "platform/gpu/RecordingDevice.h"
@@ -31,7 +32,9 @@
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "track/Track.h"
+#include "track/TerrainTrackObject.h"
 #include "track/TrackJoint.h"
+#include "track/TrackObjectKind.h"
 
 namespace sample {
 
@@ -175,7 +178,58 @@ std::string exploreMenu() {
            "<item id=\"606\" title=\"Load overlay\"/><item id=\"106\" title=\"Quit\"/></menu>"
            "<menu title=\"Traffic control\"><item id=\"602\" title=\"Show panel\"/>"
            "<item id=\"603\" title=\"Command field\"/><item id=\"604\" title=\"Set route\"/>"
-           "<item id=\"605\" title=\"Cancel route\"/></menu></menubar></control>\n";
+           "<item id=\"605\" title=\"Cancel route\"/></menu></menubar>"
+           // Adding vehicles: packs, their series, the consist being built and
+           // the start markers, with the number to use (empty: a free one).
+           "<frame name=\"addveh\" left=\"200\" top=\"120\" width=\"570\" height=\"290\" title=\"Add vehicles\""
+           " visible=\"false\">"
+           "<label left=\"5\" top=\"22\" width=\"130\" height=\"16\" title=\"Packs\"/>"
+           "<label left=\"145\" top=\"22\" width=\"130\" height=\"16\" title=\"Series\"/>"
+           "<label left=\"285\" top=\"22\" width=\"135\" height=\"16\" title=\"Consist\"/>"
+           "<label left=\"430\" top=\"22\" width=\"135\" height=\"16\" title=\"Start at\"/>"
+           "<list name=\"addveh_packlist\" left=\"5\" top=\"40\" width=\"130\" height=\"200\"/>"
+           "<list name=\"addveh_vehlist\" left=\"145\" top=\"40\" width=\"130\" height=\"200\"/>"
+           "<list name=\"addveh_conlist\" left=\"285\" top=\"40\" width=\"135\" height=\"200\"/>"
+           "<list name=\"addveh_spawnlist\" left=\"430\" top=\"40\" width=\"135\" height=\"200\"/>"
+           "<label left=\"5\" top=\"252\" width=\"55\" height=\"16\" title=\"Number\"/>"
+           "<text name=\"addveh_number\" left=\"60\" top=\"250\" width=\"70\" height=\"20\"/>"
+           "<button name=\"addveh_addcon\" left=\"145\" top=\"250\" width=\"60\" height=\"20\" title=\"Add\"/>"
+           "<button name=\"addveh_addconrev\" left=\"210\" top=\"250\" width=\"90\" height=\"20\""
+           " title=\"Add reversed\"/>"
+           "<button name=\"addveh_remcon\" left=\"305\" top=\"250\" width=\"70\" height=\"20\" title=\"Remove\"/>"
+           "<button name=\"addveh_ok\" left=\"430\" top=\"250\" width=\"135\" height=\"20\" title=\"Place\"/>"
+           "</frame>"
+           // Loading a traffic-control overlay (".ctd" in a pack's "Activities").
+           "<frame name=\"loadctd\" left=\"250\" top=\"150\" width=\"330\" height=\"260\""
+           " title=\"Load traffic-control overlay\" visible=\"false\">"
+           "<list name=\"loadctd_pack\" left=\"5\" top=\"25\" width=\"150\" height=\"200\"/>"
+           "<list name=\"loadctd_file\" left=\"170\" top=\"25\" width=\"150\" height=\"200\"/>"
+           "<button name=\"loadctd_load\" left=\"170\" top=\"232\" width=\"150\" height=\"20\" title=\"Load\"/>"
+           "</frame></control>\n";
+}
+
+// A 16 m car on two bogies (3 m and 13 m from its end 0) of two wheelsets
+// each, with couplers at both ends, and the series that offers it with the numbers 1 to 20.
+std::string vehicleDefinition() {
+    return "<train name=\"Sample car\" icon=\"carbody.png\" iconsize=\"48,16\">"
+           "<vehicle length=\"16\" weight=\"25000\"><friction/><resistance/></vehicle>"
+           "<bogie name=\"front\"><position x=\"0\" y=\"0\" z=\"3\"/>"
+           "<wheel name=\"1\"><position x=\"0\" y=\"0\" z=\"-1\"/><mesh>Sample/Meshes/wheelset.msh</mesh></wheel>"
+           "<wheel name=\"2\"><position x=\"0\" y=\"0\" z=\"1\"/><mesh>Sample/Meshes/wheelset.msh</mesh></wheel>"
+           "</bogie>"
+           "<bogie name=\"rear\"><position x=\"0\" y=\"0\" z=\"13\"/>"
+           "<wheel name=\"3\"><position x=\"0\" y=\"0\" z=\"-1\"/><mesh>Sample/Meshes/wheelset.msh</mesh></wheel>"
+           "<wheel name=\"4\"><position x=\"0\" y=\"0\" z=\"1\"/><mesh>Sample/Meshes/wheelset.msh</mesh></wheel>"
+           "</bogie>"
+           "<car name=\"body\" start=\"0\" end=\"16\">"
+           "<mesh mesh=\"Sample/Meshes/car.msh\" position=\"0,0,5\"/>"
+           "<joint1 type=\"bogie\" id=\"0\"/><joint2 type=\"bogie\" id=\"1\"/>"
+           "<coupler id=\"0\"/><coupler id=\"1\"/></car></train>\n";
+}
+
+std::string vehicleSeries() {
+    return "<fleet><serie name=\"Sample car\" low=\"1\" high=\"20\" number=\"20\">"
+           "<default pack=\"Sample\" xml=\"/Trains/car.xml\"/></serie></fleet>\n";
 }
 
 std::string editorMenu() {
@@ -311,6 +365,24 @@ bool furnish(Scene::World& world, Render::RenderEngine& engine) {
     const Vector3D platformAt(x + 4.0f, 0, 40), buildingAt(x + 16.0f, 0, 40);
     world.tileAt(platformAt)->createSingleObject(world.newObjectId(), platform, &platformAt, &none, &one);
     world.tileAt(buildingAt)->createSingleObject(world.newObjectId(), building, &buildingAt, &none, &one);
+
+    // A start marker "Platform" 30 m into the second piece, a post beside
+    // the track: the explore mode places new consists there, growing back
+    // towards the line's open end.
+    Render::Mesh* post = engine.getMesh(hashPackFile(Pack, "/Meshes/marker.msh"));
+    if (!post) {
+        std::fprintf(stderr, "The sample meshes do not load\n");
+        return false;
+    }
+    const TrackPosition markerAt = TrackPosition::fromDistance(second.second, 30.0f, 1);
+    const Vector3D beside(2.2f, 0, 0);
+    Vector3D markerPoint, markerAngles;
+    markerAt.getPose(&markerPoint, &markerAngles, false);
+    auto* marker = static_cast<Scene::TerrainTrackObject*>(
+        world.tileAt(markerPoint)->createTrackObject(world.newObjectId(), post, &markerAt, &beside, &none, &one).get());
+    if (!marker) return false;
+    marker->setKind(Scene::TrackObjectKinds::StartPosition);
+    marker->variable("code") = VariableValue(String("Platform"));
     return true;
 }
 
@@ -338,7 +410,24 @@ int makeSampleData(const std::string& out) {
         auto b = MeshWriter::write(box(6.0f, 5.0f, 6.0f, 5.0f, "brick", 0xFFA04632), 2);
         return std::string(b.begin(), b.end());
     }());
+    files.save("Meshes/car.msh", [] {
+        auto b = MeshWriter::write(box(1.3f, 1.6f, 8.0f, 2.5f, "carbody", 0xFF2F6FB0), 2);
+        return std::string(b.begin(), b.end());
+    }());
     files.save("Textures/ballast.png", texture(0xFF6B5A48));
+    files.save("Meshes/marker.msh", [] {
+        auto b = MeshWriter::write(box(0.08f, 0.6f, 0.08f, 0.6f, "marker", 0xFFE0C020), 2);
+        return std::string(b.begin(), b.end());
+    }());
+    files.save("Meshes/wheelset.msh", [] {
+        auto b = MeshWriter::write(box(0.75f, 0.4f, 0.4f, 0.4f, "steel", 0xFF3A3A3A), 2);
+        return std::string(b.begin(), b.end());
+    }());
+    files.save("Textures/carbody.png", texture(0xFF2F6FB0));
+    files.save("Textures/steel.png", texture(0xFF3A3A3A));
+    files.save("Textures/marker.png", texture(0xFFE0C020));
+    files.save("Trains/car.xml", vehicleDefinition());
+    files.save("Vehicles/cars.xml", vehicleSeries());
     files.save("Textures/concrete.png", texture(0xFFB4B4AA));
     files.save("Textures/brick.png", texture(0xFFA04632));
     files.save(std::string("Maps/") + MapBase + ".png", preview());
@@ -358,6 +447,17 @@ int makeSampleData(const std::string& out) {
         global.save("Style/EditorMenu.xml", editorMenu());
         global.list.save(global.root + "files.dat");
         if (!global.ok) return 1;
+    }
+
+    // The explore mode's tool-dock icons, unless a "Custom" pack is there already.
+    Files custom;
+    custom.pack = "Custom";
+    custom.root = out + "/Data/Custom/";
+    if (!fs::exists(custom.root + "files.dat")) {
+        custom.save("Textures/AddTrain.png", texture(0xFF2F6FB0));
+        custom.save("Textures/TrafficControl.png", texture(0xFF30A050));
+        custom.list.save(custom.root + "files.dat");
+        if (!custom.ok) return 1;
     }
 
     if (!writeBindings(out)) return 1;

@@ -86,11 +86,7 @@ Consist::Consist(Scene::World* world_, Train* vehicle) : world(world_) {
 }
 
 Consist::~Consist() {
-    for (ConsistSoundChannel& channel : soundChannels) {
-        for (Sound::SoundBase* s : channel.sounds)
-            if (s) s->destroy();
-        channel.sounds.clear();
-    }
+    for (ConsistSoundChannel& channel : soundChannels) channel.clear();
     for (ConsistMember* m : members) {
         if (m->vehicle->member == m) m->vehicle->member = nullptr;
         delete m;

@@ -16,7 +16,9 @@ class World;
 }
 namespace Sound {
 class SoundBase;
+class Sound3D;
 }
+struct Vector3D;
 
 class ConsistMember {
 public:
@@ -37,9 +39,19 @@ struct ConsistGroup {
     std::set<TrainCab*> activeCabs;
 };
 
-// Running-sound state of one channel (filled by the consist sounds).
+// A running sound with its wheel-flat and curve companions, heard at a
+// focused cab (inside) or at a bogie (outside).
 struct ConsistSoundChannel {
-    std::vector<Sound::SoundBase*> sounds;  // owned clones
+    const void* source = nullptr;  // the TrainCab or TrainBogie it belongs to
+    Sound::Sound3D* running = nullptr;    // owned clones
+    Sound::Sound3D* wheelFlat = nullptr;
+    Sound::Sound3D* curve = nullptr;
+    int16_t soundId = 0;
+    uint8_t playing = 0;
+
+    bool empty() const { return source == nullptr && running == nullptr; }
+    // Destroys the three sounds and zeroes the record.
+    void clear();
 };
 
 class Consist {
@@ -70,6 +82,19 @@ public:
     // Dynamics of one substep.
     void integrate(float dt, std::list<TrainCoupler*>& decoupleRequests);
 
+    // Compressor cycle and running sounds of one substep, heard from the
+    // world's camera (the render engine's; the origin without one).
+    void updateSounds(float dt);
+    void updateSounds(float dt, const Vector3D& camera);
+
     // Every consist of the program, ordered by address.
     static std::set<Consist*>& all();
+
+private:
+    void updateSoundsInside(const Vector3D& camera);
+    void updateSoundsOutside(const Vector3D& camera);
 };
+
+// Consist::updateSounds for every consist of the program (once per substep,
+// after the game mode's update and before the world's).
+void updateAllConsistSounds(float dt);

@@ -32,6 +32,7 @@ Train::Train(uint32_t id, Scene::World* world, Game* game_, const TrainXML* defi
     for (const TrainSoundDef& s : definition->sounds)
         sounds.push_back(manager ? manager->createSound3D(s.pack, s.file) : nullptr);
     new Consist(world, this);
+    connectVehicleViews();
 }
 
 Train::~Train() {

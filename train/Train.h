@@ -23,6 +23,7 @@ class TrainPantograph;
 class TrainInputControl;
 class Consist;
 class ConsistMember;
+struct TrainCameraDef;
 struct CouplerContact;
 namespace Render {
 class Texture;
@@ -66,6 +67,9 @@ public:
     uint8_t impactHeld = 0;
     float sway = 0, swayTimer = 0;
     uint8_t cabActive = 0;
+    // Equipment the user switched off in the consist list: bit 0 pantograph,
+    // 1 power, 2 traction, 3 brakes, 4 doors.
+    uint8_t disabledEquipment = 0;
 
     // Registers with the world under `id` and forms a consist of its own.
     Train(uint32_t id, Scene::World* world, Game* game, const TrainXML* definition, TrackPosition position,
@@ -109,6 +113,36 @@ public:
     // Opens or closes the electric coupling at `end`; the consist is rebuilt on a change.
     void setElectricCoupling(uint8_t end, bool electric);
 
+    // ===== Services for game modes =====
+    // Camera n (1 to 7): world position and angles (pitch, heading, roll) from
+    // its car body, bogie bounce and cab sway; false (nothing written) when the
+    // vehicle has no such camera or car body.
+    bool getCameraPose(int n, Vector3D* position, float angles[3]);
+    // Camera n's record (type, position, rotation, look limits); null outside 1 to 7.
+    const TrainCameraDef* getCameraView(int n) const;
+    // Sets *cabview to camera n's cabview flag; the input control of the
+    // camera's cab, null when it names none (255) or no existing cab.
+    TrainInputControl* getCameraCab(int n, bool* cabview);
+    // Index 255: every pantograph, else that one. Raises it when `raise`,
+    // then sets its broken and damaged flags. The last argument is not used.
+    void setPantographs(uint8_t index, bool raise, uint8_t broken, uint8_t damaged, uint8_t unused = 0);
+    // Shoe flags on every bogie (the index is passed on).
+    void setShoes(uint8_t index, uint8_t raised, uint8_t broken);
+    void setLightMode(uint8_t mode);
+    // Scroll signs 1 to 3 of car body `car` from x, y, z.
+    void setScrollSigns(uint8_t car, const Vector3D* values);
+    // Switches cab `cab` on through its SWITCHON control (when `on`), then
+    // sets its protection's enabled flag.
+    void setCabEnabled(uint8_t cab, bool on, uint8_t protectionEnabled);
+    // As setCabEnabled but sets the switched-on flag directly (no control event).
+    void setCabSwitchedOn(uint8_t cab, bool on, uint8_t protectionEnabled);
+    // Side 254: left doors, 253: right doors, else nothing. Opens (without
+    // flag) when `open`, then unlocks when `unlock`.
+    void setDoors(uint8_t side, bool open, bool unlock);
+    // Some pantograph broken and not locked.
+    bool hasBrokenPantograph() const;
+    void lowerBrokenPantographs();
+
     // ===== Definition cache =====
     // The definition of file `key`, read on the first request. When the file
     // cannot be opened, prints "Could not open TrainXML" and throws the
@@ -134,3 +168,7 @@ struct CouplerContact {
 
 // One substep of every consist of the program.
 void updateAllConsists(float dt);
+
+// Points the game shell's vehicle views (cameras, cabs) at the vehicles;
+// every vehicle does it when it is built.
+void connectVehicleViews();

@@ -38,6 +38,9 @@ TrainCab::TrainCab(Scene::World* world, Train* vehicle_, TrainCar* car_, const T
     enabled = 0;
     for (const auto& lever : definition->levers)
         if (lever.first < 3) leverPositions[lever.first] = uint8_t(lever.second.defaultPosition);
+    if (vehicle && definition->autoCoupler >= 0 && definition->autoCoupler <= 1) {
+        if (TrainCoupler* c = vehicle->couplers[definition->autoCoupler]) c->driver = &driver;
+    }
     if (world && world->sound) {
         for (int i = 0; i < TRAINSOUND_CAB_COUNT; ++i)
             if (!definition->soundFiles[i].empty())
@@ -46,6 +49,9 @@ TrainCab::TrainCab(Scene::World* world, Train* vehicle_, TrainCar* car_, const T
 }
 
 TrainCab::~TrainCab() {
+    if (vehicle)
+        for (TrainCoupler* c : vehicle->couplers)
+            if (c && c->driver == &driver) c->driver = nullptr;
     if (vehicle && vehicle->member) {
         Consist* consist = vehicle->member->consist;
         for (ConsistGroup& g : consist->groups) g.activeCabs.erase(this);
@@ -245,7 +251,10 @@ void TrainCab::onControl(int index, bool pressed) {
     case CONTROL_TRAIN_BYPASS_ATP:
         if (atpBypassAllowed) atp.enabled = atp.enabled ? 0 : 1;
         break;
-    case CONTROL_TRAIN_AICONTROL: driverRunning = driverRunning ? 0 : 1; break;
+    case CONTROL_TRAIN_AICONTROL:
+        if (driver.isActive()) driver.stop();
+        else driver.start();
+        break;
     case CONTROL_TRAIN_BYPASS_DOORS: doorInterlock = doorInterlock ? 0 : 1; break;
     default: break;
     }

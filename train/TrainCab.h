@@ -8,6 +8,7 @@
 
 #include "foundation/String.h"
 #include "scene/DynamicObject.h"
+#include "train/TrainDriver.h"
 #include "train/TrainInputControl.h"
 
 class Train;
@@ -55,7 +56,7 @@ public:
     float signOverlayTimers[3] = {0, 0, 0};
     Render::Texture* signTextures[3] = {nullptr, nullptr, nullptr};
     Sound::Sound2D* cabSounds[10] = {};  // by TrainCabSound slot; null when not loaded
-    uint8_t driverRunning = 0;           // the embedded automatic driver is active
+    TrainDriver driver{this};            // the embedded automatic driver
     Render::Mesh* cabMesh = nullptr;
     Render::Mesh* cabViewMesh = nullptr;
     uint8_t doorSummaryLeft = 0, doorSummaryRight = 0;
@@ -86,7 +87,7 @@ public:
     // Sends train-line signals 3 and 4 with true.
     virtual void sendCabActive();
     // True while its automatic driver runs.
-    virtual bool isDriverActive() const { return driverRunning != 0; }
+    virtual bool isDriverActive() const { return driver.isActive(); }
     virtual TrainInputControl* inputControl() { return this; }
 
     // ===== Scene object =====

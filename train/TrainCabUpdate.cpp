@@ -365,7 +365,8 @@ void TrainCab::updateControls(float dt, std::list<TrainCoupler*>& decoupleReques
     InputControl::update(dt);
     updateSigns(dt);
     if (enabled) updateDoorsAndDecoupling(decoupleRequests);
-    if (!driverRunning && enabled) {
+    driver.update(dt);
+    if (!driver.isActive() && enabled) {
         for (int i = 0; i < 3; ++i) {
             if (!car) break;
             const TrainScrollSignDef& s = definition->scrollSigns[i];

@@ -228,7 +228,7 @@ void TrainCoupler::updateContacts(float dt, float speed, std::list<CouplerContac
                     }
                 }
             }
-            // The automatic driver learns of passed objects once it exists.
+            if (driver) driver->onTrackObject(e.trackObject, e.facing, e.distance);
         } else if (auto* other = dynamic_cast<TrainCoupler*>(e.vehiclePart.get())) {
             sound = true;
             if ((e.facing == 1 && other->end() == 0) || (e.facing == -1 && other->end() == 1))

@@ -117,7 +117,16 @@ void TrainCoupler::couple(TrainCoupler* a, TrainCoupler* b, float overlap) {
     joined->impactState = int8_t(kind);
     joined->impactDeceleration = deceleration;
     joined->impactDistance = 0.0f;
-    // The automatic driver hears of the coupling once it exists.
+    if (a->driver && kind != 2 && a->driver->isActive()) {
+        TrainCab* far = nullptr;
+        if (TrainCoupler* end = a->findChainEnd())
+            for (TrainCab* cab : end->owner->cabs)
+                if (cab && cab->autoCoupler() == end->end()) {
+                    far = cab;
+                    break;
+                }
+        a->driver->onCoupled(far);
+    }
 }
 
 void TrainCoupler::hitObject(TrainCoupler* a, Scene::ObjectHandle object, float overlap) {
@@ -142,6 +151,7 @@ void TrainCoupler::hitObject(TrainCoupler* a, Scene::ObjectHandle object, float 
     cA->heldAtBuffer = cA->members.size() == 1 ? -1 : 1;
     float reach = 2.0f * a->definition->distance;
     cA->impactDeceleration = std::max(reach > 0.0f ? tA->speed * tA->speed / reach : 0.5f, 0.5f);
+    if (a->driver && a->driver->isActive()) a->driver->onCoupled(nullptr);
 }
 
 void Train::attachBuffer(uint8_t end, Scene::ObjectHandle object, uint8_t value) {

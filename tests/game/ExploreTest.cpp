@@ -178,10 +178,10 @@ TEST_F(ExploreTest, OnFootOnePersonIsMadeAtTheCameraAndTheCameraTakesItsEyes) {
     EXPECT_NEAR(player->walkTime, 0.1f, 1e-6f);
 
     // Mouse look with the right button turns the person.
-    mode->onMouseMove(ScreenPoint(), ScreenPoint(10, 20), 4, false, false, 0);
+    mode->onMouseMove(ScreenPoint(500, 500), ScreenPoint(10, 20), 4, false, false, 0);
     EXPECT_NEAR(player->angles.x, 0.0f, 1e-6f);
     EXPECT_NEAR(player->angles.y, 1.1f, 1e-6f);
-    mode->onMouseMove(ScreenPoint(), ScreenPoint(10, 20), 1, false, false, 0);
+    mode->onMouseMove(ScreenPoint(500, 500), ScreenPoint(10, 20), 1, false, false, 0);
     EXPECT_NEAR(player->angles.y, 1.1f, 1e-6f);
 }
 
@@ -235,7 +235,7 @@ TEST_F(ExploreTest, FixedViewAddsTheLookOffsetsWithinTheViewsLimits) {
     expectVector(engine.cameraPosition, Vector3D(10, 0, 0), "cab");
     expectVector(cameraAngles(engine), Vector3D(0.1f, 0.5f, 0), "cab angles");
 
-    mode->onMouseMove(ScreenPoint(), ScreenPoint(100, -10), 4, false, false, 0);
+    mode->onMouseMove(ScreenPoint(500, 500), ScreenPoint(100, -10), 4, false, false, 0);
     EXPECT_NEAR(mode->lookPitch, 0.1f, 1e-6f);
     EXPECT_NEAR(mode->lookHeading, 0.3f, 1e-6f);  // limited to the view's +-0.3
     expectVector(cameraAngles(engine), Vector3D(0.2f, 0.8f, 0), "looked");
@@ -268,7 +268,7 @@ TEST_F(ExploreTest, OrbitingViewComesInToZeroAndGoesOutWithoutLimit) {
     EXPECT_NEAR(mode->orbitDistance, 750.0f, 0.1f);
 
     mode->lookPitch = 1.5f;
-    mode->onMouseMove(ScreenPoint(), ScreenPoint(0, -20), 4, false, false, 0);
+    mode->onMouseMove(ScreenPoint(500, 500), ScreenPoint(0, -20), 4, false, false, 0);
     EXPECT_FLOAT_EQ(mode->lookPitch, 1.5607964f);
 }
 
@@ -283,7 +283,7 @@ TEST_F(ExploreTest, SelectingAVehicleViewNeedsACab) {
 TEST_F(ExploreTest, FreeCameraMouseLookTurnsTheCamera) {
     std::unique_ptr<Explore> mode = start();
     engine.pitch = engine.yaw = 0;
-    EXPECT_FALSE(mode->onMouseMove(ScreenPoint(), ScreenPoint(30, 10), 4, false, false, 0));
+    EXPECT_FALSE(mode->onMouseMove(ScreenPoint(500, 500), ScreenPoint(30, 10), 4, false, false, 0));
     EXPECT_NEAR(engine.pitch, -0.1f, 1e-6f);
     EXPECT_NEAR(engine.yaw, 0.3f, 1e-6f);
 }
@@ -291,10 +291,12 @@ TEST_F(ExploreTest, FreeCameraMouseLookTurnsTheCamera) {
 TEST_F(ExploreTest, StatusBarShowsTheFocusedCabsLine) {
     std::unique_ptr<Explore> mode = start();
     mode->drawOverlay();
-    EXPECT_TRUE(engine.items.empty());
+    EXPECT_EQ(engine.findText("Cab status"), nullptr);
+    for (const MenuEngine::Item& item : engine.items) EXPECT_NE(item.fill, 0x40000000u);
+    engine.items.clear();
     mode->focusedControl = &cabControls;
     mode->drawOverlay();
-    ASSERT_EQ(engine.items.size(), 2u);
+    ASSERT_GE(engine.items.size(), 2u);  // the bar and its text, then the tool dock
     const MenuEngine::Item& bar = engine.items[0];
     EXPECT_EQ(bar.kind, 'r');
     EXPECT_EQ(bar.fill, 0x40000000u);

@@ -89,8 +89,8 @@ TEST_F(SampleDataTest, MapLoadsWithTilesTrackAndObjects) {
                     for (Render::MeshMaterial* material : level->materials)
                         EXPECT_NE(material->colourTexture, nullptr);
             }
-        EXPECT_EQ(objects, 6u) << "four track beds, a platform and a building";
-        EXPECT_EQ(meshes.size(), 3u);
+        EXPECT_EQ(objects, 7u) << "four track beds, a platform, a building and a start marker";
+        EXPECT_EQ(meshes.size(), 4u);
 
         // Four pieces joined end to end, the second splitting at a switch.
         ASSERT_EQ(world.tracks.size(), 4u);

@@ -130,5 +130,5 @@ TEST(Cab, ScrollSignSetterShowsOverlayAndBypassesToggle) {
     CabScene::press(cab, CONTROL_TRAIN_BYPASS_DOORS);
     EXPECT_EQ(cab->doorInterlock, 0);
     CabScene::press(cab, CONTROL_TRAIN_AICONTROL);
-    EXPECT_TRUE(cab->isDriverActive());
+    EXPECT_FALSE(cab->isDriverActive());  // no autoCoupler: the automatic driver cannot start
 }

@@ -1,0 +1,251 @@
+// The activity's input routing, overlay and camera views.
+#include <cmath>
+
+#include "activity/Activity.h"
+#include "game/ActivityInputControl.h"
+#include "game/Game.h"
+#include "game/InputControl.h"
+#include "game/MapFile.h"
+#include "game/VehicleViews.h"
+#include "render/RenderEngine.h"
+#include "scene/World.h"
+#include "traffic/SchematicDisplay.h"
+#include "train/Train.h"
+#include "train/TrainCoupler.h"
+
+#if __has_include("activity/PlayerDutyScreen.h")
+#include "activity/PlayerDutyScreen.h"
+#define ORVANE_DUTY_SCREEN 1
+#endif
+#if __has_include("activity/TimetablesScreen.h")
+#include "activity/TimetablesScreen.h"
+#define ORVANE_TIMETABLES_SCREEN 1
+#endif
+#if __has_include("activity/YardControlScreen.h")
+#include "activity/YardControlScreen.h"
+#define ORVANE_YARD_BOARD 1
+#endif
+
+namespace {
+
+const float HalfPi = 1.5707964f;
+const float PitchLimit = 1.5607964f;
+const float Pi = 3.14159265f;
+
+float clampRange(float value, float low, float high) {
+    if (value < low) value = low;   // the minimum first,
+    if (value > high) value = high; // then the maximum
+    return value;
+}
+
+bool vehicleCamera(Train* train, CameraMode mode, Vector3D* position, Vector3D* angles, VehicleCameraView* view) {
+    return train && mode >= 1 && mode <= 7 && VehicleViews::cameraPose &&
+           VehicleViews::cameraPose(train, mode, position, angles, view);
+}
+
+}  // namespace
+
+// ===== Input =====
+
+bool Activity::commandFieldActive() const { return panelActive() && panel->commandActive; }
+
+bool Activity::onChar(char c) {
+    if (GameType::onChar(c)) return true;
+    if (shownYardBoard) {
+#ifdef ORVANE_YARD_BOARD
+        shownYardBoard->onChar(int(c));
+#endif
+        return true;
+    }
+    if (panelActive()) {
+        panel->onChar(c);
+        return true;
+    }
+    return false;
+}
+
+bool Activity::onKeyDown(uint16_t key, bool shift, bool ctrl) {
+    if (GameType::onKeyDown(key, shift, ctrl)) return true;
+    if (shownYardBoard) return true;
+    if (inputControl) inputControl->keyDown(key);
+    if (commandFieldActive()) return true;
+    if (cabInput) cabInput->keyDown(key);
+    return false;
+}
+
+bool Activity::onKeyUp(uint16_t key) {
+    if (GameType::onKeyUp(key)) return true;
+    if (inputControl) inputControl->keyUp(key);
+    if (commandFieldActive()) return true;
+    if (cabInput) cabInput->keyUp(key);
+    return false;
+}
+
+bool Activity::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
+    if (panelActive() && panel->onMouseDown(position, button, shift, ctrl)) return true;
+    if (GameType::onMouseDown(position, button, shift, ctrl, reserved)) return true;
+#ifdef ORVANE_YARD_BOARD
+    if (shownYardBoard && shownYardBoard->onMouseDown(position, button, shift, ctrl, reserved)) return true;
+#endif
+#ifdef ORVANE_TIMETABLES_SCREEN
+    if (shownTimetables && shownTimetables->onMouseDown(position, button, shift, ctrl, reserved)) return true;
+#endif
+#ifdef ORVANE_DUTY_SCREEN
+    if (dutyScreen) return dutyScreen->onMouseDown(position, button, shift, ctrl, reserved);
+#endif
+    return false;
+}
+
+bool Activity::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
+                           bool ctrl, uint8_t reserved) {
+    if (panelActive() && panel->onMouseMove(position, delta, buttonMask, shift, ctrl)) return true;
+    if (GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
+#ifdef ORVANE_YARD_BOARD
+    if (shownYardBoard && shownYardBoard->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved))
+        return true;
+#endif
+#ifdef ORVANE_TIMETABLES_SCREEN
+    if (shownTimetables && shownTimetables->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved))
+        return true;
+#endif
+#ifdef ORVANE_DUTY_SCREEN
+    if (dutyScreen && dutyScreen->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
+#endif
+    // Mouse look with the right button.
+    if (!(buttonMask & 4)) return false;
+    const Vector3D turn(-LookRate * float(delta.y), LookRate * float(delta.x), 0.0f);
+    Render::RenderEngine* eng = engine();
+    if (cameraMode >= 1 && cameraMode <= 7) {
+        Vector3D pose, angles;
+        VehicleCameraView view;
+        if (!vehicleCamera(followedTrain, cameraMode, &pose, &angles, &view)) return false;
+        lookOffset = lookOffset + turn;
+        if (view.type == 0) {
+            lookOffset.x = clampRange(lookOffset.x, view.minPitch, view.maxPitch);
+            lookOffset.y = clampRange(lookOffset.y, view.minHeading, view.maxHeading);
+        } else if (view.type == 1) {
+            if (lookOffset.x <= -HalfPi) lookOffset.x = -PitchLimit;
+            else if (lookOffset.x >= HalfPi) lookOffset.x = PitchLimit;
+        }
+        placeVehicleCamera(pose, angles, view);
+    } else if (cameraMode == 9 && eng) {
+        eng->rotateCamera(turn);
+    }
+    return false;
+}
+
+bool Activity::onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button, bool shift,
+                         bool ctrl, uint8_t reserved) {
+    if (panelActive() && panel->onMouseUp(position, dragDelta, button, shift, ctrl)) return true;
+    return GameType::onMouseUp(position, dragDelta, button, shift, ctrl, reserved);
+}
+
+bool Activity::requestDecouple(Train* vehicle, int end) {
+    if (!vehicle || vehicle->speed != 0.0f) return false;
+    TrainCoupler* coupler = vehicle->couplers[end > 0 ? 0 : 1];
+    if (!coupler) return false;
+    coupler->decouple();
+    return true;
+}
+
+// ===== Overlay =====
+
+void Activity::drawOverlay() {
+    Render::RenderEngine* eng = engine();
+    Scene::World* world = getWorld();
+    const uint32_t multiplier = world ? world->timeMultiplier : 1;
+    if (cabInput && eng) {
+        const float w = eng->settings.width, h = eng->settings.height;
+        const Vector2D topLeft(0, h - 16), bottomRight(w, h);
+        eng->drawRect(topLeft, bottomRight, Color32(0x40000000u), Color32(0u), nullptr, Vector2D(0, 0),
+                      Vector2D(1, 1));
+        eng->drawText(topLeft, bottomRight, cabInput->getStatusText(), 14, Color32(0xFFFFFFFFu), -1);
+        if (panel) eng->drawText(topLeft, bottomRight, panel->clockText(multiplier), 14, Color32(0xFFFFFFFFu), 1);
+        cabInput->drawOverlay();
+    }
+#ifdef ORVANE_DUTY_SCREEN
+    if (dutyScreen) dutyScreen->draw();
+#endif
+#ifdef ORVANE_TIMETABLES_SCREEN
+    if (shownTimetables) shownTimetables->draw();
+#endif
+#ifdef ORVANE_YARD_BOARD
+    if (shownYardBoard) shownYardBoard->drawOverlay();
+#endif
+    GameType::drawOverlay();
+    if (panelActive()) panel->render(multiplier);
+}
+
+// ===== Camera =====
+
+void Activity::applyCameraView() {
+    if (followedTrain && cameraMode >= 1 && cameraMode <= 7) {
+        bool cabView = false;
+        InputControl* cab =
+            VehicleViews::cameraCab ? VehicleViews::cameraCab(followedTrain, cameraMode, &cabView) : nullptr;
+        if (cab) {
+            cabInput = cab;
+            cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
+        }
+        return;
+    }
+    if (cabInput) cabInput->setFocus(FocusOtherView);
+}
+
+bool Activity::selectVehicleView(Train* vehicle, uint8_t view) {
+    if (!vehicle) return false;
+    bool cabView = false;
+    InputControl* cab = VehicleViews::cameraCab ? VehicleViews::cameraCab(vehicle, view, &cabView) : nullptr;
+    if (!cab) return false;
+    cameraMode = view;
+    cabInput = cab;
+    followedTrain = vehicle;
+    trainPlace = mapFile->trains.find(vehicle->id);
+    cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
+    return true;
+}
+
+bool Activity::placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view) {
+    Render::RenderEngine* eng = engine();
+    if (!eng) return false;
+    const float p = angles.x + lookOffset.x, h = angles.y + lookOffset.y, r = angles.z + lookOffset.z;
+    if (view.type == 0) {
+        eng->cameraPosition = position;
+        eng->pitch = p;
+        eng->yaw = h;
+        eng->roll = r;
+        return true;
+    }
+    if (view.type == 1) {
+        const float d = orbitDistance;
+        eng->cameraPosition =
+            position + Vector3D(d * std::cos(p) * std::sin(h), -d * std::sin(p), d * std::cos(p) * std::cos(h));
+        eng->pitch = p;
+        eng->yaw = h + Pi;
+        eng->roll = r;
+        return true;
+    }
+    // Views of other types keep the camera where it is.
+    return false;
+}
+
+void Activity::postUpdate(float dt) {
+    Render::RenderEngine* eng = engine();
+    if (!eng) return;
+    if (cameraMode >= 1 && cameraMode <= 7) {
+        Vector3D position, angles;
+        VehicleCameraView view;
+        if (!vehicleCamera(followedTrain, cameraMode, &position, &angles, &view)) return;
+        if (view.type == 1) {
+            const float forward = inputControl ? inputControl->longitudinalAxis : 0.0f;
+            orbitDistance -= ZoomRate * forward * dt;
+            if (orbitDistance < 0) orbitDistance = 0;
+        }
+        placeVehicleCamera(position, angles, view);
+    } else if (cameraMode == 9 && inputControl) {
+        const float step = CameraSpeed * dt;
+        eng->moveCamera(Vector3D(step * inputControl->lateralAxis, step * inputControl->verticalAxis,
+                                 step * inputControl->longitudinalAxis));
+        eng->roll = 0;
+    }
+}

@@ -1,0 +1,190 @@
+// Drawing of the yard board; every element is drawn anew each frame from the
+// yard's current state.
+#include <cmath>
+
+#include "activity/YardControlScreen.h"
+#include "foundation/Color32.h"
+#include "render/RenderEngine.h"
+#include "traffic/Yard.h"
+
+namespace {
+
+const uint32_t BLACK = 0xFF000000;
+const uint32_t LIGHT = 0xFFDDDDDD;
+const uint32_t SLOT_GREY = 0xFF999999;
+const uint32_t LABEL_GREY = 0xFF666666;
+const uint32_t DIMMED_FILL = 0xFFBBBBBB;
+const uint32_t DIMMED_TEXT = 0xFF888888;
+const uint32_t FRAME = 0xFFD8DDDD;
+const uint32_t WHITE = 0xFFFFFFFF;
+
+struct Painter {
+    Render::RenderEngine& e;
+
+    void box(float x0, float y0, float x1, float y1, uint32_t fill, uint32_t border = BLACK) const {
+        e.drawRect(Vector2D(x0, y0), Vector2D(x1, y1), Color32(fill), Color32(border), nullptr, Vector2D(0, 0),
+                   Vector2D(1, 1));
+    }
+    void text(float x0, float y0, float x1, float y1, const String& s, unsigned height,
+              uint32_t colour = BLACK) const {
+        e.drawText(Vector2D(x0, y0), Vector2D(x1, y1), s, height, Color32(colour), -1);
+    }
+    // A triangle with its base on the vertical line at baseX from y0 to y1.
+    void arrow(float baseX, float y0, float y1, float tipX, float tipY) const {
+        e.drawTriangle(Vector2D(baseX, y0), Vector2D(baseX, y1), Vector2D(tipX, tipY), Color32(LIGHT), Color32(BLACK));
+    }
+};
+
+String stopText(uint8_t code) {
+    if (code == YardControlScreen::STOP_S) return "S";
+    if (code == YardControlScreen::STOP_C) return "C";
+    if (code == 0) return String();
+    return String::format("%d", int(code));
+}
+
+String unitsText(uint8_t units) {
+    return units == 1 ? String("1 car") : String::format("%d cars\n", int(units));
+}
+
+}  // namespace
+
+void YardControlScreen::drawOverlay() {
+    if (!engine) return;
+    const float L = left(), T = top(), R = right(), B = bottom();
+    engine->drawRect(Vector2D(L, T), Vector2D(R, B), Color32(WHITE), Color32(0), background, Vector2D(0, 0),
+                     Vector2D(1, 1));
+    engine->drawLine(Vector2D(R - 4, T + 4), Vector2D(R - 16, T + 16), Color32(FRAME), 2.0f);
+    engine->drawLine(Vector2D(R - 16, T + 4), Vector2D(R - 4, T + 16), Color32(FRAME), 2.0f);
+    for (const BoardTrack& board : tracks) drawTrack(board);
+    if (yard && !yard->departures.empty()) drawTable(true);
+    if (yard && !yard->arrivals.empty()) drawTable(false);
+}
+
+void YardControlScreen::drawTrack(const BoardTrack& board) {
+    const TrafficControl::YardTrack* t = board.track;
+    if (!t) return;
+    const Painter p{*engine};
+    const float Y = top() + board.position.y;
+    const bool selected = selectedTrack == t;
+    for (const RowBox& b : rowOf(board)) {
+        switch (b.kind) {
+        case RowBox::FrontEnd:
+        case RowBox::BackEnd: {
+            const bool front = b.kind == RowBox::FrontEnd;
+            const int32_t free = int32_t(front ? t->frontFree : t->backFree);
+            const bool editing = selected && entrySlot == (front ? FRONT_END : BACK_END);
+            const bool dimmed = editing || free < 0;
+            p.box(b.x0, Y - 9, b.x1, Y + 9, dimmed ? DIMMED_FILL : LIGHT);
+            p.text(b.x0 + 2, Y - 7, b.x1 - 2, Y + 7, String::format("%dm", int(free)), 14,
+                   dimmed ? DIMMED_TEXT : BLACK);
+            if (editing) drawEndForm(b.x0, b.x1, Y, front);
+            break;
+        }
+        case RowBox::Label:
+            p.box(b.x0, Y - 9, b.x1, Y + 9, LABEL_GREY);
+            p.text(b.x0 + 2, Y - 7, b.x1 - 2, Y + 7, t->board[b.slot].train, 14);
+            break;
+        case RowBox::Slot: {
+            const TrafficControl::YardSlot& s = t->board[b.slot];
+            const bool marked = selected && entrySlot < BACK_END && firstSlot <= b.slot && b.slot <= lastSlot;
+            p.box(b.x0, Y - 9, b.x1, Y + 9, marked ? LIGHT : SLOT_GREY);
+            if (s.vehicle != 0)
+                p.text(b.x0 + 2, Y - 7, b.x1 - 2, Y + 7, String::format("%u", unsigned(uint16_t(s.vehicle))), 14);
+            if (selected && entrySlot < BACK_END && b.slot == entrySlot) drawSlotForm(b.x0, b.x1, Y);
+            break;
+        }
+        }
+    }
+}
+
+void YardControlScreen::drawSlotForm(float x0, float x1, float Y) {
+    const Painter p{*engine};
+    p.box(x0, Y + 9, x1, Y + 27, LIGHT);
+    p.text(x0 + 2, Y + 11, x1 - 2, Y + 25, focus == 0 && cursorOn() ? trainNumber + "|" : trainNumber, 14);
+    if (side == -1)
+        p.arrow(x0 - 1, Y + 9, Y + 27, x0 - 10, Y + 18);
+    else
+        p.arrow(x1 + 1, Y + 9, Y + 27, x1 + 10, Y + 18);
+}
+
+void YardControlScreen::drawEndForm(float x0, float x1, float Y, bool front) {
+    const Painter p{*engine};
+    const bool blink = cursorOn();
+    auto withCursor = [&](const String& s, uint8_t field) { return focus == field && blink ? s + "|" : s; };
+
+    p.box(x0, Y + 9, x1, Y + 27, LIGHT);
+    p.text(x0 + (front ? 4 : 2), Y + 11, x1 - 2, Y + 25, withCursor(trainNumber, 0), 14);
+
+    // Car count, then stop code, outward from the train-number box.
+    const float countLeft = front ? x0 - 20 : x1;
+    const float stopLeft = front ? x0 - 40 : x1 + 20;
+    p.box(countLeft, Y + 9, countLeft + 20, Y + 27, LIGHT);
+    p.text(countLeft + 4, Y + 11, countLeft + 18, Y + 25,
+           withCursor(carCount ? String::format("%d", int(carCount)) : String(), 1), 14);
+    p.box(stopLeft, Y + 9, stopLeft + 20, Y + 27, LIGHT);
+    p.text(stopLeft + 4, Y + 11, stopLeft + 18, Y + 25, withCursor(stopText(stopCode), 2), 14);
+
+    if (front)
+        p.arrow(x0 - 41, Y + 9, Y + 27, x0 - 50, Y + 18);
+    else
+        p.arrow(x1 + 41, Y + 9, Y + 27, x1 + 50, Y + 18);
+}
+
+void YardControlScreen::drawTable(bool departures) {
+    const Painter p{*engine};
+    const Vector2D* area = departures ? departuresArea : arrivalsArea;
+    const float L = left(), T = top();
+    const float TL = L + area[0].x, TT = T + area[0].y, TR = L + area[1].x;
+    const float w = area[1].x - area[0].x;
+    const float rows = std::floor((area[1].y - area[0].y) / 18.0f);
+    const size_t n = rows > 0 ? size_t(rows) : 0;
+    const uint8_t mode = departures ? yard->departuresMode : yard->arrivalsMode;
+
+    engine->drawTriangle(Vector2D(TR - 66, TT + 10), Vector2D(TR - 59, TT + 3.5f), Vector2D(TR - 59, TT + 16.5f),
+                         Color32(BLACK), Color32(FRAME));
+    if (mode == 0)
+        p.text(TR - 56, TT + 2, TR - 12, TT + 18, "Manual", 16);
+    else if (mode == 1 || mode == 2)
+        p.text(TR - 50, TT + 2, TR - 15, TT + 18, mode == 1 ? "Semi" : "Auto", 16);
+    engine->drawTriangle(Vector2D(TR - 2, TT + 10), Vector2D(TR - 9, TT + 3.5f), Vector2D(TR - 9, TT + 16.5f),
+                         Color32(BLACK), Color32(FRAME));
+    p.text(TL, TT + 2, TR, TT + 18, departures ? "Departures" : "Arrivals", 16);
+
+    auto columns = [&](float o, const String (&cells)[7]) {
+        static const float edges[8] = {0.0f, 0.08f, 0.22f, 0.38f, 0.48f, 0.6f, 0.66f, 1.0f};
+        for (int c = 0; c < 7; ++c)
+            p.text(TL + edges[c] * w, TT + 2 + o, TL + edges[c + 1] * w, TT + 20 + o, cells[c], 16);
+    };
+    auto planned = [](const TrafficControl::YardTrack* track) { return "Planned " + track->code; };
+
+    if (departures) {
+        for (size_t k = 0; k < yard->departures.size() && k < n; ++k) {
+            const TrafficControl::YardDeparture& d = *yard->departures[k];
+            String status;
+            if (d.departed)
+                status = "Departed";
+            else if (d.assignedTrack)
+                status = planned(d.assignedTrack);
+            const String cells[7] = {d.code, d.train, d.timeText, d.target ? d.target->name : String(),
+                                     unitsText(d.units), d.ai ? String("AI") : String(), status};
+            columns(22 + 18 * float(k), cells);
+        }
+    } else {
+        for (size_t k = 0; k < yard->arrivals.size() && k < n; ++k) {
+            const TrafficControl::YardArrival& a = *yard->arrivals[k];
+            String status;
+            if (a.arrived) {
+                status = "Arrived";
+            } else if (a.assignedTrack) {
+                status = planned(a.assignedTrack);
+                if (a.serviceStop == STOP_C)
+                    status += " (couple)";
+                else if (a.serviceStop >= 1 && a.serviceStop <= 253)
+                    status += String::format(" (%d)", int(a.serviceStop));
+            }
+            const String cells[7] = {a.code, a.train, a.timeText, a.target ? a.target->name : String(),
+                                     unitsText(a.units), a.ai ? String("AI") : String(), status};
+            columns(18 + 18 * float(k), cells);
+        }
+    }
+}

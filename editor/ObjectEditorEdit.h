@@ -1,0 +1,90 @@
+#pragma once
+// The route editor's tool for editing placed objects: a left click selects
+// the object under the mouse and fills the frame "editobj" (sub-mesh
+// variants, variables completed from the catalogue, triggers and their
+// target objects, offsets of track objects, cant of spline objects, bed
+// type, object link). The selection is coupled every frame with the
+// signalman's panel, so the signal, track cursor or junction picked there is
+// written into the selected object. CONTROL_DELETE removes the selection.
+#include <cstdint>
+#include <set>
+
+#include "editor/ObjectEditor.h"
+#include "scene/ObjectHandle.h"
+
+namespace Render {
+class RenderEngine;
+}
+namespace Scene {
+class HUDFrame;
+class TerrainObject;
+class TerrainTrackObject;
+class World;
+}
+struct TrackObjectTrigger;
+
+class ObjectEditorEdit : public ObjectEditor {
+public:
+    Scene::HUDFrame* frame = nullptr;  // null when the layout has no "editobj"
+    bool linkMode = false;             // the next left press picks the link target
+    Scene::ObjectHandle selection;
+    std::set<Scene::ObjectHandle, Scene::ObjectHandle::ByAddress> highlighted;  // marked besides the selection
+    bool targetMode = false;           // left presses pick trigger targets
+
+    ObjectEditorEdit(Editor* editor, Scene::HUDControl* hudRoot);
+    // Hides the frame (clearing its callbacks) and clears the marks it set.
+    ~ObjectEditorEdit() override;
+
+    void update(float dt) override;
+    void drawOverlay() override;
+    void onControl(int id, bool pressed) override;
+    void onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t extra) override;
+
+    void onFrameClosed(int32_t id);
+    // Selects the object under the mouse (no picking mode on).
+    void selectUnderMouse();
+    // Fills the frame from the selection. Throws the int 2 (missing) or 1
+    // (another kind) when the offset fields of a track object, "editobj_sound"
+    // or "editobj_soundtoggle" are not in the layout.
+    void fillFrame();
+    void onOffsetChanged(int32_t id);
+    void onCantChanged(int32_t id);
+
+    // Property panels (ObjectEditorEditPanels.cpp).
+    void onSubMeshSelected(int32_t list, int32_t row);
+    void onSubMeshPartSelected(int32_t list, int32_t row);
+    void onSubMeshMultSelected(int32_t list, int32_t row);
+    void onVariableSelected(int32_t list, int32_t row);
+    void onVariableChanged(int32_t id);
+    void onTriggerSelected(int32_t list, int32_t row);
+    void onTriggerFieldsChanged(int32_t id);
+    void onAddTrigger(int32_t id);
+    void onAddAntiTrigger(int32_t id);
+    void onRemoveTrigger(int32_t id);
+    void onSelectTargetsClicked(int32_t id);
+    void onInvertClicked(int32_t id);
+    void onBedTypeClicked(int32_t id);
+    void onLinkClicked(int32_t id);
+    // Left presses in the two picking modes.
+    void pickTarget();
+    void pickLink();
+
+    // The live selection, or null.
+    Scene::TerrainObject* selected() const;
+    Scene::TerrainTrackObject* selectedTrackObject() const;
+
+private:
+    int panelTool = -1;  // what the tool last asked of a panel it cannot read
+
+    Scene::World* world() const;
+    Render::RenderEngine* engine() const;
+    void couplePanel();
+    void clearHighlights();
+    void endPickingModes();
+    void fillSubMeshPanel();
+    void fillVariablePanel();
+    void fillTriggerList();
+    void fillTriggerFields();
+    // The trigger of the selected row of "editobj_triggers"; null when none.
+    TrackObjectTrigger* selectedTrigger();
+};

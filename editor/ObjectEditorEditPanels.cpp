@@ -1,0 +1,304 @@
+// The property panels of the object editing tool: sub-mesh variants,
+// variables, triggers with their target objects, bed type and object link.
+// Every handler works on the live selection and does nothing without it.
+#include <cstdlib>
+
+#include "editor/ObjectEditorEdit.h"
+#include "editor/Editor.h"
+#include "hud/HUDButton.h"
+#include "hud/HUDLabel.h"
+#include "hud/HUDList.h"
+#include "hud/HUDText.h"
+#include "render/Mesh.h"
+#include "render/SubMesh.h"
+#include "scene/TerrainObject.h"
+#include "scene/World.h"
+#include "track/TerrainTrackObject.h"
+
+namespace {
+
+template <class T>
+T* find(Scene::HUDControl* root, const char* name) {
+    return root ? dynamic_cast<T*>(root->findByName(name)) : nullptr;
+}
+
+void mark(const Scene::ObjectHandle& handle, uint8_t on) {
+    if (auto* object = dynamic_cast<Scene::TerrainObject*>(handle.get())) object->selected = on;
+}
+
+String triggerLabel(const TrackObjectTrigger& trigger, uint32_t number) {
+    return String::format(trigger.isAnti ? "AntiTrigger %d" : "Trigger %d", int(number));
+}
+
+void setFromText(VariableValue& value, const String& text) {
+    switch (value.type) {
+    case VARIABLE_INT: value.setInt(int32_t(std::strtol(text.c_str(), nullptr, 10))); break;
+    case VARIABLE_UINT: value.setUInt(uint32_t(std::strtoul(text.c_str(), nullptr, 10))); break;
+    case VARIABLE_FLOAT: value.setFloat(float(std::strtod(text.c_str(), nullptr))); break;
+    case VARIABLE_BOOL: value.setBool(text == "true"); break;
+    case VARIABLE_STRING: value.setString(text); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+// ----- sub-meshes ----------------------------------------------------------------
+
+void ObjectEditorEdit::fillSubMeshPanel() {
+    auto* single = find<Scene::HUDList>(hudRoot, "editobj_submesh");
+    auto* parts = find<Scene::HUDList>(hudRoot, "editobj_submeshpart");
+    auto* multiple = find<Scene::HUDList>(hudRoot, "editobj_submeshmult");
+    Scene::TerrainObject* object = selected();
+    if (!single || !parts || !multiple || !object || !object->mesh) return;
+    single->setSelectCallback(this, &ObjectEditorEdit::onSubMeshSelected);
+    parts->setSelectCallback(this, &ObjectEditorEdit::onSubMeshPartSelected);
+    multiple->setSelectCallback(this, &ObjectEditorEdit::onSubMeshMultSelected);
+    single->clear();
+    parts->clear();
+    multiple->clear();
+    for (const Render::SubMesh* sub : object->mesh->subMeshes) {
+        if (sub->variants.size() == 1 && sub->defaultVariant() == 255) {
+            const int32_t row = multiple->addItem(sub->name, sub->key(), 0);
+            if (object->subMeshSelection(sub->key()).variant == 0) multiple->setSelected(row, true);
+        } else {
+            single->addItem(sub->name, sub->key(), 0);
+        }
+    }
+}
+
+void ObjectEditorEdit::onSubMeshSelected(int32_t, int32_t row) {
+    auto* single = find<Scene::HUDList>(hudRoot, "editobj_submesh");
+    auto* parts = find<Scene::HUDList>(hudRoot, "editobj_submeshpart");
+    Scene::TerrainObject* object = selected();
+    if (!single || !parts || !object || !object->mesh || row < 0) return;
+    const uint8_t key = uint8_t(single->itemData(uint32_t(row)));
+    parts->clear();
+    parts->addItem("disabled", 255, 0);
+    parts->setSelected(0, true);
+    const uint8_t current = object->subMeshSelection(key).variant;
+    for (const Render::SubMesh* sub : object->mesh->subMeshes) {
+        if (sub->key() != key) continue;
+        for (const Render::SubMeshVariant& variant : sub->variants) {
+            const int32_t at = parts->addItem(variant.name, variant.id, 0);
+            if (variant.id == current) parts->setSelected(at, true);
+        }
+        break;
+    }
+}
+
+void ObjectEditorEdit::onSubMeshPartSelected(int32_t, int32_t row) {
+    auto* single = find<Scene::HUDList>(hudRoot, "editobj_submesh");
+    auto* parts = find<Scene::HUDList>(hudRoot, "editobj_submeshpart");
+    Scene::TerrainObject* object = selected();
+    if (!single || !parts || !object || row < 0) return;
+    const int32_t chosen = single->selectedIndex();
+    const uint8_t key = chosen < 0 ? 0 : uint8_t(single->itemData(uint32_t(chosen)));
+    object->subMeshSelection(key).variant = uint8_t(parts->itemData(uint32_t(row)));
+}
+
+void ObjectEditorEdit::onSubMeshMultSelected(int32_t, int32_t) {
+    auto* multiple = find<Scene::HUDList>(hudRoot, "editobj_submeshmult");
+    Scene::TerrainObject* object = selected();
+    if (!multiple || !object) return;
+    for (uint32_t j = 0; j < multiple->size(); ++j)
+        object->subMeshSelection(uint8_t(multiple->itemData(j))).variant =
+            multiple->isSelected(int32_t(j)) ? 0 : 255;
+}
+
+// ----- variables -----------------------------------------------------------------
+
+void ObjectEditorEdit::fillVariablePanel() {
+    auto* list = find<Scene::HUDList>(hudRoot, "editobj_variables");
+    Scene::TerrainObject* object = selected();
+    if (!list || !object) return;
+    CatalogItem* item = findItem(object->meshKey());
+    if (!item) return;
+    list->setSelectCallback(this, &ObjectEditorEdit::onVariableSelected);
+    list->clear();
+    for (const auto& entry : item->variables) {
+        VariableValue& value = object->variable(entry.first);
+        if (value.type == VARIABLE_NONE) value = entry.second.value;
+        list->addItem(String::format("%s <%s>", entry.second.name.c_str(), value.toString().c_str()), entry.first,
+                      0);
+    }
+}
+
+void ObjectEditorEdit::onVariableSelected(int32_t, int32_t row) {
+    auto* list = find<Scene::HUDList>(hudRoot, "editobj_variables");
+    auto* text = find<Scene::HUDText>(hudRoot, "editobj_variable");
+    Scene::TerrainObject* object = selected();
+    if (!list || !text || !object || row < 0) return;
+    text->value = object->variable(uint32_t(list->itemData(uint32_t(row)))).toString();
+    text->setFocus();
+    text->setChangeCallback(this, &ObjectEditorEdit::onVariableChanged);
+}
+
+void ObjectEditorEdit::onVariableChanged(int32_t) {
+    auto* list = find<Scene::HUDList>(hudRoot, "editobj_variables");
+    auto* text = find<Scene::HUDText>(hudRoot, "editobj_variable");
+    Scene::TerrainObject* object = selected();
+    if (!list || !text || !object) return;
+    const int32_t row = list->selectedIndex();
+    if (row < 0) return;
+    setFromText(object->variable(uint32_t(list->itemData(uint32_t(row)))), text->value);
+    object->connectControl();
+}
+
+// ----- triggers ------------------------------------------------------------------
+
+void ObjectEditorEdit::fillTriggerList() {
+    Scene::TerrainTrackObject* object = selectedTrackObject();
+    auto* list = find<Scene::HUDList>(hudRoot, "editobj_triggers");
+    if (!object || !list) return;
+    list->setSelectCallback(this, &ObjectEditorEdit::onTriggerSelected);
+    list->clear();
+    for (uint32_t i = 0; i < object->getTriggerCount(); ++i)
+        list->addItem(triggerLabel(object->getTrigger(i), i + 1), 0, 0);
+}
+
+void ObjectEditorEdit::fillTriggerFields() {
+    for (const char* name : {"editobj_trigtimeout", "editobj_trigtime", "editobj_trigdelay", "editobj_trigtarget"}) {
+        auto* text = find<Scene::HUDText>(hudRoot, name);
+        if (!text) continue;
+        text->setChangeCallback(this, &ObjectEditorEdit::onTriggerFieldsChanged);
+        text->value = "";
+    }
+}
+
+TrackObjectTrigger* ObjectEditorEdit::selectedTrigger() {
+    Scene::TerrainTrackObject* object = selectedTrackObject();
+    auto* list = find<Scene::HUDList>(hudRoot, "editobj_triggers");
+    if (!object || !list) return nullptr;
+    const int32_t row = list->selectedIndex();
+    if (row < 0 || uint32_t(row) >= object->getTriggerCount()) return nullptr;
+    return &object->getTrigger(uint32_t(row));
+}
+
+void ObjectEditorEdit::onTriggerSelected(int32_t, int32_t row) {
+    Scene::TerrainTrackObject* object = selectedTrackObject();
+    if (!object || row < 0 || uint32_t(row) >= object->getTriggerCount()) return;
+    const TrackObjectTrigger& trigger = object->getTrigger(uint32_t(row));
+    if (auto* t = find<Scene::HUDText>(hudRoot, "editobj_trigtimeout")) t->value = String::format("%.2f", trigger.timeout);
+    if (auto* t = find<Scene::HUDText>(hudRoot, "editobj_trigtime")) t->value = String::format("%.2f", trigger.time);
+    if (auto* t = find<Scene::HUDText>(hudRoot, "editobj_trigdelay")) t->value = String::format("%.2f", trigger.delay);
+    if (auto* t = find<Scene::HUDText>(hudRoot, "editobj_trigtarget")) t->value = trigger.target;
+}
+
+void ObjectEditorEdit::onTriggerFieldsChanged(int32_t) {
+    TrackObjectTrigger* trigger = selectedTrigger();
+    if (!trigger) return;
+    auto number = [&](const char* name, float& out) {
+        if (auto* t = find<Scene::HUDText>(hudRoot, name)) out = float(std::strtod(t->value.c_str(), nullptr));
+    };
+    number("editobj_trigtimeout", trigger->timeout);
+    number("editobj_trigtime", trigger->time);
+    number("editobj_trigdelay", trigger->delay);
+    if (auto* t = find<Scene::HUDText>(hudRoot, "editobj_trigtarget")) trigger->target = t->value;
+}
+
+void ObjectEditorEdit::onAddTrigger(int32_t) {
+    Scene::TerrainTrackObject* object = selectedTrackObject();
+    if (!object) return;
+    const int32_t index = object->addTrigger(false);
+    if (auto* list = find<Scene::HUDList>(hudRoot, "editobj_triggers"))
+        list->addItem(triggerLabel(object->getTrigger(uint32_t(index)), uint32_t(index) + 1), 0, 0);
+}
+
+void ObjectEditorEdit::onAddAntiTrigger(int32_t) {
+    Scene::TerrainTrackObject* object = selectedTrackObject();
+    if (!object) return;
+    const int32_t index = object->addTrigger(true);
+    if (auto* list = find<Scene::HUDList>(hudRoot, "editobj_triggers"))
+        list->addItem(triggerLabel(object->getTrigger(uint32_t(index)), uint32_t(index) + 1), 0, 0);
+}
+
+void ObjectEditorEdit::onRemoveTrigger(int32_t) {
+    Scene::TerrainTrackObject* object = selectedTrackObject();
+    auto* list = find<Scene::HUDList>(hudRoot, "editobj_triggers");
+    if (!object || !list || !selectedTrigger()) return;
+    object->removeTrigger(list->selectedIndex());
+    fillTriggerList();
+}
+
+void ObjectEditorEdit::onSelectTargetsClicked(int32_t) {
+    auto* button = find<Scene::HUDButton>(hudRoot, "editobj_selecttrig");
+    TrackObjectTrigger* trigger = selectedTrigger();
+    if (!button || !trigger) return;
+    targetMode = !targetMode;
+    button->active = targetMode;
+    for (const Scene::ObjectHandle& target : trigger->objects) {
+        if (!target.isAlive()) continue;
+        if (targetMode) {
+            highlighted.insert(target);
+            mark(target, 1);
+        } else {
+            highlighted.erase(target);
+            mark(target, 0);
+        }
+    }
+}
+
+void ObjectEditorEdit::pickTarget() {
+    TrackObjectTrigger* trigger = selectedTrigger();
+    Scene::World* w = editor ? editor->getWorld() : nullptr;
+    if (!trigger || !w) return;
+    Scene::ObjectHandle picked;
+    Vector3D hit;
+    if (!w->pickObject(&hit, &picked) || !dynamic_cast<Scene::TerrainObject*>(picked.get())) return;
+    auto known = trigger->objects.find(picked);
+    if (known != trigger->objects.end()) {
+        trigger->objects.erase(known);
+        highlighted.erase(picked);
+        mark(picked, 0);
+    } else {
+        trigger->objects.insert(picked);
+        highlighted.insert(picked);
+        mark(picked, 1);
+    }
+}
+
+void ObjectEditorEdit::onInvertClicked(int32_t) {
+    if (Scene::TerrainTrackObject* object = selectedTrackObject()) object->reverseDirection();
+}
+
+// ----- bed type and link -----------------------------------------------------------
+
+void ObjectEditorEdit::onBedTypeClicked(int32_t) {
+    Scene::TerrainObject* object = selected();
+    if (!object) return;
+    object->cycleBedType();
+    if (auto* label = find<Scene::HUDLabel>(hudRoot, "editobj_sound")) label->text = object->bedTypeName();
+}
+
+void ObjectEditorEdit::onLinkClicked(int32_t) {
+    Scene::TerrainObject* object = selected();
+    if (!object) return;
+    linkMode = !linkMode;
+    if (auto* button = find<Scene::HUDButton>(hudRoot, "editobj_link")) button->active = linkMode;
+    if (!object->linkedObject.isAlive()) return;
+    if (linkMode) {
+        highlighted.insert(object->linkedObject);
+        mark(object->linkedObject, 1);
+    } else {
+        highlighted.erase(object->linkedObject);
+        mark(object->linkedObject, 0);
+    }
+}
+
+void ObjectEditorEdit::pickLink() {
+    Scene::TerrainObject* object = selected();
+    Scene::World* w = editor ? editor->getWorld() : nullptr;
+    if (!object || !w) return;
+    Scene::ObjectHandle picked;
+    Vector3D hit;
+    if (w->pickObject(&hit, &picked) && dynamic_cast<Scene::TerrainObject*>(picked.get())) {
+        object->linkedObject = picked;
+        object->linkedId = picked.get()->id;
+    } else {
+        object->linkedObject.reset();
+        object->linkedId = 0;
+    }
+    linkMode = false;
+    if (auto* button = find<Scene::HUDButton>(hudRoot, "editobj_link")) button->active = false;
+}

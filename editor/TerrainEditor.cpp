@@ -1,0 +1,141 @@
+#include "editor/TerrainEditor.h"
+
+#include <cstdio>
+
+#include "editor/Editor.h"
+#include "editor/TerrainBrush.h"
+#include "foundation/Color32.h"
+#include "foundation/DirectoryEntry.h"
+#include "foundation/Folders.h"
+#include "foundation/Stream.h"
+#include "foundation/XMLNode.h"
+#include "game/EditorInputControl.h"
+#include "hud/HUDFrame.h"
+#include "render/RenderEngine.h"
+#include "render/TerrainMesh.h"
+#include "scene/TerrainTile.h"
+#include "scene/World.h"
+
+TerrainEditor::TerrainEditor(Editor* editor, Scene::HUDControl* hudRoot, int mode)
+    : EditorFeature(editor, hudRoot), mode(mode) {
+    if (mode == Edit) terrainBrushVisible = 1;
+    frame = hudRoot ? dynamic_cast<Scene::HUDFrame*>(hudRoot->findByName("terrain")) : nullptr;
+    if (!frame) return;
+    if (mode == Edit) frame->visible = true;
+    frame->setCloseCallback(this, &TerrainEditor::onFrameClosed);
+    readTextureLists();
+}
+
+TerrainEditor::~TerrainEditor() {
+    // Hidden and without callbacks: the frame must not call a deleted tool.
+    if (frame) frame->close();
+    terrainBrushVisible = 0;
+}
+
+Scene::World* TerrainEditor::world() const { return editor ? editor->getWorld() : nullptr; }
+
+void TerrainEditor::readTextureLists() {
+    for (const DirectoryEntry& entry : listDirectory("Data", "*")) {
+        if (!entry.isDirectory) continue;
+        textureFolders.emplace_back();
+        std::vector<TerrainTextureEntry>& list = textureFolders.back();
+        const String path = String("Data/") + entry.name + "/textures.xml";
+        XMLNode* document = nullptr;
+        try {
+            document = XMLNode::fromFile(path, true, 0);
+        } catch (const XMLError&) {
+            // A folder without a readable list has no textures.
+        } catch (const StreamError&) {
+        }
+        if (!document) continue;
+        for (XMLNode* texture : document->getChildren("texture", "*", true))
+            list.push_back({texture->getAttribute("file"), texture->getAttribute("nl:name")});
+        delete document;
+    }
+}
+
+void TerrainEditor::update(float) {
+    if (mode != Edit) return;
+    Scene::World* w = world();
+    if (!w) return;
+    Vector3D point(0, 0, 0);
+    Scene::TerrainTile* tile = nullptr;
+    if (w->pickTile(&point, &tile)) terrainBrushPosition = point;
+}
+
+const char* TerrainEditor::modeName(int mode) {
+    switch (mode) {
+    case Add: return "Add Terrain";
+    case Edit: return "Edit Terrain";
+    case Remove: return "Remove Terrain";
+    case Cut: return "Cut Terrain";
+    }
+    return "";
+}
+
+void TerrainEditor::drawOverlay() {
+    const char* name = modeName(mode);
+    Scene::World* w = world();
+    if (!*name || !w || !w->engine) return;
+    const float width = w->engine->settings.width;
+    w->engine->drawText(Vector2D(width - 125, 3), Vector2D(width, 16), name, 14, Color32(0xFFFFFFFFu), -1);
+}
+
+void TerrainEditor::onControl(int id, bool pressed) {
+    if (pressed && id == EditorCancel) done = true;
+}
+
+void TerrainEditor::onFrameClosed(int32_t) { done = true; }
+
+void TerrainEditor::onMouseDown(const ScreenPoint&, uint16_t button, bool, bool, uint8_t) {
+    if (button != 1) return;
+    Scene::World* w = world();
+    if (!w) return;
+    Vector3D point(0, 0, 0);
+    Scene::TerrainTile* tile = nullptr;
+    if (!w->pickTile(&point, &tile) || !tile) return;
+    clickAt(tile, point);
+}
+
+void TerrainEditor::clickAt(Scene::TerrainTile* tile, const Vector3D& point) {
+    Scene::World* w = world();
+    switch (mode) {
+    case Add:
+        if (w) addNeighbour(w, tile, point);
+        break;
+    case Remove:
+        if (w) {
+            w->removeTile(tile);
+            w->removedTiles.push_back(tile); // its neighbours keep it; the world deletes it
+        }
+        break;
+    case Cut: tile->addTerrainPoint(Render::TerrainPoint{point.x, point.z}); break;
+    default: break;
+    }
+}
+
+Scene::TerrainTile* TerrainEditor::addNeighbour(Scene::World* world, Scene::TerrainTile* tile, const Vector3D& p) {
+    const float size = Scene::TerrainTile::size();
+    const float left = size * tile->x, bottom = size * tile->z;
+    struct Side {
+        const char* label;
+        float distance;
+        int16_t dx, dz;
+    };
+    const Side sides[4] = {
+        {"North edge: %.2f\n", bottom + size - p.z, 0, 1},
+        {"East edge: %.2f\n", left + size - p.x, 1, 0},
+        {"South edge: %.2f\n", p.z - bottom, 0, -1},
+        {"West edge: %.2f\n", p.x - left, -1, 0},
+    };
+    for (uint8_t i = 0; i < 4; ++i) {
+        if (tile->hasNeighbour(i)) continue;
+        std::printf(sides[i].label, sides[i].distance);
+        std::fflush(stdout);
+        if (sides[i].distance < EdgeReach) {
+            const int16_t grid[2] = {int16_t(tile->x + sides[i].dx), int16_t(tile->z + sides[i].dz)};
+            return world->getTile(grid);
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,132 @@
+// The track tool's left click: the previewed piece becomes track of the
+// route, with its pick boxes, one track per segment and the joints at the
+// new ends.
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "editor/Editor.h"
+#include "editor/TrackEditor.h"
+#include "foundation/Matrix4x4.h"
+#include "foundation/PickBox.h"
+#include "hud/HUDText.h"
+#include "scene/TerrainSingleObject.h"
+#include "scene/TerrainSplineObject.h"
+#include "scene/TerrainTile.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+
+namespace {
+
+const float Pi = 3.14159265358979f;
+
+// The joint of this piece that an end joins, or a new one (partnered with a
+// facing joint of the existing track when there is one).
+void joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Scene::TrackJoint*>& made,
+             Scene::Track* track, uint8_t end, const Vector3D& position, const Vector3D& outward) {
+    for (Scene::TrackJoint* joint : made) {
+        if (joint->matches(position, outward, true)) {
+            joint->addBranch(track, end);
+            return;
+        }
+    }
+    auto* joint = new Scene::TrackJoint(world->newJointId(), 0);
+    joint->addBranch(track, end);
+    joint->autoConnect(world);
+    world->addJoint(joint);
+    piece->addJoint(joint);
+    made.push_back(joint);
+}
+
+}  // namespace
+
+void TrackEditor::onMouseDown(const ScreenPoint&, uint16_t button, bool, bool, uint8_t) {
+    if (mode != 3 || button != 1 || !selectedItem) return;
+    layPiece();
+}
+
+bool TrackEditor::layPiece() {
+    Scene::World* w = world();
+    Scene::TerrainSplineObject* shown = previewObject();
+    // Without a preview there is no tile to lay on and no end frame.
+    if (!w || !selectedItem || !shown) return false;
+
+    const TrackFrame S = startFrame;
+    const Matrix4x4 R = Matrix4x4::rotation(S.angles);
+    Scene::TerrainObject* piece = shown;
+    if (trackMode == ModeNone) {
+        const uint32_t id = w->newObjectId();
+        Scene::ObjectHandle made =
+            shown->tile->createSingleObject(id, selectedItem->id, &S.position, &S.angles, &S.extra);
+        auto* single = dynamic_cast<Scene::TerrainSingleObject*>(made.get());
+        if (!single) {
+            std::printf("Cannot place the track piece: its mesh cannot be loaded\n");
+            std::fflush(stdout);
+            return false;
+        }
+        single->meshState = meshState;
+        shown->destroy();
+        preview.reset();
+        shown = nullptr;
+        piece = single;
+    }
+
+    for (const PickBox& box : selectedItem->boxes) {
+        PickBox placed;
+        placed.position = box.position * R + S.position;
+        placed.angles = box.angles + S.angles;
+        piece->pickBoxes.push_back(placed);
+    }
+
+    uint8_t modeType = Scene::Track::Blend;
+    switch (trackMode) {
+    case ModeAuto: modeType = Scene::Track::Auto; break;
+    case ModeDynamic: {
+        Scene::HUDText* curve = field("addtrk_cur");
+        modeType = curve && leadingNumber(curve->value) != 0 ? Scene::Track::Curve : Scene::Track::Blend;
+        break;
+    }
+    case ModeCurve: modeType = Scene::Track::Curve; break;
+    case ModeSBend: modeType = Scene::Track::SBend; break;
+    default: break;
+    }
+
+    const Scene::ObjectHandle owner = piece->handle();
+    std::vector<Scene::TrackJoint*> made;
+    for (const TrackSegmentDef& segment : selectedItem->segments) {
+        if (segment.attachOnly) continue;
+        TrackFrame start, end;
+        uint8_t type;
+        if (trackMode == ModeNone) {
+            start.position = segment.startPosition * R + S.position;
+            start.angles = segment.startAngles + S.angles;
+            end.position = segment.endPosition * R + S.position;
+            end.angles = segment.endAngles + S.angles;
+            type = segment.trackType;
+        } else {
+            shown->getPose(0.0f, &start.position, &start.angles);
+            shown->getPose(1.0f, &end.position, &end.angles);
+            const float x = segment.startPosition.x, y = segment.startPosition.y;
+            for (TrackFrame* frame : {&start, &end}) {
+                const float g = frame->angles.y;
+                frame->position += Vector3D(x * std::cos(g), y, -x * std::sin(g));
+            }
+            type = modeType;
+        }
+        auto* track = new Scene::Track(&owner, type, &start, &end, w->newTrackId());
+        track->verticalCurveRadius = verticalRadius;
+        track->rebuild();
+        w->addTrack(track);
+        piece->addTrack(track);
+        joinEnd(w, piece, made, track, 0, start.position, start.angles + Vector3D(0, Pi, 0));
+        joinEnd(w, piece, made, track, 1, end.position, end.angles);
+    }
+
+    preview.reset();
+    trackMode = ModeNone;
+    clearAdjustments();
+    Scene::HUDText* slope = field("addtrk_slp");
+    if (slope) slope->value = String();
+    return true;
+}

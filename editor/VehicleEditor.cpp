@@ -1,0 +1,226 @@
+#include "editor/VehicleEditor.h"
+
+#include <cstdlib>
+
+#include "editor/Editor.h"
+#include "game/MapFile.h"
+#include "hud/HUDButton.h"
+#include "hud/HUDFrame.h"
+#include "hud/HUDList.h"
+#include "hud/HUDText.h"
+#include "scene/World.h"
+#include "track/TerrainTrackObject.h"
+#include "train/Train.h"
+#include "train/TrainXML.h"
+
+namespace {
+
+template <class T>
+T* find(Scene::HUDControl* root, const char* name) {
+    return root ? dynamic_cast<T*>(root->findByName(name)) : nullptr;
+}
+
+const float HalfPi = 1.5707964f;
+
+String rowText(const ConsistEntry& entry) {
+    return String::format(entry.reversed ? "> %s %d" : "< %s %d", entry.series->name.c_str(), int(entry.number));
+}
+
+}  // namespace
+
+VehicleEditor::VehicleEditor(Editor* editor, Scene::HUDControl* hudRoot, int mode)
+    : EditorFeature(editor, hudRoot), mode(mode) {
+    frame = find<Scene::HUDFrame>(hudRoot, "addveh");
+    packList = find<Scene::HUDList>(hudRoot, "addveh_packlist");
+    vehicleList = find<Scene::HUDList>(hudRoot, "addveh_vehlist");
+    consistList = find<Scene::HUDList>(hudRoot, "addveh_conlist");
+    spawnList = find<Scene::HUDList>(hudRoot, "addveh_spawnlist");
+    if (frame && packList && vehicleList && consistList && spawnList) setUp();
+}
+
+VehicleEditor::~VehicleEditor() {
+    for (ConsistEntry& entry : consistEntries) entry.releaseNumber();
+    consistEntries.clear();
+    // The frame's callbacks go with it: they name this tool.
+    if (frame) frame->close();
+    currentEntry = ConsistEntry();
+    spawnPoints.clear();
+}
+
+Scene::World* VehicleEditor::world() const { return editor ? editor->getWorld() : nullptr; }
+
+void VehicleEditor::setUp() {
+    frame->visible = true;
+    frame->setCloseCallback(this, &VehicleEditor::onFrameClosed);
+    packList->setSelectCallback(this, &VehicleEditor::onPackSelected);
+    vehicleList->setSelectCallback(this, &VehicleEditor::onVehicleSelected);
+    if (auto* b = find<Scene::HUDButton>(hudRoot, "addveh_addcon")) b->setCallback(this, &VehicleEditor::onAddVehicle);
+    if (auto* b = find<Scene::HUDButton>(hudRoot, "addveh_addconrev"))
+        b->setCallback(this, &VehicleEditor::onAddVehicleReversed);
+    if (auto* b = find<Scene::HUDButton>(hudRoot, "addveh_remcon")) b->setCallback(this, &VehicleEditor::onRemoveVehicle);
+    if (auto* b = find<Scene::HUDButton>(hudRoot, "addveh_ok"))
+        b->setCallback(this, &VehicleEditor::onPlaceAtSpawnPoint);
+
+    spawnList->clear();
+    if (Scene::World* w = world()) {
+        for (const Scene::ObjectHandle& handle : w->kindSet) {
+            auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(handle.get());
+            if (!marker) continue;
+            if (marker->kind != Scene::TrackObjectKinds::StartPosition && marker->kind != Scene::TrackObjectKinds::BufferStop)
+                continue;
+            const String code = marker->variable(String("code")).toString();
+            if (code.empty()) continue;
+            spawnPoints[marker->id] = handle;
+            spawnList->addItem(code, marker->id, 0);
+        }
+    }
+    spawnList->sort();
+
+    packList->clear();
+    vehicleList->clear();
+    consistList->clear();
+    if (VehicleCatalog* catalog = editor ? editor->vehicleCatalog : nullptr) {
+        for (const VehiclePackageRef& package : catalog->packages) packList->addItem(package->name, 0, 0);
+        for (const VehicleSeriesRef& series : catalog->series)
+            vehicleList->addItem(series.empty() ? String() : series->name, 0, 0);
+    }
+}
+
+void VehicleEditor::onFrameClosed(int32_t) { done = true; }
+
+void VehicleEditor::onPackSelected(int32_t, int32_t row) {
+    VehicleCatalog* catalog = editor ? editor->vehicleCatalog : nullptr;
+    if (!catalog || !vehicleList || row < 0 || size_t(row) >= catalog->packages.size()) return;
+    vehicleList->clear();
+    for (const VehicleSeriesRef& series : catalog->packages[size_t(row)]->series)
+        vehicleList->addItem(series.empty() ? String() : series->name, 0, 0);
+}
+
+void VehicleEditor::onVehicleSelected(int32_t, int32_t row) {
+    VehicleCatalog* catalog = editor ? editor->vehicleCatalog : nullptr;
+    if (!catalog || !packList || row < 0) return;
+    const std::vector<VehicleSeriesRef>* list = &catalog->series;
+    const int32_t package = packList->selectedIndex();
+    if (package >= 0) {
+        if (size_t(package) >= catalog->packages.size()) return;
+        list = &catalog->packages[size_t(package)]->series;
+    }
+    if (size_t(row) >= list->size()) return;
+    currentEntry = ConsistEntry();
+    currentEntry.series = (*list)[size_t(row)];
+    currentEntry.reversed = false;
+    currentEntry.number = 0;
+}
+
+void VehicleEditor::onAddVehicle(int32_t) { addVehicle(false); }
+
+void VehicleEditor::onAddVehicleReversed(int32_t) { addVehicle(true); }
+
+void VehicleEditor::onRemoveVehicle(int32_t) {
+    if (consistEntries.empty() || !consistList) return;
+    const int32_t row = consistList->selectedIndex();
+    const size_t at = row >= 0 && size_t(row) < consistEntries.size() ? size_t(row) : consistEntries.size() - 1;
+    consistEntries[at].releaseNumber();
+    consistEntries.erase(consistEntries.begin() + ptrdiff_t(at));
+    consistList->clear();
+    for (const ConsistEntry& entry : consistEntries) consistList->addItem(rowText(entry), 0, 0);
+}
+
+void VehicleEditor::addVehicle(bool reversed) {
+    Scene::HUDText* field = nullptr;
+    try {
+        field = hudRoot ? hudRoot->getControl<Scene::HUDText>("addveh_number") : nullptr;
+    } catch (int) {
+        return;
+    }
+    if (!field || currentEntry.series.empty() || !consistList) return;
+    const unsigned long typed = std::strtoul(field->value.c_str(), nullptr, 10);
+    field->value = "";
+    VehicleSeries& series = *currentEntry.series;
+    uint16_t number = uint16_t(typed & 0xFFFF);
+    if (number != 0) {
+        if (!series.isAvailable(number)) return;
+        series.reserveNumber(number);
+    } else {
+        number = series.reserveRandomNumber();
+        if (number == 0) return;
+    }
+    ConsistEntry entry;
+    entry.series = currentEntry.series;
+    entry.reversed = reversed;
+    entry.number = number;
+    consistList->addItem(rowText(entry), 0, 0);
+    consistEntries.push_back(entry);
+}
+
+void VehicleEditor::onPlaceAtSpawnPoint(int32_t) {
+    if (currentEntry.series.empty() || !spawnList) return;
+    const int32_t row = spawnList->selectedIndex();
+    if (row < 0) return;
+    auto found = spawnPoints.find(uint32_t(spawnList->itemData(uint32_t(row))));
+    if (found == spawnPoints.end()) return;
+    auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(found->second.get());
+    if (!marker) return;
+    TrackPosition p = marker->trackPosition;
+    if (!p.track) return;
+    if (!(marker->offsetRotation.y > HalfPi)) p.direction = int8_t(-p.direction);
+    const bool flip = marker->variable(String("reverse")).toUInt() != 0;
+    if (consistEntries.empty()) return;
+    const Scene::ObjectHandle handle = found->second;
+    placeConsist(p, flip, marker->kind == Scene::TrackObjectKinds::BufferStop ? &handle : nullptr);
+}
+
+void VehicleEditor::onMouseDown(const ScreenPoint&, uint16_t button, bool, bool, uint8_t) {
+    if (button != 1 || currentEntry.series.empty()) return;
+    Scene::World* w = world();
+    if (!w) return;
+    Vector3D point, angles;
+    Scene::TerrainTile* tile = nullptr;
+    TrackPosition p;
+    if (!w->pick(&point, &angles, &tile, &p) || consistEntries.empty() || !p.track) return;
+    placeConsist(p, false, nullptr);
+}
+
+void VehicleEditor::placeConsist(TrackPosition p, bool flip, const Scene::ObjectHandle* bufferStop) {
+    Scene::World* w = world();
+    Train* previous = nullptr;
+    uint8_t previousFree = 1;
+    for (size_t i = 0; w && editor && i < consistEntries.size(); ++i) {
+        const ConsistEntry& entry = consistEntries[i];
+        const uint32_t id = w->newObjectId();
+        const FileKey key = entry.vehicle().xml;
+        const TrainXML* definition = nullptr;
+        try {
+            definition = Train::getDefinition(key);  // prints "Could not open TrainXML" on failure
+        } catch (int) {
+            break;  // the vehicles placed so far stay; the rest are dropped
+        }
+        Train* train = nullptr;
+        uint8_t coupling = 0, free = 1;
+        if (entry.reversed != flip) {
+            TrackPosition q = p;
+            q.advance(definition->length);
+            if (!q.track) break;
+            q.direction = int8_t(-q.direction);
+            train = new Train(id, w, editor->game, definition, q, entry.number);
+            coupling = 1;
+            free = 0;
+        } else {
+            if (!p.track) break;
+            train = new Train(id, w, editor->game, definition, p, entry.number);
+        }
+        w->addObject(train);
+        if (editor->mapFile) editor->mapFile->trains[id] = train;
+        p.advance(definition->length);
+        if (previous)
+            train->coupleTo(coupling, previous, previousFree, true);
+        else if (bufferStop)
+            train->attachBuffer(coupling, *bufferStop, 1);
+        previous = train;
+        previousFree = free;
+    }
+    // The numbers of placed vehicles stay in use, as do those of vehicles
+    // dropped because the track ended.
+    consistEntries.clear();
+    if (consistList) consistList->clear();
+}

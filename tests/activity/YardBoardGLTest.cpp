@@ -1,0 +1,118 @@
+// The yard board drawn on the OpenGL backend (headless window), read back and
+// checked at sample pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "activity/YardControlScreen.h"
+#include "fixtures/TempDir.h"
+#include "foundation/XMLNode.h"
+#include "platform/gpu/GpuSystem.h"
+#include "render/DXRenderEngine.h"
+#include "render/RenderWindowChild.h"
+#include "traffic/Yard.h"
+
+namespace {
+
+struct Painter : Render::RenderWindowChild {
+    std::function<void()> paint;
+    void drawOverlay() override {
+        if (paint) paint();
+    }
+};
+
+bool near(const std::vector<uint8_t>& rgba, uint32_t width, int x, int y, uint32_t rgb) {
+    const uint8_t* p = &rgba[(size_t(y) * width + size_t(x)) * 4];
+    const int expected[3] = {int(rgb >> 16 & 0xff), int(rgb >> 8 & 0xff), int(rgb & 0xff)};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(p[i]) - expected[i]) > 12) return false;
+    return true;
+}
+
+TrafficControl::YardSlot slot(int16_t vehicle, uint8_t joined, const char* train = "", int8_t side = 0) {
+    TrafficControl::YardSlot s;
+    s.vehicle = vehicle;
+    s.joined = joined;
+    s.train = train;
+    s.side = side;
+    return s;
+}
+
+}  // namespace
+
+TEST(YardBoardGL, TracksAndEntryFormLandOnTheirPixels) {
+    TempDir dir;
+    dir.writeFile("Data/Depot/Activities/yard.xml",
+                  "<yard><skin><background size=\"400,200\"/>"
+                  "<track code=\"T1\" position=\"20,60\" direction=\"1\" length=\"360\"/></skin></yard>");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    gpu::selectBackend(gpu::Backend::OpenGL);
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    std::unique_ptr<Render::DXRenderEngine> engine;
+    try {
+        engine.reset(new Render::DXRenderEngine(nullptr, 1, &settings));
+    } catch (int code) {
+        FAIL() << "no window could be made (" << code << ")";
+    }
+    Painter painter;
+    engine->addChild(&painter);
+    ASSERT_NO_THROW(engine->setUpDevice());
+
+    TrafficControl::Yard yard(nullptr);
+    auto* track = new TrafficControl::YardTrack();
+    track->code = "T1";
+    track->frontFree = 12;
+    track->backFree = 30;
+    track->board = {slot(101, 0, "A1", 1), slot(102, 1), slot(103, 0)};
+    yard.tracks["T1"] = track;
+    std::unique_ptr<XMLNode> element(XMLNode::fromText("<yard pack=\"Depot\" file=\"yard.xml\"/>", false, 0));
+    YardControlScreen board(nullptr, engine.get(), element->children[0], &yard);
+    ASSERT_EQ(board.tracks.size(), 1u);
+    board.selectedTrack = track;
+    board.entrySlot = 2;
+    board.firstSlot = board.lastSlot = 2;
+
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    painter.paint = [&] {
+        engine->drawRect({0, 0}, {float(engine->settings.width), float(engine->settings.height)}, Color32(0xff000000), Color32(0),
+                         nullptr, {0, 0}, {1, 1});
+        board.drawOverlay();
+        rgba = engine->device->readPixels(&width, &height);
+    };
+    engine->frame(0.02f);
+    ASSERT_GE(width, 400u);
+    ASSERT_GE(height, 200u);
+
+    // The row: front box, gap, label, 101, 102, gap, 103 (marked) with its form below, back box at the end.
+    const float L = board.left(), T = board.top();
+    const float Y = T + 60, X = L + 20;
+    const struct {
+        float x, y;
+        uint32_t rgb;
+        const char* what;
+    } samples[] = {
+        {L + 5, T + 30, 0xffffff, "board without picture"},
+        {L - 5, T + 30, 0x000000, "left of the board"},
+        // low in the boxes, below the glyphs of their texts
+        {X + 15, Y + 7, 0xdddddd, "front box"},
+        {X + 35, Y, 0xffffff, "gap before the train"},
+        {X + 55, Y + 7, 0x666666, "train-number label"},
+        {X + 85, Y + 7, 0x999999, "vehicle 101"},
+        {X + 115, Y + 7, 0x999999, "vehicle 102"},
+        {X + 135, Y, 0xffffff, "gap before the next train"},
+        {X + 155, Y + 7, 0xdddddd, "marked vehicle 103"},
+        {X + 160, Y + 20, 0xdddddd, "entry form under it"},
+        {X + 345, Y + 7, 0xdddddd, "back box at the end of the drawn track"},
+        {X + 250, Y, 0xffffff, "free track between"},
+    };
+    for (const auto& s : samples) {
+        const int x = int(s.x), y = int(s.y);
+        const uint8_t* p = &rgba[(size_t(y) * width + size_t(x)) * 4];
+        EXPECT_TRUE(near(rgba, width, x, y, s.rgb)) << s.what << ": " << int(p[0]) << "," << int(p[1]) << ","
+                                                     << int(p[2]);
+    }
+}

@@ -1,0 +1,226 @@
+#include "YardBoardFixture.h"
+
+#include "foundation/FileKey.h"
+
+using namespace yardboard;
+
+namespace {
+
+// A box of the track row: border black, from y - 9 to y + 9.
+Drawn rowBox(float x0, float x1, float y, uint32_t fill) { return rect(x0, y - 9, x1, y + 9, fill, BLACK); }
+Drawn rowText(float x0, float x1, float y, const char* s, uint32_t colour = BLACK) {
+    return text(x0 + 2, y - 7, x1 - 2, y + 7, s, 14, colour);
+}
+
+}  // namespace
+
+TEST_F(YardBoardTest, ReadsTheLayoutAndFindsTheTracks) {
+    EXPECT_FLOAT_EQ(board->size.x, 600.0f);
+    EXPECT_FLOAT_EQ(board->size.y, 400.0f);
+    ASSERT_EQ(board->tracks.size(), 4u) << "the unknown code is left out";
+    EXPECT_EQ(board->tracks[0].track, t1);
+    EXPECT_EQ(board->tracks[1].direction, -1);
+    EXPECT_EQ(board->tracks[3].track, t1);
+    EXPECT_FLOAT_EQ(board->tracks[3].position.y, 300.0f);
+    EXPECT_EQ(board->background, engine.getTexture(hashPackFile("Depot", "/Textures/board.png")));
+    EXPECT_EQ(board->label, "");
+    EXPECT_EQ(board->selectedTrack, nullptr);
+    EXPECT_EQ(board->side, 1);
+
+    // The board follows the window.
+    EXPECT_FLOAT_EQ(board->left(), 100.0f);
+    engine.settings.width = 1000;
+    EXPECT_FLOAT_EQ(board->left(), 200.0f);
+    EXPECT_FLOAT_EQ(board->right(), 800.0f);
+
+    // No yard file: an empty board, drawn as a bare rectangle.
+    auto missing = std::unique_ptr<XMLNode>(XMLNode::fromText("<yard pack=\"Depot\" file=\"none.xml\"/>", false, 0));
+    testing::internal::CaptureStdout();
+    YardControlScreen empty(nullptr, &engine, missing->children[0], &yard);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(empty.tracks.empty());
+    EXPECT_EQ(empty.background, nullptr);
+}
+
+TEST_F(YardBoardTest, DrawsPictureCloseBoxAndTracks) {
+    draw();
+    const std::vector<Drawn> expected = {
+        rect(100, 100, 700, 500, 0xFFFFFFFF, 0),
+        line(696, 104, 684, 116, FRAME, 2),
+        line(684, 104, 696, 116, FRAME, 2),
+        // T1: front end, two coupled vehicles, a planned train with its label, back end at the far end
+        rowBox(120, 150, 150, LIGHT), rowText(120, 150, 150, "25m"),
+        rowBox(160, 190, 150, SLOT_GREY), rowText(160, 190, 150, "101"),
+        rowBox(190, 220, 150, SLOT_GREY), rowText(190, 220, 150, "102"),
+        rowBox(230, 260, 150, LABEL_GREY), rowText(230, 260, 150, "A7"),
+        rowBox(260, 290, 150, SLOT_GREY),
+        rowBox(290, 320, 150, SLOT_GREY),
+        rowBox(490, 520, 150, LIGHT), rowText(490, 520, 150, "40m"),
+        // T2 runs to the left; its side -1 label follows the slot that carries it
+        rowBox(560, 590, 200, SLOT_GREY), rowText(560, 590, 200, "201"),
+        rowBox(530, 560, 200, SLOT_GREY), rowText(530, 560, 200, "202"),
+        rowBox(500, 530, 200, LABEL_GREY), rowText(500, 530, 200, "B3"),
+        // T3 draws nothing; T1 again
+        rowBox(120, 150, 400, LIGHT),
+    };
+    ASSERT_GE(engine.calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(engine.calls[i], expected[i]) << "call " << i;
+    EXPECT_EQ(engine.calls[0].texture, board->background);
+    EXPECT_EQ(engine.find("Departures"), nullptr) << "no departures, no table";
+    EXPECT_EQ(engine.find("Arrivals"), nullptr);
+
+    // Vehicle numbers are unsigned 16-bit; a negative free length is dimmed.
+    t2->board[0].vehicle = -1;
+    t1->frontFree = uint32_t(-3);
+    draw();
+    EXPECT_TRUE(engine.has(rowText(560, 590, 200, "65535")));
+    EXPECT_TRUE(engine.has(rowBox(120, 150, 150, DIMMED_FILL)));
+    EXPECT_TRUE(engine.has(rowText(120, 150, 150, "-3m", DIMMED_TEXT)));
+}
+
+TEST_F(YardBoardTest, SlotEntryFormShowsTheRangeAndTheSide) {
+    board->selectedTrack = t1;
+    board->firstSlot = 0;
+    board->lastSlot = 1;
+    board->entrySlot = 1;
+    board->trainNumber = "X1";
+    draw();
+    const Drawn form[] = {
+        rowBox(160, 190, 150, LIGHT),
+        rowBox(190, 220, 150, LIGHT),
+        rect(190, 159, 220, 177, LIGHT, BLACK),
+        text(192, 161, 218, 175, "X1|", 14, BLACK),
+        triangle(221, 159, 221, 177, 230, 168, LIGHT, BLACK),
+        rowBox(260, 290, 150, SLOT_GREY),
+        rowBox(160, 190, 400, LIGHT),  // the second drawing of T1 shows the same entry
+    };
+    for (const Drawn& d : form) EXPECT_TRUE(engine.has(d)) << d;
+
+    board->side = -1;
+    board->clockSource = cursorOffClock;
+    draw();
+    EXPECT_TRUE(engine.has(text(192, 161, 218, 175, "X1", 14, BLACK)));
+    EXPECT_TRUE(engine.has(triangle(189, 159, 189, 177, 180, 168, LIGHT, BLACK)));
+    EXPECT_FALSE(engine.has(triangle(221, 159, 221, 177, 230, 168, LIGHT, BLACK)));
+
+    // The cursor shows in the train number only while it has the focus.
+    board->clockSource = cursorOnClock;
+    board->focus = 1;
+    draw();
+    EXPECT_NE(engine.find("X1"), nullptr);
+}
+
+TEST_F(YardBoardTest, EndEntryFormsStandOutwardOfTheirEnd) {
+    struct Case {
+        uint8_t entrySlot;
+        uint8_t focus;
+        uint8_t carCount, stopCode;
+        std::vector<Drawn> drawn;
+    } cases[] = {
+        {YardControlScreen::FRONT_END, 1, 12, YardControlScreen::STOP_S,
+         {rowBox(120, 150, 150, DIMMED_FILL), rowText(120, 150, 150, "25m", DIMMED_TEXT),
+          rect(120, 159, 150, 177, LIGHT, BLACK), text(124, 161, 148, 175, "N", 14, BLACK),
+          rect(100, 159, 120, 177, LIGHT, BLACK), text(104, 161, 118, 175, "12|", 14, BLACK),
+          rect(80, 159, 100, 177, LIGHT, BLACK), text(84, 161, 98, 175, "S", 14, BLACK),
+          triangle(79, 159, 79, 177, 70, 168, LIGHT, BLACK), rowBox(490, 520, 150, LIGHT)}},
+        {YardControlScreen::BACK_END, 2, 0, YardControlScreen::STOP_C,
+         {rowBox(490, 520, 150, DIMMED_FILL), rowText(490, 520, 150, "40m", DIMMED_TEXT),
+          rect(490, 159, 520, 177, LIGHT, BLACK), text(492, 161, 518, 175, "N", 14, BLACK),
+          rect(520, 159, 540, 177, LIGHT, BLACK), text(524, 161, 538, 175, "", 14, BLACK),
+          rect(540, 159, 560, 177, LIGHT, BLACK), text(544, 161, 558, 175, "C|", 14, BLACK),
+          triangle(561, 159, 561, 177, 570, 168, LIGHT, BLACK), rowBox(120, 150, 150, LIGHT)}},
+        {YardControlScreen::BACK_END, 0, 7, 42,
+         {text(492, 161, 518, 175, "N|", 14, BLACK), text(524, 161, 538, 175, "7", 14, BLACK),
+          text(544, 161, 558, 175, "42", 14, BLACK)}},
+    };
+    for (const Case& c : cases) {
+        board->selectedTrack = t1;
+        board->entrySlot = c.entrySlot;
+        board->focus = c.focus;
+        board->carCount = c.carCount;
+        board->stopCode = c.stopCode;
+        board->trainNumber = "N";
+        draw();
+        for (const Drawn& d : c.drawn) EXPECT_TRUE(engine.has(d)) << int(c.entrySlot) << ": " << d;
+    }
+}
+
+TEST_F(YardBoardTest, TablesListTheYardsEntries) {
+    TrafficControl::YardTarget harbour;
+    harbour.name = "Harbour";
+    TrafficControl::YardDeparture* d1 = departure("D1", 1);
+    d1->train = "101";
+    d1->timeText = "08:00";
+    d1->target = &harbour;
+    d1->ai = 1;
+    d1->assignedTrack = t1;
+    departure("D2", 0)->departed = 1;
+    departure("D3", 3);
+    departure("D4", 2);  // a fourth row does not fit
+    TrafficControl::YardArrival* a1 = arrival("A1", 2);
+    a1->arrived = 1;
+    a1->assignedTrack = t2;
+    TrafficControl::YardArrival* a2 = arrival("A2", 4);
+    a2->assignedTrack = t2;
+    a2->serviceStop = 255;
+    arrival("A3", 1);
+    yard.departuresMode = 1;
+    yard.arrivalsMode = 2;
+    draw();
+
+    const float f[] = {0.0f, 0.08f, 0.22f, 0.38f, 0.48f, 0.6f, 0.66f, 1.0f};
+    auto cell = [&](float TL, float w, float top, int c, const char* s) {
+        return text(TL + f[c] * w, top, TL + f[c + 1] * w, top + 18, s, 16, BLACK);
+    };
+    const Drawn expected[] = {
+        triangle(344, 430, 351, 423.5f, 351, 436.5f, BLACK, FRAME),
+        text(360, 422, 395, 438, "Semi", 16, BLACK),
+        triangle(408, 430, 401, 423.5f, 401, 436.5f, BLACK, FRAME),
+        text(110, 422, 410, 438, "Departures", 16, BLACK),
+        cell(110, 300, 444, 0, "D1"), cell(110, 300, 444, 1, "101"), cell(110, 300, 444, 2, "08:00"),
+        cell(110, 300, 444, 3, "Harbour"), cell(110, 300, 444, 4, "1 car"), cell(110, 300, 444, 5, "AI"),
+        cell(110, 300, 444, 6, "Planned T1"),
+        cell(110, 300, 462, 4, "0 cars\n"), cell(110, 300, 462, 6, "Departed"), cell(110, 300, 462, 5, ""),
+        cell(110, 300, 480, 4, "3 cars\n"), cell(110, 300, 480, 6, ""),
+        text(640, 422, 675, 438, "Auto", 16, BLACK),
+        text(420, 422, 690, 438, "Arrivals", 16, BLACK),
+        cell(420, 270, 440, 0, "A1"), cell(420, 270, 440, 6, "Arrived"),
+        cell(420, 270, 458, 4, "4 cars\n"), cell(420, 270, 458, 6, "Planned T2 (couple)"),
+    };
+    for (const Drawn& d : expected) EXPECT_TRUE(engine.has(d)) << d;
+    EXPECT_EQ(engine.find("D4"), nullptr);
+    EXPECT_EQ(engine.find("A3"), nullptr);
+
+    struct Status {
+        uint8_t stop;
+        const char* text;
+    } statuses[] = {{255, "Planned T2 (couple)"}, {12, "Planned T2 (12)"}, {253, "Planned T2 (253)"},
+                    {254, "Planned T2"}, {0, "Planned T2"}};
+    for (const Status& s : statuses) {
+        a2->serviceStop = s.stop;
+        draw();
+        EXPECT_TRUE(engine.has(cell(420, 270, 458, 6, s.text))) << int(s.stop);
+    }
+
+    struct Mode {
+        uint8_t mode;
+        const char* name;
+        float x0, x1;
+    } modes[] = {{0, "Manual", 354, 398}, {1, "Semi", 360, 395}, {2, "Auto", 360, 395}};
+    for (const Mode& m : modes) {
+        yard.departuresMode = m.mode;
+        draw();
+        EXPECT_TRUE(engine.has(text(m.x0, 422, m.x1, 438, m.name, 16, BLACK))) << m.name;
+    }
+    yard.departuresMode = 7;
+    draw();
+    EXPECT_EQ(engine.find("Manual"), nullptr);
+    EXPECT_NE(engine.find("Departures"), nullptr);
+
+    // Too low for a row: title and arrows only.
+    board->departuresArea[1].y = 320 + 17;
+    draw();
+    EXPECT_NE(engine.find("Departures"), nullptr);
+    EXPECT_EQ(engine.find("D1"), nullptr);
+    EXPECT_EQ(engine.of(Drawn::Triangle).size(), 4u);
+}

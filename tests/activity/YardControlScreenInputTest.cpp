@@ -1,0 +1,242 @@
+#include "YardBoardFixture.h"
+
+using namespace yardboard;
+
+namespace {
+
+const char ENTER = 13, TAB = 9, BACKSPACE = 8;
+
+}  // namespace
+
+TEST_F(YardBoardTest, PressesInsideTheBoardAreTaken) {
+    struct Case {
+        int x, y;
+        bool inside;
+    } cases[] = {{100, 100, true}, {700, 500, true}, {99, 300, false}, {701, 300, false},
+                 {400, 99, false}, {400, 501, false}, {400, 300, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(press(c.x, c.y), c.inside) << c.x << "," << c.y;
+        EXPECT_EQ(board->onMouseMove(ScreenPoint(int16_t(c.x), int16_t(c.y)), ScreenPoint(0, 0), 0, false, false, 0),
+                  c.inside);
+    }
+    // The close box takes the press too (the mode hides the board).
+    EXPECT_TRUE(press(690, 105));
+}
+
+TEST_F(YardBoardTest, ClicksOnSlotsMarkARange) {
+    board->trainNumber = "old";
+    board->carCount = 5;
+    struct Step {
+        int x, y;
+        bool selected;
+        uint8_t first, last, entry;
+        int8_t side;
+    } steps[] = {
+        {205, 150, true, 1, 1, 1, 1},     // 102 starts a slot entry
+        {205, 150, true, 1, 1, 1, -1},    // inside the range: the side turns
+        {175, 150, true, 0, 1, 1, -1},    // before it: the range widens, the form stays
+        {175, 150, true, 0, 1, 1, 1},     // the first slot is inside now
+        {175, 395, true, 0, 1, 1, -1},    // the same track drawn a second time
+        {161, 142, true, 0, 1, 1, 1},     // just inside the box
+        {160, 150, false, 0, 1, 1, 1},    // on its edge: no target, the entry ends
+    };
+    for (const Step& s : steps) {
+        EXPECT_TRUE(press(s.x, s.y));
+        ASSERT_EQ(board->selectedTrack != nullptr, s.selected) << s.x << "," << s.y;
+        if (!s.selected) continue;
+        EXPECT_EQ(board->selectedTrack, t1);
+        EXPECT_EQ(board->firstSlot, s.first) << s.x << "," << s.y;
+        EXPECT_EQ(board->lastSlot, s.last);
+        EXPECT_EQ(board->entrySlot, s.entry);
+        EXPECT_EQ(board->side, s.side) << s.x << "," << s.y;
+    }
+    EXPECT_EQ(board->trainNumber, "");
+    EXPECT_EQ(board->carCount, 5) << "a slot entry keeps the car count";
+
+    // After the range on a track running to the left.
+    press(575, 200);
+    press(545, 200);
+    EXPECT_EQ(board->selectedTrack, t2);
+    EXPECT_EQ(board->firstSlot, 0);
+    EXPECT_EQ(board->lastSlot, 1);
+    EXPECT_EQ(board->entrySlot, 0);
+}
+
+TEST_F(YardBoardTest, ElementsThatAreNoTargetEndTheEntry) {
+    struct Case {
+        int x, y;
+        const char* what;
+    } cases[] = {
+        {275, 150, "a planned place without a vehicle"}, {245, 150, "a label"}, {155, 150, "the gap"},
+        {175, 141, "the row's upper edge"},              {175, 159, "the row's lower edge"},
+        {515, 200, "the label of a track running left"}, {400, 300, "empty board"},
+    };
+    for (const Case& c : cases) {
+        press(205, 150);
+        board->trainNumber = "X";
+        EXPECT_TRUE(press(c.x, c.y));
+        EXPECT_EQ(board->selectedTrack, nullptr) << c.what;
+    }
+}
+
+TEST_F(YardBoardTest, EndBoxesStartAnArrival) {
+    press(205, 150);
+    board->side = -1;
+    type("AB");
+    struct Case {
+        int x, y;
+        uint8_t entry;
+        int8_t side;
+    } cases[] = {{135, 150, YardControlScreen::FRONT_END, -1}, {505, 150, YardControlScreen::BACK_END, 1},
+                 {121, 395, YardControlScreen::FRONT_END, -1}};
+    for (const Case& c : cases) {
+        board->carCount = 3;
+        board->stopCode = 4;
+        board->focus = 2;
+        EXPECT_TRUE(press(c.x, c.y));
+        EXPECT_EQ(board->selectedTrack, t1);
+        EXPECT_EQ(board->entrySlot, c.entry);
+        EXPECT_EQ(board->side, c.side);
+        EXPECT_EQ(board->trainNumber, "");
+        EXPECT_EQ(board->focus, 0);
+        EXPECT_EQ(board->carCount, 0);
+        EXPECT_EQ(board->stopCode, 0);
+    }
+    // A slot click during an end entry starts a slot entry.
+    press(175, 150);
+    EXPECT_EQ(board->entrySlot, 0);
+    EXPECT_EQ(board->side, 1);
+    // A slot of another track starts afresh there.
+    type("Q");
+    press(545, 200);
+    EXPECT_EQ(board->selectedTrack, t2);
+    EXPECT_EQ(board->entrySlot, 1);
+    EXPECT_EQ(board->trainNumber, "");
+    // Ends without free length are no target.
+    t1->frontFree = 0;
+    press(125, 150);
+    EXPECT_EQ(board->selectedTrack, nullptr);
+}
+
+TEST_F(YardBoardTest, ModeArrowsStepTheYardsModes) {
+    departure("D1", 1);
+    arrival("A1", 1);
+    press(205, 150);
+    struct Step {
+        int x, y;
+        uint8_t departures, arrivals;
+    } steps[] = {
+        {347, 430, 2, 0},  // departures left: 0 wraps to 2
+        {347, 430, 1, 0},
+        {405, 430, 2, 0},  // departures right
+        {405, 430, 0, 0},  // 2 wraps to 0
+        {686, 424, 0, 1},  // arrivals right
+        {627, 436, 0, 0},  // arrivals left
+        {344, 430, 0, 0},  // on the arrow's corner: outside its open range
+        {347, 423, 0, 0},
+    };
+    for (const Step& s : steps) {
+        yard.routeTimer = 1.5f;
+        EXPECT_TRUE(press(s.x, s.y));
+        EXPECT_EQ(yard.departuresMode, s.departures) << s.x << "," << s.y;
+        EXPECT_EQ(yard.arrivalsMode, s.arrivals) << s.x << "," << s.y;
+        const bool changed = s.x != 344 && s.y != 423;
+        EXPECT_FLOAT_EQ(yard.routeTimer, changed ? -10.0f : 1.5f) << s.x << "," << s.y;
+        EXPECT_EQ(board->selectedTrack, nullptr) << "an arrow press ends the entry";
+    }
+    // Without arrivals their arrows do nothing.
+    for (auto* a : yard.arrivals) delete a;
+    yard.arrivals.clear();
+    press(686, 424);
+    EXPECT_EQ(yard.arrivalsMode, 0);
+}
+
+TEST_F(YardBoardTest, TypingFillsTheTrainNumber) {
+    type("x");
+    EXPECT_EQ(board->trainNumber, "") << "no entry, nothing typed";
+    press(205, 150);
+    type(std::string("a Z9:-[~") + BACKSPACE + "q");
+    EXPECT_EQ(board->trainNumber, "a Z9q");
+    type(std::string(6, BACKSPACE));
+    EXPECT_EQ(board->trainNumber, "");
+    // Tab keeps the focus on the train number during a slot entry.
+    type(std::string(1, TAB));
+    EXPECT_EQ(board->focus, 0);
+    press(135, 150);
+    const uint8_t focus[] = {1, 2, 0, 1};
+    for (uint8_t f : focus) {
+        type(std::string(1, TAB));
+        EXPECT_EQ(board->focus, f);
+    }
+}
+
+TEST_F(YardBoardTest, CountAndStopCodeTakeDigits) {
+    struct Case {
+        uint8_t focus;
+        const char* typed;
+        uint8_t value;
+    } cases[] = {
+        {1, "123", 12}, {1, "95", 9}, {1, "0", 0}, {1, "1A", 10}, {1, "8Z9", 80}, {1, "s", 0},
+        {1, "25\b", 2}, {1, "10\b", 0}, {1, "4\b", 0},
+        {2, "s", 254},  {2, "s4", 4},  {2, "c", 255}, {2, "c12", 12}, {2, "S", 0}, {2, "7c", 255},
+        {2, "s\b", 0},  {2, "31\b", 3}, {2, "9", 9}, {2, "99", 9},
+    };
+    for (const Case& c : cases) {
+        press(505, 150);
+        for (int i = 0; i < c.focus; ++i) board->onChar(TAB);
+        type(c.typed);
+        EXPECT_EQ(c.focus == 1 ? board->carCount : board->stopCode, c.value) << int(c.focus) << " " << c.typed;
+        EXPECT_EQ(board->trainNumber, "");
+    }
+}
+
+TEST_F(YardBoardTest, EnterPlansADeparture) {
+    press(205, 150);
+    press(175, 150);
+    press(175, 150);  // front of the train at the first slot
+    type(std::string(1, ENTER));
+    EXPECT_EQ(board->selectedTrack, t1) << "no train number: nothing happens";
+    type(std::string("D9") + ENTER);
+    EXPECT_EQ(board->selectedTrack, nullptr);
+    ASSERT_EQ(yard.departures.size(), 1u);
+    EXPECT_EQ(yard.departures[0]->code, "D9");
+    EXPECT_EQ(yard.departures[0]->assignedTrack, t1);
+    EXPECT_EQ(yard.departures[0]->units, 2);
+    EXPECT_EQ(t1->board[1].train, "D9") << "side -1 names the last slot";
+    EXPECT_EQ(t1->board[0].side, -1);
+    EXPECT_EQ(board->trainNumber, "D9") << "the typed fields keep their values";
+
+    // A range beyond the track's slots (the contents changed) keeps the entry open.
+    press(205, 150);
+    type("D8");
+    t1->board.resize(1);
+    type(std::string(1, ENTER));
+    EXPECT_EQ(board->selectedTrack, t1);
+    EXPECT_EQ(yard.departures.size(), 1u);
+}
+
+TEST_F(YardBoardTest, EnterAnnouncesAnArrival) {
+    press(135, 150);
+    type("A5");
+    type(std::string(1, ENTER));
+    EXPECT_EQ(board->selectedTrack, t1) << "no car count: nothing happens";
+    type(std::string(1, TAB) + "2" + TAB + "c" + TAB + TAB);  // Enter from the car-count field
+    ASSERT_EQ(board->focus, 1);
+    type(std::string(1, ENTER));
+    EXPECT_EQ(board->selectedTrack, nullptr);
+    ASSERT_EQ(yard.arrivals.size(), 1u);
+    const TrafficControl::YardArrival& a = *yard.arrivals[0];
+    EXPECT_EQ(a.code, "A5");
+    EXPECT_EQ(a.units, 2);
+    EXPECT_EQ(a.serviceStop, 255);
+    EXPECT_EQ(a.assignedTrack, t1);
+    ASSERT_EQ(t1->board.size(), 6u);
+    EXPECT_EQ(t1->board[0].side, -1) << "two planned places in front";
+
+    press(135, 150);
+    type("B1");
+    board->focus = 0;
+    board->carCount = 1;
+    type(std::string(1, ENTER));
+    EXPECT_EQ(yard.arrivals.size(), 2u);
+}

@@ -1,0 +1,126 @@
+// The traffic-control file tool: the attached list, the pack and file lists,
+// attaching and detaching files.
+#include "ToolFixture.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "editor/ControlEditor.h"
+#include "foundation/FileKey.h"
+#include "hud/HUDButton.h"
+#include "hud/HUDFrame.h"
+#include "hud/HUDList.h"
+#include "scene/ControlFile.h"
+
+using namespace editortest;
+
+namespace {
+
+class ControlToolTest : public ToolFixture {
+protected:
+    void SetUp() override {
+        ToolFixture::SetUp();
+        dir.writeFile("Data/metro/Control/north.ctr", "");
+        dir.writeFile("Data/metro/Control/south.ctr", "");
+        dir.writeFile("Data/metro/Control/notes.txt", "");
+        dir.writeFile("Data/tram/readme.txt", "");
+    }
+    std::unique_ptr<ControlEditor> start() {
+        return std::unique_ptr<ControlEditor>(new ControlEditor(editor.get(), editor->hudRoot, 14));
+    }
+    Scene::HUDList* list(const char* name) { return control<Scene::HUDList>(name); }
+    static std::vector<std::string> texts(Scene::HUDList* l) {
+        std::vector<std::string> out;
+        for (auto& item : l->items) out.push_back(item.text.c_str());
+        return out;
+    }
+    int row(Scene::HUDList* l, const char* text) {
+        for (uint32_t i = 0; i < l->size(); ++i)
+            if (l->items[i].text == text) return int(i);
+        return -1;
+    }
+    void choose(Scene::HUDList* l, const char* text) {
+        const int r = row(l, text);
+        ASSERT_GE(r, 0) << text;
+        l->setSelected(r, true);
+        l->selectCallback(l->id, r);
+    }
+    void click(const char* button) {
+        auto* b = control<Scene::HUDButton>(button);
+        b->clickCallback(b->id);
+    }
+};
+
+TEST_F(ControlToolTest, OpensWithTheAttachedFilesAndTheMapPacksFiles) {
+    open();
+    const uint32_t a = world()->addControlFile("metro", "south.ctr");
+    const uint32_t b = world()->addControlFile("tram", "line.ctr");
+    auto tool = start();
+    EXPECT_TRUE(control<Scene::HUDFrame>("controls")->visible);
+    std::vector<std::string> attached = a < b ? std::vector<std::string>{"metro.south.ctr", "tram.line.ctr"}
+                                              : std::vector<std::string>{"tram.line.ctr", "metro.south.ctr"};
+    EXPECT_EQ(texts(list("controls_list")), attached);
+    EXPECT_EQ(list("controls_list")->itemData(0), uint64_t(a < b ? a : b));
+    Scene::HUDList* packs = list("controls_packs");
+    ASSERT_GE(row(packs, "metro"), 0);
+    EXPECT_EQ(packs->selectedIndex(), row(packs, "metro"));
+    auto files = texts(list("controls_files"));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"north.ctr", "south.ctr"}));
+
+    choose(packs, "tram");
+    EXPECT_TRUE(texts(list("controls_files")).empty());
+}
+
+TEST_F(ControlToolTest, AddAndRemoveAttachAndDetach) {
+    open();
+    auto tool = start();
+    click("controls_add");  // no file chosen
+    EXPECT_TRUE(world()->controlFiles.empty());
+
+    choose(list("controls_files"), "north.ctr");
+    click("controls_add");
+    const uint32_t key = hashName("metro.north.ctr");
+    ASSERT_EQ(world()->controlFiles.count(key), 1u);
+    EXPECT_EQ(texts(list("controls_list")), std::vector<std::string>{"metro.north.ctr"});
+
+    // Again: shown twice, the second row without a key, nothing new attached.
+    click("controls_add");
+    EXPECT_EQ(world()->controlFiles.size(), 1u);
+    ASSERT_EQ(list("controls_list")->size(), 2u);
+    EXPECT_EQ(list("controls_list")->itemData(1), 0u);
+    list("controls_list")->setSelected(1, true);
+    click("controls_del");
+    EXPECT_EQ(world()->controlFiles.size(), 1u);
+    EXPECT_EQ(list("controls_list")->size(), 1u);
+
+    list("controls_list")->setSelected(0, true);
+    click("controls_del");
+    EXPECT_TRUE(world()->controlFiles.empty());
+    EXPECT_EQ(list("controls_list")->size(), 0u);
+}
+
+TEST_F(ControlToolTest, ClosingEndsTheToolAndKeepsTheFiles) {
+    open();
+    world()->addControlFile("metro", "north.ctr");
+    {
+        auto tool = start();
+        auto* frame = control<Scene::HUDFrame>("controls");
+        frame->closeCallback(frame->id);
+        EXPECT_TRUE(tool->done);
+    }
+    EXPECT_FALSE(control<Scene::HUDFrame>("controls")->visible);
+    EXPECT_FALSE(control<Scene::HUDFrame>("controls")->closeCallback.isSet());
+    EXPECT_FALSE(control<Scene::HUDButton>("controls_add")->clickCallback.isSet());
+    EXPECT_EQ(world()->controlFiles.size(), 1u);
+}
+
+TEST_F(ControlToolTest, AMissingControlLeavesTheToolWithoutAWindow) {
+    openWithout({"controls_del"});
+    auto tool = start();
+    EXPECT_FALSE(control<Scene::HUDFrame>("controls")->visible);
+    EXPECT_EQ(list("controls_packs")->size(), 0u);
+    EXPECT_FALSE(tool->done);
+}
+
+}  // namespace

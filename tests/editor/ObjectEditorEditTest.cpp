@@ -1,0 +1,343 @@
+// The object editing tool: selecting with the mouse, deleting, the offset
+// and cant fields, the coupling with the signalman's panel and the property
+// panels (sub-meshes, variables, triggers and their targets, bed type, link).
+#include "ObjectToolScene.h"
+#include "editor/EditorPanel.h"
+#include "editor/ObjectEditorEdit.h"
+#include "game/EditorInputControl.h"
+#include "scene/TerrainSplineObject.h"
+#include "traffic/Control.h"
+#include "traffic/SchematicDisplay.h"
+
+using namespace editortest;
+
+namespace {
+
+const FileKey signalMesh = hashPackFile("alpha", "/Meshes/signal.msh");
+const FileKey plainMesh = hashPackFile("alpha", "/Meshes/plain.msh");
+const uint32_t hashSignal = 0x201;
+
+// A panel over a real schematic display of an empty system.
+class DisplayPanel : public EditorPanel {
+public:
+    Control system;
+    TrafficControl::Display schematic;
+    std::vector<int> tools;  // every setTool
+    explicit DisplayPanel(Render::RenderEngine* engine)
+        : schematic(&system, engine, Vector2D(0, 300), Vector2D(800, 600), nullptr) {}
+    TrafficControl::Display* display() override { return &schematic; }
+    void setTool(int t) override {
+        tools.push_back(t);
+        schematic.setTool(t);
+    }
+    bool consoleActive() const override { return false; }
+    void update(float) override {}
+    void render(int) override {}
+    bool onChar(char) override { return false; }
+    bool onMouseDown(const ScreenPoint&, uint16_t, bool, bool, uint8_t) override { return false; }
+    bool onMouseMove(const ScreenPoint&, const ScreenPoint&, uint16_t, bool, bool, uint8_t) override {
+        return false;
+    }
+    bool onMouseUp(const ScreenPoint&, const ScreenPoint&, uint16_t, bool, bool, uint8_t) override { return false; }
+};
+
+class ObjectEditorEditTest : public ObjectToolScene {
+protected:
+    ObjectEditorEdit* tool = nullptr;
+    Render::Mesh* pickable = nullptr;
+
+    void SetUp() override {
+        ObjectToolScene::SetUp();
+        Bytes vars;
+        vars.text("signal").u32(hashSignal).u8(VARIABLE_STRING).text("S1");
+        catalogue(0, record(signalMesh, 0x02, 17, "Signal", {}, vars, 1), 1);
+        pickable = mesh(signalMesh, true);
+        addSubMesh(pickable, "lamp", 1, 255, {{4, "on"}});
+        addSubMesh(pickable, "head", 2, 0, {{0, "red"}, {1, "green"}});
+        mesh(plainMesh, true);
+        openEditor();
+        tile();
+        start();
+    }
+    void start() {
+        editor->onCommand(302);
+        tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+        ASSERT_NE(tool, nullptr);
+    }
+    void leftClick() { tool->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0); }
+    // A track object standing where the mouse ray meets it, on a piece along
+    // z through the ray's point 5 m up.
+    Scene::TerrainTrackObject* trackObjectOnRay(FileKey key = signalMesh) {
+        Scene::Track* p = piece(Vector3D(64, 5, -5), Vector3D(64, 5, 15));
+        return onTrack(engine->meshCache[key], p, 10);
+    }
+    // Lifts an object out of the mouse ray.
+    static void moveAway(Scene::TerrainTrackObject* object) {
+        const Vector3D up(0, 100, 0), none;
+        object->setOffset(&up, &none);
+    }
+    std::vector<std::string> triggerRows() { return rows("editobj_triggers"); }
+};
+
+}  // namespace
+
+TEST_F(ObjectEditorEditTest, LeftClickSelectsMarksAndFillsTheFrame) {
+    EXPECT_TRUE(control<Scene::HUDFrame>("editobj")->visible);
+    Scene::TerrainTrackObject* object = trackObjectOnRay();
+    const Vector3D aside(0.5f, 0, 0), none;
+    object->setOffset(&aside, &none);
+    object->addTrigger(false);
+    object->addTrigger(true);
+
+    tool->onMouseDown(ScreenPoint{400, 300}, 4, false, false, 0);
+    EXPECT_FALSE(tool->selection.isAlive()) << "right button";
+    leftClick();
+    ASSERT_EQ(tool->selected(), object);
+    EXPECT_EQ(object->selected, 1);
+    EXPECT_EQ(rows("editobj_submeshmult"), (std::vector<std::string>{"lamp"}));
+    EXPECT_EQ(rows("editobj_submesh"), (std::vector<std::string>{"head"}));
+    EXPECT_EQ(rows("editobj_variables"), (std::vector<std::string>{"signal <S1>"}));
+    EXPECT_EQ(object->variable(hashSignal).toString(), "S1") << "completed from the catalogue";
+    EXPECT_EQ(triggerRows(), (std::vector<std::string>{"Trigger 1", "AntiTrigger 2"}));
+    EXPECT_EQ(control<Scene::HUDText>("editobj_px")->value, "0.500000");
+    EXPECT_EQ(control<Scene::HUDText>("editobj_cant1")->value, "");
+    EXPECT_EQ(control<Scene::HUDLabel>("editobj_sound")->text, "");
+
+    // Nothing under the mouse: the mark goes and nothing is selected.
+    moveAway(object);
+    leftClick();
+    EXPECT_FALSE(tool->selection.isAlive());
+    EXPECT_EQ(object->selected, 0);
+
+    tool->onControl(EditorCancel, true);
+    EXPECT_TRUE(tool->done);
+}
+
+TEST_F(ObjectEditorEditTest, OffsetFieldsApplyEveryCharacter) {
+    Scene::TerrainTrackObject* object = trackObjectOnRay();
+    leftClick();
+    ASSERT_EQ(tool->selected(), object);
+    const struct {
+        const char* text;
+        float y;
+    } steps[] = {{"", 0}, {"1", 1}, {"1.", 1}, {"1.5", 1.5f}};
+    for (const auto& s : steps) {
+        type("editobj_py", s.text);
+        EXPECT_FLOAT_EQ(object->offsetPosition.y, s.y) << s.text;
+    }
+    tool->onControl(EditorToggleCant, true);
+    EXPECT_EQ(object->followCant, 0);
+}
+
+TEST_F(ObjectEditorEditTest, DeleteRemovesTheSelectionAndEndsPicking) {
+    Scene::TerrainTrackObject* object = trackObjectOnRay();
+    object->addTrigger(false);
+    leftClick();
+    click("editobj_triggers", 0);
+    press("editobj_selecttrig");
+    EXPECT_TRUE(tool->targetMode);
+    tool->onControl(EditorDelete, true);
+    EXPECT_FALSE(tool->selection.isAlive());
+    EXPECT_FALSE(tool->targetMode);
+    EXPECT_FALSE(control<Scene::HUDButton>("editobj_selecttrig")->active);
+    // Handlers find no selection; a press selects again.
+    press("editobj_addtrig");
+    Scene::TerrainTrackObject* next = trackObjectOnRay();
+    leftClick();
+    EXPECT_EQ(tool->selected(), next);
+}
+
+TEST_F(ObjectEditorEditTest, PanelsChangeTheSelectedObject) {
+    Scene::TerrainTrackObject* object = trackObjectOnRay();
+    leftClick();
+
+    click("editobj_submesh", 0);  // "head"
+    EXPECT_EQ(rows("editobj_submeshpart"), (std::vector<std::string>{"disabled", "red", "green"}));
+    EXPECT_EQ(control<Scene::HUDList>("editobj_submeshpart")->selectedIndex(), 1);
+    click("editobj_submeshpart", 0);
+    EXPECT_EQ(object->subMeshSelection(2).variant, 255);
+    click("editobj_submeshmult", 0);
+    EXPECT_EQ(object->subMeshSelection(1).variant, 0);
+    click("editobj_submeshmult", 0);
+    EXPECT_EQ(object->subMeshSelection(1).variant, 255);
+
+    click("editobj_variables", 0);
+    EXPECT_EQ(control<Scene::HUDText>("editobj_variable")->value, "S1");
+    type("editobj_variable", "S2");
+    EXPECT_EQ(object->variable(hashSignal).toString(), "S2");
+    EXPECT_EQ(rows("editobj_variables")[0], "signal <S1>");
+
+    press("editobj_addtrig");
+    press("editobj_addantitrig");
+    press("editobj_addtrig");
+    EXPECT_EQ(triggerRows(), (std::vector<std::string>{"Trigger 1", "AntiTrigger 2", "Trigger 3"}));
+    click("editobj_triggers", 1);
+    type("editobj_trigtimeout", "2.5");
+    type("editobj_trigtarget", "B7");
+    EXPECT_FLOAT_EQ(object->getTrigger(1).timeout, 2.5f);
+    EXPECT_EQ(object->getTrigger(1).target, "B7");
+    click("editobj_triggers", 0);
+    press("editobj_removetrig");
+    EXPECT_EQ(triggerRows(), (std::vector<std::string>{"AntiTrigger 1", "Trigger 2"}));
+    click("editobj_triggers", 0);
+    EXPECT_EQ(control<Scene::HUDText>("editobj_trigtimeout")->value, "2.50");
+
+    const int8_t direction = object->trackPosition.direction;
+    press("editobj_inverttrig");
+    EXPECT_EQ(object->trackPosition.direction, -direction);
+}
+
+TEST_F(ObjectEditorEditTest, TargetAndLinkPickingToggleAndUnlink) {
+    Scene::TerrainTrackObject* object = trackObjectOnRay();
+    leftClick();
+    press("editobj_addtrig");
+    click("editobj_triggers", 0);
+    press("editobj_selecttrig");
+    ASSERT_TRUE(tool->targetMode);
+    leftClick();  // the same object, as the one under the mouse
+    EXPECT_EQ(object->getTrigger(0).objects.size(), 1u);
+    EXPECT_EQ(tool->highlighted.size(), 1u);
+    leftClick();
+    EXPECT_TRUE(object->getTrigger(0).objects.empty());
+    EXPECT_TRUE(tool->highlighted.empty());
+    press("editobj_selecttrig");
+    EXPECT_FALSE(tool->targetMode);
+
+    Scene::TerrainSingleObject* other = single(engine->meshCache[plainMesh], onRay(3));  // nearer
+    press("editobj_link");
+    EXPECT_TRUE(control<Scene::HUDButton>("editobj_link")->active);
+    leftClick();
+    EXPECT_EQ(object->linkedObject.get(), other);
+    EXPECT_FALSE(tool->linkMode);
+    EXPECT_FALSE(control<Scene::HUDButton>("editobj_link")->active);
+
+    other->destroy();
+    moveAway(object);
+    press("editobj_link");
+    leftClick();  // nothing under the mouse: the link goes
+    EXPECT_FALSE(object->linkedObject.isAlive());
+    EXPECT_EQ(object->linkedId, 0u);
+}
+
+TEST_F(ObjectEditorEditTest, BedTypeButtonCyclesTheOwnTracks) {
+    Scene::TerrainSingleObject* object = single(engine->meshCache[plainMesh], onRay(5));
+    const Scene::ObjectHandle owner = object->handle();
+    TrackFrame a, b;
+    b.position = Vector3D(0, 0, 10);
+    auto* own = new Scene::Track(&owner, Scene::Track::StraightChord, &a, &b, world()->newTrackId());
+    own->bedType = 2;
+    object->addTrack(own);
+    leftClick();
+    ASSERT_EQ(tool->selected(), object);
+    EXPECT_EQ(control<Scene::HUDLabel>("editobj_sound")->text, "Steel");
+    press("editobj_soundtoggle");
+    EXPECT_EQ(control<Scene::HUDLabel>("editobj_sound")->text, "Ballast");
+    EXPECT_EQ(own->bedType, 0);
+}
+
+TEST_F(ObjectEditorEditTest, EachSelectionLoadsItsOwnCursorIntoThePanel) {
+    auto* panel = new DisplayPanel(engine.get());
+    editor->panel = panel;
+    Scene::TerrainTrackObject* first = trackObjectOnRay(plainMesh);
+    first->controlCursor.point = 1;
+    leftClick();
+    tool->update(0.02f);
+    EXPECT_EQ(panel->schematic.tool, TrafficControl::Display::ToolTrackCursor);
+    EXPECT_EQ(panel->schematic.cursor.point, 1) << "loaded from the object";
+    panel->schematic.cursor.point = 2;  // the user picks in the panel
+    tool->update(0.02f);
+    EXPECT_EQ(first->controlCursor.point, 2) << "written into the object";
+
+    moveAway(first);
+    Scene::TerrainTrackObject* second = trackObjectOnRay(plainMesh);
+    second->controlCursor.point = 0;
+    leftClick();
+    ASSERT_EQ(tool->selected(), second);
+    tool->update(0.02f);
+    EXPECT_EQ(second->controlCursor.point, 0) << "not the first object's cursor";
+    EXPECT_EQ(panel->schematic.cursor.point, 0);
+
+    tool->onControl(EditorDelete, true);
+    tool->update(0.02f);
+    EXPECT_EQ(panel->schematic.tool, TrafficControl::Display::ToolNone);
+    editor->panel = nullptr;
+    delete panel;
+}
+
+TEST_F(ObjectEditorEditTest, MissingMandatoryControlIsNamedBeforeTheProgramEnds) {
+    Scene::HUDControl* sound = control<Scene::HUDLabel>("editobj_sound");
+    sound->name = "renamed";
+    trackObjectOnRay();
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(
+        {
+            try {
+                leftClick();
+            } catch (int code) {
+                EXPECT_EQ(code, 2);
+                throw;
+            }
+        },
+        int);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("lacks the control \"editobj_sound\""), std::string::npos);
+}
+
+TEST_F(ObjectEditorEditTest, PanelToolFollowsTheKindOfSelection) {
+    auto* panel = new DisplayPanel(engine.get());
+    editor->panel = panel;
+    Render::Mesh* turnoutMesh = mesh(hashPackFile("alpha", "/Meshes/turnout.msh"), true);
+    addSubMesh(turnoutMesh, "blade", 1, 0, {{0, "left"}, {1, "right"}});
+    turnoutMesh->subMeshes.back()->flags = 3;
+
+    Scene::TerrainTrackObject* signal = trackObjectOnRay();
+    signal->setKind(17);
+    leftClick();
+    tool->update(0.02f);
+    EXPECT_EQ(panel->schematic.tool, TrafficControl::Display::ToolSignal);
+    EXPECT_EQ(panel->schematic.selectedSignal, nullptr);
+    moveAway(signal);
+
+    Scene::TerrainSingleObject* turnout = single(turnoutMesh, onRay(5));
+    ASSERT_EQ(turnout->hasStateSubMesh, 1);
+    leftClick();
+    ASSERT_EQ(tool->selected(), turnout);
+    tool->update(0.02f);
+    EXPECT_EQ(panel->schematic.tool, TrafficControl::Display::ToolJunction);
+    panel->schematic.previewPosition = 1;  // the user inverts the link in the panel
+    tool->update(0.02f);
+    EXPECT_EQ(turnout->linkMode, 1);
+    EXPECT_EQ(turnout->junction, nullptr);
+    turnout->destroy();
+
+    single(engine->meshCache[plainMesh], onRay(5));  // no turnout flag
+    leftClick();
+    tool->update(0.02f);
+    EXPECT_EQ(panel->schematic.tool, TrafficControl::Display::ToolNone);
+    editor->panel = nullptr;
+    delete panel;
+}
+
+TEST_F(ObjectEditorEditTest, CantFieldsShowAndSetTheRollOfSplineObjects) {
+    Render::Mesh* rail = mesh(hashPackFile("alpha", "/Meshes/rail.msh"));
+    rail->length = 5.0f;
+    TrackFrame a, b;
+    a.angles.z = 0.1f;
+    b.position = Vector3D(0, 0, 20);
+    b.angles.z = 0.2f;
+    Scene::ObjectHandle spline = tile()->createSplineObject(world()->newObjectId(), rail, Scene::Track::Curve, &a, &b);
+    ASSERT_TRUE(spline.isAlive());
+    tool->selection = spline;
+    tool->fillFrame();
+    EXPECT_EQ(control<Scene::HUDText>("editobj_cant1")->value, "0.100");
+    EXPECT_EQ(control<Scene::HUDText>("editobj_cant2")->value, "0.200");
+    type("editobj_cant1", "0.3");
+    float start = 0, end = 0;
+    dynamic_cast<Scene::TerrainSplineObject*>(spline.get())->getCant(&start, &end);
+    EXPECT_FLOAT_EQ(start, 0.3f);
+    EXPECT_FLOAT_EQ(end, 0.2f);
+
+    tool->selection = single(engine->meshCache[plainMesh], onRay(5))->handle();
+    tool->fillFrame();
+    EXPECT_EQ(control<Scene::HUDText>("editobj_cant1")->value, "");
+    EXPECT_EQ(control<Scene::HUDText>("editobj_cant2")->value, "");
+}

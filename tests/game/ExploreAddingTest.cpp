@@ -1,0 +1,359 @@
+// The explore mode's add-vehicle frame (building a consist from the vehicle
+// catalogue and placing it at a start marker), its overlay-loading frame and
+// its tool-dock items.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+#include "fixtures/PackageWriter.h"
+#include "fixtures/TempDir.h"
+#include "fixtures/TrackNetwork.h"
+#include "foundation/PackIndex.h"
+#include "foundation/VariableValue.h"
+#include "game/Explore.h"
+#include "game/MapFile.h"
+#include "game/ToolDock.h"
+#include "GameTestHelpers.h"
+#include "hud/HUDButton.h"
+#include "hud/HUDFrame.h"
+#include "hud/HUDList.h"
+#include "hud/HUDText.h"
+#include "scene/TerrainTile.h"
+#include "scene/World.h"
+#include "track/TerrainTrackObject.h"
+#include "traffic/Control.h"
+#include "train/Train.h"
+#include "train/TrainCoupler.h"
+
+namespace {
+
+const char* const Layout =
+    "<control><menubar name=\"menu\"><menu title=\"Game\"><item id=\"501\" title=\"Add\"/></menu></menubar>"
+    "<frame name=\"addveh\" left=\"100\" top=\"100\" width=\"400\" height=\"300\" title=\"Add\" visible=\"false\">"
+    "<list name=\"addveh_packlist\" left=\"0\" top=\"20\" width=\"100\" height=\"100\"/>"
+    "<list name=\"addveh_vehlist\" left=\"100\" top=\"20\" width=\"100\" height=\"100\"/>"
+    "<list name=\"addveh_conlist\" left=\"200\" top=\"20\" width=\"100\" height=\"100\"/>"
+    "<list name=\"addveh_spawnlist\" left=\"300\" top=\"20\" width=\"100\" height=\"100\"/>"
+    "<button name=\"addveh_addcon\" left=\"0\" top=\"200\" width=\"50\" height=\"20\" title=\"Add\"/>"
+    "<button name=\"addveh_addconrev\" left=\"50\" top=\"200\" width=\"50\" height=\"20\" title=\"Rev\"/>"
+    "<button name=\"addveh_remcon\" left=\"100\" top=\"200\" width=\"50\" height=\"20\" title=\"Del\"/>"
+    "<button name=\"addveh_ok\" left=\"150\" top=\"200\" width=\"50\" height=\"20\" title=\"OK\"/>"
+    "<text name=\"addveh_number\" left=\"200\" top=\"200\" width=\"50\" height=\"20\"/>"
+    "</frame>"
+    "<frame name=\"loadctd\" left=\"100\" top=\"100\" width=\"300\" height=\"200\" title=\"Load\" visible=\"false\">"
+    "<list name=\"loadctd_pack\" left=\"0\" top=\"20\" width=\"100\" height=\"100\"/>"
+    "<list name=\"loadctd_file\" left=\"100\" top=\"20\" width=\"100\" height=\"100\"/>"
+    "<button name=\"loadctd_load\" left=\"0\" top=\"150\" width=\"50\" height=\"20\" title=\"Load\"/>"
+    "</frame></control>";
+
+// Series of the pack "Fleet": Alpha numbers 1-3, Beta only number 1, Ghost
+// with a definition that does not exist. Vehicles are 20 m long.
+const char* const SeriesFile =
+    "<fleet>"
+    "<serie name=\"Alpha\" low=\"1\" high=\"3\" number=\"3\"><default pack=\"Fleet\" xml=\"/Trains/a.xml\"/></serie>"
+    "<serie name=\"Beta\" low=\"1\" high=\"1\" number=\"1\"><default pack=\"Fleet\" xml=\"/Trains/b.xml\"/></serie>"
+    "<serie name=\"Ghost\" low=\"1\" high=\"2\" number=\"2\"><default pack=\"Fleet\" xml=\"/Trains/none.xml\"/>"
+    "</serie></fleet>";
+const char* const Definition =
+    "<train name=\"T\"><vehicle length=\"20\"><friction/><resistance/></vehicle>"
+    "<car><coupler id=\"0\"/><coupler id=\"1\"/></car></train>";
+
+class ExploreAddingTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    TrackNetwork net;
+    Scene::Track* piece = net.straight(200.0f);
+    MenuEngine engine;
+    Game game;
+    std::unique_ptr<Explore> mode;
+
+    void SetUp() override {
+        dir.writeFile("Data/Global/Style/ExploreMenu.xml", Layout);
+        PackageWriter archive;
+        archive.add("Fleet", "/Vehicles/fleet.xml", SeriesFile);
+        archive.add("Fleet", "/Trains/a.xml", Definition);
+        archive.add("Fleet", "/Trains/b.xml", Definition);
+        archive.vehicles = {hashPackFile("Fleet", "/Vehicles/fleet.xml")};
+        archive.save("fleet.000");
+        resetPackIndex();
+        game.engine = &engine;
+        game.world = new Scene::World(&engine, &game);
+    }
+    void TearDown() override {
+        if (mode) {
+            for (auto& entry : mode->mapFile->trains) delete entry.second;
+            mode->mapFile->trains.clear();
+        }
+        mode.reset();
+        resetPackIndex();
+    }
+
+    // A track object of the kind standing `distance` metres along the piece,
+    // facing +1, turned by `heading`.
+    Scene::TerrainTrackObject* marker(uint16_t kind, const char* code, float distance = 100.0f,
+                                      float heading = 0.0f) {
+        Scene::World* world = game.world;
+        const int16_t grid[2] = {0, 0};
+        Scene::TerrainTile* tile = world->getTile(grid);
+        TrackPosition position = TrackPosition::fromDistance(piece, distance, 1);
+        Vector3D zero, rotation(0.0f, heading, 0.0f), one(1.0f, 1.0f, 1.0f);
+        auto* o = new Scene::TerrainTrackObject(world->newObjectId(), world, tile, nullptr, &position, &zero,
+                                                &rotation, &one);
+        tile->objects.push_back(o);
+        if (code) o->variable("code") = VariableValue(String(code));
+        o->setKind(kind);
+        return o;
+    }
+    // The mode on the world as it stands (the map named does not exist).
+    void start() {
+        testing::internal::CaptureStdout();
+        mode.reset(new Explore(&game, "Nowhere", "none.map"));
+        testing::internal::GetCapturedStdout();
+    }
+
+    Scene::HUDText* numberField() { return mode->menuRoot->getControl<Scene::HUDText>("addveh_number"); }
+    void press(const char* button) { mode->menuRoot->getControl<Scene::HUDButton>(button)->clickCallback(0); }
+    // Chooses series `row` of all series and adds it with the number typed.
+    void add(int row, bool reversed, const char* number = "") {
+        mode->vehicleList->selectCallback(0, row);
+        numberField()->value = number;
+        press(reversed ? "addveh_addconrev" : "addveh_addcon");
+    }
+    void selectSpawn(const char* code) {
+        for (uint32_t i = 0; i < mode->spawnList->size(); ++i)
+            if (mode->spawnList->item(i).text == code) mode->spawnList->selected = int32_t(i);
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const HUDListItem& item : mode->consistLines->items) out.push_back(item.text.c_str());
+        return out;
+    }
+    // The placed vehicles in the order of placing.
+    std::vector<Train*> placed() const {
+        std::vector<Train*> out;
+        for (auto& entry : mode->mapFile->trains) out.push_back(entry.second);
+        return out;
+    }
+};
+
+// Where a vehicle stands: its end-0 coupler's position (a vehicle without
+// wheelsets keeps its couplers at the placing position).
+struct Placement {
+    float distance;
+    int direction;
+};
+Placement placementOf(Train* vehicle) {
+    const TrackPosition& p = vehicle->couplers[0]->trackPosition;
+    return {p.distance, p.direction};
+}
+
+}  // namespace
+
+TEST_F(ExploreAddingTest, FrameListsPacksSeriesAndCodedMarkersSorted) {
+    marker(34, "North");
+    marker(82, "Buffer");
+    marker(34, "");           // no code: not offered
+    marker(34, nullptr);
+    marker(33, "Platform");   // another kind
+    start();
+    ASSERT_NE(mode->addVehicleFrame, nullptr);
+    EXPECT_FALSE(mode->addVehicleFrame->visible);
+    ASSERT_EQ(mode->packList->size(), 1u);
+    EXPECT_STREQ(mode->packList->item(0).text.c_str(), "fleet");  // pack names are lower-cased
+    EXPECT_EQ(mode->vehicleList->size(), 3u);
+    ASSERT_EQ(mode->spawnList->size(), 2u);
+    EXPECT_STREQ(mode->spawnList->item(0).text.c_str(), "Buffer");
+    EXPECT_STREQ(mode->spawnList->item(1).text.c_str(), "North");
+    EXPECT_EQ(mode->markers.size(), 2u);
+
+    // The dock's "Add Vehicle" icon (the only one without a traffic-control
+    // system) opens the frame.
+    ASSERT_NE(mode->toolDock, nullptr);
+    ASSERT_EQ(mode->toolDock->items.size(), 1u);
+    EXPECT_STREQ(mode->toolDock->items[0]->label.c_str(), "Add Vehicle");
+    mode->onMouseMove(ScreenPoint(5, 475), ScreenPoint(), 0, false, false, 0);
+    EXPECT_TRUE(mode->onMouseDown(ScreenPoint(5, 475), 1, false, false, 0));
+    EXPECT_TRUE(mode->addVehicleFrame->visible);
+}
+
+TEST_F(ExploreAddingTest, AddsLinesWithTypedOrDrawnNumbers) {
+    start();
+    numberField()->value = "5";
+    press("addveh_addcon");
+    EXPECT_STREQ(numberField()->value.c_str(), "5") << "no series chosen: nothing happens";
+    EXPECT_TRUE(mode->pendingConsist.empty());
+
+    add(0, false, "7");                 // typed: used as it stands, not reserved
+    add(1, true);                       // Beta's only number is drawn
+    add(1, false);                      // Beta is full: number 0
+    add(1, true, "65537");              // kept in 16 bits
+    EXPECT_EQ(lines(), (std::vector<std::string>{"< Alpha 7", "> Beta 1", "< Beta 0", "> Beta 1"}));
+    EXPECT_STREQ(numberField()->value.c_str(), "");
+    ASSERT_EQ(mode->pendingConsist.size(), 4u);
+    EXPECT_TRUE(mode->pendingConsist[1].reversed);
+    EXPECT_EQ(mode->pendingConsist[2].number, 0);
+    EXPECT_EQ(mode->currentSeries.series->inUse.size(), 1u);
+    EXPECT_EQ(mode->vehicleCatalog->series[0]->inUse.size(), 0u);
+
+    press("addveh_remcon");
+    EXPECT_EQ(mode->pendingConsist.size(), 4u) << "removing does nothing";
+    mode->onCommand(501);
+    EXPECT_TRUE(mode->pendingConsist.empty()) << "opening the frame starts a new consist";
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(mode->vehicleList->size(), 3u) << "the series list keeps its rows";
+}
+
+TEST_F(ExploreAddingTest, PackSelectionNarrowsTheSeriesList) {
+    start();
+    mode->packList->selected = 0;
+    mode->packList->selectCallback(0, 0);
+    EXPECT_EQ(mode->vehicleList->size(), 3u);
+    mode->vehicleList->selectCallback(0, 2);
+    EXPECT_STREQ(mode->currentSeries.series->name.c_str(), "Ghost");
+    mode->vehicleList->selectCallback(0, 9);  // no such row: the choice stays
+    EXPECT_STREQ(mode->currentSeries.series->name.c_str(), "Ghost");
+}
+
+TEST_F(ExploreAddingTest, PlacesTheConsistFromTheMarkerWithFlipsAndCouplings) {
+    // The marker stands at 100 m facing +1; the consist grows towards -1.
+    // A forward then B reversed; with "reverse" set on the marker both turn.
+    struct Case {
+        uint32_t reverse;
+        float heading;
+        Placement first, second;
+        uint8_t secondEnd;  // the second vehicle's end coupled to the first's free end
+    } cases[] = {
+        {0, 0.0f, {100, -1}, {60, 1}, 1},
+        {1, 0.0f, {80, 1}, {80, -1}, 0},
+        {0, 3.0f, {100, 1}, {140, -1}, 1},  // turned marker: its own direction
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("reverse " + std::to_string(c.reverse) + " heading " + std::to_string(c.heading));
+        Scene::TerrainTrackObject* start1 = marker(34, "S", 100.0f, c.heading);
+        if (c.reverse) start1->variable("reverse") = VariableValue(uint32_t(1));
+        start();
+        add(0, false);
+        add(0, true);
+        selectSpawn("S");
+        mode->addVehicleFrame->visible = true;
+        press("addveh_ok");
+        std::vector<Train*> vehicles = placed();
+        ASSERT_EQ(vehicles.size(), 2u);
+        EXPECT_FALSE(mode->addVehicleFrame->visible);
+        EXPECT_EQ(placementOf(vehicles[0]).distance, c.first.distance);
+        EXPECT_EQ(placementOf(vehicles[0]).direction, c.first.direction);
+        EXPECT_EQ(placementOf(vehicles[1]).distance, c.second.distance);
+        EXPECT_EQ(placementOf(vehicles[1]).direction, c.second.direction);
+        const bool firstFlipped = c.reverse != 0;
+        TrainCoupler* joined = vehicles[1]->couplers[c.secondEnd];
+        EXPECT_EQ(joined->coupledVehicle, vehicles[0]);
+        EXPECT_EQ(joined->coupledEnd, firstFlipped ? 0 : 1);
+        EXPECT_FALSE(vehicles[0]->couplers[firstFlipped ? 1 : 0]->attachedObject.isAlive()) << "no buffer stop";
+        EXPECT_EQ(vehicles[0]->number, mode->pendingConsist[0].number);
+        TearDown();
+        game.world->clear();
+    }
+}
+
+TEST_F(ExploreAddingTest, ReversedFirstVehicleHoldsTheBufferStopByEndOne) {
+    Scene::TerrainTrackObject* buffer = marker(82, "End");
+    start();
+    add(0, true);
+    selectSpawn("End");
+    press("addveh_ok");
+    std::vector<Train*> vehicles = placed();
+    ASSERT_EQ(vehicles.size(), 1u);
+    EXPECT_EQ(vehicles[0]->couplers[1]->attachedObject.get(), buffer);
+    EXPECT_FALSE(vehicles[0]->couplers[0]->attachedObject.isAlive());
+    // Pressing OK again places the same consist again.
+    press("addveh_ok");
+    EXPECT_EQ(placed().size(), 2u);
+}
+
+TEST_F(ExploreAddingTest, ConsistStopsWhereTheTrackEndsOrADefinitionIsMissing) {
+    marker(34, "Near", 30.0f);
+    start();
+    add(0, false);
+    add(0, false);
+    add(0, false);  // would stand at -10 m
+    selectSpawn("Near");
+    mode->addVehicleFrame->visible = true;
+    press("addveh_ok");
+    EXPECT_EQ(placed().size(), 2u);
+    EXPECT_FALSE(mode->addVehicleFrame->visible);
+
+    // A series whose definition is missing: the vehicles before it stay and
+    // the program carries on.
+    mode->onCommand(501);
+    add(0, false);
+    add(2, false);
+    add(0, false);
+    testing::internal::CaptureStdout();
+    press("addveh_ok");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open TrainXML\n");
+    EXPECT_EQ(placed().size(), 3u);
+}
+
+TEST_F(ExploreAddingTest, NothingIsPlacedWithoutSeriesMarkerOrEntries) {
+    marker(34, "S");
+    Scene::TerrainTrackObject* offTrack = marker(34, "Off");
+    offTrack->trackPosition.track = nullptr;
+    start();
+    press("addveh_ok");  // no series chosen
+    mode->vehicleList->selectCallback(0, 0);
+    press("addveh_ok");  // no marker chosen
+    selectSpawn("S");
+    mode->addVehicleFrame->visible = true;
+    press("addveh_ok");  // empty consist: the frame stays
+    EXPECT_TRUE(mode->addVehicleFrame->visible);
+    add(0, false);
+    selectSpawn("Off");
+    press("addveh_ok");
+    EXPECT_TRUE(mode->addVehicleFrame->visible);
+    EXPECT_TRUE(placed().empty());
+}
+
+TEST_F(ExploreAddingTest, MissingWidgetLeavesTheFrameOutButTheModeRuns) {
+    std::string layout = Layout;
+    layout.replace(layout.find("addveh_ok"), 9, "addveh_xx");
+    dir.writeFile("Data/Global/Style/ExploreMenu.xml", layout);
+    start();
+    EXPECT_EQ(mode->addVehicleFrame, nullptr);
+    EXPECT_EQ(mode->spawnList, nullptr);
+    mode->onCommand(501);  // nothing to open
+    EXPECT_EQ(mode->toolDock->items.size(), 1u);
+}
+
+TEST_F(ExploreAddingTest, OverlayFrameLoadsACtdFileIntoTheFirstSystem) {
+    dir.writeFile("Data/lines/Activities/extra.ctd",
+                  "<control><destinationcode code=\"Q\" id=\"7\"/></control>");
+    dir.writeFile("Data/lines/Activities/day.act", "<activity/>");
+    game.world->addControlFile("Lines", "none.bin");  // no file: an empty system
+    start();
+    EXPECT_EQ(mode->toolDock->items.size(), 2u) << "a system adds the traffic-control icon";
+    EXPECT_STREQ(mode->toolDock->items[0]->label.c_str(), "Traffic Control");
+
+    mode->onCommand(606);
+    auto* frame = mode->menuRoot->getControl<Scene::HUDFrame>("loadctd");
+    auto* packs = mode->menuRoot->getControl<Scene::HUDList>("loadctd_pack");
+    auto* files = mode->menuRoot->getControl<Scene::HUDList>("loadctd_file");
+    EXPECT_TRUE(frame->visible);
+    int lines = -1;
+    for (uint32_t i = 0; i < packs->size(); ++i)
+        if (packs->item(i).text == "lines") lines = int(i);
+    ASSERT_GE(lines, 0);
+    EXPECT_EQ(mode->packNames.size(), packs->size());
+
+    mode->menuRoot->getControl<Scene::HUDButton>("loadctd_load")->clickCallback(0);
+    EXPECT_TRUE(frame->visible) << "no selection: nothing happens";
+
+    packs->selected = lines;
+    packs->selectCallback(0, lines);
+    ASSERT_EQ(files->size(), 1u) << "only .ctd files";
+    EXPECT_STREQ(files->item(0).text.c_str(), "extra.ctd");
+    files->selected = 0;
+    mode->menuRoot->getControl<Scene::HUDButton>("loadctd_load")->clickCallback(0);
+    EXPECT_FALSE(frame->visible);
+    EXPECT_EQ(game.world->controls().front()->destinationId("Q"), 7);
+}

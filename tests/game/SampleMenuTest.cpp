@@ -1,0 +1,112 @@
+// The sample data lets the explore mode add vehicles: its menu offers
+// working add-vehicle and overlay frames, and its vehicle series places a
+// car at the sample line's start marker.
+#define SAMPLE_DATA_NO_MAIN
+#include "tools/make_sample_data.cpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include "fixtures/TempDir.h"
+#include "game/Explore.h"
+#include "GameTestHelpers.h"
+#include "game/MapFile.h"
+#include "game/ToolDock.h"
+#include "render/Texture.h"
+#include "hud/HUDButton.h"
+#include "hud/HUDFrame.h"
+#include "hud/HUDList.h"
+#include "track/TerrainTrackObject.h"
+#include "train/Train.h"
+#include "train/TrainCar.h"
+#include "train/TrainBogie.h"
+#include "train/TrainCarDef.h"
+
+namespace {
+
+class SampleMenu : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<Render::DXRenderEngine> engine;
+    Game game;
+
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(sample::makeSampleData(dir.path() + "/work"), 0);
+        testing::internal::GetCapturedStdout();
+        resetPackIndex();
+        gpu::selectBackend(gpu::Backend::Recording);
+        RenderSettings settings;
+        settings.fullscreen = 0;
+        settings.width = 1000;
+        settings.height = 950;
+        engine.reset(Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(1000, 950)));
+        game.engine = engine.get();
+        game.world = new Scene::World(engine.get(), &game);
+    }
+    void TearDown() override {
+        delete game.world;
+        game.world = nullptr;
+        resetPackIndex();
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleMenu, ExploreFindsBothFramesInTheSampleLayout) {
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Explore> mode(new Explore(&game, FileKey(0)));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(mode->addVehicleFrame, nullptr) << "every add-vehicle widget is there with its kind";
+    EXPECT_FALSE(mode->addVehicleFrame->visible);
+    mode->onCommand(501);
+    EXPECT_TRUE(mode->addVehicleFrame->visible);
+    auto* overlay = mode->menuRoot->getControl<Scene::HUDFrame>("loadctd");
+    EXPECT_FALSE(overlay->visible);
+    mode->onCommand(606);
+    EXPECT_TRUE(overlay->visible);
+    EXPECT_FALSE(mode->packNames.empty());
+    mode.reset();
+}
+
+TEST_F(SampleMenu, SampleCarsArePlacedAtTheLinesStartMarker) {
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Explore> mode(new Explore(&game, "Sample", "Sample Line.map"));
+    const std::string loading = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(mode->toolDock->items.size(), 1u);
+    ASSERT_NE(mode->toolDock->items[0]->icon, nullptr);
+    EXPECT_EQ(mode->toolDock->items[0]->icon->width, 16) << "the dock's icon is in the sample data";
+    ASSERT_EQ(mode->vehicleList->size(), 1u);
+    EXPECT_STREQ(mode->vehicleList->item(0).text.c_str(), "Sample car");
+
+    // The map's start marker stands 30 m into the second piece (z 60 to 100 at x 64).
+    ASSERT_EQ(mode->spawnList->size(), 1u);
+    EXPECT_STREQ(mode->spawnList->item(0).text.c_str(), "Platform");
+    mode->spawnList->selected = 0;
+    Scene::World* world = game.world;
+    mode->vehicleList->selectCallback(0, 0);
+    auto press = [&](const char* name) { mode->menuRoot->getControl<Scene::HUDButton>(name)->clickCallback(0); };
+    press("addveh_addcon");
+    press("addveh_addconrev");
+    testing::internal::CaptureStdout();
+    press("addveh_ok");
+    for (int frame = 0; frame < 2; ++frame) {
+        mode->update(0.02f);
+        world->update(0.02f);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << loading;
+    ASSERT_EQ(mode->mapFile->trains.size(), 2u);
+    for (auto& entry : mode->mapFile->trains) {
+        Train* car = entry.second;
+        ASSERT_EQ(car->cars.size(), 1u);
+        ASSERT_EQ(car->bogies.size(), 2u);
+        const Vector3D body = car->cars[0]->position;
+        EXPECT_NEAR(body.x, 64.0f, 0.01f);
+        EXPECT_GT(body.z, 20.0f);
+        EXPECT_LT(body.z, 90.0f) << "the consist grows back from the marker";
+        EXPECT_NE(car->number, 0);
+    }
+    for (auto& entry : mode->mapFile->trains) delete entry.second;
+    mode->mapFile->trains.clear();
+    mode.reset();
+}

@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DriverScene.h"
+#include "track/Track.h"
+#include "track/TrackObjectKind.h"
+#include "traffic/AiService.h"
+#include "traffic/ServiceOrder.h"
+#include "train/TrainCoupler.h"
+#include "train/TrainStateDecouple.h"
+#include "train/TrainStateDown.h"
+#include "train/TrainStateDrive.h"
+#include "train/TrainStateStop.h"
+
+namespace Kinds = Scene::TrackObjectKinds;
+using TrafficControl::AiService;
+using TrafficControl::ServiceOrder;
+
+namespace {
+
+// A cab at end 1 of a vehicle whose lead coupler stands at 120 m, with one
+// protection system whose code 5 allows 20 m/s.
+struct DriveScene : DriverScene {
+    Train* v = train(100.0f);
+    RecordingCab* c;
+    DriveScene() {
+        TrainCabDef def = driverCab();
+        TrainAtpSystemDef system;
+        system.name = "S";
+        TrainAtpCodeDef code;
+        code.code = 5;
+        code.speed = 20.0f;
+        system.codes[5] = code;
+        def.atpSystems.push_back(system);
+        def.atpDefault = 0;
+        c = cab(v, def);
+        switchOn(c);
+        c->atp.system = 0xFFFF;  // no code until a test sets one
+    }
+    float lead() const { return v->couplers[1]->trackPosition.distance; }
+    Scene::TerrainTrackObject* ahead(float d, uint16_t kind, int direction = 1) {
+        return object(lead() + d, kind, direction);
+    }
+    void expectStops(int16_t signalAhead = 0) {
+        c->atp.system = 0;
+        c->atp.currentCode = 5;
+        c->atp.signalCodeAhead = signalAhead;
+    }
+    // Drives at `speed` and returns the handle position after one update.
+    float drive(float speed) {
+        v->speed = speed;
+        c->driver.start();
+        c->driver.update(0.02f);
+        return c->powerPosition;
+    }
+};
+
+ServiceOrder* entry(const char* platform, uint16_t action, int8_t count, const char* sign = "") {
+    auto* o = new ServiceOrder;
+    o->name = platform;
+    o->keys.push_back(String(platform));
+    o->actionFlags = action;
+    o->count = count;
+    o->signText = sign;
+    return o;
+}
+
+}  // namespace
+
+TEST(DriverState, StoppingPointsOnlyWhileStopsAreExpected) {
+    struct Case {
+        const char* name;
+        uint16_t kind;
+        int direction;
+        bool expect;
+        int16_t signalAhead;
+        uint32_t nostop;
+        bool permission;
+        bool braked;
+    } cases[] = {
+        {"halt marker, no code", Kinds::HaltMarker, 1, false, 0, 0, false, false},
+        {"signal, no code", Kinds::Signal, 1, false, 0, 0, false, false},
+        {"block joint, no code", Kinds::BlockJoint, 1, false, 0, 0, false, false},
+        {"halt marker", Kinds::HaltMarker, 1, true, 0, 0, false, true},
+        {"signal", Kinds::Signal, 1, true, 0, 0, false, true},
+        {"block joint", Kinds::BlockJoint, 1, true, 0, 0, false, true},
+        {"block joint, clear ahead", Kinds::BlockJoint, 1, true, 2, 0, false, false},
+        {"halt marker, nostop", Kinds::HaltMarker, 1, true, 0, 1, false, false},
+        {"halt marker, permission", Kinds::HaltMarker, 1, true, 0, 0, true, false},
+        {"signal facing back", Kinds::Signal, -1, true, 0, 0, false, false},
+        {"closed gate, no code", Kinds::Gate, 1, false, 0, 0, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DriveScene s;
+        Scene::TerrainTrackObject* o = s.ahead(30.0f, k.kind, k.direction);
+        o->variable("nostop").setUInt(k.nostop);
+        if (k.expect) s.expectStops(k.signalAhead);
+        s.c->driver.permission = k.permission ? 1 : 0;
+        // 10 m/s, 30 m ahead: curve speed 6.98 m/s, demand -2.14 m/s^2 (handle -1).
+        EXPECT_FLOAT_EQ(s.drive(10.0f), k.braked ? -1.0f : 1.0f);
+    }
+}
+
+TEST(DriverState, VehiclesAhead) {
+    struct Case {
+        bool approach;
+        float speed, gap, position;
+    } cases[] = {
+        {false, 10.0f, 30.0f, -1.0f},
+        {true, 10.0f, 30.0f, -1.0f},
+        {false, 0.5f, 3.0f, 0.0f},  // stops short of it
+        {true, 0.5f, 3.0f, 1.0f},   // runs on to couple at up to 0.9 m/s
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.speed << (k.approach ? " approaching" : ""));
+        DriveScene s;
+        s.train(s.lead() + k.gap);
+        s.c->driver.approach = k.approach ? 1 : 0;
+        EXPECT_FLOAT_EQ(s.drive(k.speed), k.position);
+    }
+}
+
+TEST(DriverState, SpeedLimitFromProtection) {
+    struct Case {
+        bool code;
+        float atpSpeed, speed, position;
+    } cases[] = {
+        {false, 0.0f, 13.0f, 1.0f},  {false, 0.0f, 13.5f, 1.0f}, {false, 0.0f, 13.8f, 0.0f},
+        {false, 0.0f, 16.0f, 0.0f},  {true, 0.0f, 18.0f, 1.0f},  {true, 0.0f, 19.8f, 0.0f},
+        {true, 2.0f, 21.0f, 1.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.speed << (k.code ? " with code" : ""));
+        DriveScene s;
+        if (k.code) s.expectStops(3);
+        s.c->atp.speed = k.atpSpeed;
+        EXPECT_FLOAT_EQ(s.drive(k.speed), k.position);
+    }
+}
+
+TEST(DriverState, StandingWithoutDemandStops) {
+    DriveScene s;
+    s.expectStops();
+    s.ahead(1.5f, Kinds::HaltMarker);  // curve speed 0.55 m/s: within 0.75 of standing
+    s.drive(0.5f);
+    ASSERT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
+    s.v->speed = 0.0f;
+    s.c->driver.update(0.02f);
+    EXPECT_LE(s.c->powerPosition, 0.0f);
+    EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);
+}
+
+TEST(DriverState, PlatformStops) {
+    struct Case {
+        const char* name;
+        float at;
+        const char* type;
+        uint32_t length, action;
+        const char* served;
+        bool arrives;
+    } cases[] = {
+        {"2 m short", 2.0f, "M", 4, 2, "", true},
+        {"3 m short", 3.0f, "M", 4, 2, "", false},
+        {"other type", 2.0f, "X", 4, 2, "", false},
+        {"too short", 2.0f, "M", 0, 2, "", false},
+        {"no stop bit", 2.0f, "M", 4, 1, "", false},
+        {"served", 2.0f, "M", 4, 2, "P1", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DriveScene s;
+        Scene::TerrainTrackObject* p = s.platform(s.lead() + k.at, "P1", k.action, k.length);
+        p->variable("type") = VariableValue(String(k.type));
+        p->variable("doors").setUInt(1);
+        s.c->driver.stopName = k.served;
+        s.drive(0.5f);
+        s.v->speed = 0.0f;
+        s.c->driver.update(0.02f);
+        if (k.arrives) {
+            EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);
+            EXPECT_EQ(s.c->driver.stopName, String("P1"));
+            EXPECT_TRUE(s.c->held(CONTROL_TRAIN_DOORSLEFT));
+            EXPECT_FALSE(s.c->held(CONTROL_TRAIN_DOORSRIGHT));
+        } else {
+            EXPECT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
+            EXPECT_GT(s.c->powerPosition, 0.0f);
+        }
+    }
+}
+
+TEST(DriverState, ArrivalFollowsTheOrderEntry) {
+    struct Case {
+        const char* name;
+        uint16_t action;
+        int8_t count;
+        bool running;        // the own driver still has a state
+        int32_t remaining;   // units left afterwards
+    } cases[] = {
+        {"stop", 0x102, 0, true, 0},
+        {"split stop with units left", 0x206, -2, true, 2},
+        {"split stop without units", 0x006, 0, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DriveScene s;
+        TrainCabDef def = driverCab();
+        def.scrollSigns[0].function = TRAINSIGN_DESTINATION;
+        def.scrollSigns[0].indices[String("Depot")] = 3.0f;
+        s.cabDefs.front()->scrollSigns[0] = def.scrollSigns[0];
+        s.platform(s.lead() + 2.0f, "P1", 0);
+        AiService order(AiService::timetableRun, String("T1"), String("T1"), nullptr);
+        order.scrollSign = "Depot";
+        order.addOrder(entry("P1", k.action, k.count, "#"));
+        ASSERT_TRUE(s.c->driver.takeOrder(&order));
+        s.c->driver.stopName = String();  // started standing at the platform: served already
+        s.c->driver.setSign(0, 0.0f);
+        s.drive(0.5f);
+        s.v->speed = 0.0f;
+        s.c->driver.update(0.02f);
+        EXPECT_EQ(s.c->isDriverActive(), k.running);
+        EXPECT_EQ(s.c->driver.remainingUnits, k.remaining);
+        EXPECT_EQ(s.c->count(CONTROL_TRAIN_PANTO1UP), (k.action & 0x100) ? 1 : 0);
+        EXPECT_EQ(s.c->count(CONTROL_TRAIN_PANTO1DOWN), (k.action & 0x200) ? 1 : 0);
+        if (k.running) {
+            EXPECT_EQ(order.findOrder(String("P1")), nullptr);
+            EXPECT_TRUE(s.c->held(CONTROL_TRAIN_SCROLLSIGN1UP));  // "#": the order's own destination
+        } else {
+            EXPECT_FALSE(s.c->isSwitchedOn());
+        }
+    }
+}
+
+TEST(DriverState, ReverseAtAPlatformHandsTheOrderToTheOtherEnd) {
+    DriveScene s;
+    RecordingCab* back = s.cab(s.v, driverCab(0));
+    s.platform(s.lead() + 2.0f, "P1", 0x0A);
+    AiService order(AiService::timetableRun, String("T1"), String("T1"), nullptr);
+    ASSERT_TRUE(s.c->driver.takeOrder(&order));
+    EXPECT_EQ(s.c->driver.stopName, String("P1"));  // started at the platform: served already
+    s.c->driver.stopName = String();
+    s.drive(0.5f);
+    s.v->speed = 0.0f;
+    s.c->driver.update(0.02f);
+    EXPECT_FALSE(s.c->isSwitchedOn());
+    EXPECT_FALSE(s.c->isDriverActive());
+    EXPECT_TRUE(back->isSwitchedOn());
+    EXPECT_EQ(back->driver.order, &order);
+    EXPECT_NE(dynamic_cast<TrainStateStop*>(back->driver.state), nullptr);
+    EXPECT_TRUE(back->driver.stopName.empty());
+}
+
+// A standing train in the stop state with everything in order except what a test breaks.
+struct StopScene : DriveScene {
+    StopScene() {
+        v->supplyAvailable = 1;
+        c->driver.remainingUnits = 1;  // the signal counts as clear
+    }
+    void begin() {
+        v->speed = 0.0f;
+        c->driver.start();
+    }
+    bool down() const { return dynamic_cast<TrainStateDown*>(c->driver.state) != nullptr; }
+};
+
+TEST(DriverState, StopLeavesOnceEverythingIsInOrder) {
+    StopScene s;
+    s.platform(s.lead() + 5.0f, "P1");
+    s.begin();
+    EXPECT_EQ(s.c->driver.stopName, String("P1"));
+    DriverScene::run(s.c->driver, 14.0f);
+    EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);  // still dwelling
+    DriverScene::run(s.c->driver, 2.0f);
+    EXPECT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
+}
+
+TEST(DriverState, DoorsThatWillNotCloseEndInDoorsBroken) {
+    StopScene s;
+    s.c->doorSummaryLeft = 3;
+    s.begin();
+    testing::internal::CaptureStdout();
+    DriverScene::run(s.c->driver, 32.0f);
+    EXPECT_EQ(s.c->count(CONTROL_TRAIN_DOORSCLOSE), 3);
+    EXPECT_FALSE(s.down());
+    DriverScene::run(s.c->driver, 2.0f);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(s.down());
+    EXPECT_EQ(out, "Doors broken\n");
+    EXPECT_EQ(s.c->count(CONTROL_TRAIN_DOORSCLOSE), 3);
+}
+
+TEST(DriverState, PantographsThatStayDownEndInPantographBroken) {
+    StopScene s;
+    s.cabDefs.front()->pantographProtection = 1;  // "unlocked": summary 1 is a fault
+    s.c->pantographSummary = 1;
+    s.begin();
+    testing::internal::CaptureStdout();
+    DriverScene::run(s.c->driver, 9.9f);  // not yet more than 10 fault seconds
+    EXPECT_EQ(s.c->count(CONTROL_TRAIN_PANTO1DOWN), 0);
+    DriverScene::run(s.c->driver, 70.0f);  // a lowering and a raising about every 12 s
+    EXPECT_FALSE(s.down());
+    DriverScene::run(s.c->driver, 2.0f);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Pantograph broken\n");
+    EXPECT_TRUE(s.down());
+    EXPECT_EQ(s.c->count(CONTROL_TRAIN_PANTO1DOWN), 6);
+    EXPECT_EQ(s.c->count(CONTROL_TRAIN_PANTO1UP), 6);
+}
+
+TEST(DriverState, PowerLossAtAStop) {
+    struct Case {
+        const char* name;
+        bool wire, thirdRail;
+        float failsAfter;  // seconds; 0: at once
+        int raises;
+    } cases[] = {
+        {"no supply at all", false, false, 0.0f, 0},
+        {"third rail", false, true, 15.0f, 0},
+        {"overhead wire", true, false, 16.0f, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StopScene s;
+        s.v->supplyAvailable = 0;
+        if (k.wire) {
+            s.track->setStartWireHeight(5.0f);
+            s.track->setEndWireHeight(5.0f);
+        }
+        s.track->thirdRailSide = k.thirdRail ? 1 : 0;
+        s.begin();
+        testing::internal::CaptureStdout();
+        if (k.failsAfter > 0.0f) {
+            DriverScene::run(s.c->driver, k.failsAfter - 0.5f);
+            EXPECT_FALSE(s.down());
+            DriverScene::run(s.c->driver, 1.0f);
+        } else {
+            s.c->driver.update(0.1f);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Power failure\n");
+        EXPECT_TRUE(s.down());
+        EXPECT_EQ(s.c->count(CONTROL_TRAIN_PANTO1UP), k.raises);
+    }
+}
+
+TEST(DriverState, DecoupleSwitchesOnAndDecouplesThenChecksPower) {
+    DriveScene s;
+    TrainCoupler* coupler = s.v->couplers[1];
+    s.c->triggerControl(CONTROL_TRAIN_SWITCHOFF, true, true, false, 0);
+    auto* state = new TrainStateDecouple(s.c, &s.c->driver, coupler->trackPosition, nullptr);
+    s.c->driver.state = state;
+    EXPECT_EQ(s.c->driver.countdown, 15.0f);
+    DriverScene::run(s.c->driver, 14.9f);
+    EXPECT_FALSE(s.c->isSwitchedOn());
+    DriverScene::run(s.c->driver, 0.2f);
+    EXPECT_TRUE(s.c->isSwitchedOn());
+    EXPECT_FALSE(s.c->held(CONTROL_TRAIN_DECOUPLE));
+    DriverScene::run(s.c->driver, 2.1f);
+    EXPECT_TRUE(s.c->held(CONTROL_TRAIN_DECOUPLE));
+    testing::internal::CaptureStdout();
+    DriverScene::run(s.c->driver, 2.5f);  // no supply, no wire, no third rail
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(dynamic_cast<TrainStateDown*>(s.c->driver.state), nullptr);
+}
+
+TEST(DriverState, DecoupleEndsByTheOrder) {
+    struct Case {
+        const char* name;
+        bool order;
+        uint16_t kind;
+        int16_t move;
+        int16_t code;
+        bool stops;
+        int32_t remaining;
+        bool keepsOrder;
+    } cases[] = {
+        {"no order", false, AiService::timetableRun, 0, 4, false, 0, false},
+        {"yard departure", true, AiService::yardDeparture, 3, 8, false, 0, true},
+        {"move forward", true, AiService::timetableRun, 2, 8, false, 2, false},
+        {"move back", true, AiService::timetableRun, -2, 0, true, 2, false},
+        {"no move", true, AiService::timetableRun, 0, 4, false, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DriveScene s;
+        AiService order(k.kind, String("T1"), String("T1"), nullptr);
+        order.splitMove = k.move;
+        s.c->driver.order = k.order ? &order : nullptr;
+        TrainStateDecouple state(s.c, &s.c->driver, s.v->couplers[1]->trackPosition, nullptr);
+        state.step = 9;
+        s.c->driver.countdown = 0.0f;
+        int16_t code = 0;
+        TrainState* next = state.update(0.1f, code);
+        EXPECT_EQ(code, k.code);
+        EXPECT_EQ(dynamic_cast<TrainStateStop*>(next) != nullptr, k.stops);
+        delete next;
+        EXPECT_EQ(s.c->driver.remainingUnits, k.remaining);
+        EXPECT_EQ(s.c->driver.order != nullptr, k.keepsOrder);
+    }
+}
+
+TEST(DriverState, DrivesToThePlatformAndStopsThere) {
+    for (int end : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "cab at end " << end);
+        const int way = end == 1 ? 1 : -1;  // along the piece
+        DriverScene s;
+        auto d = vehicleDefinition();
+        d->stopMarker = "M";
+        d->resistanceRoll = 0.005f;
+        d->engineType = TRAINENGINE_ELECTRIC;
+        d->enginePower = 1.0f;
+        d->engineMaxAccel = 1.0f;
+        d->powerSupplies.push_back(TrainPowerDef{TRAINPOWER_DIESELELECTRIC, 0, 0, 400000.0f, 0, 0});
+        d->primaryBraking = TRAINBRAKING_DYNAMIC;
+        d->dynBrakePower = 1e6f;
+        d->dynBrakeMaxForce = 30000.0f;
+        d->dynBrakeMaxDecel = 1.2f;
+        Train* v = s.vehicle(s.define(std::move(d)), 400.0f);
+        // Protection whose code never changes: 14 m/s, the signal ahead clear.
+        TrainCabDef def = driverCab(end);
+        TrainAtpSystemDef system;
+        system.type = TRAINATP_OTHER;
+        system.codes[0].speed = 14.0f;
+        def.atpSystems.push_back(system);
+        def.atpDefault = 0;
+        RecordingCab* c = s.cab(v, def);
+        const TrackPosition& lead = v->couplers[end]->trackPosition;
+        const float start = lead.distance, stop = start + way * 200.0f;
+        s.platform(stop, "P1", 2, 4, way);
+        s.object(start + way * 50.0f, Kinds::PantographUpMarker, way);
+        s.object(start + way * 60.0f, Kinds::PantographDownMarker, -way);  // facing back: nothing
+        updateAllConsists(0.05f);  // the supply is known after a step
+        ASSERT_TRUE(c->driver.takeOrder(nullptr));
+        c->atp.signalCodeAhead = 2;
+        float top = 0.0f;
+        for (int i = 0; i < 4000 && !(v->speed == 0.0f && c->driver.stopName == "P1"); ++i) {
+            updateAllConsists(0.05f);
+            top = std::max(top, std::fabs(v->speed));
+        }
+        EXPECT_GT(top, 10.0f);
+        EXPECT_LE(top, 14.5f);
+        EXPECT_EQ(v->speed, 0.0f);
+        EXPECT_EQ(c->driver.stopName, String("P1"));
+        EXPECT_NE(dynamic_cast<TrainStateStop*>(c->driver.state), nullptr);
+        const float left = way * (stop - lead.distance);
+        EXPECT_GT(left, 0.0f);
+        EXPECT_LT(left, 2.5f);
+        EXPECT_EQ(c->count(CONTROL_TRAIN_PANTO1UP), 1);
+        EXPECT_EQ(c->count(CONTROL_TRAIN_PANTO1DOWN), 0);
+    }
+}
+
+TEST(DriverState, MeetingABufferStopHandsOver) {
+    DriveScene s;
+    ASSERT_TRUE(s.c->driver.takeOrder(nullptr));
+    Scene::TerrainTrackObject* buffer = s.ahead(0.5f, Kinds::BufferStop);
+    TrainCoupler::hitObject(s.v->couplers[1], buffer->handle(), 0.1f);
+    EXPECT_FALSE(s.c->isDriverActive());
+    EXPECT_FALSE(s.c->isSwitchedOn());
+}

@@ -1,0 +1,208 @@
+#include "train/TrainStateDrive.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "track/TerrainTrackObject.h"
+#include "track/TrackObjectKind.h"
+#include "track/TrackSearch.h"
+#include "traffic/AiService.h"
+#include "traffic/Control.h"
+#include "traffic/ServiceOrder.h"
+#include "traffic/Signal.h"
+#include "train/Train.h"
+#include "train/TrainAtpSystemDef.h"
+#include "train/TrainCab.h"
+#include "train/TrainCabDef.h"
+#include "train/TrainCoupler.h"
+#include "train/TrainDriver.h"
+#include "train/TrainStateStop.h"
+#include "train/TrainXML.h"
+
+namespace Kinds = Scene::TrackObjectKinds;
+
+const BrakingCurve TrainStateDrive::curveStop = {0.0f, 1.0f, 1.0f, 2.0f, 0.3f};
+const BrakingCurve TrainStateDrive::curveVehicle = {0.0f, 0.6f, 2.0f, 2.0f, 0.3f};
+const BrakingCurve TrainStateDrive::curveApproach = {0.9f, 0.6f, 4.0f, 0.9f, 0.3f};
+const BrakingCurve TrainStateDrive::curvePlatform = {0.0f, 0.92f, 1.5f, 1.0f, 0.45f};
+
+void TrainStateDrive::enter() { driver->selectLeverOptions(1, 1); }
+
+TrainState* TrainStateDrive::update(float dt, int16_t& code) {
+    const Train* vehicle = cab->vehicle;
+    const TrainXML* def = vehicle ? vehicle->definition : nullptr;
+    const float v = speed();
+    const float w = std::fabs(v);
+
+    // 1-2: demand, limit and whether stops are expected, from the protection.
+    float demand = def ? def->engineMaxAccel : 0.0f;
+    float limit = 14.0f;
+    bool stopsExpected = false;
+    bool held = false;
+    if (const TrainAtpCodeDef* atpCode = cab->currentAtpCode()) {
+        limit = cab->atp.speed > 0.0f ? cab->atp.speed + atpCode->speed : atpCode->speed;
+        stopsExpected = cab->atpSignalCode() < 1 || (atpCode->stop && atpCode->usepointdata);
+        if (((atpCode->flags & TRAINATP_AUTOBRAKE) && cab->atp.autobrakeLatched) ||
+            ((atpCode->flags & TRAINATP_AUTOSTOP) && cab->atp.autostopLatched)) {
+            held = true;
+            demand = 0.0f;
+        }
+        if ((atpCode->flags & TRAINATP_BUZZER) && cab->atp.buzzerTime > 1.0f) driver->press(CONTROL_TRAIN_CONFIRM);
+    }
+
+    // 3: what lies ahead.
+    const BrakingCurve& vehicleCurve = driver->approach ? curveApproach : curveVehicle;
+    const float stopReach = curveStop.distance(v);
+    TrackSearchFilter filter;
+    filter.insert(TrackSearchQuery::objects(Kinds::EndStop, 500.0f));
+    filter.insert(TrackSearchQuery::objects(Kinds::BlockJoint, stopReach));
+    filter.insert(TrackSearchQuery::objects(Kinds::HaltMarker, stopReach));
+    filter.insert(TrackSearchQuery::objects(Kinds::Signal, stopReach));
+    filter.insert(TrackSearchQuery::objects(Kinds::Gate, stopReach > 75.0f ? stopReach : 75.0f));
+    filter.insert(TrackSearchQuery::objects(Kinds::PlatformStop, curvePlatform.distance(v), 1, 1));
+    filter.insert(TrackSearchQuery::vehicleEnds(vehicleCurve.distance(v)));
+    filter.insert(TrackSearchQuery::endOfTrack(500.0f));
+    std::vector<TrackSearchResult> results;
+    searchAhead(filter, results);
+
+    // 4: the braking curves of every target.
+    float allowed = limit, need = 0.0f, targetDistance = 0.0f;
+    bool applies = false, gateNear = false;
+    for (const TrackSearchResult& r : results) {
+        const float d = r.distance;
+        if (r.vehiclePart.isAlive()) {
+            if (dynamic_cast<TrainCoupler*>(r.vehiclePart.get()))
+                vehicleCurve.speedAt(w, allowed, need, targetDistance, applies, d);
+            continue;
+        }
+        auto* object = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
+        if (!object) continue;
+        const uint16_t kind = object->kind;
+
+        if (kind == Kinds::BlockJoint || ((kind == Kinds::Signal || kind == Kinds::HaltMarker) && r.facing == 1)) {
+            if (!stopsExpected || driver->permission) continue;
+            if (object->findVariable("nostop").toUInt() != 0) continue;
+            if (kind == Kinds::Signal && object->signal && object->signal->signalCode() > 0) continue;
+            permissionTimer -= dt;
+            if (permissionTimer <= 0.0f && cab->atp.signalControl && driver->order) {
+                int answer = cab->atp.signalControl->permissionToPass(driver->order->code);
+                permissionTimer = 10.0f;
+                if (answer != 0) {
+                    std::printf("Train %s has permission (%i) to pass signal\n", driver->order->code.c_str(), answer);
+                    driver->permission = 1;
+                    if (answer == 1) driver->approach = 1;
+                    continue;
+                }
+            }
+            curveStop.speedAt(w, allowed, need, targetDistance, applies, d);
+        } else if (kind == Kinds::Gate) {
+            if (r.facing != 1) continue;
+            if (d < 75.0f) gateNear = true;
+            if (object->animationState() == 1)
+                driver->crossingSpeed = 0.0f;
+            else
+                curveStop.speedAt(w, allowed, need, targetDistance, applies, d);
+        } else if (kind == Kinds::PlatformStop) {
+            if (driver->approach) continue;
+            const String type = object->findVariable("type").toString();
+            const String platform = object->findVariable("platform").toString();
+            if (driver->remainingUnits == 0 && platform == driver->stopName) continue;
+            if (!def || type != def->stopMarker) continue;
+            int32_t units = vehicleCount();
+            uint32_t action = object->findVariable("defaultaction").toUInt();
+            TrafficControl::ServiceOrder* entry = driver->order ? driver->order->findOrder(platform) : nullptr;
+            if (entry) {
+                action = entry->actionFlags;
+                if (entry->count > 0) units = entry->count;
+            }
+            if (driver->remainingUnits) {
+                units = driver->remainingUnits;
+                action = 6;
+            }
+            if (driver->order) {
+                uint8_t rule = driver->order->stopRule;
+                if (rule != 0 && rule < 254) {
+                    units = rule;
+                    action = 6;
+                } else if (rule >= 254 && driver->signMarker) {
+                    action = 1;
+                }
+            }
+            if (int64_t(object->findVariable("length").toUInt()) < units || !(action & 0x02)) continue;
+            curvePlatform.speedAt(w, allowed, need, targetDistance, applies, d);
+            if (v == 0.0f && d < 2.5f * curveStop.offset &&
+                !(platform == driver->stopName && driver->remainingUnits == 0))
+                return arrive(object, action, entry, code);
+        }
+    }
+
+    // 6: crossing speed near gates.
+    if (driver->crossingSpeed > 0.0f) {
+        if (!gateNear) {
+            driver->crossingSpeed = 0.0f;
+        } else if (driver->crossingSpeed < allowed) {
+            allowed = driver->crossingSpeed;
+            need = 0.0f;
+            applies = false;
+        }
+    }
+
+    // 7: control law.
+    float out;
+    if (allowed > w + 0.75f)
+        out = demand;
+    else if (allowed > w + 0.25f)
+        out = applies ? 0.0f : demand;
+    else if (allowed >= w - 0.1f && !applies)
+        out = 0.0f;
+    else
+        out = need < 0.0f ? need : 0.0f;
+    driver->setDemand(out);
+
+    // 8: standing without demand.
+    if (v == 0.0f && out <= 0.0f && !held) {
+        if (driver->order && driver->order->stopRule == 254 && driver->signMarker) {
+            code = ResultHandOver;
+            return nullptr;
+        }
+        return new TrainStateStop(cab, driver, lead);
+    }
+    return nullptr;
+}
+
+TrainState* TrainStateDrive::arrive(Scene::TerrainTrackObject* marker, uint32_t action,
+                                    TrafficControl::ServiceOrder* entry, int16_t& code) {
+    if (action & 0x100) driver->press(CONTROL_TRAIN_PANTO1UP);
+    if (action & 0x200) driver->press(CONTROL_TRAIN_PANTO1DOWN);
+    int32_t units = 0;
+    if (action & 0x04) {
+        if (entry && entry->count < 0) {
+            units = -entry->count;
+        } else {
+            code = ResultHandOver;
+            return nullptr;
+        }
+    }
+    uint32_t doors = marker->findVariable("doors").toUInt();
+    if (doors & 1) driver->hold(CONTROL_TRAIN_DOORSLEFT);
+    if (doors & 2) driver->hold(CONTROL_TRAIN_DOORSRIGHT);
+    if (entry) {
+        TrafficControl::AiService* order = driver->order;
+        String text = entry->signText;
+        order->removeOrder(entry);
+        delete entry;
+        if (!text.empty()) {
+            if (text == "#") text = order->scrollSign;
+            float value = 0.0f;
+            int sign = TrainDriver::findSign(cab, TRAINSIGN_DESTINATION, &text, &value);
+            if (sign >= 0) driver->moveSign(sign, value);
+        }
+    }
+    // The units left after a split stop carry on to the next marker.
+    driver->remainingUnits = units;
+    if (action & 0x08) {
+        code = ResultReverse;
+        return nullptr;
+    }
+    return new TrainStateStop(cab, driver, lead, marker->handle());
+}

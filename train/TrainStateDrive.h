@@ -1,0 +1,29 @@
+#pragma once
+// Drives between stops: keeps to the protection speed and brakes by braking
+// curves for stopping points, gates, vehicles and platform stops ahead.
+#include "train/BrakingCurve.h"
+#include "train/TrainState.h"
+
+namespace TrafficControl {
+class ServiceOrder;
+}
+
+class TrainStateDrive : public TrainState {
+public:
+    float permissionTimer = 0.0f;  // seconds to the next permission request
+
+    using TrainState::TrainState;
+    void enter() override;
+    TrainState* update(float dt, int16_t& code) override;
+
+    // Stopping points and gates; its distance sets their search reach.
+    static const BrakingCurve curveStop;
+    // Vehicles ahead, and with the approach flag.
+    static const BrakingCurve curveVehicle;
+    static const BrakingCurve curveApproach;
+    // Platform stops.
+    static const BrakingCurve curvePlatform;
+
+private:
+    TrainState* arrive(Scene::TerrainTrackObject* marker, uint32_t action, TrafficControl::ServiceOrder* entry, int16_t& code);
+};
