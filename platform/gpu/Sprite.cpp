@@ -5,7 +5,9 @@ namespace gpu {
 
 static const float identity16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 static const RenderState savedStateList[] = {RenderState::AlphaBlendEnable, RenderState::SrcBlend,
-                                             RenderState::DestBlend, RenderState::CullMode};
+                                             RenderState::DestBlend,        RenderState::CullMode,
+                                             RenderState::AlphaTestEnable,  RenderState::AlphaFunc,
+                                             RenderState::AlphaRef};
 
 Sprite::Sprite(Device* device_) : device(device_) {
     std::memcpy(transform, identity16, sizeof(transform));
@@ -42,6 +44,11 @@ void Sprite::begin(uint32_t flags_) {
         device->setRenderState(RenderState::AlphaBlendEnable, 1);
         device->setRenderState(RenderState::SrcBlend, BlendSrcAlpha);
         device->setRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+        // A blended batch keeps every pixel that is not fully transparent,
+        // whatever alpha reference the 3D pass left behind.
+        device->setRenderState(RenderState::AlphaTestEnable, 1);
+        device->setRenderState(RenderState::AlphaFunc, CmpGreater);
+        device->setRenderState(RenderState::AlphaRef, 0);
     }
 }
 

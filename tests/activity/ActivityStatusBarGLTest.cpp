@@ -67,9 +67,10 @@ TEST(ActivityStatusBarGL, DarkensTheBottomSixteenRows) {
 
     std::vector<uint8_t> rgba;
     uint32_t width = 0, height = 0;
+    uint32_t background = 0xff000000;
     painter.paint = [&] {
         engine->drawRect({0, 0}, {float(engine->settings.width), float(engine->settings.height)},
-                         Color32(0xff000000), Color32(0), nullptr, {0, 0}, {1, 1});
+                         Color32(background), Color32(0), nullptr, {0, 0}, {1, 1});
         mode->drawOverlay();
         rgba = engine->device->readPixels(&width, &height);
     };
@@ -77,9 +78,7 @@ TEST(ActivityStatusBarGL, DarkensTheBottomSixteenRows) {
     ASSERT_EQ(width, uint32_t(engine->settings.width));
     ASSERT_EQ(height, uint32_t(engine->settings.height));
 
-    // The status text lands, left-aligned, in the bottom 16 rows. (The bar's
-    // fill, alpha 0x40, falls under the engine's alpha test and leaves the
-    // black background as it is.)
+    // The status text lands, left-aligned, in the bottom 16 rows.
     auto brightIn = [&](int top, int bottom, int left, int right) {
         int count = 0;
         for (int y = top; y < bottom; ++y)
@@ -91,6 +90,13 @@ TEST(ActivityStatusBarGL, DarkensTheBottomSixteenRows) {
     EXPECT_GT(brightIn(h - 16, h, 0, 60), 10) << "status text";
     EXPECT_EQ(brightIn(h - 40, h - 16, 0, w), 0) << "nothing above the bar";
     EXPECT_EQ(brightIn(h - 16, h, 60, w), 0) << "no clock without a traffic-control system";
+
+    // On white the bar's quarter-opaque black fill darkens the bottom rows
+    // (2D drawing keeps every pixel that is not fully transparent).
+    background = 0xffffffff;
+    engine->frame(0.02f);
+    EXPECT_NEAR(channel(rgba, width, w - 10, h - 8, 0), 191, 4) << "under the bar";
+    EXPECT_EQ(channel(rgba, width, w - 10, h - 24, 0), 255) << "above the bar";
     mode->cabInput = nullptr;
     mode.reset();
     resetPackIndex();
