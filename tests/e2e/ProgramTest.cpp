@@ -178,7 +178,13 @@ TEST(Program, ShowsTheMainMenuAndClosesWithExitCodeZero) {
 TEST(Program, HeadlessRunEndsWithExitCodeZeroWhenAskedToQuit) {
     TempDir dir;
     pid_t pid = start({"SDL_VIDEODRIVER=offscreen"}, dir.path() + "/output.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The settings are stored once the video system (and with it the handler
+    // that turns SIGTERM into a quit request) is up; a loaded machine may take
+    // a while to get there.
+    const std::string settings = dir.path() + "/home/.local/share/Orvane/render.cfg";
+    for (int i = 0; i < 300 && readAll(settings).empty() && waitpid(pid, nullptr, WNOHANG) == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "ended early: " << readAll(dir.path() + "/output.txt");
     kill(pid, SIGTERM);  // arrives as a quit request, like closing the window
     EXPECT_EQ(waitFor(pid, 20), 0) << readAll(dir.path() + "/output.txt");
