@@ -10,9 +10,13 @@ cmake --build "$BUILD" -j "$(nproc)"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found. To run without one: xvfb-run -a ./run.sh"
 fi
+# The sample data is made again whenever the tool that makes it changed.
 mkdir -p sample
-if [ ! -d sample/Data/Sample ]; then
+stamp=$(sha1sum "$BUILD/tools/make_sample_data" | cut -d' ' -f1)
+if [ ! -d sample/Data/Sample ] || [ "$(cat sample/.made-by 2>/dev/null)" != "$stamp" ]; then
+  rm -rf sample/Data/Sample sample/Data/Global sample/Data/KVO sample/Data/Custom sample/Config
   "$BUILD/tools/make_sample_data" sample
+  echo "$stamp" > sample/.made-by
 fi
 cd sample
 exec ../"$BUILD"/orvane "$@"

@@ -1,6 +1,7 @@
 #include "train/TrainDriver.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "game/Stats.h"
 #include "scene/ObjectHandle.h"

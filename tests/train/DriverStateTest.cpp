@@ -275,6 +275,26 @@ TEST(DriverState, StopLeavesOnceEverythingIsInOrder) {
     EXPECT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
 }
 
+TEST(DriverState, ClosedGateNearbyHoldsTheDepartureForTheCrossingSeconds) {
+    struct Case {
+        float gate;
+        bool heldAt16;  // still standing 16.5 s after the stop
+    } cases[] = {{40.0f, true}, {100.0f, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.gate);
+        StopScene s;
+        s.platform(s.lead() + 5.0f, "P1")->variable("crossingtimer").setUInt(5);
+        s.ahead(k.gate, Kinds::Gate);  // no animation: not open
+        s.begin();
+        DriverScene::run(s.c->driver, 14.5f);  // dwelling 15 s
+        EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);
+        DriverScene::run(s.c->driver, 2.0f);
+        EXPECT_EQ(dynamic_cast<TrainStateStop*>(s.c->driver.state) != nullptr, k.heldAt16);
+        DriverScene::run(s.c->driver, 4.5f);  // five crossing seconds more
+        EXPECT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
+    }
+}
+
 TEST(DriverState, DoorsThatWillNotCloseEndInDoorsBroken) {
     StopScene s;
     s.c->doorSummaryLeft = 3;
