@@ -81,6 +81,7 @@ void ConsistListPanel::update(float dt) {
 }
 
 bool ConsistListPanel::onMouseMove(const ScreenPoint& p, const ScreenPoint&, uint16_t, bool, bool, uint8_t) {
+    if (!engine) return false;  // no screen to lie at the bottom of
     float zone = slide > 0.5f ? StripHeight * slide : ClosedZone;
     if (float(p.y) >= screenHeight() - zone) {
         open = true;
@@ -261,6 +262,14 @@ void ConsistListPanel::drawMenu(const std::vector<MenuRow>& rows) {
 
 void ConsistListPanel::draw() {
     if (!engine) return;
+    if (slide <= 0 && !carMenu && !couplerMenu) {
+        // Nothing would be on the screen; the shown consist is still chosen.
+        if (!Consist::all().empty()) {
+            dropStaleMenus();
+            chooseConsist();
+        }
+        return;
+    }
     float W = screenWidth(), H = screenHeight();
     float top = H - StripHeight * slide;
     engine->drawRect(Vector2D(0, top), Vector2D(W, H), Color32(Grey), Color32(0u), nullptr, Vector2D(0, 0),
@@ -300,6 +309,7 @@ void ConsistListPanel::draw() {
 }
 
 bool ConsistListPanel::onMouseDown(const ScreenPoint& p, uint16_t button, bool, bool, uint8_t) {
+    if (!engine) return false;
     float W = screenWidth(), H = screenHeight();
     float x = p.x, y = p.y;
     dropStaleMenus();

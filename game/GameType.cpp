@@ -7,7 +7,6 @@
 #include "game/Game.h"
 #include "game/MapFile.h"
 #include "game/StatisticsPanel.h"
-#include "game/ToolDock.h"
 #include "game/VehicleCatalog.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
@@ -49,7 +48,7 @@ void GameType::build() {
 
 void GameType::buildPanels() {
     vehicleCatalog = new VehicleCatalog();
-    toolDock = new ToolDock(engine());
+    // (the tool dock is made by the modes themselves for now, see their madeToolDock)
     cameraInfo = new CameraInfoPanel(engine());
     statistics = new StatisticsPanel(engine());
     communicator = new CommunicatorPanel(engine());
@@ -60,8 +59,6 @@ GameType::~GameType() {
     mapFile = nullptr;
     delete vehicleCatalog;
     vehicleCatalog = nullptr;
-    delete toolDock;
-    toolDock = nullptr;
     delete cameraInfo;
     cameraInfo = nullptr;
     delete statistics;
@@ -86,7 +83,7 @@ void GameType::drawOverlay() {
     float rate = sampleFrameRate();
     Scene::World* world = getWorld();
     if (rate >= 0 && rate < SlowFrameRate && world && world->timeMultiplier > 1) world->timeMultiplier /= 2;
-    if (toolDock) toolDock->draw();
+    // (the tool dock draws here once the base makes it)
     if (consistList) consistList->draw();
     if (debugLevel == 1 && cameraInfo) cameraInfo->draw();
     if (debugLevel == 2 && statistics) statistics->draw();
@@ -104,7 +101,7 @@ bool GameType::onMouseDown(const ScreenPoint& p, uint16_t button, bool shift, bo
     if (debugLevel == 1 && cameraInfo && cameraInfo->onMouseDown(p, button, shift, ctrl, r)) return true;
     if (debugLevel == 2 && statistics && statistics->onMouseDown(p, button, shift, ctrl, r)) return true;
     if (consistList && consistList->onMouseDown(p, button, shift, ctrl, r)) return true;
-    if (toolDock && toolDock->onMouseDown(p, button, shift, ctrl, r)) return true;
+    // (the tool dock is offered the press here once the base makes it)
     return doubleClick(button);
 }
 
@@ -114,7 +111,7 @@ bool GameType::onMouseMove(const ScreenPoint& p, const ScreenPoint& d, uint16_t 
     if (debugLevel == 1 && cameraInfo && cameraInfo->onMouseMove(p, d, mask, shift, ctrl, r)) return true;
     if (debugLevel == 2 && statistics && statistics->onMouseMove(p, d, mask, shift, ctrl, r)) return true;
     if (consistList && consistList->onMouseMove(p, d, mask, shift, ctrl, r)) return true;
-    return toolDock && toolDock->onMouseMove(p, d, mask, shift, ctrl, r);
+    return false;  // (the tool dock's hover result once the base makes it)
 }
 
 bool GameType::onMouseUp(const ScreenPoint& p, const ScreenPoint& d, uint16_t button, bool shift, bool ctrl,

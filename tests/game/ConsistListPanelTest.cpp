@@ -170,6 +170,8 @@ TEST_F(ConsistListTest, SlidesOutInAQuarterSecondFromTheBottomBand) {
 }
 
 TEST_F(ConsistListTest, EmptyWorldDrawsOnlyTheStripAndSwallowsPresses) {
+    draw();
+    EXPECT_TRUE(engine.items.empty());  // hidden: nothing on the screen
     panel->slide = 0.5f;
     draw();
     ASSERT_EQ(engine.items.size(), 1u);

@@ -193,14 +193,17 @@ TEST_F(ModePanelsTest, ModeBuildsItsPanelsAndDrawsTheCameraBarOnlyAtLevelOne) {
     EXPECT_EQ(mode->consistList->gameMode, mode.get());
     EXPECT_EQ(mode->communicator->x, 144);
 
+    mode->consistList->slide = 1;
     for (uint8_t level : {0, 1, 2}) {
         mode->debugLevel = level;
         engine.items.clear();
         mode->drawOverlay();
         EXPECT_EQ(hasText("Camera: "), level == 1) << int(level);
-        // The consist list's strip is always drawn, first here.
-        ASSERT_FALSE(engine.items.empty());
-        EXPECT_EQ(engine.items[0].fill, 0xFFC0C0C0u);
+        // The consist list is drawn at every level.
+        bool strip = false;
+        for (const PanelEngine::Item& i : engine.items)
+            strip = strip || (i.kind == 'r' && i.fill == 0xFFC0C0C0u && i.points[1] == 552 && i.points[2] == 800);
+        EXPECT_TRUE(strip);
     }
 
     // The communicator, when shown, is drawn last.
