@@ -2,8 +2,14 @@
 // track bed, a platform and a building with their textures, the map
 // "Maps/Sample Line.map" (four terrain tiles, a short line of track with a
 // joint and a switch, a platform and a building), its preview and the
-// pack's "files.dat". A missing pack "Global" gets the two ground textures
-// of the terrain.
+// pack's "files.dat", the line's traffic-control system "Control/Sample
+// Line.ctd" (blocks, points and signals, bound to axle counters and signal
+// posts along the track), the drivable electric car "Trains/car.xml" with
+// its series, and the activity "Activities/Sample Run.act" (two cars
+// standing at the platform, the player in the first one's cab). The key
+// bindings go to "<out>/Config/" (the cab's in "Train.control"). A missing
+// pack "Global" gets the two ground textures of the terrain and the menu
+// layouts, a missing pack "KVO" the signalman's panel style.
 //
 //   make_sample_data <output folder>
 #include <algorithm>
@@ -15,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/ActivityWriter.h"
 #include "fixtures/FilesDatWriter.h"
 #include "fixtures/ImageWriter.h"
 #include "fixtures/MeshWriter.h"
@@ -34,7 +41,14 @@
 #include "track/Track.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackJoint.h"
+#include "track/TrackObjectControl.h"
 #include "track/TrackObjectKind.h"
+#include "traffic/Block.h"
+#include "traffic/BlockElement.h"
+#include "traffic/Control.h"
+#include "traffic/GridPoint.h"
+#include "traffic/JunctionGroup.h"
+#include "traffic/Signal.h"
 
 namespace sample {
 
@@ -42,6 +56,8 @@ namespace fs = std::filesystem;
 
 const char* const Pack = "Sample";
 const char* const MapBase = "Sample Line";
+const char* const ControlName = "Sample Line.ctd";
+const char* const ActivityName = "Sample Run";
 
 // A box of the given half extents around (0, cy, 0), 4 vertices per face,
 // drawn with one material whose texture is the pack's "/Textures/<texture>.png".
@@ -113,6 +129,20 @@ std::string texture(uint32_t argb) {
         p.set(i, 15, dark);
         p.set(0, i, dark);
         p.set(15, i, dark);
+    }
+    return ImageWriter::png(p);
+}
+
+// The consist list's state icons: four by two cells of 16 pixels, each its
+// own colour with a dark frame.
+std::string stateIcons() {
+    const uint32_t colours[8] = {0xFFD03030, 0xFFE0A020, 0xFF30A050, 0xFF2F6FB0,
+                                 0xFF8040B0, 0xFF40B0B0, 0xFF909090, 0xFFE0E0E0};
+    ImageWriter::Pixels p = ImageWriter::Pixels::filled(64, 32, 0xFF000000);
+    for (uint32_t cell = 0; cell < 8; ++cell) {
+        const uint32_t x0 = (cell % 4) * 16, y0 = (cell / 4) * 16;
+        for (uint32_t y = 1; y < 15; ++y)
+            for (uint32_t x = 1; x < 15; ++x) p.set(x0 + x, y0 + y, colours[cell]);
     }
     return ImageWriter::png(p);
 }
@@ -208,23 +238,78 @@ std::string exploreMenu() {
            "</frame></control>\n";
 }
 
-// A 16 m car on two bogies (3 m and 13 m from its end 0) of two wheelsets
-// each, with couplers at both ends, and the series that offers it with the numbers 1 to 20.
+// A 16 m electric car on two bogies (3 m and 13 m from its end 0) of two
+// wheelsets each, drivable from a cab at either end. It draws its power from
+// the overhead wire through a pantograph over the front bogie, brakes
+// electrically above walking pace and with air below (blended), and couples
+// electrically to its own kind so that one cab drives the whole consist.
+// Cab 0 (camera 1) faces its end 0, cab 1 (camera 2) its end 1.
+std::string cabDefinition(int dir) {
+    const char* const end = dir == 1 ? "1" : "0";
+    return std::string("<cab dir=\"") + (dir == 1 ? "1" : "-1") + "\" autocoupler=\"" + end + "\">"
+           // The reverser: neutral gives no traction; forward takes power up to
+           // 25 km/h (the sample line ends 95 m beyond the platform), reverse up
+           // to 15 km/h.
+           "<lever id=\"0\" name=\"Direction\" default=\"1\">"
+           "<option name=\"Reverse\"><dir>-1</dir><maxspeed>4.2</maxspeed></option>"
+           "<option name=\"Neutral\"><dir>0</dir></option>"
+           "<option name=\"Forward\"><dir>1</dir><maxspeed>7</maxspeed></option></lever>"
+           // One handle: four power notches, four brake notches, emergency below.
+           "<throttle combined=\"true\" type=\"1\" max=\"4\" min=\"-4\" speed=\"0.3\" delay=\"0.5\""
+           " emergency=\"true\" emergencydelay=\"0.6\"/>"
+           "<pantograph protection=\"unlocked\"/>"
+           "</cab>";
+}
+
 std::string vehicleDefinition() {
+    const std::string wheelset = "<mesh>Sample/Meshes/wheelset.msh</mesh>";
+    const std::string coupler =
+        "<mechanic type=\"sample\" mode=\"auto\"/>"
+        "<electric type=\"sample\" compatible=\"sample\" mode=\"auto\" signals=\"shoes,pantographs,doors,power,brakes\""
+        " atp=\"all\"/>";
     return "<train name=\"Sample car\" icon=\"carbody.png\" iconsize=\"48,16\">"
-           "<vehicle length=\"16\" weight=\"25000\"><friction/><resistance/></vehicle>"
-           "<bogie name=\"front\"><position x=\"0\" y=\"0\" z=\"3\"/>"
-           "<wheel name=\"1\"><position x=\"0\" y=\"0\" z=\"-1\"/><mesh>Sample/Meshes/wheelset.msh</mesh></wheel>"
-           "<wheel name=\"2\"><position x=\"0\" y=\"0\" z=\"1\"/><mesh>Sample/Meshes/wheelset.msh</mesh></wheel>"
+           "<vehicle length=\"16\" weight=\"25000\" maxload=\"12000\">"
+           "<friction static=\"0.3\" dynamic=\"0.2\" rain=\"0.7\" snow=\"0.5\" sand=\"1.3\"/>"
+           "<resistance roll=\"0.002\" airfront=\"0.8\" airback=\"0.3\" surfacefront=\"9\" surfaceback=\"9\"/>"
+           "</vehicle>"
+           "<power type=\"electric\" voltagemin=\"500\" voltagemax=\"900\" power=\"1\" pantograhps=\"all\"/>"
+           "<engine type=\"electric\" power=\"480000\" timer=\"1.5\" maxaccel=\"1.1\"/>"
+           "<air><brakereservoir volume=\"100\" speed=\"2\"/><brakecylinder volume=\"20\" pressure=\"3.8\"/>"
+           "<brakepipe volume=\"40\" speed=\"2\" pressure=\"5\"/>"
+           "<mainreservoir volume=\"250\" pressuremin=\"7.5\" pressuremax=\"9\" speed=\"2\"/>"
+           "<compressor speed=\"0.25\"/></air>"
+           "<braking primary=\"blended\" blendspeed=\"2\" blenddecel=\"1\">"
+           "<airbrake type=\"electric\" force=\"32000\" timer=\"1.2\" maxforce=\"40000\" stopforce=\"0.7\""
+           " stopspeed=\"0.3\"/>"
+           "<dynbrake power=\"480000\" timer=\"1\" maxforce=\"32000\" maxdecel=\"1.2\"/>"
+           "<trackbrake force=\"25000\" timer=\"0.5\"/></braking>"
+           "<bogie name=\"front\" powered=\"true\"><position x=\"0\" y=\"0\" z=\"3\"/>"
+           "<wheel name=\"1\"><position x=\"0\" y=\"0\" z=\"-1\"/>" + wheelset + "</wheel>"
+           "<wheel name=\"2\"><position x=\"0\" y=\"0\" z=\"1\"/>" + wheelset + "</wheel>"
            "</bogie>"
-           "<bogie name=\"rear\"><position x=\"0\" y=\"0\" z=\"13\"/>"
-           "<wheel name=\"3\"><position x=\"0\" y=\"0\" z=\"-1\"/><mesh>Sample/Meshes/wheelset.msh</mesh></wheel>"
-           "<wheel name=\"4\"><position x=\"0\" y=\"0\" z=\"1\"/><mesh>Sample/Meshes/wheelset.msh</mesh></wheel>"
+           "<bogie name=\"rear\" powered=\"true\"><position x=\"0\" y=\"0\" z=\"13\"/>"
+           "<wheel name=\"3\"><position x=\"0\" y=\"0\" z=\"-1\"/>" + wheelset + "</wheel>"
+           "<wheel name=\"4\"><position x=\"0\" y=\"0\" z=\"1\"/>" + wheelset + "</wheel>"
            "</bogie>"
            "<car name=\"body\" start=\"0\" end=\"16\">"
            "<mesh mesh=\"Sample/Meshes/car.msh\" position=\"0,0,5\"/>"
            "<joint1 type=\"bogie\" id=\"0\"/><joint2 type=\"bogie\" id=\"1\"/>"
-           "<coupler id=\"0\"/><coupler id=\"1\"/></car></train>\n";
+           "<coupler id=\"0\" minforce=\"20000\" maxforce=\"400000\" distance=\"0.3\">" + coupler + "</coupler>"
+           "<coupler id=\"1\" minforce=\"20000\" maxforce=\"400000\" distance=\"0.3\">" + coupler + "</coupler>"
+           // On the roof over the front bogie; it reaches wires up to 6.5 m.
+           "<pantograph bogie=\"0\" wheel=\"0\" position=\"0,4.1,0\" rotation=\"0,0,0\" range=\"4.1,6.5\""
+           " speed=\"1\"/>" +
+           cabDefinition(-1) + cabDefinition(1) +
+           "</car>"
+           "<camera id=\"1\" name=\"Cab 1\" car=\"0\" cab=\"0\" cabview=\"true\" type=\"fixed\">"
+           "<position px=\"0\" py=\"3\" pz=\"-2.4\" rx=\"0\" ry=\"180\" rz=\"0\"/>"
+           "<look xmin=\"-20\" ymin=\"-80\" xmax=\"20\" ymax=\"80\"/></camera>"
+           "<camera id=\"2\" name=\"Cab 2\" car=\"0\" cab=\"1\" cabview=\"true\" type=\"fixed\">"
+           "<position px=\"0\" py=\"3\" pz=\"12.4\" rx=\"0\" ry=\"0\" rz=\"0\"/>"
+           "<look xmin=\"-20\" ymin=\"-80\" xmax=\"20\" ymax=\"80\"/></camera>"
+           "<camera id=\"3\" name=\"Outside\" car=\"0\" type=\"fixed\">"
+           "<position px=\"-6\" py=\"4\" pz=\"-14\" rx=\"10\" ry=\"20\" rz=\"0\"/></camera>"
+           "</train>\n";
 }
 
 std::string vehicleSeries() {
@@ -249,6 +334,7 @@ struct Binding {
     const char* key;
     const char* name;
     const char* shift;
+    bool always = false;  // also while the set is switched off (a cab's switch)
 };
 
 std::string bindingFile(const std::vector<Binding>& bindings) {
@@ -256,6 +342,7 @@ std::string bindingFile(const std::vector<Binding>& bindings) {
     for (const Binding& b : bindings) {
         text += std::string("  <event key=\"") + b.key + "\" name=\"" + b.name + "\"";
         if (b.shift) text += std::string(" shift=\"") + b.shift + "\"";
+        if (b.always) text += " alwaysavailable=\"true\"";
         text += "/>\n";
     }
     return text + "</controls>\n";
@@ -279,13 +366,26 @@ bool writeBindings(const std::string& out) {
         {"57", "CONTROL_PLAYER_FORWARD", nullptr}, {"53", "CONTROL_PLAYER_BACKWARD", nullptr},
         {"41", "CONTROL_PLAYER_LEFT", nullptr},    {"44", "CONTROL_PLAYER_RIGHT", nullptr},
         {"20", "CONTROL_PLAYER_JUMP", nullptr}};
+    // The driver's cab: E switches the cab on (Shift+E off), P raises the
+    // pantographs (Shift+P lowers them), F and R move the reverser towards
+    // forward and reverse, Q and Z move the combined power/brake handle up
+    // and down a notch, Backspace is the emergency brake, H the horn and C
+    // uncouples at the cab's end.
+    const std::vector<Binding> train = {
+        {"45", "CONTROL_TRAIN_SWITCHON", "off", true}, {"45", "CONTROL_TRAIN_SWITCHOFF", "on", true},
+        {"50", "CONTROL_TRAIN_PANTO1UP", "off"},     {"50", "CONTROL_TRAIN_PANTO1DOWN", "on"},
+        {"46", "CONTROL_TRAIN_LEVER1UP", nullptr},   {"52", "CONTROL_TRAIN_LEVER1DOWN", nullptr},
+        {"51", "CONTROL_TRAIN_POWERUP", nullptr},    {"5A", "CONTROL_TRAIN_POWERDOWN", nullptr},
+        {"08", "CONTROL_TRAIN_BRAKINGEMG", nullptr}, {"48", "CONTROL_TRAIN_HORN1", nullptr},
+        {"43", "CONTROL_TRAIN_DECOUPLE", nullptr}};
     const std::string folder = out + "/Config/";
     std::error_code error;
     fs::create_directories(folder, error);
     const std::pair<const char*, std::string> files[] = {
         {"Explore.control", bindingFile(camera)},
         {"Editor.control", bindingFile(camera)},
-        {"Player.control", bindingFile(player)}};
+        {"Player.control", bindingFile(player)},
+        {"Train.control", bindingFile(train)}};
     for (const auto& [name, text] : files) {
         const std::string path = folder + name;
         if (fs::exists(path)) continue;
@@ -298,6 +398,105 @@ bool writeBindings(const std::string& out) {
         std::fclose(f);
     }
     return true;
+}
+
+// The signalman's panel style: 20 pixels per grid unit, all signals drawn.
+std::string trafficControlStyle() {
+    return "<style><skindefault><view grid=\"20,20\" background=\"FF15191E\" gridcolor=\"FF1F252C\"/>"
+           "<blockcolor block=\"FFC8C8C8\" switch=\"FFE6E6E6\" locked=\"FF3CC83C\" full=\"FFE03232\""
+           " start=\"FFFFFF80\" highlight=\"FF4080FF\"/>"
+           "<blockline block=\"3\" locked=\"4\" full=\"4\"/><style buffers=\"yes\" signals=\"yes\"/>"
+           "<station color1=\"FF808080\" color2=\"FF5A5A5A\" color3=\"FF3C3C3C\" width=\"1\"/>"
+           "</skindefault></style>\n";
+}
+
+// A signal that shows green ("Proceed") while the next section is free and
+// locked in a set route, else red ("Stop").
+void addSignal(TrafficControl::BlockElement* element, const char* name, int8_t direction) {
+    String signalName(name);
+    TrafficControl::Signal* signal = element->createSignal(signalName, direction);
+    signal->addState("Proceed", 1, 1, 6, 1, 1);
+    signal->addState("Stop", 0, 0, 2, 0, 0);
+}
+
+// The line's traffic-control system on the panel's grid: the platform block
+// "P1" with its exit signal "S1", the points "W1" in their own block inside
+// the interlocking "G1", then "T1" straight on and "T2" on the diverging
+// track, each with a signal "S2"/"S3" back towards the points and one at
+// its far end ("S4"/"S5"), which the signals behind look ahead to.
+void buildSignalling(Control& system) {
+    using namespace TrafficControl;
+    auto block = [&system](const char* name, int16_t x, int16_t y, int16_t length) {
+        String blockName(name);
+        Block* b = system.createBlock(blockName, makePoint(x, y));
+        b->addElement(length, 0);
+        b->nameLabelPoint = makePoint(int16_t(x + length / 2 - 1), int16_t(y - 1));
+        b->trainLabelPoint = makePoint(int16_t(x + length / 2 - 1), int16_t(y + 1));
+        return b;
+    };
+    Block* platform = block("P1", 2, 4, 12);
+    platform->stationName = "Sample Line";
+    platform->platformName = "1";
+    Block* points = block("W1", 14, 4, 4);
+    points->nameLabelPoint = points->trainLabelPoint = unsetPoint;  // the group's label names it
+    Block* main = block("T1", 18, 4, 16);
+    Block* siding = block("T2", 18, 6, 16);
+    siding->nameLabelPoint = makePoint(25, 7);
+    siding->trainLabelPoint = unsetPoint;
+    String junctionName("W1");
+    points->elements[0]->createJunction(junctionName, 1, 1, 4, 2);
+    String groupName("G1");
+    JunctionGroup* group = system.createJunctionGroup(groupName);
+    group->labelPoint = makePoint(15, 2);
+    points->setGroup(group);
+    addSignal(platform->elements[0], "S1", 1);
+    addSignal(main->elements[0], "S2", -1);
+    addSignal(siding->elements[0], "S3", -1);
+    addSignal(main->elements[0], "S4", 1);
+    addSignal(siding->elements[0], "S5", 1);
+    system.linkBlocks();
+}
+
+// Writes the system file; false when it cannot be written.
+bool writeSignalling(const std::string& path) {
+    Control system;
+    buildSignalling(system);
+    fs::create_directories(fs::path(path).parent_path());
+    try {
+        FileStream stream(path.c_str(), 2);
+        system.save(stream);
+        return std::fflush(stream.file) == 0 && !std::ferror(stream.file);
+    } catch (const StreamError&) {
+        return false;
+    }
+}
+
+// Two sample cars at the start marker "Platform", the first 35 m from it so
+// that both stand along the platform, the camera on the platform's end, and
+// the route from the platform onto the straight track set at the start.
+std::string sampleActivity() {
+    ActivityWriter writer(Pack, std::string(MapBase) + ".map", ActivityName);
+    writer.setCamera(59.0f, 3.5f, 8.0f, 0.12f, 0.2f, 0.0f);
+    ActivityWriter::Consist consist;
+    consist.start = "Platform";
+    consist.position = 35.0f;
+    for (int number : {1, 2}) {
+        ActivityWriter::Vehicle car;
+        car.pack = Pack;
+        car.file = "cars.xml";
+        car.number = number;
+        // Pantographs up; the player drives from the first car's cab facing
+        // the points, switched off until the player switches it on.
+        car.cabs = "<pantographs raised=\"true\"/>";
+        if (number == 1) car.cabs += "<cab id=\"0\" enabled=\"false\" mycontrol=\"Player\"/>";
+        consist.vehicles.push_back(car);
+    }
+    writer.addConsist(consist);
+    ActivityWriter::ControlData control;
+    control.id = 0;
+    control.children = "<pathbb start=\"P1\" end=\"T1\"/>";
+    writer.addControlData(control);
+    return writer.text();
 }
 
 // Builds the map in the world from the pack's meshes, loaded by the engine.
@@ -321,7 +520,6 @@ bool furnish(Scene::World& world, Render::RenderEngine& engine) {
         start.position = Vector3D(x0, 0, z0);
         end.position = Vector3D(x1, 0, z1);
         start.angles.y = end.angles.y = std::atan2(x1 - x0, z1 - z0);
-        start.wireHeight = end.wireHeight = 5.5f;
         Scene::Track probe(nullptr, Scene::Track::StraightChord, &start, &end, 0);
         Vector3D middle, angles;
         probe.getPose(0.5f, &middle, &angles);
@@ -332,6 +530,10 @@ bool furnish(Scene::World& world, Render::RenderEngine& engine) {
         const Scene::ObjectHandle owner = carrier->handle();
         auto* track = new Scene::Track(&owner, Scene::Track::StraightChord, &start, &end, world.newTrackId());
         track->bedType = 0;
+        // An overhead wire 5.5 m above the rails along the whole line (the
+        // constructor takes only the frames' positions and angles).
+        track->setStartWireHeight(5.5f);
+        track->setEndWireHeight(5.5f);
         carrier->addTrack(track);
         world.addTrack(track);
         return std::make_pair(carrier, track);
@@ -383,6 +585,70 @@ bool furnish(Scene::World& world, Render::RenderEngine& engine) {
     if (!marker) return false;
     marker->setKind(Scene::TrackObjectKinds::StartPosition);
     marker->variable("code") = VariableValue(String("Platform"));
+
+    // The traffic-control system (the map lists its file) and what ties it
+    // to the track: axle counters where the blocks meet, facing the way from
+    // the platform to the points, and a post for each signal.
+    world.addControlFile(Pack, ControlName);
+    const std::shared_ptr<Control> system = TrackObjectControl::firstSystem(&world);
+    Render::Mesh* counter = engine.getMesh(hashPackFile(Pack, "/Meshes/axlecounter.msh"));
+    Render::Mesh* signalPost = engine.getMesh(hashPackFile(Pack, "/Meshes/signal.msh"));
+    if (!system || system->blocks.size() != 4 || !counter || !signalPost) {
+        std::fprintf(stderr, "The sample traffic-control system does not load\n");
+        return false;
+    }
+    // The switch's joints belong to the second piece's carrier: its state,
+    // and with it the branch the switch leads into, follows the points "W1".
+    TrafficControl::Junction* points = system->findJunction("W1");
+    if (!points) return false;
+    second.first->linkJunction(points, Scene::TerrainObject::LinkDirect);
+    auto place = [&](Scene::Track* track, float distance, int direction, float side, Render::Mesh* mesh,
+                     Scene::TrackObjectKind kind) {
+        const TrackPosition at = TrackPosition::fromDistance(track, distance, direction);
+        const Vector3D offset(side, 0, 0);
+        Vector3D point, angles;
+        at.getPose(&point, &angles, false);
+        auto* object = static_cast<Scene::TerrainTrackObject*>(
+            world.tileAt(point)->createTrackObject(world.newObjectId(), mesh, &at, &offset, &none, &one).get());
+        if (object) {
+            object->setKind(kind);
+            object->controlSystem = system;
+        }
+        return object;
+    };
+    // A counter where two blocks meet; its cursor names the platform block's
+    // end, or the start of the track beyond the points.
+    const struct {
+        Scene::Track* track;
+        float distance;
+        const char* block;
+    } counters[] = {{second.second, 20.0f, "P1"}, {straightOn.second, 10.0f, "T1"}, {diverging.second, 10.0f, "T2"}};
+    for (const auto& c : counters) {
+        Scene::TerrainTrackObject* object =
+            place(c.track, c.distance, 1, 0.9f, counter, Scene::TrackObjectKinds::AxleCounter);
+        if (!object) return false;
+        const bool platformEnd = std::strcmp(c.block, "P1") == 0;
+        TrackObjectControl::placeCursor(system.get(), object->controlCursor, c.block, 0, platformEnd ? 1 : 0,
+                                        platformEnd ? 0 : 1);
+        if (!object->controlCursor.isValid()) return false;
+    }
+    const struct {
+        Scene::Track* track;
+        float distance;
+        int direction;
+        const char* name;
+    } posts[] = {{second.second, 18.0f, 1, "S1"},     {straightOn.second, 12.0f, -1, "S2"},
+                 {diverging.second, 12.0f, -1, "S3"}, {straightOn.second, 48.0f, 1, "S4"},
+                 {diverging.second, 48.0f, 1, "S5"}};
+    for (const auto& p : posts) {
+        Scene::TerrainTrackObject* object = place(p.track, p.distance, p.direction, -2.0f, signalPost,
+                                                  Scene::TrackObjectKinds::Signal);
+        if (!object) return false;
+        // The variable binds the post again when the map is loaded.
+        object->variable("signal") = VariableValue(String(p.name));
+        object->signal = system->findSignal(p.name);
+        if (!object->signal) return false;
+    }
     return true;
 }
 
@@ -428,10 +694,25 @@ int makeSampleData(const std::string& out) {
     files.save("Textures/marker.png", texture(0xFFE0C020));
     files.save("Trains/car.xml", vehicleDefinition());
     files.save("Vehicles/cars.xml", vehicleSeries());
+    files.save("Meshes/axlecounter.msh", [] {
+        auto b = MeshWriter::write(box(0.25f, 0.1f, 0.2f, 0.1f, "steel", 0xFF3A3A3A), 2);
+        return std::string(b.begin(), b.end());
+    }());
+    files.save("Meshes/signal.msh", [] {
+        auto b = MeshWriter::write(box(0.15f, 1.8f, 0.15f, 1.8f, "signal", 0xFF202020), 2);
+        return std::string(b.begin(), b.end());
+    }());
+    files.save("Textures/signal.png", texture(0xFF202020));
     files.save("Textures/concrete.png", texture(0xFFB4B4AA));
     files.save("Textures/brick.png", texture(0xFFA04632));
     files.save(std::string("Maps/") + MapBase + ".png", preview());
     files.add(std::string("Maps/") + MapBase + ".map");
+    if (!writeSignalling(files.root + "Control/" + ControlName)) {
+        std::fprintf(stderr, "Cannot write %sControl/%s\n", files.root.c_str(), ControlName);
+        return 1;
+    }
+    files.add(std::string("Control/") + ControlName);
+    files.save(std::string("Activities/") + ActivityName + ".act", sampleActivity());
     const std::string listPath = files.root + "files.dat";
     files.list.save(listPath);
     if (!files.ok) return 1;
@@ -445,8 +726,24 @@ int makeSampleData(const std::string& out) {
         global.save("Textures/Grind11.png", ground(0xFF8A8278, 2));
         global.save("Style/ExploreMenu.xml", exploreMenu());
         global.save("Style/EditorMenu.xml", editorMenu());
+        global.save("Style/ActivityMenu.xml", ActivityWriter::menuLayout());
+        global.save("Textures/BufferIcon.png", texture(0xFF505050));
+        global.save("Textures/ConsistListIcons.png", stateIcons());
         global.list.save(global.root + "files.dat");
         if (!global.ok) return 1;
+    } else if (!fs::exists(global.root + "Style/ActivityMenu.xml")) {
+        std::fprintf(stderr, "%s has no Style/ActivityMenu.xml: the sample activity will not start\n",
+                     global.root.c_str());
+    }
+
+    // The signalman's panel style, unless a "KVO" pack is there already.
+    Files style;
+    style.pack = "KVO";
+    style.root = out + "/Data/KVO/";
+    if (!fs::exists(style.root + "files.dat")) {
+        style.save("Style/TrafficControl.xml", trafficControlStyle());
+        style.list.save(style.root + "files.dat");
+        if (!style.ok) return 1;
     }
 
     // The explore mode's tool-dock icons, unless a "Custom" pack is there already.
@@ -456,6 +753,8 @@ int makeSampleData(const std::string& out) {
     if (!fs::exists(custom.root + "files.dat")) {
         custom.save("Textures/AddTrain.png", texture(0xFF2F6FB0));
         custom.save("Textures/TrafficControl.png", texture(0xFF30A050));
+        custom.save("Textures/Communicator.png", texture(0xFFB08030));
+        custom.save("Textures/CommunicatorBack.png", texture(0xFF303838));
         custom.list.save(custom.root + "files.dat");
         if (!custom.ok) return 1;
     }

@@ -1,6 +1,7 @@
 // The sample-data tool: the pack it writes is found by the pack index, its
 // map is listed with its header and loads into a world with the tiles, the
-// track network and the objects, their meshes loading from the pack.
+// track network, the objects (their meshes loading from the pack) and the
+// traffic-control system; its activity plays on that map.
 #define SAMPLE_DATA_NO_MAIN
 #include "tools/make_sample_data.cpp"
 
@@ -10,12 +11,22 @@
 #include <list>
 #include <set>
 
+#include "activity/Activity.h"
 #include "fixtures/TempDir.h"
 #include "foundation/DataFiles.h"
 #include "foundation/DirectoryEntry.h"
+#include "game/Game.h"
 #include "render/Mesh.h"
 #include "render/MeshLevel.h"
 #include "render/MeshMaterial.h"
+#include "traffic/SignalState.h"
+#include "train/Train.h"
+#include "train/TrainCab.h"
+#include "train/TrainCabDef.h"
+#include "train/TrainCarDef.h"
+#include "train/TrainCoupler.h"
+#include "train/TrainPantograph.h"
+#include "train/TrainXML.h"
 
 namespace {
 
@@ -89,8 +100,40 @@ TEST_F(SampleDataTest, MapLoadsWithTilesTrackAndObjects) {
                     for (Render::MeshMaterial* material : level->materials)
                         EXPECT_NE(material->colourTexture, nullptr);
             }
-        EXPECT_EQ(objects, 7u) << "four track beds, a platform, a building and a start marker";
-        EXPECT_EQ(meshes.size(), 4u);
+        EXPECT_EQ(objects, 15u) << "four track beds, a platform, a building, a start marker, "
+                                   "three axle counters and five signal posts";
+        EXPECT_EQ(meshes.size(), 6u);
+
+        // The map brings its traffic-control system, and the track objects
+        // are bound to it: every counter names its block boundary, every
+        // post its signal.
+        const std::vector<std::shared_ptr<Control>> systems = world.controls();
+        ASSERT_EQ(systems.size(), 1u);
+        EXPECT_EQ(systems[0]->blocks.size(), 4u);
+        EXPECT_EQ(systems[0]->signals.size(), 5u);
+        ASSERT_NE(systems[0]->findJunction("W1"), nullptr);
+        int counters = 0, signals = 0;
+        for (Scene::TerrainTile* tile : world.tiles)
+            for (Scene::TerrainObject* object : tile->objects) {
+                auto* o = dynamic_cast<Scene::TerrainTrackObject*>(object);
+                if (!o) continue;
+                if (o->kind == Scene::TrackObjectKinds::AxleCounter) {
+                    ++counters;
+                    EXPECT_TRUE(o->controlCursor.isValid());
+                    EXPECT_NE(o->controlCursor.block, o->controlCursor.nextBlock);
+                }
+                if (o->kind == Scene::TrackObjectKinds::Signal) {
+                    ++signals;
+                    EXPECT_NE(o->signal, nullptr);
+                }
+            }
+        EXPECT_EQ(counters, 3);
+        EXPECT_EQ(signals, 5);
+        // The carrier of the switch follows the points.
+        Scene::Track* switchPiece = std::next(world.tracks.begin())->second;
+        auto* carrier = dynamic_cast<Scene::TerrainObject*>(switchPiece->owner.get());
+        ASSERT_NE(carrier, nullptr);
+        EXPECT_EQ(carrier->junction, systems[0]->findJunction("W1"));
 
         // Four pieces joined end to end, the second splitting at a switch.
         ASSERT_EQ(world.tracks.size(), 4u);
@@ -120,6 +163,205 @@ TEST_F(SampleDataTest, MapLoadsWithTilesTrackAndObjects) {
         EXPECT_EQ(first->startJoint, nullptr) << "the line's open end";
     }
     world.clear();
+}
+
+// Starting the activity as the main menu does: the two cars stand along the
+// platform (35 to 3 m into the first piece, below the platform's 5 to 35 m)
+// in the platform block, and the route the activity sets clears the exit signal.
+TEST_F(SampleDataTest, ActivityPlacesTheCarsAtThePlatformWithTheRouteSet) {
+    std::list<DirectoryEntry> activities;
+    ASSERT_TRUE(listDataFiles("Sample", "Activities", activities, "*.act"));
+    ASSERT_EQ(activities.size(), 1u);
+    std::unique_ptr<FileStream> headerStream(openDataFile("Sample", "Activities/" + activities.front().name));
+    const ActivityHeader header = Activity::readHeader(headerStream.get());
+    EXPECT_TRUE(header.valid);
+    EXPECT_EQ(header.mappack, "Sample");
+    EXPECT_EQ(header.mapfile, "Sample Line.map");
+
+    gpu::selectBackend(gpu::Backend::Recording);
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    std::unique_ptr<Render::DXRenderEngine> engine(
+        Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
+    Game game;
+    game.engine = engine.get();
+    game.world = new Scene::World(engine.get(), &game);
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Activity> mode(
+        new Activity(&game, "Sample", activities.front().name, header.mappack, header.mapfile, 0));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("Cannot"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Could not"), std::string::npos) << printed;
+
+    std::vector<Train*> cars;
+    for (const auto& entry : mode->mapFile->trains) cars.push_back(entry.second);
+    ASSERT_EQ(cars.size(), 2u);
+    Scene::Track* first = game.world->tracks.begin()->second;
+    for (size_t i = 0; i < cars.size(); i++)
+        for (TrainCoupler* coupler : cars[i]->couplers) {
+            ASSERT_NE(coupler, nullptr);
+            EXPECT_EQ(coupler->trackPosition.track, first) << "car " << i;
+            EXPECT_GE(coupler->trackPosition.distance, 2.9f) << "car " << i;
+            EXPECT_LE(coupler->trackPosition.distance, 35.1f) << "car " << i;
+        }
+    EXPECT_EQ(cars[0]->couplers[1]->coupledVehicle, cars[1]);
+    EXPECT_EQ(mode->followedTrain, cars[0]);
+    EXPECT_NEAR(engine->cameraPosition.z, 8.0f, 1e-4f) << "the activity's camera";
+
+    ASSERT_EQ(mode->controls.size(), 1u);
+    Control* system = mode->controls[0];
+    EXPECT_GE(system->clock, 8u * 3600u) << "the activity's start time";
+    EXPECT_LT(system->clock, 8u * 3600u + 5u);
+    EXPECT_EQ(system->findBlock("P1")->axleCount, 8u) << "four wheelsets on each car counted";
+    EXPECT_EQ(system->findBlock("W1")->axleCount, 0u);
+    EXPECT_NE(system->findBlock("W1")->setRoute, nullptr) << "route P1 to T1 set";
+    // The points take a few seconds to move and lock.
+    for (int second = 0; second < 20; second++) system->update(1.0f);
+    TrafficControl::Signal* exit = system->findSignal("S1");
+    ASSERT_NE(exit->currentState, nullptr);
+    EXPECT_EQ(exit->currentState->name, "Proceed");
+    ASSERT_NE(mode->panel, nullptr) << "the signalman's panel";
+
+    // The switch in the world follows the points: straight on, then onto
+    // the diverging track once a route there is set.
+    auto track = [&game](int index) { return std::next(game.world->tracks.begin(), index)->second; };
+    const Scene::TrackJoint* switchJoint = track(1)->endJoint->partner;
+    ASSERT_EQ(switchJoint->branches.size(), 2u);
+    game.world->update(0.1f);
+    ASSERT_NE(switchJoint->selectedBranch(), nullptr);
+    EXPECT_EQ(switchJoint->selectedBranch()->track, track(2));
+    EXPECT_EQ(system->cancelRoute("P1", "T1"), 0);
+    EXPECT_EQ(system->setRoute("P1", "T2"), 0);
+    for (int second = 0; second < 20; second++) game.world->update(1.0f);
+    ASSERT_NE(switchJoint->selectedBranch(), nullptr);
+    EXPECT_EQ(switchJoint->selectedBranch()->track, track(3));
+    EXPECT_EQ(exit->currentState->name, "Proceed");
+
+    for (auto& entry : mode->mapFile->trains) delete entry.second;
+    mode->mapFile->trains.clear();
+    mode.reset();
+}
+
+// The car's definition, read by the trains subsystem: a cab at each end
+// with a reverser and a combined power/brake handle, electric traction fed
+// by a pantograph, blended brakes, and couplers that carry power and brakes.
+TEST_F(SampleDataTest, VehicleDefinitionLoadsWithCabsAndTraction) {
+    testing::internal::CaptureStdout();
+    const TrainXML* car = Train::getDefinition(hashPackFile("Sample", "/Trains/car.xml"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no element missing or misread";
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->engineType, TRAINENGINE_ELECTRIC);
+    EXPECT_GT(car->enginePower, 0.0f);
+    EXPECT_GT(car->engineMaxAccel, 0.0f);
+    ASSERT_EQ(car->powerSupplies.size(), 1u);
+    EXPECT_EQ(car->powerSupplies[0].type, TRAINPOWER_ELECTRIC);
+    EXPECT_EQ(car->powerSupplies[0].pantographs, 0xFF);
+    EXPECT_EQ(car->primaryBraking, TRAINBRAKING_BLENDED);
+    EXPECT_GT(car->airBrakeForce, 0.0f);
+    EXPECT_GT(car->dynBrakePower, 0.0f);
+
+    ASSERT_EQ(car->cars.size(), 1u);
+    const TrainCarDef& body = car->cars[0];
+    ASSERT_EQ(body.pantographs.size(), 1u);
+    EXPECT_GE(body.pantographs[0].range[1], 5.5f) << "reaches the sample line's wire";
+    ASSERT_EQ(body.couplers.size(), 2u);
+    for (const TrainCouplerDef& c : body.couplers) {
+        EXPECT_EQ(c.compatible.count(c.electricType), 1u);
+        EXPECT_EQ(c.signals & (TRAINCOUPLER_POWER | TRAINCOUPLER_BRAKES), TRAINCOUPLER_POWER | TRAINCOUPLER_BRAKES);
+    }
+    ASSERT_EQ(body.cabs.size(), 2u);
+    for (size_t i = 0; i < 2; i++) {
+        const TrainCabDef& cab = body.cabs[i];
+        EXPECT_EQ(cab.dir, i == 0 ? -1 : 1);
+        EXPECT_TRUE(cab.throttleCombined);
+        EXPECT_GT(cab.throttleMax, 0.0f);
+        EXPECT_LT(cab.throttleMin, 0.0f);
+        ASSERT_EQ(cab.levers.count(0), 1u);
+        EXPECT_EQ(cab.levers.at(0).options.size(), 3u);
+        // Camera i + 1 looks out of cab i.
+        EXPECT_EQ(car->cameras[i].cab, i);
+        EXPECT_TRUE(car->cameras[i].cabview);
+    }
+}
+
+// Driving from the activity with the keys of "Train.control": the cab
+// starts switched off with the brakes on; E switches it on, F sets the
+// reverser forward, Q takes power, and the train runs off towards the
+// points; Z back into the brake notches stops it again.
+TEST_F(SampleDataTest, KeysOfTheCabDriveTheActivitysTrain) {
+    std::list<DirectoryEntry> activities;
+    ASSERT_TRUE(listDataFiles("Sample", "Activities", activities, "*.act"));
+    gpu::selectBackend(gpu::Backend::Recording);
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    std::unique_ptr<Render::DXRenderEngine> engine(
+        Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
+    Game game;
+    game.engine = engine.get();
+    game.world = new Scene::World(engine.get(), &game);
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Activity> mode(new Activity(&game, "Sample", activities.front().name, "Sample", "Sample Line.map", 0));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("has no cab"), std::string::npos) << printed;
+
+    std::vector<Train*> cars;
+    for (const auto& entry : mode->mapFile->trains) cars.push_back(entry.second);
+    ASSERT_EQ(cars.size(), 2u);
+    TrainCab* cab = cars[0]->cabs.empty() ? nullptr : cars[0]->cabs[0];
+    ASSERT_NE(cab, nullptr);
+    ASSERT_EQ(mode->cabInput, static_cast<InputControl*>(cab)) << "the player's cab";
+    EXPECT_EQ(cab->focus, FocusOwnCab);
+    EXPECT_EQ(cab->getStatusText(), "Controls off");
+
+    auto run = [&](float seconds) {
+        for (float t = 0; t < seconds; t += 0.05f) mode->update(0.05f);
+    };
+    auto press = [&](uint16_t key, float seconds) {
+        mode->cabInput->keyDown(key);
+        run(seconds);
+        mode->cabInput->keyUp(key);
+        run(0.2f);
+    };
+    run(3.0f);
+    for (Train* car : cars) {
+        ASSERT_EQ(car->pantographs.size(), 1u);
+        EXPECT_TRUE(car->pantographs[0]->inContact()) << "raised to the wire by the activity";
+        EXPECT_GT(car->airBrakeLevel, 0.5f) << "braked while no cab is on";
+    }
+    const float start = cars[0]->couplers[0]->trackPosition.distance;
+    press(0x51, 2.0f);  // power without a switched-on cab does nothing
+    EXPECT_EQ(cars[0]->speed, 0.0f);
+
+    press(0x45, 0.1f);  // switch on
+    EXPECT_TRUE(cab->isSwitchedOn());
+    press(0x46, 0.1f);  // reverser from neutral to forward
+    EXPECT_NE(std::string(cab->getStatusText().c_str()).find("Forward"), std::string::npos);
+    press(0x51, 2.0f);  // power up through the notches
+    EXPECT_EQ(cab->powerHandle(), 4.0f);
+    run(3.0f);
+    const float speed = std::fabs(cars[0]->speed);
+    EXPECT_GT(speed, 3.0f) << "running after 5 s of power";
+    for (Train* car : cars) {
+        EXPECT_EQ(car->airBrakeLevel, 0.0f);
+        EXPECT_NEAR(std::fabs(car->speed), speed, 1e-3f) << "both cars run together";
+    }
+    EXPECT_NE(std::string(cab->getStatusText().c_str()).find("speed:"), std::string::npos);
+    // Towards the points: the leading end goes on along the first piece or
+    // into the second.
+    const TrackPosition& front = cars[0]->couplers[0]->trackPosition;
+    const Scene::Track* first = game.world->tracks.begin()->second;
+    EXPECT_TRUE(front.track != first || front.distance > start + 5.0f) << front.distance << " m from " << start;
+
+    press(0x5A, 3.5f);  // down through neutral into the brake notches
+    EXPECT_LT(cab->powerHandle(), 0.0f);
+    run(20.0f);
+    EXPECT_EQ(cars[0]->speed, 0.0f) << "stopped by the brakes";
+    EXPECT_TRUE(front.track == first || front.track == std::next(game.world->tracks.begin())->second)
+        << "before the points, well short of the line's end";
+
+    for (auto& entry : mode->mapFile->trains) delete entry.second;
+    mode->mapFile->trains.clear();
+    mode.reset();
 }
 
 TEST_F(SampleDataTest, RunAgainKeepsAGlobalPackOfItsOwn) {
