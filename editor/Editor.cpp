@@ -55,19 +55,11 @@ Editor::~Editor() {
     delete panel;
     panel = nullptr;
     controls.clear();
-    if (madeToolDock) {
-        delete toolDock;
-        toolDock = nullptr;
-    }
 }
 
 Render::RenderEngine* Editor::engine() const { return game ? game->engine : nullptr; }
 
 void Editor::init() {
-    if (!toolDock) {
-        toolDock = new ToolDock(engine());
-        madeToolDock = true;
-    }
     inputControl = new EditorInputControl(this);
     Scene::World* world = getWorld();
     if (world) applyEditorCatalog(*world);
@@ -91,10 +83,6 @@ void Editor::init() {
         std::fflush(stdout);
         delete inputControl;
         inputControl = nullptr;
-        if (madeToolDock) {
-            delete toolDock;
-            toolDock = nullptr;
-        }
         throw 1;
     }
     if (world && world->hudRoot) hudRoot = world->hudRoot->loadLayout(*stream);
@@ -254,8 +242,6 @@ void Editor::drawOverlay() {
         cabInput->drawOverlay();
     }
     tool.drawOverlay();
-    // A dock the base did not make is not drawn by the base either.
-    if (madeToolDock) toolDock->draw();
     GameType::drawOverlay();
     if (panel && panelShown) panel->render(1);
 }
@@ -284,7 +270,6 @@ bool Editor::onKeyUp(uint16_t key) {
 
 bool Editor::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
     if (panel && panelShown && panel->onMouseDown(position, button, shift, ctrl, reserved)) return true;
-    if (madeToolDock && toolDock->onMouseDown(position, button, shift, ctrl, reserved)) return true;
     if (GameType::onMouseDown(position, button, shift, ctrl, reserved)) return true;
     tool.onMouseDown(position, button, shift, ctrl, reserved);
     return false;
@@ -302,7 +287,6 @@ bool Editor::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, 
                          bool ctrl, uint8_t reserved) {
     if (panel && panelShown && panel->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
     if (GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
-    if (madeToolDock && toolDock->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
     tool.onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
     if (!(buttonMask & 4)) return false;
 

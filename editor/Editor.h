@@ -113,6 +113,4 @@ private:
     void openSaver();
     void openSettings();
     void openLoadCtd();
-
-    bool madeToolDock = false;  // the dock was made here, not by the base
 };

@@ -59,17 +59,9 @@ Explore::~Explore() {
     // The menus stay in the world's widget tree; they must not call back
     // into a mode that is gone.
     if (menuRoot) menuRoot->clearCallbacks();
-    if (madeToolDock) {
-        delete toolDock;
-        toolDock = nullptr;
-    }
 }
 
 void Explore::buildMenus() {
-    if (!toolDock) {
-        toolDock = new ToolDock(game ? game->engine : nullptr);
-        madeToolDock = true;
-    }
     exploreControls = new ExploreInputControl(this);
 
     std::map<uint32_t, Train*>& trains = mapFile->trains;
@@ -88,10 +80,6 @@ void Explore::buildMenus() {
         std::printf("Cannot open Global::Style/ExploreMenu.xml\n");
         delete exploreControls;
         exploreControls = nullptr;
-        if (madeToolDock) {
-            delete toolDock;
-            toolDock = nullptr;
-        }
         throw 1;
     }
     Scene::World* world = getWorld();
@@ -289,8 +277,6 @@ void Explore::drawOverlay() {
                          Color32(0xFFFFFFFF), -1);
         focusedControl->drawOverlay();
     }
-    // A dock the base did not make is not drawn by the base either.
-    if (madeToolDock) toolDock->draw();
     GameType::drawOverlay();
     if (panel && panelShown) panel->render(1);
 }
@@ -321,7 +307,6 @@ bool Explore::onChar(char c) {
 
 bool Explore::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
     if (panel && panelShown && panel->onMouseDown(position, button, shift, ctrl)) return true;
-    if (madeToolDock && toolDock->onMouseDown(position, button, shift, ctrl, reserved)) return true;
     return GameType::onMouseDown(position, button, shift, ctrl, reserved);
 }
 
@@ -335,7 +320,6 @@ bool Explore::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta,
                           bool ctrl, uint8_t reserved) {
     if (panel && panelShown && panel->onMouseMove(position, delta, buttonMask, shift, ctrl)) return true;
     if (GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
-    if (madeToolDock && toolDock->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
     if (!(buttonMask & 4)) return false;
     const Vector3D turn(-LookRate * float(delta.y), LookRate * float(delta.x), 0.0f);
     Render::RenderEngine* engine = game ? game->engine : nullptr;

@@ -109,8 +109,6 @@ public:
     void openOverlayFrame();
 
 private:
-    bool madeToolDock = false;  // the dock was made here, not by the base
-
     void buildMenus();
     // The panel of the first system across the bottom of the window.
     void buildPanel();

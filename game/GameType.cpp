@@ -1,4 +1,5 @@
 #include "game/GameType.h"
+#include "game/ToolDock.h"
 #include <cstdio>
 #include "foundation/DataFiles.h"
 #include "game/CameraInfoPanel.h"
@@ -48,7 +49,7 @@ void GameType::build() {
 
 void GameType::buildPanels() {
     vehicleCatalog = new VehicleCatalog();
-    // (the tool dock is made by the modes themselves for now, see their madeToolDock)
+    toolDock = new ToolDock(engine());
     cameraInfo = new CameraInfoPanel(engine());
     statistics = new StatisticsPanel(engine());
     communicator = new CommunicatorPanel(engine());
@@ -65,6 +66,8 @@ GameType::~GameType() {
     statistics = nullptr;
     delete communicator;
     communicator = nullptr;
+    delete toolDock;
+    toolDock = nullptr;
     delete consistList;
     consistList = nullptr;
 }
@@ -83,7 +86,7 @@ void GameType::drawOverlay() {
     float rate = sampleFrameRate();
     Scene::World* world = getWorld();
     if (rate >= 0 && rate < SlowFrameRate && world && world->timeMultiplier > 1) world->timeMultiplier /= 2;
-    // (the tool dock draws here once the base makes it)
+    if (toolDock) toolDock->draw();
     if (consistList) consistList->draw();
     if (debugLevel == 1 && cameraInfo) cameraInfo->draw();
     if (debugLevel == 2 && statistics) statistics->draw();
@@ -101,7 +104,7 @@ bool GameType::onMouseDown(const ScreenPoint& p, uint16_t button, bool shift, bo
     if (debugLevel == 1 && cameraInfo && cameraInfo->onMouseDown(p, button, shift, ctrl, r)) return true;
     if (debugLevel == 2 && statistics && statistics->onMouseDown(p, button, shift, ctrl, r)) return true;
     if (consistList && consistList->onMouseDown(p, button, shift, ctrl, r)) return true;
-    // (the tool dock is offered the press here once the base makes it)
+    if (toolDock && toolDock->onMouseDown(p, button, shift, ctrl, r)) return true;
     return doubleClick(button);
 }
 
@@ -111,7 +114,7 @@ bool GameType::onMouseMove(const ScreenPoint& p, const ScreenPoint& d, uint16_t 
     if (debugLevel == 1 && cameraInfo && cameraInfo->onMouseMove(p, d, mask, shift, ctrl, r)) return true;
     if (debugLevel == 2 && statistics && statistics->onMouseMove(p, d, mask, shift, ctrl, r)) return true;
     if (consistList && consistList->onMouseMove(p, d, mask, shift, ctrl, r)) return true;
-    return false;  // (the tool dock's hover result once the base makes it)
+    return toolDock && toolDock->onMouseMove(p, d, mask, shift, ctrl, r);
 }
 
 bool GameType::onMouseUp(const ScreenPoint& p, const ScreenPoint& d, uint16_t button, bool shift, bool ctrl,

@@ -579,17 +579,17 @@ TEST_F(ActivityModeTest, VehicleViewsZoomAndLookLimits) {
     testView.maxPitch = 0.1f;
     testView.minHeading = -1.0f;
     testView.maxHeading = 1.0f;
-    EXPECT_FALSE(mode->onMouseMove(ScreenPoint(0, 0), ScreenPoint(30, 50), 4, false, false, 0));
+    EXPECT_FALSE(mode->onMouseMove(ScreenPoint(400, 300), ScreenPoint(30, 50), 4, false, false, 0));
     EXPECT_FLOAT_EQ(mode->lookOffset.x, 0.1f);
     EXPECT_FLOAT_EQ(mode->lookOffset.y, 0.3f);
     EXPECT_FLOAT_EQ(engine.pitch, 0.2f);
 
     // Without the right button, or in mode 8, nothing turns.
     const Vector3D before = mode->lookOffset;
-    mode->onMouseMove(ScreenPoint(0, 0), ScreenPoint(30, 50), 1, false, false, 0);
+    mode->onMouseMove(ScreenPoint(400, 300), ScreenPoint(30, 50), 1, false, false, 0);
     mode->cameraMode = 8;
     const float yaw = engine.yaw;
-    mode->onMouseMove(ScreenPoint(0, 0), ScreenPoint(30, 50), 4, false, false, 0);
+    mode->onMouseMove(ScreenPoint(400, 300), ScreenPoint(30, 50), 4, false, false, 0);
     mode->postUpdate(1.0f);
     EXPECT_EQ(mode->lookOffset.y, before.y);
     EXPECT_EQ(engine.yaw, yaw);

@@ -175,9 +175,9 @@ TEST_F(EditorModeTest, MousePassesThePanelFirstAndTheToolLast) {
 TEST_F(EditorModeTest, RightButtonTurnsTheFreeCamera) {
     open();
     engine.pitch = engine.yaw = 0;
-    editor->onMouseMove(ScreenPoint(0, 0), ScreenPoint(10, 0), 1, false, false, 0);
+    editor->onMouseMove(ScreenPoint(400, 100), ScreenPoint(10, 0), 1, false, false, 0);
     EXPECT_FLOAT_EQ(engine.yaw, 0.0f);
-    editor->onMouseMove(ScreenPoint(0, 0), ScreenPoint(10, -5), 4, false, false, 0);
+    editor->onMouseMove(ScreenPoint(400, 100), ScreenPoint(10, -5), 4, false, false, 0);
     EXPECT_NEAR(engine.yaw, 0.1f, 1e-6);
     EXPECT_NEAR(engine.pitch, 0.05f, 1e-6);
 }
@@ -186,18 +186,18 @@ TEST_F(EditorModeTest, VehicleCameras) {
     open();
     // Fixed view: the pitch offset stays within the look limits.
     useView(0, -0.5f, 0.5f);
-    editor->onMouseMove(ScreenPoint(0, 0), ScreenPoint(0, -500), 4, false, false, 0);
+    editor->onMouseMove(ScreenPoint(400, 100), ScreenPoint(0, -500), 4, false, false, 0);
     EXPECT_FLOAT_EQ(editor->lookOffset.x, 0.5f);
-    editor->onMouseMove(ScreenPoint(0, 0), ScreenPoint(0, 900), 4, false, false, 0);
+    editor->onMouseMove(ScreenPoint(400, 100), ScreenPoint(0, 900), 4, false, false, 0);
     EXPECT_FLOAT_EQ(editor->lookOffset.x, -0.5f);
     EXPECT_FLOAT_EQ(engine.pitch, -0.5f);
 
     // Zoom view: pitch stops short of straight up or down; the distance never goes below 0.
     useView(1);
     editor->lookOffset = Vector3D(0, 0, 0);
-    editor->onMouseMove(ScreenPoint(0, 0), ScreenPoint(0, -1000), 4, false, false, 0);
+    editor->onMouseMove(ScreenPoint(400, 100), ScreenPoint(0, -1000), 4, false, false, 0);
     EXPECT_FLOAT_EQ(editor->lookOffset.x, 1.5607964f);
-    editor->onMouseMove(ScreenPoint(0, 0), ScreenPoint(0, 2000), 4, false, false, 0);
+    editor->onMouseMove(ScreenPoint(400, 100), ScreenPoint(0, 2000), 4, false, false, 0);
     EXPECT_FLOAT_EQ(editor->lookOffset.x, -1.5607964f);
     editor->lookOffset = Vector3D(0, 0, 0);
     editor->orbitDistance = 10;
@@ -231,7 +231,8 @@ TEST_F(EditorModeTest, FreeCameraMovesWithTheAxesAndLosesItsRoll) {
 TEST_F(EditorModeTest, OverlayDrawsTheCabStatusBar) {
     open();
     editor->drawOverlay();
-    EXPECT_TRUE(engine.items.empty());
+    for (const OverlayEngine::Item& item : engine.items) EXPECT_NE(item.colour, 0x40000000u);
+    engine.items.clear();
     followVehicles();
     editor->drawOverlay();
     ASSERT_FALSE(engine.items.empty());

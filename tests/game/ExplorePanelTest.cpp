@@ -49,7 +49,8 @@ protected:
     }
     std::unique_ptr<Explore> start() {
         testing::internal::CaptureStdout();
-        std::unique_ptr<Explore> mode(new Explore(&game, FileKey(0)));
+        // A map that is not there leaves the world, and its systems, as they are.
+        std::unique_ptr<Explore> mode(new Explore(&game, "metro", "Line.map"));
         testing::internal::GetCapturedStdout();
         return mode;
     }
@@ -83,8 +84,8 @@ TEST_F(ExplorePanelTest, PanelSpansTheBottomWithTheStyleFileWhenItReads) {
     } cases[] = {{"<s><ui:skindefault><view grid=\"12,9\"/></ui:skindefault></s>", 12, 9},
                  {nullptr, 0, 0},
                  {"<s><skindefault>", 0, 0}};
-    attachSystem();
     for (const auto& c : cases) {
+        attachSystem();  // a mode that ends clears the world
         std::remove("Data/KVO/Style/TrafficControl.xml");
         if (c.file) dir.writeFile("Data/KVO/Style/TrafficControl.xml", c.file);
         resetPackIndex();

@@ -1,6 +1,7 @@
 // The real program's start without a user: the settings dialog is answered
 // with its defaults and "render.cfg" is written before the main window opens.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -45,8 +46,14 @@ struct PrivateDisplay {
         if (pipe(fds) != 0) return false;
         pid = fork();
         if (pid == 0) {
-            dup2(fds[1], 3);
+            // The read end may itself be descriptor 3: close it before the
+            // write end takes that number, and keep no other copy of the
+            // write end, so the parent sees the end of the pipe.
             close(fds[0]);
+            if (fds[1] != 3) {
+                dup2(fds[1], 3);
+                close(fds[1]);
+            }
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
@@ -57,7 +64,8 @@ struct PrivateDisplay {
         close(fds[1]);
         std::string number;
         char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        pollfd wait = {fds[0], POLLIN, 0};
+        while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (number.empty()) return false;
         name = ":" + number;

@@ -73,9 +73,12 @@ TEST_F(SampleMenu, SampleCarsArePlacedAtTheLinesStartMarker) {
     testing::internal::CaptureStdout();
     std::unique_ptr<Explore> mode(new Explore(&game, "Sample", "Sample Line.map"));
     const std::string loading = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(mode->toolDock->items.size(), 1u);
-    ASSERT_NE(mode->toolDock->items[0]->icon, nullptr);
-    EXPECT_EQ(mode->toolDock->items[0]->icon->width, 16) << "the dock's icon is in the sample data";
+    // "Traffic Control" (the sample map has a signalling system) and "Add Vehicle".
+    ASSERT_EQ(mode->toolDock->items.size(), 2u);
+    for (auto* item : mode->toolDock->items) {
+        ASSERT_NE(item->icon, nullptr);
+        EXPECT_EQ(item->icon->width, 16) << "the dock's icons are in the sample data";
+    }
     ASSERT_EQ(mode->vehicleList->size(), 1u);
     EXPECT_STREQ(mode->vehicleList->item(0).text.c_str(), "Sample car");
 
