@@ -28,22 +28,10 @@
 #include "train/TrainDriver.h"
 #include "train/TrainXML.h"
 
-#if __has_include("activity/PlayerDutyScreen.h")
 #include "activity/PlayerDutyScreen.h"
-#define ORVANE_DUTY_SCREEN 1
-#endif
-#if __has_include("activity/TimetablesScreen.h")
 #include "activity/TimetablesScreen.h"
-#define ORVANE_TIMETABLES_SCREEN 1
-#endif
-#if __has_include("activity/YardControlScreen.h")
 #include "activity/YardControlScreen.h"
-#define ORVANE_YARD_BOARD 1
-#endif
-#if __has_include("game/ToolDock.h")
 #include "game/ToolDock.h"
-#define ORVANE_TOOL_DOCK 1
-#endif
 
 namespace {
 
@@ -112,18 +100,12 @@ Activity::~Activity() {
 void Activity::releaseOwned() {
     delete inputControl;
     inputControl = nullptr;
-#ifdef ORVANE_DUTY_SCREEN
     delete dutyScreen;
-#endif
     dutyScreen = nullptr;
-#ifdef ORVANE_TIMETABLES_SCREEN
     for (TimetablesScreen* s : timetablesScreens) delete s;
-#endif
     timetablesScreens.clear();
     shownTimetables = nullptr;
-#ifdef ORVANE_YARD_BOARD
     for (YardControlScreen* b : yardBoards) delete b;
-#endif
     yardBoards.clear();
     shownYardBoard = nullptr;
     delete panel;
@@ -144,9 +126,7 @@ void Activity::loadXmlData(Stream* stream, uint8_t aiMode) {
     ActivityFile file;
     if (file.load(*stream) && world) {
         try {
-#ifdef ORVANE_DUTY_SCREEN
             if (file.playerDuty) dutyScreen = new PlayerDutyScreen(eng, file.playerDuty);
-#endif
             ActivityMarkers markers = ActivityMarkers::collect(*world);
             aiMarkers = markers.aiMarkers;
             if (file.hasCamera && eng) {
@@ -303,29 +283,19 @@ void Activity::applyControlData(const ActivityFile& file, bool aiMode, const std
             }
             case ControlDataItem::Yard: {
                 TrafficControl::Yard* yard = system->addYard(item.element, aiMode);
-#ifdef ORVANE_YARD_BOARD
                 auto* board = new YardControlScreen(this, eng, item.element, yard);
                 yardBoards.push_back(board);
-#ifdef ORVANE_TOOL_DOCK
                 if (toolDock)
                     toolDock->addItem(board->label, hashPackFile("Custom", "/Textures/YardControl.png"), this,
                                       &Activity::showYardBoard, int(yardBoards.size() - 1), -1);
-#endif
-#else
-                (void)yard;
-#endif
                 break;
             }
             case ControlDataItem::Timetables: {
-#ifdef ORVANE_TIMETABLES_SCREEN
                 auto* screen = new TimetablesScreen(this, eng, item.element, system);
                 timetablesScreens.push_back(screen);
-#ifdef ORVANE_TOOL_DOCK
                 if (toolDock)
                     toolDock->addItem(screen->title, hashPackFile("Custom", "/Textures/Timetable.png"), this,
                                       &Activity::showTimetables, int(timetablesScreens.size() - 1), -1);
-#endif
-#endif
                 break;
             }
             }
@@ -365,10 +335,8 @@ void Activity::buildMenuAndPanel() {
         delete styleStream;
     }
     panel = new TrafficControl::Display(controls[0], eng, Vector2D(0, h - 300), Vector2D(w, h), style);
-#ifdef ORVANE_TOOL_DOCK
     if (toolDock)
         toolDock->addItem("Traffic Control", hashPackFile("Custom", "/Textures/TrafficControl.png"), this,
                           &Activity::menuCommand, int(CommandControlView), -1);
-#endif
     panelShown = 0;
 }

@@ -20,26 +20,11 @@
 #include "train/Train.h"
 #include "train/TrainCoupler.h"
 
-#if __has_include("activity/PlayerDutyScreen.h")
 #include "activity/PlayerDutyScreen.h"
-#define ORVANE_DUTY_SCREEN 1
-#endif
-#if __has_include("activity/TimetablesScreen.h")
 #include "activity/TimetablesScreen.h"
-#define ORVANE_TIMETABLES_SCREEN 1
-#endif
-#if __has_include("activity/YardControlScreen.h")
 #include "activity/YardControlScreen.h"
-#define ORVANE_YARD_BOARD 1
-#endif
-#if __has_include("game/ToolDock.h")
 #include "game/ToolDock.h"
-#define ORVANE_TOOL_DOCK 1
-#endif
-#if __has_include("game/ConsistListPanel.h")
 #include "game/ConsistListPanel.h"
-#define ORVANE_CONSIST_LIST 1
-#endif
 
 using TrafficControl::Message;
 
@@ -93,21 +78,11 @@ void Activity::update(float dt) {
     GameType::update(dt);
     runSequences();
     if (panelActive()) panel->update(dt);
-#ifdef ORVANE_DUTY_SCREEN
     if (dutyScreen) dutyScreen->update(dt);
-#endif
-#ifdef ORVANE_TOOL_DOCK
     if (toolDock) toolDock->update(dt);
-#endif
-#ifdef ORVANE_CONSIST_LIST
     if (consistList) consistList->update(dt);
-#endif
-#ifdef ORVANE_TIMETABLES_SCREEN
     if (shownTimetables) shownTimetables->update(dt);
-#endif
-#ifdef ORVANE_YARD_BOARD
     if (shownYardBoard) shownYardBoard->update(dt);
-#endif
     if (inputControl) inputControl->update(dt);
     drainMessages();
 }

@@ -13,18 +13,9 @@
 #include "train/Train.h"
 #include "train/TrainCoupler.h"
 
-#if __has_include("activity/PlayerDutyScreen.h")
 #include "activity/PlayerDutyScreen.h"
-#define ORVANE_DUTY_SCREEN 1
-#endif
-#if __has_include("activity/TimetablesScreen.h")
 #include "activity/TimetablesScreen.h"
-#define ORVANE_TIMETABLES_SCREEN 1
-#endif
-#if __has_include("activity/YardControlScreen.h")
 #include "activity/YardControlScreen.h"
-#define ORVANE_YARD_BOARD 1
-#endif
 
 namespace {
 
@@ -52,9 +43,7 @@ bool Activity::commandFieldActive() const { return panelActive() && panel->comma
 bool Activity::onChar(char c) {
     if (GameType::onChar(c)) return true;
     if (shownYardBoard) {
-#ifdef ORVANE_YARD_BOARD
         shownYardBoard->onChar(int(c));
-#endif
         return true;
     }
     if (panelActive()) {
@@ -84,15 +73,9 @@ bool Activity::onKeyUp(uint16_t key) {
 bool Activity::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
     if (panelActive() && panel->onMouseDown(position, button, shift, ctrl)) return true;
     if (GameType::onMouseDown(position, button, shift, ctrl, reserved)) return true;
-#ifdef ORVANE_YARD_BOARD
     if (shownYardBoard && shownYardBoard->onMouseDown(position, button, shift, ctrl, reserved)) return true;
-#endif
-#ifdef ORVANE_TIMETABLES_SCREEN
     if (shownTimetables && shownTimetables->onMouseDown(position, button, shift, ctrl, reserved)) return true;
-#endif
-#ifdef ORVANE_DUTY_SCREEN
     if (dutyScreen) return dutyScreen->onMouseDown(position, button, shift, ctrl, reserved);
-#endif
     return false;
 }
 
@@ -100,17 +83,11 @@ bool Activity::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta
                            bool ctrl, uint8_t reserved) {
     if (panelActive() && panel->onMouseMove(position, delta, buttonMask, shift, ctrl)) return true;
     if (GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
-#ifdef ORVANE_YARD_BOARD
     if (shownYardBoard && shownYardBoard->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved))
         return true;
-#endif
-#ifdef ORVANE_TIMETABLES_SCREEN
     if (shownTimetables && shownTimetables->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved))
         return true;
-#endif
-#ifdef ORVANE_DUTY_SCREEN
     if (dutyScreen && dutyScreen->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
-#endif
     // Mouse look with the right button.
     if (!(buttonMask & 4)) return false;
     const Vector3D turn(-LookRate * float(delta.y), LookRate * float(delta.x), 0.0f);
@@ -163,15 +140,9 @@ void Activity::drawOverlay() {
         if (panel) eng->drawText(topLeft, bottomRight, panel->clockText(multiplier), 14, Color32(0xFFFFFFFFu), 1);
         cabInput->drawOverlay();
     }
-#ifdef ORVANE_DUTY_SCREEN
     if (dutyScreen) dutyScreen->draw();
-#endif
-#ifdef ORVANE_TIMETABLES_SCREEN
     if (shownTimetables) shownTimetables->draw();
-#endif
-#ifdef ORVANE_YARD_BOARD
     if (shownYardBoard) shownYardBoard->drawOverlay();
-#endif
     GameType::drawOverlay();
     if (panelActive()) panel->render(multiplier);
 }
