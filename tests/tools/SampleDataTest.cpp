@@ -12,10 +12,20 @@
 #include <set>
 
 #include "activity/Activity.h"
+#include "editor/Editor.h"
+#include "editor/EditorCatalog.h"
+#include "editor/EditorFeature.h"
 #include "fixtures/TempDir.h"
 #include "foundation/DataFiles.h"
 #include "foundation/DirectoryEntry.h"
 #include "game/Game.h"
+#include "hud/HUDButton.h"
+#include "hud/HUDFrame.h"
+#include "hud/HUDLabel.h"
+#include "hud/HUDList.h"
+#include "hud/HUDMenu.h"
+#include "hud/HUDMenuBar.h"
+#include "hud/HUDText.h"
 #include "render/Mesh.h"
 #include "render/MeshLevel.h"
 #include "render/MeshMaterial.h"
@@ -371,6 +381,155 @@ TEST_F(SampleDataTest, RunAgainKeepsAGlobalPackOfItsOwn) {
     EXPECT_EQ(sample::makeSampleData(work), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(dir.readFile("Data/Global/files.dat"), list);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's layout of the sample data: every control a tool or dialog looks
+// up is there with its kind, and every tool command starts its tool with its
+// frame shown and nothing missing reported.
+TEST_F(SampleDataTest, EditorLayoutHoldsTheToolsControls) {
+    gpu::selectBackend(gpu::Backend::Recording);
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    std::unique_ptr<Render::DXRenderEngine> engine(
+        Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
+    Game game;
+    game.engine = engine.get();
+    game.world = new Scene::World(engine.get(), &game);
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Editor> editor(new Editor(&game, "Sample", "Sample Line.map"));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("Cannot"), std::string::npos) << printed;
+    ASSERT_TRUE(editor->hudRoot);
+    EXPECT_FALSE(game.world->tracks.empty()) << "the sample map is open";
+
+    // The menus offer every tool and dialog command.
+    auto* bar = dynamic_cast<Scene::HUDMenuBar*>(editor->hudRoot->findByName("menu"));
+    ASSERT_TRUE(bar);
+    std::set<int32_t> offered;
+    for (HUDMenuBarEntry* entry : bar->entries)
+        for (HUDMenuItem* item : entry->menu->items) offered.insert(item->id);
+    for (int32_t id : {101, 102, 103, 104, 105, 106, 107, 201, 203, 204, 205, 206, 301, 302, 401, 403, 501, 601,
+                       602, 603, 604, 605, 606, 608})
+        EXPECT_TRUE(offered.count(id)) << "menu item " << id;
+
+    const struct {
+        const char* kind;
+        std::vector<const char*> names;
+    } controls[] = {
+        {"frame", {"terrain", "addtrk", "addobj", "editobj", "editwire", "controls", "addveh", "loader", "saver",
+                   "settings", "loadctd"}},
+        {"list", {"addtrk_packlist", "addtrk_objlist", "addtrk_submesh", "addtrk_submeshmult", "addtrk_submeshpart",
+                  "addobj_packlist", "addobj_catlist", "addobj_objlist", "addobj_submesh", "addobj_submeshmult",
+                  "addobj_submeshpart", "addobj_variables", "editobj_submesh", "editobj_submeshpart",
+                  "editobj_submeshmult", "editobj_variables", "editobj_triggers", "controls_list", "controls_packs",
+                  "controls_files", "addveh_packlist", "addveh_vehlist", "addveh_conlist", "addveh_spawnlist",
+                  "loader_pack", "loader_file", "saver_pack", "saver_file", "loadctd_pack", "loadctd_file"}},
+        {"text", {"addtrk_len", "addtrk_cur", "addtrk_hgt", "addtrk_dir", "addtrk_slp", "addobj_variable",
+                  "addobj_px", "addobj_py", "addobj_pz", "addobj_rx", "addobj_ry", "addobj_rz", "editobj_variable",
+                  "editobj_px", "editobj_py", "editobj_pz", "editobj_rx", "editobj_ry", "editobj_rz",
+                  "editobj_cant1", "editobj_cant2", "editobj_trigtimeout", "editobj_trigtime", "editobj_trigdelay",
+                  "editobj_trigtarget", "editwire_height", "addveh_number", "saver_name", "setname", "setcreator",
+                  "setversion0", "setversion1", "setdescription"}},
+        {"button", {"editobj_addtrig", "editobj_addantitrig", "editobj_removetrig", "editobj_selecttrig",
+                    "editobj_inverttrig", "editobj_soundtoggle", "editobj_link", "editwire_get", "editwire_apply",
+                    "editwire_remove", "editwire_toggletr", "controls_add", "controls_del", "addveh_addcon",
+                    "addveh_addconrev", "addveh_remcon", "addveh_ok", "loader_load", "saver_save", "loadctd_load"}},
+        {"label", {"editobj_sound", "setversion2"}},
+    };
+    for (const auto& group : controls)
+        for (const char* name : group.names) {
+            Scene::HUDControl* c = editor->hudRoot->findByName(name);
+            const std::string kind = group.kind;
+            const bool right = kind == "frame"    ? dynamic_cast<Scene::HUDFrame*>(c) != nullptr
+                               : kind == "list"   ? dynamic_cast<Scene::HUDList*>(c) != nullptr
+                               : kind == "text"   ? dynamic_cast<Scene::HUDText*>(c) != nullptr
+                               : kind == "button" ? dynamic_cast<Scene::HUDButton*>(c) != nullptr
+                                                  : dynamic_cast<Scene::HUDLabel*>(c) != nullptr;
+            EXPECT_TRUE(right) << kind << " " << name;
+            if (kind == "frame" && c) EXPECT_FALSE(c->visible) << name << " starts hidden";
+        }
+    for (const char* name : {"addtrk_submeshmult", "addobj_submeshmult", "editobj_submeshmult"}) {
+        auto* list = dynamic_cast<Scene::HUDList*>(editor->hudRoot->findByName(name));
+        EXPECT_TRUE(list && (list->flags & 0x20000u)) << name << " takes several rows";
+    }
+
+    // Each tool command starts its tool, which shows its frame; the track and
+    // object tools list the sample pack's items.
+    const struct {
+        int command;
+        const char* frame;  // "" when the tool shows none
+    } tools[] = {{201, "terrain"}, {203, ""},         {204, ""},        {206, ""},        {301, "addobj"},
+                 {302, ""},        {401, "addtrk"},   {403, ""},        {501, "addveh"},  {601, "controls"}};
+    for (const auto& t : tools) {
+        testing::internal::CaptureStdout();
+        editor->onCommand(t.command);
+        printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.find("not available"), std::string::npos) << t.command << ": " << printed;
+        EXPECT_EQ(printed.find("lacks"), std::string::npos) << t.command << ": " << printed;
+        EXPECT_EQ(printed.find("wrong kind"), std::string::npos) << t.command << ": " << printed;
+        EditorFeature* tool = editor->activeTool();
+        ASSERT_TRUE(tool) << t.command;
+        EXPECT_FALSE(tool->done) << t.command;
+        if (*t.frame) EXPECT_TRUE(editor->hudRoot->findByName(t.frame)->visible) << t.command;
+        if (t.command == 401) {
+            auto* pieces = dynamic_cast<Scene::HUDList*>(editor->hudRoot->findByName("addtrk_objlist"));
+            ASSERT_TRUE(pieces);
+            bool straight = false;
+            for (uint32_t i = 0; i < pieces->size(); ++i) straight = straight || pieces->item(i).text == "Straight track";
+            EXPECT_TRUE(straight);
+        }
+        if (t.command == 301) {
+            auto* objects = dynamic_cast<Scene::HUDList*>(editor->hudRoot->findByName("addobj_objlist"));
+            ASSERT_TRUE(objects);
+            std::set<std::string> names;
+            for (uint32_t i = 0; i < objects->size(); ++i) names.insert(objects->item(i).text.c_str());
+            for (const char* n : {"Platform", "Building", "Signal post", "Axle counter", "Start marker"})
+                EXPECT_TRUE(names.count(n)) << n;
+        }
+    }
+    editor.reset();
+    game.world->clear();
+}
+
+// The catalogue reads back with the track piece and the objects, their meshes
+// in the pack.
+TEST_F(SampleDataTest, EditorCatalogueReadsBackWithTheSampleItems) {
+    std::unique_ptr<FileStream> file(openDataFile("Sample", "editor.dat"));
+    ASSERT_TRUE(file);
+    EditorCatalog catalog;
+    ASSERT_TRUE(catalog.read(*file));
+    std::map<std::string, const CatalogItem*> byName;
+    for (const CatalogItem& item : catalog.items) {
+        ASSERT_FALSE(item.names.empty());
+        byName[item.names.begin()->second.c_str()] = &item;
+        std::unique_ptr<FileStream> mesh(openDataFile(item.id));
+        EXPECT_TRUE(mesh) << item.names.begin()->second.c_str();
+    }
+    ASSERT_TRUE(byName.count("Straight track"));
+    const CatalogItem& straight = *byName["Straight track"];
+    EXPECT_EQ(straight.flags & CatalogTrackItem, CatalogTrackItem);
+    EXPECT_FLOAT_EQ(straight.valueAsFloat(), 10.0f);
+    ASSERT_EQ(straight.segments.size(), 1u);
+    EXPECT_FLOAT_EQ(straight.segments[0].endPosition.z, 10.0f);
+    const struct {
+        const char* name;
+        uint16_t kind;
+    } objects[] = {{"Platform", 0},
+                   {"Building", 0},
+                   {"Start marker", Scene::TrackObjectKinds::StartPosition},
+                   {"Signal post", Scene::TrackObjectKinds::Signal},
+                   {"Axle counter", Scene::TrackObjectKinds::AxleCounter}};
+    for (const auto& o : objects) {
+        ASSERT_TRUE(byName.count(o.name)) << o.name;
+        EXPECT_EQ(byName[o.name]->flags, uint32_t(CatalogObjectItem)) << o.name;
+        EXPECT_EQ(byName[o.name]->kind, o.kind) << o.name;
+    }
+    ASSERT_EQ(byName["Signal post"]->variables.size(), 1u);
+    EXPECT_EQ(byName["Signal post"]->variables[0].hash, hashName("signal"));
 }
 
 }  // namespace
