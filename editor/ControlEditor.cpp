@@ -26,7 +26,7 @@ bool hasSelection(Scene::HUDList* list) {
 
 template <class T>
 T* ControlEditor::find(const char* name) const {
-    return hudRoot ? dynamic_cast<T*>(hudRoot->findByName(name)) : nullptr;
+    return Scene::findControl<T>(hudRoot, name);
 }
 
 Scene::World* ControlEditor::world() const { return editor ? editor->getWorld() : nullptr; }

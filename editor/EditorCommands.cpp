@@ -25,10 +25,6 @@
 
 namespace {
 
-template <class T>
-T* optional(Scene::HUDControl* root, const char* name) {
-    return root ? dynamic_cast<T*>(root->findByName(name)) : nullptr;
-}
 
 // A control the dialog cannot do without: the int 2 when it is missing, 1
 // when it has another kind (the program ends with that code).
@@ -188,10 +184,10 @@ bool Editor::saveMap(const String& pack, const String& file) {
 // ------------------------------------------------------------------ dialogs
 
 void Editor::openLoader() {
-    auto* frame = optional<Scene::HUDFrame>(hudRoot, "loader");
-    auto* packs = optional<Scene::HUDList>(hudRoot, "loader_pack");
-    auto* files = optional<Scene::HUDList>(hudRoot, "loader_file");
-    auto* load = optional<Scene::HUDButton>(hudRoot, "loader_load");
+    auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "loader");
+    auto* packs = Scene::findControl<Scene::HUDList>(hudRoot, "loader_pack");
+    auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "loader_file");
+    auto* load = Scene::findControl<Scene::HUDButton>(hudRoot, "loader_load");
     if (!frame || !packs || !files || !load) return;
     frame->setCloseCallback(this, &Editor::onLoaderClosed);
     packs->setSelectCallback(this, &Editor::onLoaderPackSelected);
@@ -203,11 +199,11 @@ void Editor::openLoader() {
 }
 
 void Editor::openSaver() {
-    auto* frame = optional<Scene::HUDFrame>(hudRoot, "saver");
-    auto* packs = optional<Scene::HUDList>(hudRoot, "saver_pack");
-    auto* files = optional<Scene::HUDList>(hudRoot, "saver_file");
-    auto* name = optional<Scene::HUDText>(hudRoot, "saver_name");
-    auto* save = optional<Scene::HUDButton>(hudRoot, "saver_save");
+    auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "saver");
+    auto* packs = Scene::findControl<Scene::HUDList>(hudRoot, "saver_pack");
+    auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "saver_file");
+    auto* name = Scene::findControl<Scene::HUDText>(hudRoot, "saver_name");
+    auto* save = Scene::findControl<Scene::HUDButton>(hudRoot, "saver_save");
     if (!frame || !packs || !files || !name || !save) return;
     frame->setCloseCallback(this, &Editor::onSaverClosed);
     packs->setSelectCallback(this, &Editor::onSaverPackSelected);
@@ -221,13 +217,13 @@ void Editor::openSaver() {
 }
 
 void Editor::openSettings() {
-    auto* frame = optional<Scene::HUDFrame>(hudRoot, "settings");
-    auto* name = optional<Scene::HUDText>(hudRoot, "setname");
-    auto* creator = optional<Scene::HUDText>(hudRoot, "setcreator");
-    auto* major = optional<Scene::HUDText>(hudRoot, "setversion0");
-    auto* minor = optional<Scene::HUDText>(hudRoot, "setversion1");
-    auto* description = optional<Scene::HUDText>(hudRoot, "setdescription");
-    auto* revision = optional<Scene::HUDLabel>(hudRoot, "setversion2");
+    auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "settings");
+    auto* name = Scene::findControl<Scene::HUDText>(hudRoot, "setname");
+    auto* creator = Scene::findControl<Scene::HUDText>(hudRoot, "setcreator");
+    auto* major = Scene::findControl<Scene::HUDText>(hudRoot, "setversion0");
+    auto* minor = Scene::findControl<Scene::HUDText>(hudRoot, "setversion1");
+    auto* description = Scene::findControl<Scene::HUDText>(hudRoot, "setdescription");
+    auto* revision = Scene::findControl<Scene::HUDLabel>(hudRoot, "setversion2");
     if (!frame || !name || !creator || !major || !minor || !description || !revision) return;
     frame->setCloseCallback(this, &Editor::onSettingsClosed);
     frame->visible = true;
@@ -254,42 +250,42 @@ void Editor::openLoadCtd() {
     fillPacks(packs, packNames);
 }
 
-void Editor::onLoaderClosed(int32_t) { hide(optional<Scene::HUDFrame>(hudRoot, "loader")); }
-void Editor::onSaverClosed(int32_t) { hide(optional<Scene::HUDFrame>(hudRoot, "saver")); }
-void Editor::onLoadCtdClosed(int32_t) { hide(optional<Scene::HUDFrame>(hudRoot, "loadctd")); }
+void Editor::onLoaderClosed(int32_t) { hide(Scene::findControl<Scene::HUDFrame>(hudRoot, "loader")); }
+void Editor::onSaverClosed(int32_t) { hide(Scene::findControl<Scene::HUDFrame>(hudRoot, "saver")); }
+void Editor::onLoadCtdClosed(int32_t) { hide(Scene::findControl<Scene::HUDFrame>(hudRoot, "loadctd")); }
 
 void Editor::onLoaderPackSelected(int32_t, int32_t row) {
-    auto* packs = optional<Scene::HUDList>(hudRoot, "loader_pack");
-    auto* files = optional<Scene::HUDList>(hudRoot, "loader_file");
+    auto* packs = Scene::findControl<Scene::HUDList>(hudRoot, "loader_pack");
+    auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "loader_file");
     if (packs && files) fillFiles(packs, files, row, "Maps", "*.map");
 }
 
 void Editor::onSaverPackSelected(int32_t, int32_t row) {
-    auto* packs = optional<Scene::HUDList>(hudRoot, "saver_pack");
-    auto* files = optional<Scene::HUDList>(hudRoot, "saver_file");
-    auto* name = optional<Scene::HUDText>(hudRoot, "saver_name");
+    auto* packs = Scene::findControl<Scene::HUDList>(hudRoot, "saver_pack");
+    auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "saver_file");
+    auto* name = Scene::findControl<Scene::HUDText>(hudRoot, "saver_name");
     if (!packs || !files || !name) return;
     name->value = "";
     fillFiles(packs, files, row, "Maps", "*.map");
 }
 
 void Editor::onLoadCtdPackSelected(int32_t, int32_t row) {
-    auto* packs = optional<Scene::HUDList>(hudRoot, "loadctd_pack");
-    auto* files = optional<Scene::HUDList>(hudRoot, "loadctd_file");
+    auto* packs = Scene::findControl<Scene::HUDList>(hudRoot, "loadctd_pack");
+    auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "loadctd_file");
     if (packs && files) fillFiles(packs, files, row, "Activities", "*.ctd");
 }
 
 void Editor::onSaverFileSelected(int32_t, int32_t row) {
-    auto* files = optional<Scene::HUDList>(hudRoot, "saver_file");
-    auto* name = optional<Scene::HUDText>(hudRoot, "saver_name");
+    auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "saver_file");
+    auto* name = Scene::findControl<Scene::HUDText>(hudRoot, "saver_name");
     if (!files || !name || row < 0 || uint32_t(row) >= files->size()) return;
     name->value = files->item(uint32_t(row)).text;
 }
 
 void Editor::onLoaderLoad(int32_t) {
-    auto* packs = optional<Scene::HUDList>(hudRoot, "loader_pack");
-    auto* files = optional<Scene::HUDList>(hudRoot, "loader_file");
-    auto* frame = optional<Scene::HUDFrame>(hudRoot, "loader");
+    auto* packs = Scene::findControl<Scene::HUDList>(hudRoot, "loader_pack");
+    auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "loader_file");
+    auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "loader");
     if (!packs || !files || !frame || !hasSelection(packs) || !hasSelection(files)) return;
     if (FileStream* stream = openDataFile(selectedText(packs), "Maps/" + selectedText(files))) {
         mapFile->load(*stream);
@@ -300,9 +296,9 @@ void Editor::onLoaderLoad(int32_t) {
 }
 
 void Editor::onSaverSave(int32_t) {
-    auto* packs = optional<Scene::HUDList>(hudRoot, "saver_pack");
-    auto* name = optional<Scene::HUDText>(hudRoot, "saver_name");
-    auto* frame = optional<Scene::HUDFrame>(hudRoot, "saver");
+    auto* packs = Scene::findControl<Scene::HUDList>(hudRoot, "saver_pack");
+    auto* name = Scene::findControl<Scene::HUDText>(hudRoot, "saver_name");
+    auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "saver");
     if (!packs || !name || !frame || !hasSelection(packs)) return;
     String file = name->value;
     if (!containsMap(file)) file = file + ".map";
@@ -319,13 +315,13 @@ void Editor::onSaverSave(int32_t) {
 }
 
 void Editor::onSettingsClosed(int32_t) {
-    auto* frame = optional<Scene::HUDFrame>(hudRoot, "settings");
-    auto* name = optional<Scene::HUDText>(hudRoot, "setname");
-    auto* creator = optional<Scene::HUDText>(hudRoot, "setcreator");
-    auto* major = optional<Scene::HUDText>(hudRoot, "setversion0");
-    auto* minor = optional<Scene::HUDText>(hudRoot, "setversion1");
-    auto* description = optional<Scene::HUDText>(hudRoot, "setdescription");
-    auto* revision = optional<Scene::HUDLabel>(hudRoot, "setversion2");
+    auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "settings");
+    auto* name = Scene::findControl<Scene::HUDText>(hudRoot, "setname");
+    auto* creator = Scene::findControl<Scene::HUDText>(hudRoot, "setcreator");
+    auto* major = Scene::findControl<Scene::HUDText>(hudRoot, "setversion0");
+    auto* minor = Scene::findControl<Scene::HUDText>(hudRoot, "setversion1");
+    auto* description = Scene::findControl<Scene::HUDText>(hudRoot, "setdescription");
+    auto* revision = Scene::findControl<Scene::HUDLabel>(hudRoot, "setversion2");
     if (!frame || !name || !creator || !major || !minor || !description || !revision) return;
     MapHeader& header = mapFile->header;
     header.name = name->value;
@@ -337,9 +333,9 @@ void Editor::onSettingsClosed(int32_t) {
 }
 
 void Editor::onLoadCtdLoad(int32_t) {
-    auto* packs = optional<Scene::HUDList>(hudRoot, "loadctd_pack");
-    auto* files = optional<Scene::HUDList>(hudRoot, "loadctd_file");
-    auto* frame = optional<Scene::HUDFrame>(hudRoot, "loadctd");
+    auto* packs = Scene::findControl<Scene::HUDList>(hudRoot, "loadctd_pack");
+    auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "loadctd_file");
+    auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "loadctd");
     if (!packs || !files || !frame || !hasSelection(packs) || !hasSelection(files)) return;
     if (FileStream* stream = openDataFile(selectedText(packs), "Activities/" + selectedText(files))) {
         if (!controls.empty() && controls.front()) controls.front()->loadXmlData(stream);

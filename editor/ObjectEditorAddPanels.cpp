@@ -11,10 +11,6 @@
 
 namespace {
 
-template <class T>
-T* find(Scene::HUDControl* root, const char* name) {
-    return root ? dynamic_cast<T*>(root->findByName(name)) : nullptr;
-}
 
 // One variant and no default: a part that is only switched on or off.
 bool onOffPart(const Render::SubMesh& sub) { return sub.variants.size() == 1 && sub.defaultVariant() == 255; }
@@ -22,9 +18,9 @@ bool onOffPart(const Render::SubMesh& sub) { return sub.variants.size() == 1 && 
 }  // namespace
 
 void ObjectEditorAdd::fillSubMeshPanel() {
-    auto* single = find<Scene::HUDList>(hudRoot, "addobj_submesh");
-    auto* multiple = find<Scene::HUDList>(hudRoot, "addobj_submeshmult");
-    auto* parts = find<Scene::HUDList>(hudRoot, "addobj_submeshpart");
+    auto* single = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_submesh");
+    auto* multiple = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_submeshmult");
+    auto* parts = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_submeshpart");
     if (!single || !multiple || !parts) return;
     single->setSelectCallback(this, &ObjectEditorAdd::onSubMeshSelected);
     parts->setSelectCallback(this, &ObjectEditorAdd::onSubMeshPartSelected);
@@ -38,8 +34,8 @@ void ObjectEditorAdd::fillSubMeshPanel() {
 }
 
 void ObjectEditorAdd::onSubMeshSelected(int32_t, int32_t row) {
-    auto* single = find<Scene::HUDList>(hudRoot, "addobj_submesh");
-    auto* parts = find<Scene::HUDList>(hudRoot, "addobj_submeshpart");
+    auto* single = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_submesh");
+    auto* parts = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_submeshpart");
     if (!single || !parts || row < 0) return;
     const uint8_t key = uint8_t(single->itemData(uint32_t(row)));
     parts->clear();
@@ -56,8 +52,8 @@ void ObjectEditorAdd::onSubMeshSelected(int32_t, int32_t row) {
 }
 
 void ObjectEditorAdd::onSubMeshPartSelected(int32_t, int32_t row) {
-    auto* single = find<Scene::HUDList>(hudRoot, "addobj_submesh");
-    auto* parts = find<Scene::HUDList>(hudRoot, "addobj_submeshpart");
+    auto* single = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_submesh");
+    auto* parts = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_submeshpart");
     if (!single || !parts || row < 0) return;
     const int32_t chosen = single->selectedIndex();
     const uint8_t key = chosen < 0 ? 0 : uint8_t(single->itemData(uint32_t(chosen)));
@@ -67,7 +63,7 @@ void ObjectEditorAdd::onSubMeshPartSelected(int32_t, int32_t row) {
 }
 
 void ObjectEditorAdd::onSubMeshMultSelected(int32_t, int32_t) {
-    auto* multiple = find<Scene::HUDList>(hudRoot, "addobj_submeshmult");
+    auto* multiple = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_submeshmult");
     if (!multiple) return;
     for (uint32_t j = 0; j < multiple->size(); ++j) {
         const uint8_t key = uint8_t(multiple->itemData(j));
@@ -79,7 +75,7 @@ void ObjectEditorAdd::onSubMeshMultSelected(int32_t, int32_t) {
 
 void ObjectEditorAdd::fillVariablesPanel() {
     variables.clear();
-    auto* list = find<Scene::HUDList>(hudRoot, "addobj_variables");
+    auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_variables");
     if (!list || !selectedItem) return;
     list->setSelectCallback(this, &ObjectEditorAdd::onVariableSelected);
     list->clear();
@@ -92,7 +88,7 @@ void ObjectEditorAdd::fillVariablesPanel() {
 }
 
 void ObjectEditorAdd::onVariableSelected(int32_t, int32_t row) {
-    auto* list = find<Scene::HUDList>(hudRoot, "addobj_variables");
+    auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_variables");
     Scene::HUDText* text = nullptr;
     try {
         text = hudRoot ? hudRoot->getControl<Scene::HUDText>("addobj_variable") : nullptr;
@@ -107,8 +103,8 @@ void ObjectEditorAdd::onVariableSelected(int32_t, int32_t row) {
 }
 
 void ObjectEditorAdd::onVariableChanged(int32_t) {
-    auto* list = find<Scene::HUDList>(hudRoot, "addobj_variables");
-    auto* text = find<Scene::HUDText>(hudRoot, "addobj_variable");
+    auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "addobj_variables");
+    auto* text = Scene::findControl<Scene::HUDText>(hudRoot, "addobj_variable");
     if (!list || !text || !selectedItem) return;
     const int32_t row = list->selectedIndex();
     if (row < 0) return;

@@ -25,10 +25,6 @@ namespace {
 const char* const OffsetFields[6] = {"editobj_px", "editobj_py", "editobj_pz",
                                      "editobj_rx", "editobj_ry", "editobj_rz"};
 
-template <class T>
-T* find(Scene::HUDControl* root, const char* name) {
-    return root ? dynamic_cast<T*>(root->findByName(name)) : nullptr;
-}
 
 // A control the frame cannot do without: the layout's fault is named before
 // the look-up's integer goes on.
@@ -95,8 +91,8 @@ void ObjectEditorEdit::clearHighlights() {
 void ObjectEditorEdit::endPickingModes() {
     targetMode = false;
     linkMode = false;
-    if (auto* button = find<Scene::HUDButton>(hudRoot, "editobj_selecttrig")) button->active = false;
-    if (auto* button = find<Scene::HUDButton>(hudRoot, "editobj_link")) button->active = false;
+    if (auto* button = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_selecttrig")) button->active = false;
+    if (auto* button = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_link")) button->active = false;
 }
 
 void ObjectEditorEdit::drawOverlay() {
@@ -170,8 +166,8 @@ void ObjectEditorEdit::fillFrame() {
         }
     }
 
-    auto* cant1 = find<Scene::HUDText>(hudRoot, "editobj_cant1");
-    auto* cant2 = find<Scene::HUDText>(hudRoot, "editobj_cant2");
+    auto* cant1 = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_cant1");
+    auto* cant2 = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_cant2");
     if (cant1 && cant2) {
         if (auto* spline = dynamic_cast<Scene::TerrainSplineObject*>(object)) {
             float start = 0, end = 0;
@@ -191,18 +187,18 @@ void ObjectEditorEdit::fillFrame() {
     sound->text = object->bedTypeName();
     soundToggle->setCallback(this, &ObjectEditorEdit::onBedTypeClicked);
 
-    if (auto* b = find<Scene::HUDButton>(hudRoot, "editobj_link")) b->setCallback(this, &ObjectEditorEdit::onLinkClicked);
-    if (auto* b = find<Scene::HUDButton>(hudRoot, "editobj_addtrig"))
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_link")) b->setCallback(this, &ObjectEditorEdit::onLinkClicked);
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_addtrig"))
         b->setCallback(this, &ObjectEditorEdit::onAddTrigger);
-    if (auto* b = find<Scene::HUDButton>(hudRoot, "editobj_addantitrig"))
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_addantitrig"))
         b->setCallback(this, &ObjectEditorEdit::onAddAntiTrigger);
-    if (auto* b = find<Scene::HUDButton>(hudRoot, "editobj_removetrig"))
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_removetrig"))
         b->setCallback(this, &ObjectEditorEdit::onRemoveTrigger);
-    if (auto* b = find<Scene::HUDButton>(hudRoot, "editobj_selecttrig")) {
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_selecttrig")) {
         b->setCallback(this, &ObjectEditorEdit::onSelectTargetsClicked);
         b->active = false;
     }
-    if (auto* b = find<Scene::HUDButton>(hudRoot, "editobj_inverttrig"))
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_inverttrig"))
         b->setCallback(this, &ObjectEditorEdit::onInvertClicked);
     fillTriggerFields();
 }
@@ -212,7 +208,7 @@ void ObjectEditorEdit::onOffsetChanged(int32_t) {
     if (!object) return;
     float values[6];
     for (int i = 0; i < 6; ++i) {
-        auto* text = find<Scene::HUDText>(hudRoot, OffsetFields[i]);
+        auto* text = Scene::findControl<Scene::HUDText>(hudRoot, OffsetFields[i]);
         if (!text) return;
         values[i] = float(std::strtod(text->value.c_str(), nullptr));
     }
@@ -221,8 +217,8 @@ void ObjectEditorEdit::onOffsetChanged(int32_t) {
 }
 
 void ObjectEditorEdit::onCantChanged(int32_t) {
-    auto* cant1 = find<Scene::HUDText>(hudRoot, "editobj_cant1");
-    auto* cant2 = find<Scene::HUDText>(hudRoot, "editobj_cant2");
+    auto* cant1 = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_cant1");
+    auto* cant2 = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_cant2");
     auto* spline = dynamic_cast<Scene::TerrainSplineObject*>(selected());
     if (!cant1 || !cant2 || !spline) return;
     spline->setCant(float(std::strtod(cant1->value.c_str(), nullptr)), float(std::strtod(cant2->value.c_str(), nullptr)));

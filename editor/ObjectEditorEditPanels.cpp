@@ -17,10 +17,6 @@
 
 namespace {
 
-template <class T>
-T* find(Scene::HUDControl* root, const char* name) {
-    return root ? dynamic_cast<T*>(root->findByName(name)) : nullptr;
-}
 
 void mark(const Scene::ObjectHandle& handle, uint8_t on) {
     if (auto* object = dynamic_cast<Scene::TerrainObject*>(handle.get())) object->selected = on;
@@ -46,9 +42,9 @@ void setFromText(VariableValue& value, const String& text) {
 // ----- sub-meshes ----------------------------------------------------------------
 
 void ObjectEditorEdit::fillSubMeshPanel() {
-    auto* single = find<Scene::HUDList>(hudRoot, "editobj_submesh");
-    auto* parts = find<Scene::HUDList>(hudRoot, "editobj_submeshpart");
-    auto* multiple = find<Scene::HUDList>(hudRoot, "editobj_submeshmult");
+    auto* single = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_submesh");
+    auto* parts = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_submeshpart");
+    auto* multiple = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_submeshmult");
     Scene::TerrainObject* object = selected();
     if (!single || !parts || !multiple || !object || !object->mesh) return;
     single->setSelectCallback(this, &ObjectEditorEdit::onSubMeshSelected);
@@ -68,8 +64,8 @@ void ObjectEditorEdit::fillSubMeshPanel() {
 }
 
 void ObjectEditorEdit::onSubMeshSelected(int32_t, int32_t row) {
-    auto* single = find<Scene::HUDList>(hudRoot, "editobj_submesh");
-    auto* parts = find<Scene::HUDList>(hudRoot, "editobj_submeshpart");
+    auto* single = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_submesh");
+    auto* parts = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_submeshpart");
     Scene::TerrainObject* object = selected();
     if (!single || !parts || !object || !object->mesh || row < 0) return;
     const uint8_t key = uint8_t(single->itemData(uint32_t(row)));
@@ -88,8 +84,8 @@ void ObjectEditorEdit::onSubMeshSelected(int32_t, int32_t row) {
 }
 
 void ObjectEditorEdit::onSubMeshPartSelected(int32_t, int32_t row) {
-    auto* single = find<Scene::HUDList>(hudRoot, "editobj_submesh");
-    auto* parts = find<Scene::HUDList>(hudRoot, "editobj_submeshpart");
+    auto* single = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_submesh");
+    auto* parts = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_submeshpart");
     Scene::TerrainObject* object = selected();
     if (!single || !parts || !object || row < 0) return;
     const int32_t chosen = single->selectedIndex();
@@ -98,7 +94,7 @@ void ObjectEditorEdit::onSubMeshPartSelected(int32_t, int32_t row) {
 }
 
 void ObjectEditorEdit::onSubMeshMultSelected(int32_t, int32_t) {
-    auto* multiple = find<Scene::HUDList>(hudRoot, "editobj_submeshmult");
+    auto* multiple = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_submeshmult");
     Scene::TerrainObject* object = selected();
     if (!multiple || !object) return;
     for (uint32_t j = 0; j < multiple->size(); ++j)
@@ -109,7 +105,7 @@ void ObjectEditorEdit::onSubMeshMultSelected(int32_t, int32_t) {
 // ----- variables -----------------------------------------------------------------
 
 void ObjectEditorEdit::fillVariablePanel() {
-    auto* list = find<Scene::HUDList>(hudRoot, "editobj_variables");
+    auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_variables");
     Scene::TerrainObject* object = selected();
     if (!list || !object) return;
     CatalogItem* item = findItem(object->meshKey());
@@ -125,8 +121,8 @@ void ObjectEditorEdit::fillVariablePanel() {
 }
 
 void ObjectEditorEdit::onVariableSelected(int32_t, int32_t row) {
-    auto* list = find<Scene::HUDList>(hudRoot, "editobj_variables");
-    auto* text = find<Scene::HUDText>(hudRoot, "editobj_variable");
+    auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_variables");
+    auto* text = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_variable");
     Scene::TerrainObject* object = selected();
     if (!list || !text || !object || row < 0) return;
     text->value = object->variable(uint32_t(list->itemData(uint32_t(row)))).toString();
@@ -135,8 +131,8 @@ void ObjectEditorEdit::onVariableSelected(int32_t, int32_t row) {
 }
 
 void ObjectEditorEdit::onVariableChanged(int32_t) {
-    auto* list = find<Scene::HUDList>(hudRoot, "editobj_variables");
-    auto* text = find<Scene::HUDText>(hudRoot, "editobj_variable");
+    auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_variables");
+    auto* text = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_variable");
     Scene::TerrainObject* object = selected();
     if (!list || !text || !object) return;
     const int32_t row = list->selectedIndex();
@@ -149,7 +145,7 @@ void ObjectEditorEdit::onVariableChanged(int32_t) {
 
 void ObjectEditorEdit::fillTriggerList() {
     Scene::TerrainTrackObject* object = selectedTrackObject();
-    auto* list = find<Scene::HUDList>(hudRoot, "editobj_triggers");
+    auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_triggers");
     if (!object || !list) return;
     list->setSelectCallback(this, &ObjectEditorEdit::onTriggerSelected);
     list->clear();
@@ -159,7 +155,7 @@ void ObjectEditorEdit::fillTriggerList() {
 
 void ObjectEditorEdit::fillTriggerFields() {
     for (const char* name : {"editobj_trigtimeout", "editobj_trigtime", "editobj_trigdelay", "editobj_trigtarget"}) {
-        auto* text = find<Scene::HUDText>(hudRoot, name);
+        auto* text = Scene::findControl<Scene::HUDText>(hudRoot, name);
         if (!text) continue;
         text->setChangeCallback(this, &ObjectEditorEdit::onTriggerFieldsChanged);
         text->value = "";
@@ -168,7 +164,7 @@ void ObjectEditorEdit::fillTriggerFields() {
 
 TrackObjectTrigger* ObjectEditorEdit::selectedTrigger() {
     Scene::TerrainTrackObject* object = selectedTrackObject();
-    auto* list = find<Scene::HUDList>(hudRoot, "editobj_triggers");
+    auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_triggers");
     if (!object || !list) return nullptr;
     const int32_t row = list->selectedIndex();
     if (row < 0 || uint32_t(row) >= object->getTriggerCount()) return nullptr;
@@ -179,29 +175,29 @@ void ObjectEditorEdit::onTriggerSelected(int32_t, int32_t row) {
     Scene::TerrainTrackObject* object = selectedTrackObject();
     if (!object || row < 0 || uint32_t(row) >= object->getTriggerCount()) return;
     const TrackObjectTrigger& trigger = object->getTrigger(uint32_t(row));
-    if (auto* t = find<Scene::HUDText>(hudRoot, "editobj_trigtimeout")) t->value = String::format("%.2f", trigger.timeout);
-    if (auto* t = find<Scene::HUDText>(hudRoot, "editobj_trigtime")) t->value = String::format("%.2f", trigger.time);
-    if (auto* t = find<Scene::HUDText>(hudRoot, "editobj_trigdelay")) t->value = String::format("%.2f", trigger.delay);
-    if (auto* t = find<Scene::HUDText>(hudRoot, "editobj_trigtarget")) t->value = trigger.target;
+    if (auto* t = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_trigtimeout")) t->value = String::format("%.2f", trigger.timeout);
+    if (auto* t = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_trigtime")) t->value = String::format("%.2f", trigger.time);
+    if (auto* t = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_trigdelay")) t->value = String::format("%.2f", trigger.delay);
+    if (auto* t = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_trigtarget")) t->value = trigger.target;
 }
 
 void ObjectEditorEdit::onTriggerFieldsChanged(int32_t) {
     TrackObjectTrigger* trigger = selectedTrigger();
     if (!trigger) return;
     auto number = [&](const char* name, float& out) {
-        if (auto* t = find<Scene::HUDText>(hudRoot, name)) out = float(std::strtod(t->value.c_str(), nullptr));
+        if (auto* t = Scene::findControl<Scene::HUDText>(hudRoot, name)) out = float(std::strtod(t->value.c_str(), nullptr));
     };
     number("editobj_trigtimeout", trigger->timeout);
     number("editobj_trigtime", trigger->time);
     number("editobj_trigdelay", trigger->delay);
-    if (auto* t = find<Scene::HUDText>(hudRoot, "editobj_trigtarget")) trigger->target = t->value;
+    if (auto* t = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_trigtarget")) trigger->target = t->value;
 }
 
 void ObjectEditorEdit::onAddTrigger(int32_t) {
     Scene::TerrainTrackObject* object = selectedTrackObject();
     if (!object) return;
     const int32_t index = object->addTrigger(false);
-    if (auto* list = find<Scene::HUDList>(hudRoot, "editobj_triggers"))
+    if (auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_triggers"))
         list->addItem(triggerLabel(object->getTrigger(uint32_t(index)), uint32_t(index) + 1), 0, 0);
 }
 
@@ -209,20 +205,20 @@ void ObjectEditorEdit::onAddAntiTrigger(int32_t) {
     Scene::TerrainTrackObject* object = selectedTrackObject();
     if (!object) return;
     const int32_t index = object->addTrigger(true);
-    if (auto* list = find<Scene::HUDList>(hudRoot, "editobj_triggers"))
+    if (auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_triggers"))
         list->addItem(triggerLabel(object->getTrigger(uint32_t(index)), uint32_t(index) + 1), 0, 0);
 }
 
 void ObjectEditorEdit::onRemoveTrigger(int32_t) {
     Scene::TerrainTrackObject* object = selectedTrackObject();
-    auto* list = find<Scene::HUDList>(hudRoot, "editobj_triggers");
+    auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_triggers");
     if (!object || !list || !selectedTrigger()) return;
     object->removeTrigger(list->selectedIndex());
     fillTriggerList();
 }
 
 void ObjectEditorEdit::onSelectTargetsClicked(int32_t) {
-    auto* button = find<Scene::HUDButton>(hudRoot, "editobj_selecttrig");
+    auto* button = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_selecttrig");
     TrackObjectTrigger* trigger = selectedTrigger();
     if (!button || !trigger) return;
     targetMode = !targetMode;
@@ -268,14 +264,14 @@ void ObjectEditorEdit::onBedTypeClicked(int32_t) {
     Scene::TerrainObject* object = selected();
     if (!object) return;
     object->cycleBedType();
-    if (auto* label = find<Scene::HUDLabel>(hudRoot, "editobj_sound")) label->text = object->bedTypeName();
+    if (auto* label = Scene::findControl<Scene::HUDLabel>(hudRoot, "editobj_sound")) label->text = object->bedTypeName();
 }
 
 void ObjectEditorEdit::onLinkClicked(int32_t) {
     Scene::TerrainObject* object = selected();
     if (!object) return;
     linkMode = !linkMode;
-    if (auto* button = find<Scene::HUDButton>(hudRoot, "editobj_link")) button->active = linkMode;
+    if (auto* button = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_link")) button->active = linkMode;
     if (!object->linkedObject.isAlive()) return;
     if (linkMode) {
         highlighted.insert(object->linkedObject);
@@ -300,5 +296,5 @@ void ObjectEditorEdit::pickLink() {
         object->linkedId = 0;
     }
     linkMode = false;
-    if (auto* button = find<Scene::HUDButton>(hudRoot, "editobj_link")) button->active = false;
+    if (auto* button = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_link")) button->active = false;
 }

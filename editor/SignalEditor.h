@@ -146,7 +146,7 @@ private:
     // A control of the panels by name; null when missing or of another kind.
     template <class T>
     T* find(const char* name) const {
-        return hudRoot ? dynamic_cast<T*>(hudRoot->findByName(name)) : nullptr;
+        return Scene::findControl<T>(hudRoot, name);
     }
     void cursorSquare(int32_t point);
     void redLine(const Vector2D& a, const Vector2D& b);

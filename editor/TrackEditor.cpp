@@ -26,10 +26,6 @@ String itemName(const CatalogItem& item) { return item.names.empty() ? String() 
 uint32_t low(FileKey key) { return uint32_t(key & 0xFFFFFFFFu); }
 uint32_t high(FileKey key) { return uint32_t(key >> 32); }
 
-template <class T>
-T* findControl(Scene::HUDControl* root, const char* name) {
-    return root ? dynamic_cast<T*>(root->findByName(name)) : nullptr;
-}
 
 }  // namespace
 
@@ -58,14 +54,14 @@ TrackEditor::TrackEditor(Editor* editor, Scene::HUDControl* hudRoot, int mode)
 }
 
 TrackEditor::~TrackEditor() {
-    if (auto* frame = findControl<Scene::HUDFrame>(hudRoot, "addtrk")) frame->close();
+    if (auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "addtrk")) frame->close();
     if (Scene::BaseObject* object = preview.get()) object->destroy();
     preview.reset();
 }
 
 Scene::World* TrackEditor::world() const { return editor ? editor->getWorld() : nullptr; }
 
-Scene::HUDText* TrackEditor::field(const char* name) const { return findControl<Scene::HUDText>(hudRoot, name); }
+Scene::HUDText* TrackEditor::field(const char* name) const { return Scene::findControl<Scene::HUDText>(hudRoot, name); }
 
 Scene::TerrainSplineObject* TrackEditor::previewObject() const {
     return dynamic_cast<Scene::TerrainSplineObject*>(preview.get());
@@ -101,8 +97,8 @@ void TrackEditor::readCatalogues(Scene::HUDList* packList, Scene::HUDList* piece
 void TrackEditor::onFrameClosed(int32_t) { done = true; }
 
 void TrackEditor::onPackSelected(int32_t, int32_t row) {
-    auto* packList = findControl<Scene::HUDList>(hudRoot, "addtrk_packlist");
-    auto* pieceList = findControl<Scene::HUDList>(hudRoot, "addtrk_objlist");
+    auto* packList = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_packlist");
+    auto* pieceList = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_objlist");
     if (!packList || !pieceList || row < 0 || uint32_t(row) >= packList->size()) return;
     const String name = packList->item(uint32_t(row)).text;
     pieceList->clear();
@@ -115,7 +111,7 @@ void TrackEditor::onPackSelected(int32_t, int32_t row) {
 }
 
 void TrackEditor::onObjectSelected(int32_t, int32_t row) {
-    auto* pieceList = findControl<Scene::HUDList>(hudRoot, "addtrk_objlist");
+    auto* pieceList = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_objlist");
     if (!pieceList || row < 0 || uint32_t(row) >= pieceList->size()) return;
     auto found = itemsById.find(pieceList->itemData(uint32_t(row)));
     if (found == itemsById.end()) return;
@@ -155,9 +151,9 @@ void TrackEditor::clearAdjustments() {
 }
 
 void TrackEditor::fillSubMeshPanel() {
-    auto* choice = findControl<Scene::HUDList>(hudRoot, "addtrk_submesh");
-    auto* mult = findControl<Scene::HUDList>(hudRoot, "addtrk_submeshmult");
-    auto* part = findControl<Scene::HUDList>(hudRoot, "addtrk_submeshpart");
+    auto* choice = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_submesh");
+    auto* mult = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_submeshmult");
+    auto* part = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_submeshpart");
     if (!choice || !mult || !part) return;
     choice->setSelectCallback(this, &TrackEditor::onSubMeshSelected);
     part->setSelectCallback(this, &TrackEditor::onSubMeshPartSelected);
@@ -178,8 +174,8 @@ void TrackEditor::setPreviewVariant(uint8_t key, uint8_t variant) {
 }
 
 void TrackEditor::onSubMeshSelected(int32_t, int32_t row) {
-    auto* choice = findControl<Scene::HUDList>(hudRoot, "addtrk_submesh");
-    auto* part = findControl<Scene::HUDList>(hudRoot, "addtrk_submeshpart");
+    auto* choice = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_submesh");
+    auto* part = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_submeshpart");
     if (!choice || !part || row < 0 || uint32_t(row) >= choice->size()) return;
     const uint8_t key = uint8_t(choice->itemData(uint32_t(row)));
     part->clear();
@@ -196,8 +192,8 @@ void TrackEditor::onSubMeshSelected(int32_t, int32_t row) {
 }
 
 void TrackEditor::onSubMeshPartSelected(int32_t, int32_t row) {
-    auto* choice = findControl<Scene::HUDList>(hudRoot, "addtrk_submesh");
-    auto* part = findControl<Scene::HUDList>(hudRoot, "addtrk_submeshpart");
+    auto* choice = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_submesh");
+    auto* part = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_submeshpart");
     if (!choice || !part || row < 0 || uint32_t(row) >= part->size()) return;
     const int32_t chosen = choice->selectedIndex();
     const uint8_t key = chosen >= 0 ? uint8_t(choice->itemData(uint32_t(chosen))) : 0;
@@ -205,7 +201,7 @@ void TrackEditor::onSubMeshPartSelected(int32_t, int32_t row) {
 }
 
 void TrackEditor::onSubMeshMultSelected(int32_t, int32_t) {
-    auto* mult = findControl<Scene::HUDList>(hudRoot, "addtrk_submeshmult");
+    auto* mult = Scene::findControl<Scene::HUDList>(hudRoot, "addtrk_submeshmult");
     if (!mult) return;
     for (uint32_t j = 0; j < mult->size(); ++j)
         setPreviewVariant(uint8_t(mult->itemData(j)), mult->isSelected(int32_t(j)) ? 0 : 255);

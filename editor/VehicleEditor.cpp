@@ -15,10 +15,6 @@
 
 namespace {
 
-template <class T>
-T* find(Scene::HUDControl* root, const char* name) {
-    return root ? dynamic_cast<T*>(root->findByName(name)) : nullptr;
-}
 
 const float HalfPi = 1.5707964f;
 
@@ -30,11 +26,11 @@ String rowText(const ConsistEntry& entry) {
 
 VehicleEditor::VehicleEditor(Editor* editor, Scene::HUDControl* hudRoot, int mode)
     : EditorFeature(editor, hudRoot), mode(mode) {
-    frame = find<Scene::HUDFrame>(hudRoot, "addveh");
-    packList = find<Scene::HUDList>(hudRoot, "addveh_packlist");
-    vehicleList = find<Scene::HUDList>(hudRoot, "addveh_vehlist");
-    consistList = find<Scene::HUDList>(hudRoot, "addveh_conlist");
-    spawnList = find<Scene::HUDList>(hudRoot, "addveh_spawnlist");
+    frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "addveh");
+    packList = Scene::findControl<Scene::HUDList>(hudRoot, "addveh_packlist");
+    vehicleList = Scene::findControl<Scene::HUDList>(hudRoot, "addveh_vehlist");
+    consistList = Scene::findControl<Scene::HUDList>(hudRoot, "addveh_conlist");
+    spawnList = Scene::findControl<Scene::HUDList>(hudRoot, "addveh_spawnlist");
     if (frame && packList && vehicleList && consistList && spawnList) setUp();
 }
 
@@ -54,11 +50,11 @@ void VehicleEditor::setUp() {
     frame->setCloseCallback(this, &VehicleEditor::onFrameClosed);
     packList->setSelectCallback(this, &VehicleEditor::onPackSelected);
     vehicleList->setSelectCallback(this, &VehicleEditor::onVehicleSelected);
-    if (auto* b = find<Scene::HUDButton>(hudRoot, "addveh_addcon")) b->setCallback(this, &VehicleEditor::onAddVehicle);
-    if (auto* b = find<Scene::HUDButton>(hudRoot, "addveh_addconrev"))
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "addveh_addcon")) b->setCallback(this, &VehicleEditor::onAddVehicle);
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "addveh_addconrev"))
         b->setCallback(this, &VehicleEditor::onAddVehicleReversed);
-    if (auto* b = find<Scene::HUDButton>(hudRoot, "addveh_remcon")) b->setCallback(this, &VehicleEditor::onRemoveVehicle);
-    if (auto* b = find<Scene::HUDButton>(hudRoot, "addveh_ok"))
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "addveh_remcon")) b->setCallback(this, &VehicleEditor::onRemoveVehicle);
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "addveh_ok"))
         b->setCallback(this, &VehicleEditor::onPlaceAtSpawnPoint);
 
     spawnList->clear();

@@ -116,4 +116,11 @@ T* HUDControl::getControl(const String& name) {
     throw 2;
 }
 
+// The control named name under root that is a T; null when there is no root,
+// no control of that name or one of another kind.
+template <class T>
+T* findControl(HUDControl* root, const String& name) {
+    return root ? dynamic_cast<T*>(root->findByName(name)) : nullptr;
+}
+
 }  // namespace Scene
