@@ -81,6 +81,24 @@ TEST_F(DispatchTest, WaitingTrainGetsItsOrderOnce) {
     EXPECT_EQ(takeOrders(), 0u);
 }
 
+TEST_F(DispatchTest, RunStartingJustAfterMidnightIsDispatched) {
+    const struct {
+        const char* time;
+        uint32_t start;
+    } cases[] = {{"00:00:00", 0}, {"00:00:05", 5}, {"00:00:10", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        TearDown();
+        SetUp();
+        control->clock = 0;
+        Timetable* t = timetable((std::string("<duty number=\"100411\" route=\"R1\" time=\"") + c.time + "\"/>").c_str());
+        trainIn("A", "100411")->bind(t->entries[0]);
+        tickTo(c.start + 1);
+        ASSERT_EQ(takeOrders(), 1u);
+        EXPECT_EQ(orders.back()->service->code, "100411");
+    }
+}
+
 TEST_F(DispatchTest, OnlyTheFirstTrainInABlockWithAMarkerIsDispatched) {
     const struct {
         const char* what;
