@@ -137,8 +137,9 @@ bool GameType::doubleClick(uint16_t button) {
         if (world->pickObject(&hit, &handle)) object = dynamic_cast<Scene::TerrainTrackObject*>(handle.get());
         bool handled = false;
         if (object && object->kind == Scene::TrackObjectKinds::SwitchIndicator) {
-            // Throws the linked turnout over; the marker's link to its
-            // turnout object is not kept by track objects yet.
+            // Throws the linked turnout over to the branch the marker does not show.
+            if (auto* turnout = dynamic_cast<Scene::TerrainObject*>(object->linkedObject.get()))
+                turnout->setState((uint8_t)(1 - object->state));
             handled = true;
         } else if (object && object->kind == Scene::TrackObjectKinds::Barrier) {
             VariableValue& active = object->variable("active");

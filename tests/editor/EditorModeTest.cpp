@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EditorModeFixture.h"
+#include "fixtures/DoubleClickChecks.h"
 #include "game/InputControl.h"
 #include "hud/HUDControl.h"
 
@@ -242,4 +243,9 @@ TEST_F(EditorModeTest, OverlayDrawsTheCabStatusBar) {
     EXPECT_FLOAT_EQ(bar.t, 584.0f);
     EXPECT_FLOAT_EQ(bar.r, 800.0f);
     EXPECT_EQ(engine.items[1].text, "cab status");
+}
+
+TEST_F(EditorModeTest, DoubleClickThrowsTurnoutsAndTogglesObjects) {
+    open();
+    expectDoubleClickActions(*editor, game.world, ScreenPoint{400, 300});
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "fixtures/FilesDatWriter.h"
+#include "fixtures/DoubleClickChecks.h"
 #include "fixtures/TempDir.h"
 #include "foundation/PackIndex.h"
 #include "game/MapFile.h"
@@ -95,4 +96,9 @@ TEST_F(GameTypeTest, DoubleClickTimerRunsInGameTime) {
     EXPECT_EQ(mode.doubleClickTimer, 0.0f) << "a right press resets it too";
     EXPECT_FALSE(mode.selectVehicleView(nullptr, 1));
     EXPECT_FALSE(mode.requestDecouple(nullptr, 0));
+}
+
+TEST_F(GameTypeTest, DoubleClickThrowsTurnoutsAndTogglesObjects) {
+    RecordingMode mode(&game, &log);
+    expectDoubleClickActions(mode, game.world, ScreenPoint{400, 300});
 }
