@@ -95,7 +95,7 @@ void Train::setCabSwitchedOn(uint8_t cab, bool on, uint8_t protectionEnabled) {
 
 void Train::setDoors(uint8_t side, bool open, bool unlock) {
     std::list<TrainDoor*>* doors = side == 254 ? &leftDoors : side == 253 ? &rightDoors : nullptr;
-    if (!doors) return;
+    if (!doors || (disabledEquipment & DoorsOff)) return;
     for (TrainDoor* d : *doors) {
         if (!d) continue;
         if (open) d->open(false);
