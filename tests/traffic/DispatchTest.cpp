@@ -180,6 +180,22 @@ TEST_F(DispatchTest, RunNotStartedIsMarkedLateThenItsCallsWithdrawn) {
     EXPECT_EQ(t->currentIndex, 0u);
 }
 
+TEST_F(DispatchTest, RunWithATrainReachedBySkippingIsNotMarkedLate) {
+    // The first run is skipped at 08:10:01; the second, long due, has a
+    // train: the train describer follows it, its calls stay.
+    Timetable* t = timetable("<duty number=\"100411\" route=\"R1\" time=\"08:00:00\"/>"
+                             "<duty number=\"100412\" route=\"R2\" time=\"08:01:00\"/>",
+                             false);
+    new TrainRecord(control.get(), nullptr, "100412", 0, "");
+    control->trainRecords.back()->bind(t->entries[1]);
+    control->clock = h8 + 601;
+    t->update(1.0f);
+    EXPECT_EQ(t->currentIndex, 1u);
+    EXPECT_EQ(t->entries[1]->late, 0);
+    EXPECT_EQ(t->prepared, 1);
+    EXPECT_FALSE(t->entries[1]->arrivals.empty());
+}
+
 TEST_F(DispatchTest, RunWithATrainIsLeftToTheTrainDescriber) {
     Timetable* t = timetable(twoRuns);
     new TrainRecord(control.get(), nullptr, "100411", 0, "");
