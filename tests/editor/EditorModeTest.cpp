@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "EditorModeFixture.h"
-#include "game/InputControl.h"
+#include "foundation/InputControl.h"
 #include "hud/HUDControl.h"
 
 using namespace editortest;
