@@ -18,6 +18,7 @@
 #include "editor/EditorInputControl.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
+#include "hud/HUDControl.h"
 #include "train/VehicleViews.h"
 #include "render/RenderEngine.h"
 #include "scene/World.h"
