@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/ProductName.h"
+#include "foundation/ProductName.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Path.h"
 

@@ -45,7 +45,7 @@
 #include "track/Track.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackJoint.h"
-#include "track/TrackObjectControl.h"
+#include "traffic/TrackObjectControl.h"
 #include "track/TrackObjectKind.h"
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"

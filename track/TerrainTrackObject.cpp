@@ -13,7 +13,6 @@
 #include "scene/World.h"
 #include "track/Track.h"
 #include "track/TrackRecord.h"
-#include "train/TrainWheel.h"
 
 namespace Scene {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "train/Consist.h"
 #include "train/Train.h"
 #include "train/TrainCoupler.h"

@@ -1,6 +1,6 @@
 #include "train/TrainLine.h"
 
-#include "game/Game.h"
+#include "train/DrivingMode.h"
 #include "scene/SoundBase.h"
 #include "scene/Sound3D.h"
 #include "train/Train.h"

@@ -2,7 +2,7 @@
 // camera, and the setters an activity uses to place a train.
 #include <cmath>
 
-#include "game/VehicleViews.h"
+#include "train/VehicleViews.h"
 #include "train/Train.h"
 #include "train/TrainBogie.h"
 #include "train/TrainCab.h"

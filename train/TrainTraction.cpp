@@ -1,7 +1,7 @@
 // Demands to levels, the air model and the forces of one vehicle.
 #include <cmath>
 
-#include "game/Game.h"
+#include "train/DrivingMode.h"
 #include "train/Consist.h"
 #include "train/Train.h"
 #include "train/TrainBogie.h"

@@ -14,7 +14,7 @@
 #include "fixtures/DoubleClickChecks.h"
 #include "foundation/PackIndex.h"
 #include "game/Game.h"
-#include "game/InputControl.h"
+#include "foundation/InputControl.h"
 #include "render/RenderEngine.h"
 #include "scene/World.h"
 

@@ -15,10 +15,11 @@
 #include "editor/EditorTools.h"
 #include "fixtures/TempDir.h"
 #include "foundation/PackIndex.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
-#include "game/VehicleViews.h"
+#include "hud/HUDControl.h"
+#include "train/VehicleViews.h"
 #include "render/RenderEngine.h"
 #include "scene/World.h"
 

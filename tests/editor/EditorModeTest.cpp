@@ -4,7 +4,7 @@
 
 #include "EditorModeFixture.h"
 #include "fixtures/DoubleClickChecks.h"
-#include "game/InputControl.h"
+#include "foundation/InputControl.h"
 #include "hud/HUDControl.h"
 
 using namespace editortest;

@@ -7,7 +7,7 @@
 #include "editor/EditorFeature.h"
 #include "fixtures/TempDir.h"
 #include "game/ActivityInputControl.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "game/ExploreInputControl.h"
 #include "game/MapFile.h"
 #include "game/PlayerInputControl.h"

@@ -13,7 +13,7 @@
 #include "game/ExploreInputControl.h"
 #include "game/MapFile.h"
 #include "game/Player.h"
-#include "game/VehicleViews.h"
+#include "train/VehicleViews.h"
 #include "GameTestHelpers.h"
 #include "hud/HUDControl.h"
 #include "hud/HUDMenuBar.h"

@@ -292,7 +292,7 @@ TEST(Coupler, FreeCouplerReportsWhatItRunsInto) {
         std::list<CouplerContact> contacts;
         a->couplers[1]->updateContacts(1.0f, k.speed, contacts);
         EXPECT_EQ(contacts.size(), k.contact ? 1u : 0u) << k.name;
-        if (k.contact) EXPECT_EQ(contacts.front().object.get(), o) << k.name;
+        if (k.contact) { EXPECT_EQ(contacts.front().object.get(), o) << k.name; }
         EXPECT_EQ(o->findVariable("active").toUInt(), k.activeAfter) << k.name;
     }
 }

@@ -198,7 +198,7 @@ TEST(VehicleServices, ScrollSignsShoesAndLights) {
     EXPECT_EQ(v->lightMode, 2);
 }
 
-#include "game/VehicleViews.h"
+#include "train/VehicleViews.h"
 
 TEST(VehicleServices, GameShellViewsReachTheVehicle) {
     TrainCameraDef camera;
