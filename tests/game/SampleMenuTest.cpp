@@ -1,8 +1,32 @@
 // The sample data lets the explore mode add vehicles: its menu offers
 // working add-vehicle and overlay frames, and its vehicle series places a
 // car at the sample line's start marker.
-#define SAMPLE_DATA_NO_MAIN
-#include "tools/make_sample_data.cpp"
+#include "tools/sample/SampleData.h"
+#include "fixtures/FilesDatWriter.h"
+#include "foundation/FileKey.h"
+#include "foundation/FileStream.h"
+#include "foundation/PackIndex.h"
+#include "foundation/Stream.h"
+#include "foundation/VariableValue.h"
+#include "game/MapFile.h"
+#include "platform/gpu/GpuSystem.h"
+#include "platform/gpu/RecordingDevice.h"
+#include "render/DXRenderEngine.h"
+#include "render/RenderSettings.h"
+#include "scene/TerrainTile.h"
+#include "scene/TerrainSingleObject.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TerrainTrackObject.h"
+#include "track/TrackJoint.h"
+#include "track/TrackObjectKind.h"
+#include "traffic/Block.h"
+#include "traffic/Control.h"
+#include "traffic/Signal.h"
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -2,8 +2,32 @@
 // map is listed with its header and loads into a world with the tiles, the
 // track network, the objects (their meshes loading from the pack) and the
 // traffic-control system; its activity plays on that map.
-#define SAMPLE_DATA_NO_MAIN
-#include "tools/make_sample_data.cpp"
+#include "tools/sample/SampleData.h"
+#include "fixtures/FilesDatWriter.h"
+#include "foundation/FileKey.h"
+#include "foundation/FileStream.h"
+#include "foundation/PackIndex.h"
+#include "foundation/Stream.h"
+#include "foundation/VariableValue.h"
+#include "game/MapFile.h"
+#include "platform/gpu/GpuSystem.h"
+#include "platform/gpu/RecordingDevice.h"
+#include "render/DXRenderEngine.h"
+#include "render/RenderSettings.h"
+#include "scene/TerrainTile.h"
+#include "scene/TerrainSingleObject.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TerrainTrackObject.h"
+#include "track/TrackJoint.h"
+#include "track/TrackObjectKind.h"
+#include "traffic/Block.h"
+#include "traffic/Control.h"
+#include "traffic/Signal.h"
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <map>
 
 #include <gtest/gtest.h>
 
