@@ -106,10 +106,15 @@ TEST_F(SampleMenu, SampleCarsArePlacedAtTheLinesStartMarker) {
     ASSERT_EQ(mode->vehicleList->size(), 1u);
     EXPECT_STREQ(mode->vehicleList->item(0).text.c_str(), "Sample car");
 
-    // The map's start marker stands 30 m into the second piece (z 60 to 100 at x 64).
-    ASSERT_EQ(mode->spawnList->size(), 1u);
-    EXPECT_STREQ(mode->spawnList->item(0).text.c_str(), "Platform");
-    mode->spawnList->selected = 0;
+    // Start markers at the ends of the terminus platforms and in the depot;
+    // "WG1" stands at the eastern end of platform 1 of Westgate (x 402, z 415
+    // to 495), facing east.
+    ASSERT_EQ(mode->spawnList->size(), 9u);
+    uint32_t westgate = 99;
+    for (uint32_t i = 0; i < mode->spawnList->size(); ++i)
+        if (mode->spawnList->item(i).text == "WG1") westgate = i;
+    ASSERT_NE(westgate, 99u);
+    mode->spawnList->selected = westgate;
     Scene::World* world = game.world;
     mode->vehicleList->selectCallback(0, 0);
     auto press = [&](const char* name) { mode->menuRoot->getControl<Scene::HUDButton>(name)->clickCallback(0); };
@@ -128,9 +133,9 @@ TEST_F(SampleMenu, SampleCarsArePlacedAtTheLinesStartMarker) {
         ASSERT_EQ(car->cars.size(), 1u);
         ASSERT_EQ(car->bogies.size(), 2u);
         const Vector3D body = car->cars[0]->position;
-        EXPECT_NEAR(body.x, 64.0f, 0.01f);
-        EXPECT_GT(body.z, 20.0f);
-        EXPECT_LT(body.z, 90.0f) << "the consist grows back from the marker";
+        EXPECT_NEAR(body.x, 402.0f, 0.01f);
+        EXPECT_GT(body.z, 415.0f);
+        EXPECT_LT(body.z, 495.0f) << "the consist grows back from the marker";
         EXPECT_NE(car->number, 0);
     }
     for (auto& entry : mode->mapFile->trains) delete entry.second;

@@ -12,6 +12,8 @@
 #include "tools/sample/SampleSignalling.h"
 #include "tools/sample/SampleVehicles.h"
 #include "fixtures/ActivityWriter.h"
+#include "render/RenderEngine.h"
+#include "tools/sample/SamplePlan.h"
 #include "foundation/FileKey.h"
 #include "foundation/FileStream.h"
 #include "foundation/PackIndex.h"
@@ -29,12 +31,82 @@ const char* const Pack = "Sample";
 const char* const MapBase = "Sample Line";
 const char* const ControlName = "Sample Line.ctd";
 const char* const ActivityName = "Sample Run";
+const char* const BusyActivityName = "Morning Service";
+const char* const LargePack = "Large";
+const char* const LargeMapBase = "Large Line";
+const char* const LargeActivityName = "Large Timetable";
 
 namespace fs = std::filesystem;
 
-// Writes the pack; the working directory is changed to out while the
-// engine loads the meshes back, and restored. 0 on success.
-int makeSampleData(const std::string& out) {
+namespace {
+
+bool saveCatalog(Files& files) {
+    if (!writeCatalog(files.root + "editor.dat")) {
+        std::fprintf(stderr, "Cannot write %seditor.dat\n", files.root.c_str());
+        return false;
+    }
+    files.add("editor.dat");
+    return true;
+}
+
+// The line's files in its pack: the traffic-control system, the overlay
+// and the depot's yard file, and the map's preview; the map itself is
+// listed and written later.
+bool writeLineFiles(Files& files, const LinePlan& plan) {
+    const std::string control = "Control/" + plan.mapName + ".ctd";
+    if (!writeSignalling(plan, files.root + control)) {
+        std::fprintf(stderr, "Cannot write %s%s\n", files.root.c_str(), control.c_str());
+        return false;
+    }
+    files.add(control);
+    files.save("Activities/" + plan.mapName + ".xml", controlOverlay(plan));
+    files.save("Activities/Depot.xml", depotFile(plan));
+    files.save("Maps/" + plan.mapName + ".png", preview(plan));
+    files.add("Maps/" + plan.mapName + ".map");
+    return files.ok;
+}
+
+// Builds the line's map in a world and saves it as the pack's
+// "Maps/<name>.map"; the working directory is the output folder.
+bool writeMap(const LinePlan& plan, const std::string& pack, const std::string& description) {
+    bool written = false;
+    gpu::selectBackend(gpu::Backend::Recording);
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    std::unique_ptr<Render::DXRenderEngine> engine(
+        Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
+    // The map's camera: on the Westgate platforms, looking east.
+    Vector3D at;
+    float heading;
+    plan.pose(40.0f, &at, &heading);
+    engine->cameraPosition = Vector3D(at.x - 9.0f, at.y + 3.0f, at.z);
+    engine->pitch = 0.1f;
+    engine->yaw = heading + 0.25f;
+    Scene::World world(engine.get(), nullptr);
+    if (furnish(plan, world, *engine, pack, plan.mapName + ".ctd")) {
+        MapFile map(&world, nullptr);
+        map.header.name = plan.mapName.c_str();
+        map.header.creator = "Orvane";
+        map.header.description = description.c_str();
+        map.header.majorVersion = 1;
+        map.header.minorVersion = 0;
+        const std::string mapPath = "Data/" + pack + "/Maps/" + plan.mapName + ".map";
+        try {
+            FileStream stream(mapPath.c_str(), 2);
+            map.save(stream, pack.c_str(), plan.mapName.c_str());
+            written = std::fflush(stream.file) == 0 && !std::ferror(stream.file);
+        } catch (const StreamError&) {
+        }
+        if (!written) std::fprintf(stderr, "Cannot write %s\n", mapPath.c_str());
+    }
+    world.clear();
+    return written;
+}
+
+}  // namespace
+
+int makeSampleData(const std::string& out, const LargeLine* large) {
+    const LinePlan plan = samplePlan();
     Files files;
     files.pack = Pack;
     files.root = out + "/Data/" + Pack + "/";
@@ -44,63 +116,28 @@ int makeSampleData(const std::string& out) {
         std::fprintf(stderr, "Cannot create %sMaps: %s\n", files.root.c_str(), error.message().c_str());
         return 1;
     }
-    files.save("Meshes/trackbed.msh", [] {
-        auto b = MeshWriter::write(box(1.6f, 0.15f, 0.5f, -0.15f, "ballast", 0xFF6B5A48), 2);
-        return std::string(b.begin(), b.end());
-    }());
-    files.save("Meshes/platform.msh", [] {
-        auto b = MeshWriter::write(box(2.0f, 0.5f, 15.0f, 0.5f, "concrete", 0xFFB4B4AA), 2);
-        return std::string(b.begin(), b.end());
-    }());
-    files.save("Meshes/building.msh", [] {
-        auto b = MeshWriter::write(box(6.0f, 5.0f, 6.0f, 5.0f, "brick", 0xFFA04632), 2);
-        return std::string(b.begin(), b.end());
-    }());
-    files.save("Meshes/car.msh", [] {
-        auto b = MeshWriter::write(box(1.3f, 1.6f, 8.0f, 2.5f, "carbody", 0xFF2F6FB0), 2);
-        return std::string(b.begin(), b.end());
-    }());
-    files.save("Textures/ballast.png", texture(0xFF6B5A48));
-    files.save("Meshes/marker.msh", [] {
-        auto b = MeshWriter::write(box(0.08f, 0.6f, 0.08f, 0.6f, "marker", 0xFFE0C020), 2);
-        return std::string(b.begin(), b.end());
-    }());
-    files.save("Meshes/wheelset.msh", [] {
-        auto b = MeshWriter::write(box(0.75f, 0.4f, 0.4f, 0.4f, "steel", 0xFF3A3A3A), 2);
-        return std::string(b.begin(), b.end());
-    }());
-    files.save("Textures/carbody.png", texture(0xFF2F6FB0));
-    files.save("Textures/steel.png", texture(0xFF3A3A3A));
-    files.save("Textures/marker.png", texture(0xFFE0C020));
+    writeMeshes(files);
     files.save("Trains/car.xml", vehicleDefinition());
     files.save("Vehicles/cars.xml", vehicleSeries());
-    files.save("Meshes/axlecounter.msh", [] {
-        auto b = MeshWriter::write(box(0.25f, 0.1f, 0.2f, 0.1f, "steel", 0xFF3A3A3A), 2);
-        return std::string(b.begin(), b.end());
-    }());
-    files.save("Meshes/signal.msh", [] {
-        auto b = MeshWriter::write(box(0.15f, 1.8f, 0.15f, 1.8f, "signal", 0xFF202020), 2);
-        return std::string(b.begin(), b.end());
-    }());
-    files.save("Textures/signal.png", texture(0xFF202020));
-    files.save("Textures/concrete.png", texture(0xFFB4B4AA));
-    files.save("Textures/brick.png", texture(0xFFA04632));
-    files.save(std::string("Maps/") + MapBase + ".png", preview());
-    files.add(std::string("Maps/") + MapBase + ".map");
-    if (!writeSignalling(files.root + "Control/" + ControlName)) {
-        std::fprintf(stderr, "Cannot write %sControl/%s\n", files.root.c_str(), ControlName);
-        return 1;
-    }
-    files.add(std::string("Control/") + ControlName);
-    files.save(std::string("Activities/") + ActivityName + ".act", sampleActivity());
-    if (!writeCatalog(files.root + "editor.dat")) {
-        std::fprintf(stderr, "Cannot write %seditor.dat\n", files.root.c_str());
-        return 1;
-    }
-    files.add("editor.dat");
-    const std::string listPath = files.root + "files.dat";
-    files.list.save(listPath);
+    if (!writeLineFiles(files, plan)) return 1;
+    files.save(std::string("Activities/") + ActivityName + ".act", sampleRun(plan, Pack, ActivityName));
+    files.save(std::string("Activities/") + BusyActivityName + ".act", morningService(plan, Pack, BusyActivityName));
+    if (!saveCatalog(files)) return 1;
+    files.list.save(files.root + "files.dat");
     if (!files.ok) return 1;
+
+    LinePlan largeLine;
+    if (large) {
+        largeLine = largePlan(large->kilometres);
+        Files big;
+        big.pack = LargePack;
+        big.root = out + "/Data/" + LargePack + "/";
+        if (!writeLineFiles(big, largeLine)) return 1;
+        big.save(std::string("Activities/") + LargeActivityName + ".act",
+                 largeTimetable(largeLine, LargePack, LargeActivityName, large->trains));
+        big.list.save(big.root + "files.dat");
+        if (!big.ok) return 1;
+    }
     // The ground textures every terrain tile asks the pack "Global" for,
     // unless a "Global" pack is there already.
     Files global;
@@ -140,6 +177,8 @@ int makeSampleData(const std::string& out) {
         custom.save("Textures/TrafficControl.png", texture(0xFF30A050));
         custom.save("Textures/Communicator.png", texture(0xFFB08030));
         custom.save("Textures/CommunicatorBack.png", texture(0xFF303838));
+        custom.save("Textures/YardControl.png", texture(0xFF8060B0));
+        custom.save("Textures/Timetable.png", texture(0xFFD0D0D0));
         custom.list.save(custom.root + "files.dat");
         if (!custom.ok) return 1;
     }
@@ -153,38 +192,13 @@ int makeSampleData(const std::string& out) {
         return 1;
     }
     resetPackIndex();
-    int result = 1;
-    {
-        gpu::selectBackend(gpu::Backend::Recording);
-        RenderSettings settings;
-        settings.fullscreen = 0;
-        std::unique_ptr<Render::DXRenderEngine> engine(
-            Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
-        engine->cameraPosition = Vector3D(58.0f, 4.0f, 4.0f);
-        engine->pitch = 0.1f;
-        engine->yaw = 0.25f;
-        Scene::World world(engine.get(), nullptr);
-        if (furnish(world, *engine)) {
-            MapFile map(&world, nullptr);
-            map.header.name = MapBase;
-            map.header.creator = "Orvane";
-            map.header.description = "A short line with a switch beside a platform: a map to try the program with.";
-            map.header.majorVersion = 1;
-            map.header.minorVersion = 0;
-            const std::string mapPath = std::string("Data/") + Pack + "/Maps/" + MapBase + ".map";
-            try {
-                FileStream stream(mapPath.c_str(), 2);
-                map.save(stream, Pack, MapBase);
-                if (std::fflush(stream.file) == 0 && !std::ferror(stream.file)) result = 0;
-            } catch (const StreamError&) {
-            }
-            if (result != 0) std::fprintf(stderr, "Cannot write %s\n", mapPath.c_str());
-        }
-        world.clear();
-    }
+    bool written = writeMap(plan, Pack,
+                            "A double-track line of four stations with a depot: a map to try the program with.");
+    if (written && large)
+        written = writeMap(largeLine, LargePack, "A long line for measuring the program's speed.");
     resetPackIndex();
     fs::current_path(oldCwd, error);
-    return result;
+    return written ? 0 : 1;
 }
 
 }  // namespace sample

@@ -5,13 +5,27 @@
 
 namespace sample {
 
-extern const char* const Pack;
-extern const char* const MapBase;
-extern const char* const ControlName;
-extern const char* const ActivityName;
+extern const char* const Pack;          // "Sample"
+extern const char* const MapBase;       // "Sample Line"
+extern const char* const ControlName;   // "Sample Line.ctd"
+extern const char* const ActivityName;  // "Sample Run"
+extern const char* const BusyActivityName;  // "Morning Service"
+extern const char* const LargePack;     // "Large"
+extern const char* const LargeMapBase;  // "Large Line"
+extern const char* const LargeActivityName;  // "Large Timetable"
 
-// Writes the sample under out ("Data/<pack>/" and "Config/"); 0 on success,
-// a message on the standard error otherwise.
-int makeSampleData(const std::string& out);
+// A second line for benchmarks: its length and the number of automatic
+// trains of its timetable.
+struct LargeLine {
+    float kilometres = 0;
+    int trains = 0;
+};
+
+// Writes the sample under out ("Data/<pack>/" and "Config/"); with a large
+// line also the pack "Large" with the map "Large Line" and the activity
+// "Large Timetable". 0 on success, a message on the standard error
+// otherwise. The working directory is changed while the map is built and
+// restored.
+int makeSampleData(const std::string& out, const LargeLine* large = nullptr);
 
 }  // namespace sample

@@ -1,6 +1,10 @@
 #pragma once
-// The geometry of the sample line: tiles, track, objects and their binding
-// to the traffic-control system.
+// The map of a line plan: ground tiles, track pieces with their beds,
+// switches following the points of the signalling, and the objects along
+// the line bound to the traffic-control system.
+#include <string>
+
+#include "tools/sample/SamplePlan.h"
 
 namespace Render {
 class RenderEngine;
@@ -11,7 +15,10 @@ class World;
 
 namespace sample {
 
-// Builds the map in the world from the pack's meshes, loaded by the engine.
-bool furnish(Scene::World& world, Render::RenderEngine& engine);
+// Builds the map in the world from the sample pack's meshes and attaches
+// the plan's traffic-control file (in the given pack) to it. False with a message
+// when a mesh or the system does not load.
+bool furnish(const LinePlan& plan, Scene::World& world, Render::RenderEngine& engine, const std::string& pack,
+             const std::string& controlFile);
 
 }  // namespace sample

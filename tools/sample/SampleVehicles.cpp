@@ -1,5 +1,7 @@
 #include "tools/sample/SampleVehicles.h"
 
+#include <string>
+
 namespace sample {
 
 // A 16 m electric car on two bogies (3 m and 13 m from its end 0) of two
@@ -8,21 +10,39 @@ namespace sample {
 // electrically above walking pace and with air below (blended), and couples
 // electrically to its own kind so that one cab drives the whole consist.
 // Cab 0 (camera 1) faces its end 0, cab 1 (camera 2) its end 1.
+// The train protection of the cab: the track codes of the line's signals
+// (1 stop, 2 caution at 40 km/h, 3 proceed at 70 km/h) and 40 km/h where no
+// signal is in reach. Each code supervises its speed with a braking curve;
+// 1.5 m/s over it (5 m/s at stop, where the train may still creep up to the
+// signal) the autobrake cuts traction and brakes.
+std::string atpDefinition() {
+    auto code = [](int number, const char* name, float speed, float creep, float tolerance) {
+        return "<signal code=\"" + std::to_string(number) + "\" name=\"" + name + "\" defaultspeed=\"" +
+               std::to_string(speed) + "\" speed=\"" + std::to_string(creep) +
+               "\" brakingcurve=\"1.5,0.8\"><autobrake limit=\"" + std::to_string(tolerance) +
+               "\" target=\"0.5\" throttle=\"0\" braking=\"0.9\" delay=\"1.5\"/></signal>";
+    };
+    return "<atp default=\"0\"><system name=\"Line\" type=\"tracksignal\">"
+           "<signals defaultnull=\"0\" defaultstop=\"1\" defaulterror=\"1\">" +
+           code(0, "Line 40", 11.1f, 0.0f, 1.5f) + code(1, "Stop", 0.0f, 4.0f, 5.0f) +
+           code(2, "Caution 40", 11.1f, 0.0f, 1.5f) + code(3, "Proceed 70", 19.4f, 0.0f, 1.5f) +
+           "</signals></system></atp>";
+}
+
 std::string cabDefinition(int dir) {
     const char* const end = dir == 1 ? "1" : "0";
     return std::string("<cab dir=\"") + (dir == 1 ? "1" : "-1") + "\" autocoupler=\"" + end + "\">"
            // The reverser: neutral gives no traction; forward takes power up to
-           // 25 km/h (the sample line ends 95 m beyond the platform), reverse up
-           // to 15 km/h.
+           // 72 km/h, reverse up to 15 km/h.
            "<lever id=\"0\" name=\"Direction\" default=\"1\">"
            "<option name=\"Reverse\"><dir>-1</dir><maxspeed>4.2</maxspeed></option>"
            "<option name=\"Neutral\"><dir>0</dir></option>"
-           "<option name=\"Forward\"><dir>1</dir><maxspeed>7</maxspeed></option></lever>"
+           "<option name=\"Forward\"><dir>1</dir><maxspeed>20</maxspeed></option></lever>"
            // One handle: four power notches, four brake notches, emergency below.
            "<throttle combined=\"true\" type=\"1\" max=\"4\" min=\"-4\" speed=\"0.3\" delay=\"0.5\""
            " emergency=\"true\" emergencydelay=\"0.6\"/>"
-           "<pantograph protection=\"unlocked\"/>"
-           "</cab>";
+           "<pantograph protection=\"unlocked\"/>" +
+           atpDefinition() + "</cab>";
 }
 
 std::string vehicleDefinition() {
@@ -31,7 +51,7 @@ std::string vehicleDefinition() {
         "<mechanic type=\"sample\" mode=\"auto\"/>"
         "<electric type=\"sample\" compatible=\"sample\" mode=\"auto\" signals=\"shoes,pantographs,doors,power,brakes\""
         " atp=\"all\"/>";
-    return "<train name=\"Sample car\" icon=\"carbody.png\" iconsize=\"48,16\">"
+    return "<train name=\"Sample car\" icon=\"carbody.png\" iconsize=\"48,16\" stopmarker=\"M\">"
            "<vehicle length=\"16\" weight=\"25000\" maxload=\"12000\">"
            "<friction static=\"0.3\" dynamic=\"0.2\" rain=\"0.7\" snow=\"0.5\" sand=\"1.3\"/>"
            "<resistance roll=\"0.002\" airfront=\"0.8\" airback=\"0.3\" surfacefront=\"9\" surfaceback=\"9\"/>"
@@ -77,7 +97,7 @@ std::string vehicleDefinition() {
 }
 
 std::string vehicleSeries() {
-    return "<fleet><serie name=\"Sample car\" low=\"1\" high=\"20\" number=\"20\">"
+    return "<fleet><serie name=\"Sample car\" low=\"1\" high=\"999\" number=\"999\">"
            "<default pack=\"Sample\" xml=\"/Trains/car.xml\"/></serie></fleet>\n";
 }
 
