@@ -4,6 +4,7 @@
 // traffic-control system; its activity plays on that map.
 #include "tools/sample/SampleData.h"
 #include "tools/sample/SamplePlan.h"
+#include "foundation/XMLNode.h"
 #include "traffic/Junction.h"
 #include "track/TrackBranch.h"
 #include "fixtures/FilesDatWriter.h"
@@ -565,6 +566,36 @@ TEST_F(SampleDataTest, EditorCatalogueReadsBackWithTheSampleItems) {
     }
     ASSERT_EQ(byName["Signal post"]->variables.size(), 1u);
     EXPECT_EQ(byName["Signal post"]->variables[0].hash, hashName("signal"));
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's binding file binds every control its tools read, each to a
+// key (with its shift state) of its own.
+TEST_F(SampleDataTest, EditorBindingsReachEveryToolControl) {
+    const std::string text = dir.readFile("Config/Editor.control");
+    std::unique_ptr<XMLNode> document(XMLNode::fromText(text.c_str(), false, 0));
+    ASSERT_TRUE(document && !document->children.empty()) << text;
+    const XMLNode* controls = document->children[0];
+    std::set<std::string> names;
+    std::set<std::pair<std::string, std::string>> keys;
+    for (const XMLNode* event : controls->getChildren("event", "*", true)) {
+        names.insert(event->getAttribute("name").c_str());
+        const std::pair<std::string, std::string> key(event->getAttribute("key").c_str(),
+                                                      event->getAttribute("shift").c_str());
+        EXPECT_TRUE(keys.insert(key).second) << "key " << key.first << " shift " << key.second << " bound twice";
+    }
+    for (const char* control :
+         {"CONTROL_OBJ_MOVELEFT", "CONTROL_OBJ_MOVERIGHT", "CONTROL_OBJ_TURNLEFT", "CONTROL_OBJ_TURNRIGHT",
+          "CONTROL_OBJ_SCALEUP", "CONTROL_OBJ_SCALEDOWN", "CONTROL_OBJ_MOVEUP", "CONTROL_OBJ_MOVEDOWN",
+          "CONTROL_OBJ_TURNUP", "CONTROL_OBJ_TURNDOWN", "CONTROL_CANCEL", "CONTROL_DELETE", "CONTROL_TRACK_ADD",
+          "CONTROL_TRACK_ATTACH", "CONTROL_TRACK_AUTO", "CONTROL_TRACK_DYNAMIC", "CONTROL_TRACK_STRAIGHT",
+          "CONTROL_TRACK_CURVE", "CONTROL_TRACK_SBEND", "CONTROL_TRACK_JOIN", "CONTROL_TRACK_NOSLOPE",
+          "CONTROL_TOGGLE_CANT", "CONTROL_SHOWDUMMIES", "CONTROL_SHOWWIREHEIGHT", "CONTROL_SHOWTHIRDRAIL",
+          "CONTROL_FORWARD", "CONTROL_BACK", "CONTROL_LEFT", "CONTROL_RIGHT", "CONTROL_UP", "CONTROL_DOWN"})
+        EXPECT_TRUE(names.count(control)) << control;
 }
 
 }  // namespace

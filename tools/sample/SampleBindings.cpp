@@ -56,12 +56,36 @@ bool writeBindings(const std::string& out) {
         {"51", "CONTROL_TRAIN_POWERUP", nullptr},    {"5A", "CONTROL_TRAIN_POWERDOWN", nullptr},
         {"08", "CONTROL_TRAIN_BRAKINGEMG", nullptr}, {"48", "CONTROL_TRAIN_HORN1", nullptr},
         {"43", "CONTROL_TRAIN_DECOUPLE", nullptr}};
+    // The editor: the free camera's keys, and for its tools: J and L move the
+    // object or piece sideways, I and K up and down, U and O turn it, Y and H
+    // tilt it, X scales it up (Shift+X down); A, D, S, C, B pick the track
+    // modes auto, dynamic, straight, curve and s-bend, G joins, T attaches to
+    // a track end, N levels the slope, V switches the cant; Insert opens the
+    // track tool, Delete removes the selected object, Escape cancels or ends
+    // the tool (the terrain tool too); F5, F6 and F7 show the dummies, the
+    // wire heights and the third rails.
+    std::vector<Binding> editor = camera;
+    const std::vector<Binding> tools = {
+        {"4A", "CONTROL_OBJ_MOVELEFT", nullptr},    {"4C", "CONTROL_OBJ_MOVERIGHT", nullptr},
+        {"49", "CONTROL_OBJ_MOVEUP", nullptr},      {"4B", "CONTROL_OBJ_MOVEDOWN", nullptr},
+        {"55", "CONTROL_OBJ_TURNLEFT", nullptr},    {"4F", "CONTROL_OBJ_TURNRIGHT", nullptr},
+        {"59", "CONTROL_OBJ_TURNUP", nullptr},      {"48", "CONTROL_OBJ_TURNDOWN", nullptr},
+        {"58", "CONTROL_OBJ_SCALEUP", "off"},       {"58", "CONTROL_OBJ_SCALEDOWN", "on"},
+        {"41", "CONTROL_TRACK_AUTO", nullptr},      {"44", "CONTROL_TRACK_DYNAMIC", nullptr},
+        {"53", "CONTROL_TRACK_STRAIGHT", nullptr},  {"43", "CONTROL_TRACK_CURVE", nullptr},
+        {"42", "CONTROL_TRACK_SBEND", nullptr},     {"47", "CONTROL_TRACK_JOIN", nullptr},
+        {"54", "CONTROL_TRACK_ATTACH", nullptr},    {"4E", "CONTROL_TRACK_NOSLOPE", nullptr},
+        {"56", "CONTROL_TOGGLE_CANT", nullptr},     {"2D", "CONTROL_TRACK_ADD", nullptr},
+        {"2E", "CONTROL_DELETE", nullptr},          {"1B", "CONTROL_CANCEL", nullptr},
+        {"74", "CONTROL_SHOWDUMMIES", nullptr},     {"75", "CONTROL_SHOWWIREHEIGHT", nullptr},
+        {"76", "CONTROL_SHOWTHIRDRAIL", nullptr}};
+    editor.insert(editor.end(), tools.begin(), tools.end());
     const std::string folder = out + "/Config/";
     std::error_code error;
     fs::create_directories(folder, error);
     const std::pair<const char*, std::string> files[] = {
         {"Explore.control", bindingFile(camera)},
-        {"Editor.control", bindingFile(camera)},
+        {"Editor.control", bindingFile(editor)},
         {"Player.control", bindingFile(player)},
         {"Train.control", bindingFile(train)}};
     for (const auto& [name, text] : files) {
