@@ -82,9 +82,13 @@ void TrackJoint::resolve(const std::function<TrackJoint*(uint32_t)>& findJoint,
         if (!partner) std::printf("Cannot find joint %d\n", int(partnerId));
     }
     for (TrackBranch& b : branches) {
-        if (b.track) continue;
-        b.track = findTrack(b.trackId);
-        if (!b.track) std::printf("Cannot find track %d\n", int(b.trackId));
+        if (!b.track) {
+            b.track = findTrack(b.trackId);
+            if (!b.track) std::printf("Cannot find track %d\n", int(b.trackId));
+        }
+        // A piece read before the carrier of this joint found no joint by id.
+        if (b.track && b.end == 0 && !b.track->startJoint) b.track->startJoint = this;
+        if (b.track && b.end == 1 && !b.track->endJoint) b.track->endJoint = this;
     }
 }
 

@@ -108,6 +108,7 @@ TEST(TrackJointTest, ResolveBindsIdsAndNamesWhatIsMissing) {
     EXPECT_EQ(j.partner, &other);
     EXPECT_EQ(other.partner, nullptr);  // each joint resolves its own side
     EXPECT_EQ(j.branches[0].track, known.get());
+    EXPECT_EQ(known->startJoint, &j) << "a piece read before its joint is bound to it";
     EXPECT_EQ(j.branches[1].track, nullptr);
 
     TrackJoint lost(3, 55);
