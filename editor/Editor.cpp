@@ -44,7 +44,10 @@ bool cameraPose(Train* vehicle, int camera, Vector3D* position, Vector3D* angles
 EditorPanel* (*Editor::makePanel)(const std::shared_ptr<Control>&, Render::RenderEngine*, const Vector2D&,
                                   const Vector2D&, XMLNode*) = SchematicPanel::make;
 
-Editor::Editor(Game* g, const String& pack, const String& mapFile) : GameType(g, pack, mapFile) { init(); }
+Editor::Editor(Game* g, const String& pack, const String& mapFile) : GameType(g, pack, mapFile) {
+    init();
+    if (this->mapFile->damaged) reportDamagedMap(pack, mapFile);
+}
 
 Editor::Editor(Game* g, FileKey map) : GameType(g, map) { init(); }
 
@@ -178,7 +181,11 @@ bool Editor::requestDecouple(Train* vehicle, int end) {
     return true;
 }
 
-bool Editor::exportFileList(const String& name) { return ::exportFileList(name, mapFile); }
+bool Editor::exportFileList(const String& name) {
+    if (::exportFileList(name, mapFile)) return true;
+    tellUser("Cannot write the file list " + name + ".xml");
+    return false;
+}
 
 void Editor::update(float dt) {
     GameType::update(dt);
