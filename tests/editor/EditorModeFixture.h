@@ -19,6 +19,7 @@
 #include "game/Game.h"
 #include "game/MapFile.h"
 #include "game/VehicleViews.h"
+#include "platform/window/MessageBox.h"
 #include "render/RenderEngine.h"
 #include "scene/World.h"
 
@@ -128,6 +129,8 @@ protected:
 
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
+        Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
+        Platform::clearShownMessages();
         resetPackIndex();
         currentLog = &tools;
         defaultTool = makeEditorTool;
