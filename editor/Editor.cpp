@@ -55,6 +55,7 @@ Editor::~Editor() {
     delete inputControl;
     inputControl = nullptr;
     tool.replace(nullptr);
+    removeVehicles();
     delete panel;
     panel = nullptr;
     controls.clear();
@@ -138,6 +139,16 @@ void Editor::followFirstVehicle() {
     trainPlace = trains.begin();
     followedTrain = trainPlace->second;
     cabInput = VehicleViews::cabControl ? VehicleViews::cabControl(followedTrain, 0) : nullptr;
+}
+
+void Editor::removeVehicles() {
+    // Placed vehicles are not part of the map: they go with it, before its
+    // track does, so that no consist runs on freed track.
+    std::vector<Train*> placed;
+    for (const auto& entry : mapFile->trains) placed.push_back(entry.second);
+    mapFile->trains.clear();
+    for (Train* vehicle : placed) vehicle->destroy();
+    dropVehicles();
 }
 
 void Editor::dropVehicles() {

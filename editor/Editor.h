@@ -113,6 +113,8 @@ private:
     void placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view);
     // Forgets the vehicles of a map that was replaced.
     void dropVehicles();
+    // Deletes the vehicles placed on the map (and their consists), then forgets them.
+    void removeVehicles();
     void startTool(EditorTool tool, int mode);
     void openLoader();
     void openSaver();

@@ -95,7 +95,10 @@ void Editor::startTool(EditorTool kind, int mode) {
 
 void Editor::onCommand(int command) {
     switch (command) {
-    case 101: mapFile->reset(); dropVehicles(); break;
+    case 101:
+        removeVehicles();
+        mapFile->reset();
+        break;
     case 102: openLoader(); break;
     case 103: saveMap(packName, mapName); break;
     case 104: openSaver(); break;
@@ -333,9 +336,9 @@ void Editor::onLoaderLoad(int32_t) {
     auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "loader");
     if (!packs || !files || !frame || !hasSelection(packs) || !hasSelection(files)) return;
     if (FileStream* stream = openDataFile(selectedText(packs), "Maps/" + selectedText(files))) {
+        removeVehicles();
         if (!mapFile->load(*stream)) reportDamagedMap(selectedText(packs), selectedText(files));
         delete stream;
-        dropVehicles();
     }
     hide(frame);
 }

@@ -29,6 +29,7 @@
 #include "platform/window/MessageBox.h"
 #include "render/DXRenderEngine.h"
 #include "render/Mesh.h"
+#include "render/MeshRecords.h"
 #include "render/RenderSettings.h"
 #include "render/SubMesh.h"
 #include "scene/ControlFile.h"
@@ -39,6 +40,7 @@
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 #include "track/TrackObjectKind.h"
+#include "train/Consist.h"
 #include "train/Train.h"
 
 namespace sample {
@@ -280,6 +282,8 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
     const size_t objectsBefore = factsOf(world()).objects;
     click();
     ASSERT_EQ(factsOf(world()).objects, objectsBefore + 1) << "the building is placed";
+    auto* building = dynamic_cast<Scene::TerrainSingleObject*>(home->objects.back());
+    ASSERT_TRUE(building);
 
     // Laying track: a straight, a curve and an s-bend, each from the free end
     // the last one left, joined to the existing line.
@@ -312,9 +316,67 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
     (void)lineId;
     const uint32_t straightId = straight->id, curveId = curve->id, bendId = bend->id;
 
-    // Objects > Edit object: give the building a variant (its mesh gets a
-    // part with two variants) and a start marker a code.
-    (void)Pi;
+    // A start marker on the new straight, placed with the object tool.
+    editor->onCommand(301);
+    choose("addobj_packlist", "sample");
+    choose("addobj_objlist", "Start marker");
+    aim((straight->start.position + straight->end.position) * 0.5f);
+    click();
+    Scene::TerrainTrackObject* marker = nullptr;
+    for (Scene::TerrainTile* tile : world().tiles)
+        for (Scene::TerrainObject* object : tile->objects)
+            if (auto* t = dynamic_cast<Scene::TerrainTrackObject*>(object))
+                if (t->trackPosition.track == straight) marker = t;
+    ASSERT_TRUE(marker) << "the marker sits on the straight";
+
+    // Objects > Edit object: a click selects (marked, fields filled); the
+    // building gets a variant of a part its mesh is given here, the marker
+    // the code "Depot".
+    ASSERT_TRUE(building->mesh);
+    auto* roof = new Render::SubMesh;
+    roof->name = "roof";
+    roof->setKey(3);
+    roof->setDefaultVariant(0);
+    for (uint8_t id : {0, 1}) {
+        Render::SubMeshVariant variant;
+        variant.id = id;
+        variant.name = id ? "gable" : "flat";
+        roof->variants.push_back(std::move(variant));
+    }
+    building->mesh->subMeshes.push_back(roof);
+    // The sample's meshes carry no pick triangles, which the mouse ray of the
+    // selection needs: the building and the marker get a square 1 m up.
+    for (Render::Mesh* m : {building->mesh, marker->mesh}) {
+        ASSERT_TRUE(m);
+        if (!m->pickTriangles.empty()) continue;
+        for (int half = 0; half < 2; ++half) {
+            MeshTriangle triangle;
+            triangle.vertices[0] = Vector3D(-3, 1, -3);
+            triangle.vertices[1] = half ? Vector3D(3, 1, 3) : Vector3D(3, 1, -3);
+            triangle.vertices[2] = half ? Vector3D(-3, 1, 3) : Vector3D(3, 1, 3);
+            m->pickTriangles.push_back(triangle);
+        }
+    }
+    editor->onCommand(302);
+    aim(ground);
+    click();
+    EXPECT_EQ(building->selected, 1);
+    ASSERT_EQ(control<Scene::HUDList>("editobj_submesh")->size(), 1u);
+    choose("editobj_submesh", "roof");
+    choose("editobj_submeshpart", "gable");
+    EXPECT_EQ(building->subMeshSelection(3).variant, 1);
+    aim(marker->worldPosition);
+    click();
+    EXPECT_EQ(building->selected, 0) << "the mark follows the selection";
+    EXPECT_EQ(marker->selected, 1);
+    auto* variables = control<Scene::HUDList>("editobj_variables");
+    ASSERT_TRUE(variables && variables->size() == 1u);
+    choose("editobj_variables", variables->item(0).text.c_str());
+    type("editobj_variable", "Depot");
+    EXPECT_STREQ(marker->variable(hashName("code")).toString().c_str(), "Depot");
+    key(EditorCancel);
+    frame();
+    EXPECT_EQ(marker->selected, 0) << "the mark goes with the tool";
 
     // Track > Wire: an overhead wire height at the straight's end and a
     // third rail on the curve. The markers' meshes are not in the sample, so
@@ -359,16 +421,29 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
     aim(Vector3D(home->x * 128.0f + 30, 0, home->z * 128.0f + 30));
     click();
 
-    // Traffic control files: attach the sample's ".ctr" files that are not attached yet.
+    // Traffic control > files: attach a ".ctr" file of the pack.
+    std::ofstream(work + "/Data/Sample/Control/Extra.ctr", std::ios::binary)
+        << fileBytes(work + "/Data/Sample/Control/Sample Line.ctd");
     const size_t filesBefore = world().controlFiles.size();
     editor->onCommand(601);
     choose("controls_packs", "sample");
-    auto* files = control<Scene::HUDList>("controls_files");
-    ASSERT_TRUE(files);
+    choose("controls_files", "Extra.ctr");
+    press("controls_add");
+    EXPECT_EQ(world().controlFiles.size(), filesBefore + 1);
+
+    // Vehicles > Add vehicle: a consist of one sample car at the new marker.
+    editor->onCommand(501);
+    choose("addveh_packlist", "sample");
+    choose("addveh_vehlist", "Sample car");
+    press("addveh_addcon");
+    choose("addveh_spawnlist", "Depot");
+    press("addveh_ok");
+    // Map files hold no vehicles (activities place them): the consist must
+    // leave the saved map as it is.
+    EXPECT_EQ(editor->mapFile->trains.size(), 1u) << "the consist stands at the marker";
 
     // The map is saved, loaded into a fresh world and compared.
     const MapFacts edited = factsOf(world());
-    (void)filesBefore;
     editor->onCommand(103);
     EXPECT_TRUE(Platform::shownMessages().empty());
     const std::string saved = fileBytes(mapPath("Sample Line.map"));
@@ -376,6 +451,7 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
     EXPECT_FALSE(std::ifstream(mapPath("Sample Line.map.tmp")).good());
     EXPECT_FALSE(std::ifstream(work + "/Data/sample").good());
     editor.reset();
+    EXPECT_TRUE(Consist::all().empty()) << "the placed consist goes with the editor, before the track";
     world().clear();
 
     Scene::World fresh(engine.get(), game.get());
@@ -393,6 +469,18 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
         EXPECT_EQ(loaded.trackLines, edited.trackLines);
         EXPECT_EQ(loaded.controlFiles, edited.controlFiles);
         EXPECT_EQ(loaded.joints, edited.joints);
+        auto holds = [&](const char* text) {
+            for (const std::string& line : loaded.objectLines)
+                if (line.find(text) != std::string::npos) return true;
+            return false;
+        };
+        EXPECT_TRUE(holds(("kind 34 on " + std::to_string(straightId)).c_str()) && holds(" code Depot")) << "the marker";
+        EXPECT_TRUE(holds(" v3=1")) << "the building's variant";
+        EXPECT_EQ(loaded.tiles, original.tiles + 1);
+        EXPECT_EQ(loaded.objects, original.objects + 5) << "building, marker and three pieces";
+        size_t wired = 0;
+        for (const std::string& line : loaded.trackLines) wired += line.find("wire 0.00 5.80 rail 0") != std::string::npos;
+        EXPECT_EQ(wired, 1u);
         ASSERT_TRUE(fresh.tracks.count(straightId) && fresh.tracks.count(curveId) && fresh.tracks.count(bendId));
         EXPECT_EQ(fresh.tracks[straightId]->startJoint->partner->id, joinedTo);
 
@@ -406,6 +494,10 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
         while (differs < again.size() && differs < saved.size() && again[differs] == saved[differs]) ++differs;
         EXPECT_TRUE(again == saved) << "sizes " << again.size() << " and " << saved.size() << ", first difference at "
                                     << differs;
+        if (std::getenv("ROUND_TRIP_DUMP")) {
+            std::ofstream(std::string(std::getenv("ROUND_TRIP_DUMP")) + ".saved", std::ios::binary) << saved;
+            std::ofstream(std::string(std::getenv("ROUND_TRIP_DUMP")) + ".again", std::ios::binary) << again;
+        }
         fresh.clear();
     }
 }
