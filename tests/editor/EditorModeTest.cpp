@@ -45,6 +45,10 @@ protected:
         cab0 = &cab;
         VehicleViews::cabControl = cabOf;
     }
+    void TearDown() override {
+        if (editor) editor->mapFile->trains.clear();  // stand-ins, not vehicles to delete
+        EditorFixture::TearDown();
+    }
     // The editor follows the map's first of two vehicles.
     void followVehicles() {
         editor->mapFile->trains[7] = FirstVehicle;
@@ -103,7 +107,9 @@ TEST_F(EditorModeTest, FollowsTheFirstVehicleWithItsCabUnfocused) {
     EXPECT_EQ(editor->trainPlace->first, 7u);
     EXPECT_EQ(editor->cabInput, &cab);
     EXPECT_FALSE(cab.isFocused());
-    // Loading another map forgets the vehicles of the old one.
+    // A new map forgets the vehicles of the old one (the stand-ins are taken
+    // out of the list first: placed vehicles are deleted with their map).
+    editor->mapFile->trains.clear();
     editor->onCommand(101);
     EXPECT_EQ(editor->followedTrain, nullptr);
     EXPECT_EQ(editor->cabInput, nullptr);
