@@ -23,11 +23,12 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (fs::is_directory(argv[i], ec)) {
             for (const auto& entry : fs::recursive_directory_iterator(argv[i], ec))
-                if (entry.is_regular_file()) inputs.push_back(entry.path());
+                if (entry.is_regular_file()) inputs.push_back(fs::absolute(entry.path()));
         } else if (fs::is_regular_file(argv[i], ec)) {
-            inputs.push_back(argv[i]);
+            inputs.push_back(fs::absolute(argv[i]));
         }
     }
+    // Absolute: the targets change the working folder.
     std::sort(inputs.begin(), inputs.end());
     if (inputs.empty()) {
         std::fprintf(stderr, "No inputs found\n");
