@@ -6,6 +6,7 @@
 // Targets whose first input byte chooses between two readers get that byte
 // put in front of the file.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,6 +100,21 @@ int main(int argc, char** argv) {
     fromSample(sample, "catalog", {"editor.dat"});
     fromSample(sample, "bindings", {".control"});
     fromSample(sample, "pack", {"files.dat"}, std::string(1, '\0'));
+
+    // A definition whose cabs, couplers and protection system name sub-files:
+    // the target's own file, so the same bytes are read as those too.
+    {
+        std::string car = readAll(sample / "Data/Sample/Trains/car.xml");
+        const std::string ref = " pack=\"Fuzz\" file=\"Trains/fuzz.xml\"";
+        for (const char* tag : {"<cab dir=\"-1\" autocoupler=\"0\">", "<cab dir=\"1\" autocoupler=\"1\">"}) {
+            size_t at = car.find(tag);
+            if (at != std::string::npos)
+                car.insert(at + std::strlen(tag), "<cabxml" + ref + "/><atpxml" + ref + "/>");
+        }
+        size_t at = car.find("<coupler id=\"0\"");
+        if (at != std::string::npos) car.insert(at + 8, ref);
+        seed("vehicle", "subfiles.xml", std::string(1, '\0') + car);
+    }
 
     // Textures in every format the engine reads.
     const IW::Pixels p = pattern(6, 5);
