@@ -129,8 +129,10 @@ int main(int argc, char** argv) {
 
     // An overlay: the sample system's blocks and signals named in XML.
     seed("control", "overlay.xml",
-         "\1<?xml version=\"1.0\"?><control><block name=\"T1\" length=\"120\"/>"
-         "<signal name=\"S2\"><state name=\"green\" code=\"3\"/></signal><command>help</command></control>");
+         "\1<?xml version=\"1.0\"?><overlay><block id=\"T1\" direction=\"1\"/>"
+         "<group id=\"G\"><mode id=\"one\" allowcreate=\"True\"/><block id=\"P1\" direction=\"2\"/></group>"
+         "<route code=\"R1\" end=\"T1,P1,\" totaltime=\"900\" reversetime=\"60\" scrollsign=\"North\"/>"
+         "<group><destination>1</destination></group></overlay>");
 
     // Mesh trees with nodes, states, animations and keys.
     seed("meshtree", "door.xml",
