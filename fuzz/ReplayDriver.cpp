@@ -1,6 +1,7 @@
-// Runs a fuzz target over files without libFuzzer: every file of the folders
-// (and every file) named on the command line, in name order. This is the
-// regression run of the test suite over the seeds and the saved findings.
+// Runs a fuzz target over files without libFuzzer:
+//   fuzz_replay <reader> <folder or file>...
+// every file of the folders (and every file) named, in name order. This is
+// the regression run of the test suite over the seeds and the saved findings.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,13 +14,19 @@
 
 namespace fs = std::filesystem;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "fuzz/FuzzTargets.h"
 
 int main(int argc, char** argv) {
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    const FuzzTarget* target = kFuzzTargets;
+    while (argc > 1 && target->name && std::string(target->name) != argv[1]) ++target;
+    if (argc < 2 || !target->name) {
+        std::fprintf(stderr, "Usage: %s <reader> <folder or file>...\nReaders:", argv[0]);
+        for (const FuzzTarget* t = kFuzzTargets; t->name; ++t) std::fprintf(stderr, " %s", t->name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
     std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::error_code ec;
         if (fs::is_directory(argv[i], ec)) {
             for (const auto& entry : fs::recursive_directory_iterator(argv[i], ec))
@@ -41,7 +48,7 @@ int main(int argc, char** argv) {
         // A copy of exactly the input's size, so reads past its end are caught.
         std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() ? bytes.size() : 1]);
         std::copy(bytes.begin(), bytes.end(), copy.get());
-        LLVMFuzzerTestOneInput(copy.get(), bytes.size());
+        target->run(copy.get(), bytes.size());
     }
     std::fprintf(stderr, "%zu inputs ran\n", inputs.size());
     return 0;

@@ -4,6 +4,7 @@
 #include "platform/image/ImageLimits.h"
 #include "platform/image/JpegImage.h"
 #include "platform/image/PngImage.h"
+#include "platform/image/PnmImage.h"
 #include "platform/image/StbImage.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ bool decodeImage(const uint8_t* data, size_t size, Image& out) {
     if (isDDS(data, size)) ok = decodeDDS(data, size, out);
     else if (isPNG(data, size)) ok = decodePNG(data, size, out);
     else if (isJPEG(data, size)) ok = decodeJPEG(data, size, out);
+    else if (isPNM(data, size)) ok = decodePNM(data, size, out);
     else ok = decodeWithStb(data, size, out);
     // A picture without pixels is no picture.
     if (ok && !hasPixels(out)) ok = false;

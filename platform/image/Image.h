@@ -33,7 +33,7 @@ unsigned fullMipCount(uint32_t width, uint32_t height);
 
 // Decodes an image file held in memory: DDS (DXT1, DXT3, DXT5 and uncompressed
 // layouts, with the mip levels it carries), PNG (libpng), JPEG (libjpeg-turbo),
-// BMP, TGA and binary PNM (stb_image). Returns false for anything unreadable,
+// binary PNM (our own), BMP and TGA (stb_image). Returns false for anything unreadable,
 // truncated, corrupt, oversized or without pixels; out is then empty.
 bool decodeImage(const uint8_t* data, size_t size, Image& out);
 

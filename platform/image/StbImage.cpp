@@ -1,6 +1,5 @@
 #include "platform/image/StbImage.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "platform/image/ImageLimits.h"
@@ -10,7 +9,6 @@
 #define STBI_NO_FAILURE_STRINGS
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
-#define STBI_ONLY_PNM
 #define STBI_MAX_DIMENSIONS 16384  // kMaxImageSide
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -28,33 +26,6 @@ namespace {
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-// A binary PNM (P5 grey, P6 colour) with a header stb reads the same way
-// and all of its pixel bytes present.
-bool pnmIsWhole(const uint8_t* data, size_t size) {
-    size_t pos = 2;
-    uint64_t values[3];
-    for (uint64_t& value : values) {
-        for (;;) {
-            while (pos < size && std::isspace(data[pos])) ++pos;
-            if (pos < size && data[pos] == '#') {
-                while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
-                continue;
-            }
-            break;
-        }
-        if (pos >= size || !std::isdigit(data[pos])) return false;
-        value = 0;
-        while (pos < size && std::isdigit(data[pos]) && value <= 0xFFFFFFFF) value = value * 10 + (data[pos++] - '0');
-        if (value > 0xFFFFFFFF) return false;
-    }
-    if (pos >= size || !std::isspace(data[pos])) return false;
-    ++pos;
-    const uint64_t width = values[0], height = values[1], maxValue = values[2];
-    if (!imageSizeAllowed(width, height) || maxValue == 0 || maxValue > 65535) return false;
-    const uint64_t bytes = width * height * (data[1] == '6' ? 3 : 1) * (maxValue > 255 ? 2 : 1);
-    return bytes <= size - pos;
-}
 
 bool bmpIsWhole(const uint8_t* data, size_t size) {
     if (size < 26) return false;
@@ -121,7 +92,6 @@ bool decodeWithStb(const uint8_t* data, size_t size, Image& out) {
     if (!data || size < 4 || size > 0x7FFFFFFF) return false;
     bool ok;
     if (data[0] == 'B' && data[1] == 'M') ok = bmpIsWhole(data, size);
-    else if (data[0] == 'P' && (data[1] == '5' || data[1] == '6')) ok = pnmIsWhole(data, size);
     else ok = tgaIsWhole(data, size);
     if (!ok) return false;
 

@@ -1,5 +1,5 @@
 #pragma once
-// BMP, TGA and binary PPM/PGM decoding through stb_image, with structural and
+// BMP and TGA decoding through stb_image, with structural and
 // size checks first so truncated, corrupt or oversized files are refused
 // before stb_image sees them.
 #include "platform/image/Image.h"

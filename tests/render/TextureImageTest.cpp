@@ -119,6 +119,19 @@ TEST(TextureImage, JpegDecodesCloseToItsPixels) {
     EXPECT_EQ(d[3], 255);
 }
 
+TEST(TextureImage, PnmGreyAndSixteenBitSamples) {
+    Image image;
+    ASSERT_TRUE(decode(std::string("P5 2 1 255\n\x10\xF0", 13), image));
+    EXPECT_EQ(pixelAt(image.levels[0], 0, 0), 0xFF101010u);
+    EXPECT_EQ(pixelAt(image.levels[0], 1, 0), 0xFFF0F0F0u);
+    // 16-bit samples (once converted past the end of stb_image's buffer),
+    // with a comment in the header; samples above the maximum are clamped.
+    ASSERT_TRUE(decode(std::string("P6 # two\n2 1 510\n\x01\xFE\x00\x00\x00\xFF\xFF\xFF\x00\x00\x00\x00", 30),
+                       image));
+    EXPECT_EQ(pixelAt(image.levels[0], 0, 0), 0xFFFF0080u);
+    EXPECT_EQ(pixelAt(image.levels[0], 1, 0), 0xFFFF0000u);
+}
+
 // Sizes are refused from the header, before anything is decoded.
 TEST(TextureImage, PicturesBeyondTheSizeBoundsAreRefused) {
     std::string png = IW::png(IW::Pixels::filled(2, 2, 0xFF000000));
