@@ -14,7 +14,8 @@
 
 const TrainCameraDef* Train::getCameraView(int n) const {
     if (!definition || n < 1 || size_t(n) > definition->cameras.size()) return nullptr;
-    return &definition->cameras[size_t(n) - 1];
+    const TrainCameraDef& camera = definition->cameras[size_t(n) - 1];
+    return camera.defined ? &camera : nullptr;
 }
 
 bool Train::getCameraPose(int n, Vector3D* position, float angles[3]) {
