@@ -3,7 +3,7 @@
 #include <cstring>
 #include "game/GameType.h"
 #include "game/MapFile.h"
-#include "game/VehicleViews.h"
+#include "train/VehicleViews.h"
 #include "scene/World.h"
 
 namespace {

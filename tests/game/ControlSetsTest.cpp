@@ -11,7 +11,7 @@
 #include "game/ExploreInputControl.h"
 #include "game/MapFile.h"
 #include "game/PlayerInputControl.h"
-#include "game/VehicleViews.h"
+#include "train/VehicleViews.h"
 #include "GameTestHelpers.h"
 #include "scene/World.h"
 
