@@ -154,6 +154,8 @@ void Editor::onCommand(int command) {
 void Editor::tellUser(const String& text) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
+    message = text;
+    messageTime = MessageSeconds;
     Platform::showMessageBox(text.c_str(), productName.c_str());
 }
 

@@ -276,6 +276,16 @@ TEST_F(EditorCommandsTest, FailedSaveAsIsShownAndTheDialogStays) {
     saveAs("metro", "blocked");
     ASSERT_EQ(Platform::shownMessages().size(), 1u);
     EXPECT_NE(Platform::shownMessages()[0].text.find("Cannot save map metro::blocked.map"), std::string::npos);
+    // Also on the editor's message line, for a while.
+    engine.items.clear();
+    editor->drawOverlay();
+    bool shown = false;
+    for (const auto& item : engine.items) shown = shown || item.text.find("Cannot save map") != std::string::npos;
+    EXPECT_TRUE(shown);
+    editor->update(Editor::MessageSeconds + 1);
+    engine.items.clear();
+    editor->drawOverlay();
+    for (const auto& item : engine.items) EXPECT_EQ(item.text.find("Cannot save map"), std::string::npos);
     EXPECT_TRUE(control<Scene::HUDFrame>("saver")->visible);
     EXPECT_STREQ(editor->mapName.c_str(), "keep.map");
     EXPECT_FALSE(exists(mapPath("metro", "blocked.map.tmp")));
