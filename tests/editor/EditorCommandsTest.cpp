@@ -335,6 +335,25 @@ TEST_F(EditorCommandsTest, DamagedMapIsOnlySavedUnderANewName) {
     EXPECT_EQ(contents(mapPath("metro", "Line.map")), bytes);
     EXPECT_EQ(Platform::shownMessages().size(), 3u);
 
+    // Loaded through the dialog while the save target names another, intact
+    // map: the quick save does not write the damaged map over it either.
+    saveAs("metro", "Rescued");
+    EXPECT_FALSE(control<Scene::HUDFrame>("saver")->visible);
+    const std::string rescued = contents(mapPath("metro", "Rescued.map"));
+    editor->onCommand(102);
+    auto* packs = control<Scene::HUDList>("loader_pack");
+    packs->setSelected(rowOf(packs, "metro"), true);
+    editor->onLoaderPackSelected(0, rowOf(packs, "metro"));
+    auto* files = control<Scene::HUDList>("loader_file");
+    files->setSelected(rowOf(files, "Line.map"), true);
+    testing::internal::CaptureStdout();
+    editor->onLoaderLoad(0);
+    editor->onCommand(103);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(editor->mapFile->damaged);
+    EXPECT_EQ(contents(mapPath("metro", "Rescued.map")), rescued);
+    EXPECT_EQ(Platform::shownMessages().size(), 5u);  // the damage on loading, the refused save
+
     saveAs("metro", "Rescued");
     EXPECT_FALSE(control<Scene::HUDFrame>("saver")->visible);
     EXPECT_TRUE(exists(mapPath("metro", "Rescued.map")));
