@@ -200,6 +200,7 @@ bool Editor::exportFileList(const String& name) {
 
 void Editor::update(float dt) {
     GameType::update(dt);
+    if (messageTime > 0) messageTime -= dt;
     tool.update(dt);
     if (panel && panelShown) panel->update(dt);
     if (toolDock) toolDock->update(dt);
@@ -258,6 +259,12 @@ void Editor::drawOverlay() {
                     Vector2D(1, 1));
         e->drawText(Vector2D(0, h - 16), Vector2D(w, h), cabInput->getStatusText(), 14, Color32(0xFFFFFFFFu), -1);
         cabInput->drawOverlay();
+    }
+    if (messageTime > 0 && !message.empty() && e) {
+        const float w = e->settings.width, h = e->settings.height - (cabInput ? 16 : 0);
+        e->drawRect(Vector2D(0, h - 20), Vector2D(w, h), Color32(0xC0600000u), Color32(0u), nullptr, Vector2D(0, 0),
+                    Vector2D(1, 1));
+        e->drawText(Vector2D(4, h - 17), Vector2D(w, h), message, 14, Color32(0xFFFFFFFFu), -1);
     }
     tool.drawOverlay();
     GameType::drawOverlay();

@@ -100,10 +100,15 @@ public:
     // message on screen) when nothing was written. A map that was damaged
     // when it was loaded is never written over the file it came from.
     bool saveMap(const String& pack, const String& file);
-    // A line on the terminal and a message box.
-    static void tellUser(const String& text);
+    static constexpr float MessageSeconds = 10.0f;
+    String message;           // the editor's message line; empty when none
+    float messageTime = 0;    // seconds the line is still shown
+
+    // A line on the terminal, a message box and the editor's message line
+    // (shown above the bottom of the window, also where no box can open).
+    void tellUser(const String& text);
     // Tells the user that the map just loaded is damaged and only Save as writes it.
-    static void reportDamagedMap(const String& pack, const String& file);
+    void reportDamagedMap(const String& pack, const String& file);
 
 private:
     void init();

@@ -100,7 +100,15 @@ void Editor::onCommand(int command) {
         mapFile->reset();
         break;
     case 102: openLoader(); break;
-    case 103: saveMap(packName, mapName); break;
+    case 103:
+        // A damaged map is never written by the quick save, whatever file the
+        // save target names: only Save as, under a name the user chooses.
+        if (mapFile->damaged)
+            tellUser("The map was damaged when it was loaded: Map > Save does not write it. Save it under a new name "
+                     "with Map > Save as.");
+        else
+            saveMap(packName, mapName);
+        break;
     case 104: openSaver(); break;
     case 105: openSettings(); break;
     case 106:
@@ -154,6 +162,8 @@ void Editor::onCommand(int command) {
 void Editor::tellUser(const String& text) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
+    message = text;
+    messageTime = MessageSeconds;
     Platform::showMessageBox(text.c_str(), productName.c_str());
 }
 

@@ -276,6 +276,16 @@ TEST_F(EditorCommandsTest, FailedSaveAsIsShownAndTheDialogStays) {
     saveAs("metro", "blocked");
     ASSERT_EQ(Platform::shownMessages().size(), 1u);
     EXPECT_NE(Platform::shownMessages()[0].text.find("Cannot save map metro::blocked.map"), std::string::npos);
+    // Also on the editor's message line, for a while.
+    engine.items.clear();
+    editor->drawOverlay();
+    bool shown = false;
+    for (const auto& item : engine.items) shown = shown || item.text.find("Cannot save map") != std::string::npos;
+    EXPECT_TRUE(shown);
+    editor->update(Editor::MessageSeconds + 1);
+    engine.items.clear();
+    editor->drawOverlay();
+    for (const auto& item : engine.items) EXPECT_EQ(item.text.find("Cannot save map"), std::string::npos);
     EXPECT_TRUE(control<Scene::HUDFrame>("saver")->visible);
     EXPECT_STREQ(editor->mapName.c_str(), "keep.map");
     EXPECT_FALSE(exists(mapPath("metro", "blocked.map.tmp")));
@@ -324,6 +334,25 @@ TEST_F(EditorCommandsTest, DamagedMapIsOnlySavedUnderANewName) {
     EXPECT_TRUE(control<Scene::HUDFrame>("saver")->visible);
     EXPECT_EQ(contents(mapPath("metro", "Line.map")), bytes);
     EXPECT_EQ(Platform::shownMessages().size(), 3u);
+
+    // Loaded through the dialog while the save target names another, intact
+    // map: the quick save does not write the damaged map over it either.
+    saveAs("metro", "Rescued");
+    EXPECT_FALSE(control<Scene::HUDFrame>("saver")->visible);
+    const std::string rescued = contents(mapPath("metro", "Rescued.map"));
+    editor->onCommand(102);
+    auto* packs = control<Scene::HUDList>("loader_pack");
+    packs->setSelected(rowOf(packs, "metro"), true);
+    editor->onLoaderPackSelected(0, rowOf(packs, "metro"));
+    auto* files = control<Scene::HUDList>("loader_file");
+    files->setSelected(rowOf(files, "Line.map"), true);
+    testing::internal::CaptureStdout();
+    editor->onLoaderLoad(0);
+    editor->onCommand(103);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(editor->mapFile->damaged);
+    EXPECT_EQ(contents(mapPath("metro", "Rescued.map")), rescued);
+    EXPECT_EQ(Platform::shownMessages().size(), 5u);  // the damage on loading, the refused save
 
     saveAs("metro", "Rescued");
     EXPECT_FALSE(control<Scene::HUDFrame>("saver")->visible);

@@ -494,10 +494,6 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
         while (differs < again.size() && differs < saved.size() && again[differs] == saved[differs]) ++differs;
         EXPECT_TRUE(again == saved) << "sizes " << again.size() << " and " << saved.size() << ", first difference at "
                                     << differs;
-        if (std::getenv("ROUND_TRIP_DUMP")) {
-            std::ofstream(std::string(std::getenv("ROUND_TRIP_DUMP")) + ".saved", std::ios::binary) << saved;
-            std::ofstream(std::string(std::getenv("ROUND_TRIP_DUMP")) + ".again", std::ios::binary) << again;
-        }
         fresh.clear();
     }
 }
