@@ -272,8 +272,8 @@ void writeMarkerMeshes(Files& files) {
                bytes(boxes({{0.1f, 0.15f, 2.0f, -0.95f, 0.15f, 0, "MarkerRail", rail}}, pack)));
     files.save("Meshes/System/DummyTRR.msh",
                bytes(boxes({{0.1f, 0.15f, 2.0f, 0.95f, 0.15f, 0, "MarkerRail", rail}}, pack)));
-    files.save("Meshes/System/DummyTC.msh", bytes(boxes({{0.1f, 1.5f, 0.1f, 0, 1.5f, 0, "MarkerObject", object},
-                                                         {0.2f, 0.2f, 0.5f, 0, 3.0f, 0.4f, "MarkerObject", object}},
+    files.save("Meshes/System/DummyTC.msh", bytes(boxes({{0.15f, 2.0f, 0.15f, 0, 2.0f, 0, "MarkerObject", object},
+                                                         {0.35f, 0.35f, 0.8f, 0, 4.0f, 0.6f, "MarkerObject", object}},
                                                         pack)));
     const std::pair<const char*, uint32_t> textures[] = {
         {"MarkerWire", wire}, {"MarkerRail", rail}, {"MarkerNone", none}, {"MarkerObject", object}};
