@@ -42,10 +42,7 @@
 #include "track/TrackObjectKind.h"
 #include "train/Consist.h"
 #include "train/Train.h"
-
-namespace sample {
-int makeSampleData(const std::string& out);
-}
+#include "tools/sample/SampleData.h"
 
 namespace {
 
@@ -423,7 +420,7 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
 
     // Traffic control > files: attach a ".ctr" file of the pack.
     std::ofstream(work + "/Data/Sample/Control/Extra.ctr", std::ios::binary)
-        << fileBytes(work + "/Data/Sample/Control/Sample Line.ctd");
+        << fileBytes(work + "/Data/Sample/Control/Sample Line.ctr");
     const size_t filesBefore = world().controlFiles.size();
     editor->onCommand(601);
     choose("controls_packs", "sample");

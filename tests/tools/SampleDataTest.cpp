@@ -205,6 +205,51 @@ TEST_F(SampleDataTest, MapLoadsWithTilesTrackAndObjects) {
     world.clear();
 }
 
+// Every mesh of the sample, and the editor's marker meshes in "Global", can
+// be picked: a ray onto one of its pick triangles hits the mesh. The
+// traffic-control system file is where the editor's control tool lists it.
+TEST_F(SampleDataTest, MeshesCanBePickedAndTheControlFileIsListed) {
+    gpu::selectBackend(gpu::Backend::Recording);
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    std::unique_ptr<Render::DXRenderEngine> engine(
+        Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
+    std::vector<std::pair<std::string, std::string>> meshes;
+    std::list<DirectoryEntry> entries;
+    ASSERT_TRUE(listDataFiles("Sample", "Meshes", entries, "*.msh"));
+    for (const DirectoryEntry& e : entries) meshes.push_back({"Sample", std::string("/Meshes/") + e.name.c_str()});
+    EXPECT_GE(meshes.size(), 10u);
+    for (const char* marker : {"DummyWire", "DummyTR0", "DummyTRL", "DummyTRR", "DummyTC"})
+        meshes.push_back({"Global", std::string("/Meshes/System/") + marker + ".msh"});
+    for (const auto& m : meshes) {
+        SCOPED_TRACE(m.first + m.second);
+        Render::Mesh* mesh = engine->getMesh(hashPackFile(m.first.c_str(), m.second.c_str()));
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_FALSE(mesh->pickTriangles.empty());
+        for (Render::MeshLevel* level : mesh->levels)
+            for (Render::MeshMaterial* material : level->materials) EXPECT_NE(material->colourTexture, nullptr);
+        const MeshTriangle& t = mesh->pickTriangles.front();
+        const Vector3D centre = (t.vertices[0] + t.vertices[1] + t.vertices[2]) * (1.0f / 3.0f);
+        Vector3D normal = (t.vertices[1] - t.vertices[0]).cross(t.vertices[2] - t.vertices[0]);
+        normal = normal * (1.0f / normal.length());
+        const Vector3D from = centre + normal * 20.0f;
+        const float ray[6] = {from.x, from.y, from.z, centre.x, centre.y, centre.z};
+        Vector3D hit;
+        ASSERT_TRUE(mesh->intersectRay(ray, &hit));
+        EXPECT_LT((hit - from).length(), 20.01f);
+    }
+
+    entries.clear();
+    ASSERT_TRUE(listDataFiles("Sample", "Control", entries, "*.ctr"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().name, "Sample Line.ctr");
+    Scene::World world(engine.get(), nullptr);
+    EXPECT_NE(world.addControlFile("Sample", "Sample Line.ctr"), 0u);
+    ASSERT_EQ(world.controls().size(), 1u);
+    EXPECT_FALSE(world.controls()[0]->blocks.empty());
+    world.clear();
+}
+
 // Starting "Sample Run" as the main menu does: the two cars stand along
 // platform WG1 at Westgate in its block, and the route the activity sets
 // towards Market clears the exit signal.

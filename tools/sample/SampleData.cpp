@@ -29,7 +29,7 @@ namespace sample {
 
 const char* const Pack = "Sample";
 const char* const MapBase = "Sample Line";
-const char* const ControlName = "Sample Line.ctd";
+const char* const ControlName = "Sample Line.ctr";
 const char* const ActivityName = "Sample Run";
 const char* const BusyActivityName = "Morning Service";
 const char* const LargePack = "Large";
@@ -53,7 +53,7 @@ bool saveCatalog(Files& files) {
 // and the depot's yard file, and the map's preview; the map itself is
 // listed and written later.
 bool writeLineFiles(Files& files, const LinePlan& plan) {
-    const std::string control = "Control/" + plan.mapName + ".ctd";
+    const std::string control = "Control/" + plan.mapName + ".ctr";
     if (!writeSignalling(plan, files.root + control)) {
         std::fprintf(stderr, "Cannot write %s%s\n", files.root.c_str(), control.c_str());
         return false;
@@ -83,7 +83,7 @@ bool writeMap(const LinePlan& plan, const std::string& pack, const std::string& 
     engine->pitch = 0.1f;
     engine->yaw = heading + 0.25f;
     Scene::World world(engine.get(), nullptr);
-    if (furnish(plan, world, *engine, pack, plan.mapName + ".ctd")) {
+    if (furnish(plan, world, *engine, pack, plan.mapName + ".ctr")) {
         MapFile map(&world, nullptr);
         map.header.name = plan.mapName.c_str();
         map.header.creator = "Orvane";
@@ -138,8 +138,8 @@ int makeSampleData(const std::string& out, const LargeLine* large) {
         big.list.save(big.root + "files.dat");
         if (!big.ok) return 1;
     }
-    // The ground textures every terrain tile asks the pack "Global" for,
-    // unless a "Global" pack is there already.
+    // The ground textures every terrain tile asks the pack "Global" for and
+    // the editor's marker meshes, unless a "Global" pack is there already.
     Files global;
     global.pack = "Global";
     global.root = out + "/Data/Global/";
@@ -151,6 +151,7 @@ int makeSampleData(const std::string& out, const LargeLine* large) {
         global.save("Style/ActivityMenu.xml", ActivityWriter::menuLayout());
         global.save("Textures/BufferIcon.png", texture(0xFF505050));
         global.save("Textures/ConsistListIcons.png", stateIcons());
+        writeMarkerMeshes(global);
         global.list.save(global.root + "files.dat");
         if (!global.ok) return 1;
     } else if (!fs::exists(global.root + "Style/ActivityMenu.xml")) {

@@ -7,7 +7,7 @@ namespace sample {
 
 extern const char* const Pack;          // "Sample"
 extern const char* const MapBase;       // "Sample Line"
-extern const char* const ControlName;   // "Sample Line.ctd"
+extern const char* const ControlName;   // "Sample Line.ctr"
 extern const char* const ActivityName;  // "Sample Run"
 extern const char* const BusyActivityName;  // "Morning Service"
 extern const char* const LargePack;     // "Large"

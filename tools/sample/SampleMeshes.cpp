@@ -19,8 +19,10 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 64, "vertex layout of 64 bytes");
 
-// Appends the 24 vertices and 36 indices of a box.
-void addBox(const BoxPart& part, std::vector<uint8_t>& vertices, std::vector<uint16_t>& indices) {
+// Appends the 24 vertices and 36 indices of a box, and its 12 triangles to
+// the pick triangles (the mouse ray is tested against those).
+void addBox(const BoxPart& part, std::vector<uint8_t>& vertices, std::vector<uint16_t>& indices,
+            std::vector<MeshWriter::Triangle>& pick) {
     // Each face: normal, and two axes spanning it (u, v).
     struct Face {
         float n[3], u[3], v[3];
@@ -35,7 +37,9 @@ void addBox(const BoxPart& part, std::vector<uint8_t>& vertices, std::vector<uin
     for (const Face& f : faces) {
         const uint16_t first = uint16_t(vertices.size() / sizeof(Vertex));
         const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-        for (const auto& c : corners) {
+        MeshWriter::Vec3 at[4];
+        for (int n = 0; n < 4; ++n) {
+            const float* c = corners[n];
             Vertex v{};
             for (int i = 0; i < 3; ++i) {
                 v.position[i] = (f.n[i] + c[0] * f.u[i] + c[1] * f.v[i]) * half[i] + centre[i];
@@ -43,6 +47,7 @@ void addBox(const BoxPart& part, std::vector<uint8_t>& vertices, std::vector<uin
                 v.tangent[i] = f.u[i];
                 v.binormal[i] = f.v[i];
             }
+            at[n] = {v.position[0], v.position[1], v.position[2]};
             v.colour = 0xFFFFFFFF;
             v.uv[0] = (c[0] + 1) / 2;
             v.uv[1] = (1 - c[1]) / 2;
@@ -50,14 +55,21 @@ void addBox(const BoxPart& part, std::vector<uint8_t>& vertices, std::vector<uin
             vertices.insert(vertices.end(), p, p + sizeof(Vertex));
         }
         // Two triangles, wound clockwise seen from outside (u x v is the normal).
-        for (uint16_t k : {0, 2, 1, 0, 3, 2}) indices.push_back(uint16_t(first + k));
+        const uint16_t order[6] = {0, 2, 1, 0, 3, 2};
+        for (uint16_t k : order) indices.push_back(uint16_t(first + k));
+        for (int t = 0; t < 2; ++t) {
+            MeshWriter::Triangle triangle;
+            for (int i = 0; i < 3; ++i) triangle.v[i] = at[order[3 * t + i]];
+            pick.push_back(triangle);
+        }
     }
 }
 
 }  // namespace
 
-MeshWriter::Body boxes(const std::vector<BoxPart>& parts) {
+MeshWriter::Body boxes(const std::vector<BoxPart>& parts, const std::string& pack) {
     MeshWriter::Level level;
+    std::vector<MeshWriter::Triangle> pick;
     level.vertexSize = sizeof(Vertex);
     std::vector<uint16_t> indices;
     // One material per texture, its boxes drawn as one range of triangles.
@@ -70,7 +82,7 @@ MeshWriter::Body boxes(const std::vector<BoxPart>& parts) {
         uint32_t colour = 0xFFFFFFFF;
         for (const BoxPart& part : parts) {
             if (part.texture != texture) continue;
-            addBox(part, level.vertexData, indices);
+            addBox(part, level.vertexData, indices, pick);
             colour = part.colour;
             const float r = std::sqrt((std::fabs(part.cx) + part.hx) * (std::fabs(part.cx) + part.hx) +
                                       (std::fabs(part.cy) + part.hy) * (std::fabs(part.cy) + part.hy) +
@@ -79,7 +91,7 @@ MeshWriter::Body boxes(const std::vector<BoxPart>& parts) {
         }
         MeshWriter::Material material;
         material.name = texture;
-        material.colourTexture = hashPackFile(Pack, ("/Textures/" + texture + ".png").c_str());
+        material.colourTexture = hashPackFile(pack.c_str(), ("/Textures/" + texture + ".png").c_str());
         material.diffuse = material.ambient = colour;
         material.ranges.push_back({1, uint32_t(level.vertexData.size() / sizeof(Vertex)), 0,
                                    uint32_t(indices.size() - startIndex) / 3, startIndex});
@@ -92,11 +104,12 @@ MeshWriter::Body boxes(const std::vector<BoxPart>& parts) {
     body.centre = {0, 0, 0};
     body.radius = radius;
     body.levels.push_back(level);
+    body.pick = std::move(pick);
     return body;
 }
 
 MeshWriter::Body box(float hx, float hy, float hz, float cy, const std::string& texture, uint32_t colour) {
-    MeshWriter::Body body = boxes({{hx, hy, hz, 0, cy, 0, texture, colour}});
+    MeshWriter::Body body = boxes({{hx, hy, hz, 0, cy, 0, texture, colour}}, Pack);
     body.centre = {0, cy, 0};
     body.radius = std::sqrt(hx * hx + hy * hy + hz * hz);
     return body;
@@ -178,6 +191,8 @@ namespace sample {
 
 namespace {
 
+MeshWriter::Body sampleBoxes(const std::vector<BoxPart>& parts) { return boxes(parts, Pack); }
+
 std::string bytes(const MeshWriter::Body& body) {
     const auto b = MeshWriter::write(body, 2);
     return std::string(b.begin(), b.end());
@@ -194,53 +209,74 @@ void writeMeshes(Files& files) {
                    black = 0xFF202020, blue = 0xFF2F6FB0, green = 0xFF2F8F4F;
     // The bed (from 0.75 m under the rail top) with two rails on top; its
     // length is the carrier's scale along z.
-    files.save("Meshes/trackbed.msh", bytes(boxes({{1.6f, 0.275f, 0.5f, 0, -0.475f, 0, "ballast", ballast},
+    files.save("Meshes/trackbed.msh", bytes(sampleBoxes({{1.6f, 0.275f, 0.5f, 0, -0.475f, 0, "ballast", ballast},
                                                    {1.2f, 0.04f, 0.5f, 0, -0.16f, 0, "sleepers", steel},
                                                    {0.035f, 0.08f, 0.5f, -0.75f, -0.08f, 0, "rail", rail},
                                                    {0.035f, 0.08f, 0.5f, 0.75f, -0.08f, 0, "rail", rail}})));
     // Earth from the ground up, scaled to the height of the bed.
-    files.save("Meshes/embankment.msh", bytes(boxes({{2.6f, 0.5f, 0.5f, 0, 0.5f, 0, "earth", earth}})));
+    files.save("Meshes/embankment.msh", bytes(sampleBoxes({{2.6f, 0.5f, 0.5f, 0, 0.5f, 0, "earth", earth}})));
     // A platform 4 m wide and 10 m long (scaled along z), 1 m high.
-    files.save("Meshes/platform.msh", bytes(boxes({{2.0f, 0.5f, 5.0f, 0, 0.5f, 0, "concrete", concrete},
+    files.save("Meshes/platform.msh", bytes(sampleBoxes({{2.0f, 0.5f, 5.0f, 0, 0.5f, 0, "concrete", concrete},
                                                    {0.08f, 0.01f, 5.0f, -1.85f, 1.0f, 0, "marker", yellow}})));
-    files.save("Meshes/building.msh", bytes(boxes({{6.0f, 5.0f, 6.0f, 0, 5.0f, 0, "brick", brick},
+    files.save("Meshes/building.msh", bytes(sampleBoxes({{6.0f, 5.0f, 6.0f, 0, 5.0f, 0, "brick", brick},
                                                    {6.3f, 0.3f, 6.3f, 0, 10.3f, 0, "roof", roof}})));
-    files.save("Meshes/house.msh", bytes(boxes({{4.0f, 3.0f, 5.0f, 0, 3.0f, 0, "plaster", plaster},
+    files.save("Meshes/house.msh", bytes(sampleBoxes({{4.0f, 3.0f, 5.0f, 0, 3.0f, 0, "plaster", plaster},
                                                 {4.3f, 0.6f, 5.3f, 0, 6.6f, 0, "roof", roof}})));
-    files.save("Meshes/station.msh", bytes(boxes({{4.0f, 2.5f, 10.0f, 0, 2.5f, 0, "brick", brick},
+    files.save("Meshes/station.msh", bytes(sampleBoxes({{4.0f, 2.5f, 10.0f, 0, 2.5f, 0, "brick", brick},
                                                   {4.5f, 0.3f, 10.5f, 0, 5.3f, 0, "roof", roof}})));
-    files.save("Meshes/shed.msh", bytes(boxes({{6.0f, 3.5f, 15.0f, 0, 3.5f, 0, "plaster", plaster},
+    files.save("Meshes/shed.msh", bytes(sampleBoxes({{6.0f, 3.5f, 15.0f, 0, 3.5f, 0, "plaster", plaster},
                                                {6.5f, 0.4f, 15.5f, 0, 7.4f, 0, "roof", roof}})));
-    files.save("Meshes/car.msh", bytes(boxes({{1.3f, 1.6f, 8.0f, 0, 2.5f, 0, "carbody", blue},
+    files.save("Meshes/car.msh", bytes(sampleBoxes({{1.3f, 1.6f, 8.0f, 0, 2.5f, 0, "carbody", blue},
                                               {1.31f, 0.35f, 7.0f, 0, 2.9f, 0, "window", black}})));
     files.save("Meshes/wheelset.msh", bytes(box(0.75f, 0.4f, 0.4f, 0.4f, "steel", steel)));
     // Line-side objects.
     files.save("Meshes/marker.msh", bytes(box(0.08f, 0.6f, 0.08f, 0.6f, "marker", yellow)));
-    files.save("Meshes/signal.msh", bytes(boxes({{0.08f, 1.6f, 0.08f, 0, 1.6f, 0, "signal", black},
+    files.save("Meshes/signal.msh", bytes(sampleBoxes({{0.08f, 1.6f, 0.08f, 0, 1.6f, 0, "signal", black},
                                                  {0.25f, 0.5f, 0.1f, 0, 3.6f, 0, "signal", black},
                                                  {0.12f, 0.12f, 0.02f, 0, 3.8f, -0.11f, "red", red},
                                                  {0.12f, 0.12f, 0.02f, 0, 3.4f, -0.11f, "green", green}})));
     files.save("Meshes/axlecounter.msh", bytes(box(0.25f, 0.1f, 0.2f, 0.1f, "steel", steel)));
     files.save("Meshes/blockjoint.msh", bytes(box(0.15f, 0.06f, 0.1f, -0.1f, "steel", steel)));
-    files.save("Meshes/stopmarker.msh", bytes(boxes({{0.04f, 1.0f, 0.04f, 2.3f, 0.0f, 0, "steel", steel},
+    files.save("Meshes/stopmarker.msh", bytes(sampleBoxes({{0.04f, 1.0f, 0.04f, 2.3f, 0.0f, 0, "steel", steel},
                                                      {0.3f, 0.3f, 0.03f, 2.3f, 1.2f, 0, "white", white}})));
     files.save("Meshes/aimarker.msh", bytes(box(0.05f, 0.05f, 0.05f, -0.3f, "steel", steel)));
-    files.save("Meshes/buffer.msh", bytes(boxes({{1.2f, 0.5f, 0.6f, 0, 0.4f, 0, "red", red},
+    files.save("Meshes/buffer.msh", bytes(sampleBoxes({{1.2f, 0.5f, 0.6f, 0, 0.4f, 0, "red", red},
                                                  {0.2f, 0.2f, 0.2f, -0.75f, 0.7f, -0.75f, "steel", steel},
                                                  {0.2f, 0.2f, 0.2f, 0.75f, 0.7f, -0.75f, "steel", steel}})));
-    files.save("Meshes/board.msh", bytes(boxes({{0.05f, 1.2f, 0.05f, 0, 1.2f, 0, "steel", steel},
+    files.save("Meshes/board.msh", bytes(sampleBoxes({{0.05f, 1.2f, 0.05f, 0, 1.2f, 0, "steel", steel},
                                                 {1.0f, 0.35f, 0.06f, 0, 2.7f, 0, "board", black}})));
-    files.save("Meshes/mast.msh", bytes(boxes({{0.12f, 3.6f, 0.12f, 0, 3.6f, 0, "steel", steel},
+    files.save("Meshes/mast.msh", bytes(sampleBoxes({{0.12f, 3.6f, 0.12f, 0, 3.6f, 0, "steel", steel},
                                                {1.6f, 0.06f, 0.06f, -1.5f, 6.6f, 0, "steel", steel}})));
-    files.save("Meshes/road.msh", bytes(boxes({{4.0f, 0.25f, 20.0f, 0, 0.23f, 0, "asphalt", asphalt},
+    files.save("Meshes/road.msh", bytes(sampleBoxes({{4.0f, 0.25f, 20.0f, 0, 0.23f, 0, "asphalt", asphalt},
                                                {0.1f, 0.005f, 20.0f, 0, 0.485f, 0, "white", white}})));
-    files.save("Meshes/barrier.msh", bytes(boxes({{0.15f, 0.6f, 0.15f, 0, 0.6f, 0, "white", white},
+    files.save("Meshes/barrier.msh", bytes(sampleBoxes({{0.15f, 0.6f, 0.15f, 0, 0.6f, 0, "white", white},
                                                   {2.5f, 0.05f, 0.05f, 2.5f, 1.1f, 0, "red", red}})));
     const std::pair<const char*, uint32_t> textures[] = {
         {"ballast", ballast}, {"sleepers", 0xFF4A3C30}, {"rail", rail},   {"steel", steel},   {"concrete", concrete},
         {"brick", brick},     {"plaster", plaster},     {"roof", roof},   {"earth", earth},   {"asphalt", asphalt},
         {"white", white},     {"red", red},             {"green", green}, {"marker", yellow}, {"signal", black},
         {"board", 0xFF101820}, {"carbody", blue},       {"window", 0xFF203040}};
+    for (const auto& t : textures) files.save(std::string("Textures/") + t.first + ".png", texture(t.second));
+}
+
+// The editor's markers, at the origin of the pose they are drawn at: a cube
+// at the wire height of each track end, a bar on the side of the third rail
+// (none: a flat plate) at the middle of a piece, and a post with a nose
+// pointing forwards where a selected track object stands.
+void writeMarkerMeshes(Files& files) {
+    const uint32_t wire = 0xFFFF8000, rail = 0xFF00C0FF, none = 0xFF909090, object = 0xFFFF00FF;
+    const std::string& pack = files.pack;
+    files.save("Meshes/System/DummyWire.msh", bytes(boxes({{0.3f, 0.3f, 0.3f, 0, 0, 0, "MarkerWire", wire}}, pack)));
+    files.save("Meshes/System/DummyTR0.msh", bytes(boxes({{0.6f, 0.05f, 0.6f, 0, 0.05f, 0, "MarkerNone", none}}, pack)));
+    files.save("Meshes/System/DummyTRL.msh",
+               bytes(boxes({{0.1f, 0.15f, 2.0f, -0.95f, 0.15f, 0, "MarkerRail", rail}}, pack)));
+    files.save("Meshes/System/DummyTRR.msh",
+               bytes(boxes({{0.1f, 0.15f, 2.0f, 0.95f, 0.15f, 0, "MarkerRail", rail}}, pack)));
+    files.save("Meshes/System/DummyTC.msh", bytes(boxes({{0.15f, 2.0f, 0.15f, 0, 2.0f, 0, "MarkerObject", object},
+                                                         {0.35f, 0.35f, 0.8f, 0, 4.0f, 0.6f, "MarkerObject", object}},
+                                                        pack)));
+    const std::pair<const char*, uint32_t> textures[] = {
+        {"MarkerWire", wire}, {"MarkerRail", rail}, {"MarkerNone", none}, {"MarkerObject", object}};
     for (const auto& t : textures) files.save(std::string("Textures/") + t.first + ".png", texture(t.second));
 }
 

@@ -19,10 +19,14 @@ struct BoxPart {
     std::string texture;
     uint32_t colour;
 };
-// One mesh of boxes, a material per texture.
-MeshWriter::Body boxes(const std::vector<BoxPart>& parts);
+// One mesh of boxes, a material per texture of the pack, every box also
+// given as pick triangles.
+MeshWriter::Body boxes(const std::vector<BoxPart>& parts, const std::string& pack);
 // Every mesh and texture of the sample pack ("Meshes/", "Textures/").
 void writeMeshes(Files& files);
+// The editor's marker meshes "Meshes/System/Dummy*.msh" with their textures,
+// for the pack "Global".
+void writeMarkerMeshes(Files& files);
 
 // A box of the given half extents around (0, cy, 0), drawn with one material
 // whose texture is the pack's "/Textures/<texture>.png".
