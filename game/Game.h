@@ -10,6 +10,7 @@
 #include "hud/HUDListener.h"
 #include "render/RenderWindowChild.h"
 #include "scene/SceneListener.h"
+#include "train/DrivingMode.h"
 
 class FileStream;
 class GameType;
@@ -20,8 +21,6 @@ namespace Scene {
 class World;
 }
 
-// Arcade (1) or realistic (0) driving; read by the trains, toggled by the menu.
-extern uint8_t arcadeMode;
 
 struct ActivityListEntry {
     FileKey key = 0;     // packaged activity; 0 for a loose file
@@ -51,15 +50,16 @@ public:
     uint32_t selectedActivity = None;
     uint8_t aiMode = 0;
     double lastUpdateEnd;  // clock at the end of the previous frame update
+    bool menuChanged = true;  // the menu may look different since it was last drawn
 
     // The header of an activity file as the menu needs it.
     struct ActivityHeader {
         String mapPack, mapFile, name;
         bool valid = false;
     };
-    // Reads an activity's header; the activity mode's reader when it is built.
+    // Reads an activity's header; set by the activity mode, replaced by tests.
     static ActivityHeader (*readActivityHeader)(FileStream* stream);
-    // Make the modes the menu starts; null when that mode is not built.
+    // Make the modes the menu starts; each mode sets its own, tests replace them.
     static GameType* (*makeExplore)(Game* game, const MapListEntry& map);
     static GameType* (*makeEditor)(Game* game, const MapListEntry& map);
     static GameType* (*makeActivity)(Game* game, const ActivityListEntry& activity, uint8_t aiMode);
@@ -84,6 +84,9 @@ public:
     void onClose() override;
     void onDeactivate() override;
     void onActivate() override;
+    // The menu is drawn again only after input or a window change; a mode
+    // redraws every frame.
+    bool needsRedraw() override;
 
     // Ends the run loop (quit code 0).
     void quit();

@@ -1,9 +1,12 @@
 #include "render/DXTerrainMesh.h"
-#include "editor/TerrainBrush.h"
+#include <algorithm>
+#include <utility>
+#include <vector>
+#include "render/TerrainBrush.h"
 #include "foundation/FileKey.h"
 #include "render/DXRenderEngine.h"
 #include "render/DXTexture.h"
-#include "scene/TerrainTile.h"
+#include "scene/RenderLink.h"
 
 namespace Render {
 
@@ -101,15 +104,27 @@ void DXTerrainMesh::draw() {
 TerrainMesh* RenderEngine::createTerrainMesh(const int16_t tile[2], Scene::TerrainTile** neighbours) {
     TerrainMesh* meshes[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int k = 0; neighbours && k < 4; ++k)
-        if (neighbours[k]) meshes[k] = neighbours[k]->terrainMesh;
+        meshes[k] = Scene::tileTerrainMesh(neighbours[k]);
     if (DXRenderEngine* dx = dynamic_cast<DXRenderEngine*>(this))
         if (dx->device) return new DXTerrainMesh(dx->effect, dx->device, this, tile, meshes);
     return new TerrainMesh(this, tile, meshes);
 }
 
 void RenderEngine::drawTerrainQueue() {
-    for (const TerrainDrawItem& item : terrainQueue)
-        if (item.mesh) item.mesh->draw();
+    // Nearest tile first, so the depth test spares the ground hidden behind nearer ground.
+    std::vector<std::pair<float, TerrainMesh*>> order;
+    order.reserve(terrainQueue.size());
+    for (const TerrainDrawItem& item : terrainQueue) {
+        if (!item.mesh) continue;
+        float dx = (float(item.mesh->tileX) + 0.5f) * TerrainMesh::TileSize - cameraPosition.x;
+        float dz = (float(item.mesh->tileZ) + 0.5f) * TerrainMesh::TileSize - cameraPosition.z;
+        order.push_back({dx * dx + dz * dz, item.mesh});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::pair<float, TerrainMesh*>& a, const std::pair<float, TerrainMesh*>& b) {
+                         return a.first < b.first;
+                     });
+    for (const auto& entry : order) entry.second->draw();
 }
 
 } // namespace Render

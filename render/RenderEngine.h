@@ -84,6 +84,9 @@ public:
 
     virtual void beginScene(int pass, bool clear) {}
     virtual void endScene(int pass) {}
+    // After the opaque work of a pass, before the sorted draws: what stands
+    // behind everything (the sky), drawn only where nothing else was.
+    virtual void drawBackground(int pass) {}
 
     MeshBatch* getBatch(uint8_t index) { return index < 3 ? batches[index] : nullptr; }
     TerrainMesh* createTerrainMeshFor(const int16_t tile[2], Scene::TerrainTile** neighbours) {
@@ -93,8 +96,8 @@ public:
     // One 3D pass: beginScene, batches, terrain, sorted items farthest first, endScene.
     void renderPass(int pass, bool clear);
 
-    // Parts written elsewhere plug into the frame through these; their owners
-    // define them (drawTerrainQueue has an empty weak default until then).
+    // The steps of the frame that the batches (RenderEngineBatches.cpp), the
+    // terrain meshes (DXTerrainMesh.cpp) and the caches (MeshCache.cpp) define.
     void createBatches();                               // constructor: the three batches
     void destroyBatches();                              // destructor
     void flushBatches(int pass, int* instances, int* draws);  // renderPass step 2

@@ -486,7 +486,7 @@ TEST_F(SampleDataTest, EditorLayoutHoldsTheToolsControls) {
                                : kind == "button" ? dynamic_cast<Scene::HUDButton*>(c) != nullptr
                                                   : dynamic_cast<Scene::HUDLabel*>(c) != nullptr;
             EXPECT_TRUE(right) << kind << " " << name;
-            if (kind == "frame" && c) EXPECT_FALSE(c->visible) << name << " starts hidden";
+            if (kind == "frame" && c) { EXPECT_FALSE(c->visible) << name << " starts hidden"; }
         }
     for (const char* name : {"addtrk_submeshmult", "addobj_submeshmult", "editobj_submeshmult"}) {
         auto* list = dynamic_cast<Scene::HUDList*>(editor->hudRoot->findByName(name));
@@ -510,7 +510,7 @@ TEST_F(SampleDataTest, EditorLayoutHoldsTheToolsControls) {
         EditorFeature* tool = editor->activeTool();
         ASSERT_TRUE(tool) << t.command;
         EXPECT_FALSE(tool->done) << t.command;
-        if (*t.frame) EXPECT_TRUE(editor->hudRoot->findByName(t.frame)->visible) << t.command;
+        if (*t.frame) { EXPECT_TRUE(editor->hudRoot->findByName(t.frame)->visible) << t.command; }
         if (t.command == 401) {
             auto* pieces = dynamic_cast<Scene::HUDList*>(editor->hudRoot->findByName("addtrk_objlist"));
             ASSERT_TRUE(pieces);

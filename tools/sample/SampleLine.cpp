@@ -20,7 +20,7 @@
 #include "track/TerrainTrackObject.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
-#include "track/TrackObjectControl.h"
+#include "traffic/TrackObjectControl.h"
 #include "track/TrackObjectKind.h"
 #include "track/TrackPosition.h"
 #include "traffic/Block.h"
