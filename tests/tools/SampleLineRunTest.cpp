@@ -61,8 +61,14 @@ protected:
         EXPECT_EQ(printed.find("Could not"), std::string::npos) << printed;
         game.mode = mode.get();
     }
+    // The frame's steps without the game's real-time limit, so that a loaded
+    // machine runs the same game time.
     void run(float seconds) {
-        for (float t = 0; t < seconds; t += 0.1f) game.update(0.1f);
+        for (float t = 0; t < seconds; t += 0.1f) {
+            mode->update(0.1f);
+            game.world->update(0.1f);
+            mode->postUpdate(0.1f);
+        }
     }
     void TearDown() override {
         game.mode = nullptr;
@@ -102,6 +108,22 @@ TEST_F(SampleLineRun, MorningServiceRunsEveryTrainOnItsTimetable) {
     for (const auto& entry : mode->mapFile->trains)
         for (TrainCoupler* coupler : entry.second->couplers)
             EXPECT_NE(coupler->trackPosition.track, nullptr) << "vehicle " << entry.second->number << " on the track";
+}
+
+// Without a timetable the automatic driver stops at every station by the
+// markers' own action and changes ends at the termini.
+TEST_F(SampleLineRun, SampleRunInAiModeRunsTheLine) {
+    make(nullptr);
+    start("Sample", "Sample Run.act", "Sample Line.map");
+    Control* system = mode->controls[0];
+    std::set<std::string> visited;
+    for (int step = 0; step < 12 * 6; ++step) {
+        run(10);
+        for (TrafficControl::TrainRecord* record : system->trainRecords)
+            if (record->block) visited.insert(record->block->name.c_str());
+    }
+    for (const char* block : {"MK1", "RS1", "RS2", "MK2"}) EXPECT_TRUE(visited.count(block)) << block;
+    EXPECT_TRUE(visited.count("EG1") || visited.count("EG2")) << "changed ends at Eastgate";
 }
 
 TEST_F(SampleLineRun, LargeLineHoldsItsTrainsOnALongMap) {

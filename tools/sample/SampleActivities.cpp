@@ -166,8 +166,12 @@ std::string sampleRun(const LinePlan& plan, const std::string& pack, const std::
     const std::string platform = westCode(plan) + "1";
     std::string out = header(plan, pack, name, "08:00:00") + camera(plan);
     out += consist(platform, 0, unit(pack, 1, "enabled=\"false\" mycontrol=\"Player\""));
+    // In AI mode the player's cab runs the timetable "Player": to Eastgate,
+    // then to and fro along the line.
     out += "  <controldata id=\"0\" pack=\"" + pack + "\" file=\"" + plan.mapName + ".xml\"><pathbb start=\"" +
-           platform + "\" end=\"" + firstLineBlock(plan, RowA) + "\"/></controldata>\n";
+           platform + "\" end=\"" + firstLineBlock(plan, RowA) +
+           "\"/><train code=\"Player\"><duty code=\"1\" number=\"1002AE\" route=\"EASTX\" time=\"08:00:30\"/></train>"
+           "</controldata>\n";
     return out + "</activity>\n";
 }
 

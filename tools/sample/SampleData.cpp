@@ -105,6 +105,8 @@ bool writeMap(const LinePlan& plan, const std::string& pack, const std::string& 
 
 }  // namespace
 
+int makeSampleData(const std::string& out) { return makeSampleData(out, nullptr); }
+
 int makeSampleData(const std::string& out, const LargeLine* large) {
     const LinePlan plan = samplePlan();
     Files files;

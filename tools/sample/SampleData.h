@@ -26,6 +26,7 @@ struct LargeLine {
 // "Large Timetable". 0 on success, a message on the standard error
 // otherwise. The working directory is changed while the map is built and
 // restored.
-int makeSampleData(const std::string& out, const LargeLine* large = nullptr);
+int makeSampleData(const std::string& out, const LargeLine* large);
+int makeSampleData(const std::string& out);
 
 }  // namespace sample

@@ -198,6 +198,14 @@ std::string bytes(const MeshWriter::Body& body) {
     return std::string(b.begin(), b.end());
 }
 
+// Meshes that the map stretches along z (track beds up to 50 m, platforms
+// up to 80 m): the view test takes the mesh's radius unscaled, so it covers
+// the longest stretch.
+MeshWriter::Body stretched(MeshWriter::Body body, float length) {
+    body.radius = std::max(body.radius, 0.5f * length + 5.0f);
+    return body;
+}
+
 }  // namespace
 
 // Heights are in metres above the rail top for the track's objects, above
@@ -209,15 +217,17 @@ void writeMeshes(Files& files) {
                    black = 0xFF202020, blue = 0xFF2F6FB0, green = 0xFF2F8F4F;
     // The bed (from 0.75 m under the rail top) with two rails on top; its
     // length is the carrier's scale along z.
-    files.save("Meshes/trackbed.msh", bytes(sampleBoxes({{1.6f, 0.275f, 0.5f, 0, -0.475f, 0, "ballast", ballast},
+    files.save("Meshes/trackbed.msh", bytes(stretched(sampleBoxes({{1.6f, 0.275f, 0.5f, 0, -0.475f, 0, "ballast", ballast},
                                                    {1.2f, 0.04f, 0.5f, 0, -0.16f, 0, "sleepers", steel},
                                                    {0.035f, 0.08f, 0.5f, -0.75f, -0.08f, 0, "rail", rail},
-                                                   {0.035f, 0.08f, 0.5f, 0.75f, -0.08f, 0, "rail", rail}})));
+                                                   {0.035f, 0.08f, 0.5f, 0.75f, -0.08f, 0, "rail", rail}}),
+                                                   50.0f)));
     // Earth from the ground up, scaled to the height of the bed.
-    files.save("Meshes/embankment.msh", bytes(sampleBoxes({{2.6f, 0.5f, 0.5f, 0, 0.5f, 0, "earth", earth}})));
+    files.save("Meshes/embankment.msh", bytes(stretched(sampleBoxes({{2.6f, 0.5f, 0.5f, 0, 0.5f, 0, "earth", earth}}), 50.0f)));
     // A platform 4 m wide and 10 m long (scaled along z), 1 m high.
-    files.save("Meshes/platform.msh", bytes(sampleBoxes({{2.0f, 0.5f, 5.0f, 0, 0.5f, 0, "concrete", concrete},
-                                                   {0.08f, 0.01f, 5.0f, -1.85f, 1.0f, 0, "marker", yellow}})));
+    files.save("Meshes/platform.msh", bytes(stretched(sampleBoxes({{2.0f, 0.5f, 5.0f, 0, 0.5f, 0, "concrete", concrete},
+                                                             {0.08f, 0.01f, 5.0f, -1.85f, 1.0f, 0, "marker", yellow}}),
+                                                      80.0f)));
     files.save("Meshes/building.msh", bytes(sampleBoxes({{6.0f, 5.0f, 6.0f, 0, 5.0f, 0, "brick", brick},
                                                    {6.3f, 0.3f, 6.3f, 0, 10.3f, 0, "roof", roof}})));
     files.save("Meshes/house.msh", bytes(sampleBoxes({{4.0f, 3.0f, 5.0f, 0, 3.0f, 0, "plaster", plaster},
