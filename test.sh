@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
 BUILD=build-test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_BENCH=ON >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_BENCH=ON -DORVANE_WERROR=ON >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0

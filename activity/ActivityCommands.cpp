@@ -2,9 +2,9 @@
 // traffic-control debug window of the menu layout.
 #include "activity/Activity.h"
 #include "game/Game.h"
-#include "game/InputControl.h"
+#include "foundation/InputControl.h"
 #include "game/MapFile.h"
-#include "game/VehicleViews.h"
+#include "train/VehicleViews.h"
 #include "hud/HUDControl.h"
 #include "hud/HUDFrame.h"
 #include "hud/HUDList.h"

@@ -7,7 +7,7 @@
 #include "foundation/FileStream.h"
 #include "foundation/PackIndex.h"
 #include "foundation/Stream.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "foundation/Color32.h"
 #include "foundation/Matrix4x4.h"
 #include "foundation/Vector2D.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "hud/HUDFrame.h"
 #include "hud/HUDList.h"
 #include "hud/HUDText.h"

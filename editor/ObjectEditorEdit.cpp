@@ -7,7 +7,7 @@
 #include "editor/EditorPanel.h"
 #include "foundation/Color32.h"
 #include "foundation/Vector2D.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "hud/HUDButton.h"
 #include "hud/HUDFrame.h"
 #include "hud/HUDLabel.h"

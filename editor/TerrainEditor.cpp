@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "editor/Editor.h"
-#include "editor/TerrainBrush.h"
+#include "render/TerrainBrush.h"
 #include "foundation/Color32.h"
 #include "foundation/DirectoryEntry.h"
 #include "foundation/Folders.h"
 #include "foundation/Stream.h"
 #include "foundation/XMLNode.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "hud/HUDFrame.h"
 #include "render/RenderEngine.h"
 #include "render/TerrainMesh.h"

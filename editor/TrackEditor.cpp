@@ -8,7 +8,7 @@
 #include "foundation/DataFiles.h"
 #include "foundation/FileStream.h"
 #include "foundation/PackIndex.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "hud/HUDFrame.h"
 #include "hud/HUDList.h"
 #include "hud/HUDText.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/ProductName.h"
+#include "foundation/ProductName.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Path.h"
 
@@ -23,6 +23,8 @@ String userAppDataFolder(bool create) {
     if (create && !sys::isDirectory(sys::resolvePath(folder.c_str()))) sys::makeDirectories(folder);
     return String((folder + "/").c_str());
 }
+
+String writePath(const String& path) { return String(sys::resolveWritePath(path.c_str()).c_str()); }
 
 namespace {
 

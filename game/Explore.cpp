@@ -10,7 +10,7 @@
 #include "game/MapFile.h"
 #include "game/Player.h"
 #include "game/ToolDock.h"
-#include "game/VehicleViews.h"
+#include "train/VehicleViews.h"
 #include "hud/HUDControl.h"
 #include "hud/HUDMenuBar.h"
 #include "render/RenderEngine.h"

@@ -5,8 +5,6 @@
 #include "foundation/Clock.h"
 #include "foundation/DataFiles.h"
 #include "foundation/PackIndex.h"
-#include "activity/Activity.h"
-#include "editor/Editor.h"
 #include "game/Explore.h"
 #include "train/Consist.h"
 #include "game/GameType.h"
@@ -16,39 +14,12 @@
 #include "render/RenderWindow.h"
 #include "scene/World.h"
 
-// The trains' definition replaces this one when the trains are built.
-uint8_t arcadeMode = 0;
-
 namespace {
-
-// The explore, editor and activity modes and the activity header reader are
-// built in other files; until then the menu lists no activity and its buttons
-// say that the mode is missing. They are connected here:
-//   readActivityHeader -> Activity::readHeader (mappack, mapfile, name, valid)
-//   makeEditor   -> new Editor(game, pack, file)
-//   makeActivity -> new Activity(game, key, mapPack, mapFile, aiMode) or
-//                   new Activity(game, pack, file, mapPack, mapFile, aiMode)
-Game::ActivityHeader readHeaderOfActivity(FileStream* stream) {
-    ::ActivityHeader read = Activity::readHeader(stream);
-    Game::ActivityHeader header;
-    header.mapPack = read.mappack;
-    header.mapFile = read.mapfile;
-    header.name = read.name;
-    header.valid = read.valid != 0;
-    return header;
-}
-
-GameType* newActivity(Game* game, const ActivityListEntry& activity, uint8_t aiMode) {
-    if (activity.key != 0) return new Activity(game, activity.key, activity.mapPack, activity.mapFile, aiMode);
-    return new Activity(game, activity.pack, activity.file, activity.mapPack, activity.mapFile, aiMode);
-}
 
 GameType* newExplore(Game* game, const MapListEntry& map) {
     if (map.key != 0) return new Explore(game, map.key);
     return new Explore(game, map.pack, map.file);
 }
-
-GameType* newEditor(Game* game, const MapListEntry& map) { return new Editor(game, map.pack, map.file); }
 
 String lowerCase(const String& text) {
     String copy = text;
@@ -71,10 +42,9 @@ const uint32_t Button = 0xFFEECC22, Black = 0xFF000000, Pale = 0xFFFFEECC;
 
 }  // namespace
 
-Game::ActivityHeader (*Game::readActivityHeader)(FileStream*) = readHeaderOfActivity;
+// The activity reader and the editor and activity modes connect themselves
+// in activity/ActivityStart.cpp and editor/EditorStart.cpp.
 GameType* (*Game::makeExplore)(Game*, const MapListEntry&) = newExplore;
-GameType* (*Game::makeEditor)(Game*, const MapListEntry&) = newEditor;
-GameType* (*Game::makeActivity)(Game*, const ActivityListEntry&, uint8_t) = newActivity;
 double (*Game::clock)() = getTime;
 
 Game::Game() : lastUpdateEnd(clock()) {}

@@ -10,6 +10,7 @@
 #include "hud/HUDListener.h"
 #include "render/RenderWindowChild.h"
 #include "scene/SceneListener.h"
+#include "train/DrivingMode.h"
 
 class FileStream;
 class GameType;
@@ -20,8 +21,6 @@ namespace Scene {
 class World;
 }
 
-// Arcade (1) or realistic (0) driving; read by the trains, toggled by the menu.
-extern uint8_t arcadeMode;
 
 struct ActivityListEntry {
     FileKey key = 0;     // packaged activity; 0 for a loose file
@@ -58,9 +57,9 @@ public:
         String mapPack, mapFile, name;
         bool valid = false;
     };
-    // Reads an activity's header; the activity mode's reader when it is built.
+    // Reads an activity's header; set by the activity mode, replaced by tests.
     static ActivityHeader (*readActivityHeader)(FileStream* stream);
-    // Make the modes the menu starts; null when that mode is not built.
+    // Make the modes the menu starts; each mode sets its own, tests replace them.
     static GameType* (*makeExplore)(Game* game, const MapListEntry& map);
     static GameType* (*makeEditor)(Game* game, const MapListEntry& map);
     static GameType* (*makeActivity)(Game* game, const ActivityListEntry& activity, uint8_t aiMode);

@@ -2,7 +2,7 @@
 // The common part of the control sets of the game modes: the three camera
 // inputs and their smoothed axes, vehicle cycling, game speed and debug level.
 #include "game/ControlSetOwner.h"
-#include "game/InputControl.h"
+#include "foundation/InputControl.h"
 
 class ModeInputControl : public InputControl {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The controls of the walking person ("Player.control"); the person reads
 // their states and handles the jump.
-#include "game/InputControl.h"
+#include "foundation/InputControl.h"
 
 enum PlayerControlId : int {
     PlayerForward, PlayerBackward, PlayerLeft, PlayerRight, PlayerLeanLeft, PlayerLeanRight, PlayerProne,

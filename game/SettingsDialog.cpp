@@ -1,7 +1,7 @@
 #include "game/SettingsDialog.h"
 #include <cstdlib>
 #include <cstring>
-#include "game/ProductName.h"
+#include "foundation/ProductName.h"
 #include "platform/window/MessageBox.h"
 
 std::function<void(SettingsDialog&)> SettingsDialog::responder;

@@ -2,7 +2,7 @@
 // dialog template (dialog units doubled). Drop-down lists show their selected
 // row between "<" and ">", which step through the rows.
 #include <string>
-#include "game/ProductName.h"
+#include "foundation/ProductName.h"
 #include "game/SettingsDialog.h"
 #include "platform/window/DialogSurface.h"
 

@@ -83,10 +83,12 @@ StatisticsPanel::StatisticsPanel(Render::RenderEngine* e) : engine(e), lastSampl
         rows[i].unit = rowNames[i].unit;
     }
     currentStatisticsPanel = this;
+    statsTarget = this;
 }
 
 StatisticsPanel::~StatisticsPanel() {
     if (currentStatisticsPanel == this) currentStatisticsPanel = nullptr;
+    if (statsTarget == this) statsTarget = nullptr;
 }
 
 StatisticsRow* StatisticsPanel::row(int group, int index) {

@@ -5,17 +5,16 @@
 #include <cstdint>
 #include <deque>
 #include "foundation/ScreenPoint.h"
+#include "foundation/Stats.h"
 #include "foundation/String.h"
 
 namespace Render {
 class RenderEngine;
 }
 
-struct StatisticsRow {
+struct StatisticsRow : StatsCounter {
     static constexpr unsigned HistoryLength = 107;
 
-    double startTime = 0;      // clock at the last statsBegin
-    float currentValue = 0;    // gathered since the last sample
     std::deque<float> history; // oldest first, at most HistoryLength
     float average = 0;         // of the last closed window
     float windowTime = 0;      // frame seconds in the open window
@@ -44,7 +43,7 @@ struct GraphScale {
 };
 GraphScale graphScale(float minimum, float maximum);
 
-class StatisticsPanel {
+class StatisticsPanel final : public StatsTarget {
 public:
     static constexpr int RowCount = 21;
 
@@ -59,6 +58,7 @@ public:
 
     // The row of a group and index, or null outside the groups' ranges.
     StatisticsRow* row(int group, int index);
+    StatsCounter* counter(int group, int index) override { return row(group, index); }
 
     // One sample of every row; returns the larger of this frame's rate and
     // the frame-rate row's average.

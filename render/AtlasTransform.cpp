@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "render/MaterialAtlas.h"
-#include "scene/BaseObject.h"
+#include "scene/RenderLink.h"
 
 namespace Render {
 
@@ -13,8 +13,7 @@ const float pi = 3.14159265358979f;
 
 // A variable of the object; "@" names are its computed system variables.
 VariableValue readVariable(Scene::BaseObject* object, const String& name) {
-    if (name.length > 0 && name[0] == '@') return object->getSystemVariable(name);
-    return object->findVariable(name);
+    return Scene::readObjectVariable(object, name);
 }
 
 struct Cell {
@@ -108,7 +107,7 @@ AtlasTransform computeAtlasTransform(const MaterialAtlas& atlas, Scene::BaseObje
             }
             float p = readVariable(object, b->positionVariable).toFloat();
             static const String frameTime("#frametime");
-            float dt = object->findVariable(frameTime).toFloat();
+            float dt = Scene::readObjectVariable(object, frameTime).toFloat();
             float speed = b->secondsPerFlap;
             float goal = float(target);
             if (p != goal) {
@@ -120,7 +119,7 @@ AtlasTransform computeAtlasTransform(const MaterialAtlas& atlas, Scene::BaseObje
                     else p = goal;
                 }
             }
-            object->variable(b->positionVariable).setFloat(p);
+            Scene::objectVariable(object, b->positionVariable).setFloat(p);
             float f = std::fmod(p, 1.0f);
             if (f <= 0.0f) {
                 tv = p / float(rows);

@@ -13,7 +13,7 @@
 #include "render/MaterialAtlas.h"
 #include "render/MaterialCanvas.h"
 #include "render/MeshInstance.h"
-#include "scene/BaseObject.h"
+#include "scene/RenderLink.h"
 
 namespace Render {
 
@@ -232,11 +232,7 @@ void DXMeshMaterial::composeCanvas(Scene::BaseObject* object) {
                 }
             } else if (layer.kind == CanvasLayer::Needle) {
                 float value = 0.0f;
-                if (object) {
-                    const String& name = layer.variable;
-                    value = name.length > 0 && name[0] == '@' ? object->getSystemVariable(name).toFloat()
-                                                              : object->findVariable(name).toFloat();
-                }
+                if (object) value = Scene::readObjectVariable(object, layer.variable).toFloat();
                 float angle = layer.baseAngle;
                 if (layer.valuePerTurn != 0.0f) angle += value / layer.valuePerTurn * 2.0f * 3.14159265358979f;
                 gpu::Rect source{layer.sourceX, layer.sourceY, layer.sourceX + layer.cellWidth,

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "foundation/Clock.h"
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "platform/window/Window.h"
 #include "render/RenderWindowChild.h"
 

@@ -98,7 +98,7 @@ public:
     static DXRenderEngine* createHeadless(const RenderSettings* settings, gpu::Device* device,
                                           RenderWindowChild* child = nullptr);
 
-    // Parts written elsewhere plug in here (defined by their owners' files).
+    // The sky (DXRenderEngine3D.cpp) and the fonts (DXRenderEngine2D.cpp).
     void createSky();    // end of set-up, after onDeviceReady
     void drawSky();      // beginScene with clear, z writes off
     void deleteSky();    // destructor

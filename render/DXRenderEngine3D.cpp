@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/Color.h"
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "render/DXRenderEngine.h"
 #include "render/MeshInstance.h"
 #include "render/MeshLevel.h"

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <utility>
 #include <vector>
-#include "editor/TerrainBrush.h"
+#include "render/TerrainBrush.h"
 #include "foundation/FileKey.h"
 #include "render/DXRenderEngine.h"
 #include "render/DXTexture.h"
-#include "scene/TerrainTile.h"
+#include "scene/RenderLink.h"
 
 namespace Render {
 
@@ -104,7 +104,7 @@ void DXTerrainMesh::draw() {
 TerrainMesh* RenderEngine::createTerrainMesh(const int16_t tile[2], Scene::TerrainTile** neighbours) {
     TerrainMesh* meshes[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int k = 0; neighbours && k < 4; ++k)
-        if (neighbours[k]) meshes[k] = neighbours[k]->terrainMesh;
+        meshes[k] = Scene::tileTerrainMesh(neighbours[k]);
     if (DXRenderEngine* dx = dynamic_cast<DXRenderEngine*>(this))
         if (dx->device) return new DXTerrainMesh(dx->effect, dx->device, this, tile, meshes);
     return new TerrainMesh(this, tile, meshes);

@@ -1,6 +1,6 @@
 #include "render/MeshBatch.h"
 
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "render/MeshInstance.h"
 #include "render/MeshLevel.h"
 #include "render/RenderEngine.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/Clock.h"
 #include "render/MeshFileReader.h"
-#include "scene/BaseObject.h"
+#include "scene/RenderLink.h"
 
 namespace {
 
@@ -76,8 +76,7 @@ bool MeshCondition::compareWith(const VariableValue& v) const {
 bool MeshCondition::evaluateAt(Scene::BaseObject* object, double time) const {
     if (compare == Blink || compare == BlinkInverse) return blinkHolds(compare, value.toFloat(), time);
     if (!object) return false;
-    if (variable.length > 0 && variable[0] == '@') return compareWith(object->getSystemVariable(variable));
-    return compareWith(object->findVariable(variable));
+    return compareWith(Scene::readObjectVariable(object, variable));
 }
 
 bool MeshCondition::evaluate(Scene::BaseObject* object) const { return evaluateAt(object, getTime()); }

@@ -1,6 +1,6 @@
 #include "render/RenderEngine.h"
 #include <cstring>
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 
 namespace Render {
 

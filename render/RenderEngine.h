@@ -96,8 +96,8 @@ public:
     // One 3D pass: beginScene, batches, terrain, sorted items farthest first, endScene.
     void renderPass(int pass, bool clear);
 
-    // Parts written elsewhere plug into the frame through these; their owners
-    // define them (drawTerrainQueue has an empty weak default until then).
+    // The steps of the frame that the batches (RenderEngineBatches.cpp), the
+    // terrain meshes (DXTerrainMesh.cpp) and the caches (MeshCache.cpp) define.
     void createBatches();                               // constructor: the three batches
     void destroyBatches();                              // destructor
     void flushBatches(int pass, int* instances, int* draws);  // renderPass step 2

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "render/MeshBatch.h"
 #include "render/MeshMaterial.h"
 #include "render/RenderEngine.h"

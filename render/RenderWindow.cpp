@@ -1,6 +1,6 @@
 #include "render/RenderWindow.h"
 #include <cstdio>
-#include "game/ProductName.h"
+#include "foundation/ProductName.h"
 #include "platform/gpu/GpuSystem.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/MessageBox.h"

@@ -2,14 +2,14 @@
 #include <memory>
 #include "foundation/DataFiles.h"
 #include "foundation/Stream.h"
-#include "traffic/Control.h"
+#include "traffic/SceneLink.h"
 
 namespace Scene {
 
 ControlFile::ControlFile(const String& package_, const String& file)
-    : system(std::make_shared<Control>()), package(package_), fileName(file) {
+    : package(package_), fileName(file) {
     std::unique_ptr<Stream> stream(openDataFile(package, String("Control/") + file));
-    if (stream) system->loadData(stream.get());
+    system = SceneLink::loadControl(stream.get());
 }
 
 } // namespace Scene

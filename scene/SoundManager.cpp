@@ -5,7 +5,7 @@
 #include <vector>
 #include "foundation/DataFiles.h"
 #include "foundation/Stream.h"
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "scene/Sound2D.h"
 #include "scene/Sound3D.h"
 #include "scene/SoundSource.h"

@@ -9,8 +9,7 @@
 #include "scene/World.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
-#include "traffic/Control.h"
-#include "traffic/Junction.h"
+#include "traffic/SceneLink.h"
 
 namespace Scene {
 
@@ -57,7 +56,7 @@ void TerrainObject::readBody(Stream& stream, uint32_t version) {
         if (world) systems = world->controls();
         if (!systems.empty()) {
             junctionSystem = systems[0];
-            junction = junctionSystem->findJunction(name);
+            junction = SceneLink::findJunction(*junctionSystem, name);
             world->addToUpdateList(this);
         } else {
             junction = nullptr;
@@ -126,7 +125,7 @@ void TerrainObject::save(Stream& stream) {
     stream.writeValue<uint8_t>(dummy);
     if (junction && linkMode != NoLink) {
         stream.writeValue<uint8_t>(linkMode);
-        stream.writeString(junction->name, 4, 0);
+        stream.writeString(SceneLink::junctionName(*junction), 4, 0);
     } else {
         stream.writeValue<uint8_t>(NoLink);
         linkMode = NoLink;

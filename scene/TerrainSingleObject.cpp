@@ -9,7 +9,7 @@
 #include "scene/Sound3D.h"
 #include "scene/TerrainObjectType.h"
 #include "scene/World.h"
-#include "traffic/Junction.h"
+#include "traffic/SceneLink.h"
 
 namespace Scene {
 
@@ -87,7 +87,7 @@ void TerrainSingleObject::update(float dt) {
     BaseObject::update(dt);
     if (animationPlayer) animationPlayer->update(dt);
     if (junction) {
-        uint8_t s = junction->position;
+        uint8_t s = SceneLink::junctionPosition(*junction);
         if (linkMode == LinkInverted) s = (uint8_t)(1 - s);
         if (s != state) setState(s);
     }

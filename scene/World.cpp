@@ -11,7 +11,7 @@
 #include "scene/TerrainTile.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
-#include "traffic/Control.h"
+#include "traffic/SceneLink.h"
 
 namespace Scene {
 
@@ -58,7 +58,7 @@ void World::update(float dt) {
     for (auto it = updateList.begin(); it != updateList.end(); ++it) {
         if (BaseObject* object = it->get()) object->update(dt);
     }
-    for (auto& entry : controlFiles) entry.second->system->update(dt);
+    for (auto& entry : controlFiles) SceneLink::updateControl(*entry.second->system, dt);
     if (hudRoot) hudRoot->update(dt);
 
     Vector3D position;

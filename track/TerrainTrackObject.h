@@ -11,7 +11,7 @@
 #include "foundation/Matrix4x4.h"
 #include "foundation/Vector3D.h"
 #include "scene/TerrainObject.h"
-#include "track/TrackObjectControl.h"
+#include "traffic/TrackObjectControl.h"
 #include "track/TrackObjectKind.h"
 #include "track/TrackObjectTrigger.h"
 #include "track/TrackPosition.h"

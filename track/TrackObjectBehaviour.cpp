@@ -6,7 +6,7 @@
 #include "scene/AnimationPlayer.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
-#include "train/TrainWheel.h"
+#include "train/TrackLink.h"
 
 namespace Scene {
 
@@ -193,7 +193,7 @@ bool TerrainTrackObject::isGateEngaged() const {
 }
 
 void TerrainTrackObject::onPassed(const ObjectHandle& mover, int8_t relativeDirection) {
-    if (kind != Kinds::Trigger || !dynamic_cast<TrainWheel*>(mover.get())) return;
+    if (kind != Kinds::Trigger || !TrackLink::asWheel(mover.get())) return;
     bool routed = TrackObjectControl::cursorValid(controlCursor);
     for (size_t i = 0; i < triggers.size(); ++i) {
         TrackObjectTrigger& trigger = triggers[i];

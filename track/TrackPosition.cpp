@@ -1,6 +1,6 @@
 #include "track/TrackPosition.h"
 
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 

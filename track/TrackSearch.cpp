@@ -4,14 +4,14 @@
 #include <cmath>
 #include <map>
 
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "scene/BaseObject.h"
+#include "scene/DynamicTrackObject.h"
 #include "track/TerrainTrackObject.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 #include "track/TrackPosition.h"
-#include "train/TrainCoupler.h"
-#include "train/TrainWheel.h"
+#include "train/TrackLink.h"
 
 using Scene::TerrainTrackObject;
 namespace Kinds = Scene::TrackObjectKinds;
@@ -118,7 +118,7 @@ TrackSearchResult TrackPosition::findNext(const TrackSearchQuery& query) const {
         }
         if (query.kind == Kinds::BlockJoint && query.blockedByVehicles) {
             for (const Scene::ObjectHandle& h : p.track->vehicleParts) {
-                auto* wheel = dynamic_cast<TrainWheel*>(h.get());
+                Scene::DynamicTrackObject* wheel = TrackLink::asWheel(h.get());
                 if (!wheel) continue;
                 float at = wheel->trackPosition.t;
                 bool inside = s.forward ? (s.t0 < at && at <= s.e) : (s.e <= at && at < s.t0);
@@ -164,10 +164,10 @@ int TrackPosition::search(int8_t side, TrackSearchFilter& filter, std::vector<Tr
             for (const Scene::ObjectHandle& h : p.track->vehicleParts) {
                 Scene::BaseObject* part = h.get();
                 if (!part) continue;
-                if (auto* wheel = dynamic_cast<TrainWheel*>(part)) {
+                if (Scene::DynamicTrackObject* wheel = TrackLink::asWheel(part)) {
                     if (firstWheel == -1.0f && inside(wheel->trackPosition.t))
                         firstWheel = s.distanceTo(wheel->trackPosition.t);
-                } else if (auto* coupler = dynamic_cast<TrainCoupler*>(part)) {
+                } else if (Scene::DynamicTrackObject* coupler = TrackLink::asCoupler(part)) {
                     if (vehicleRequest == filter.end() || !inside(coupler->trackPosition.t)) continue;
                     TrackSearchResult hit = TrackSearchResult::fromVehiclePart(
                         coupler, s.distanceTo(coupler->trackPosition.t), s.relative(coupler->trackPosition.direction));

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "render/RenderEngine.h"
 #include "scene/Sound3D.h"
 #include "scene/World.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "game/Game.h"
+#include "train/DrivingMode.h"
 #include "render/Mesh.h"
 #include "render/RenderEngine.h"
 #include "scene/Sound3D.h"

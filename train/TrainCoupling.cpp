@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/Game.h"
+#include "train/DrivingMode.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"
 #include "train/Consist.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "scene/ObjectHandle.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"

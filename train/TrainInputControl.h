@@ -1,7 +1,7 @@
 #pragma once
 // The input control of a driver's cab: the key map "Train.control" and the
 // names of the cab controls (TrainControlId).
-#include "game/InputControl.h"
+#include "foundation/InputControl.h"
 #include "train/TrainControlId.h"
 
 class TrainInputControl : public InputControl {

@@ -10,7 +10,7 @@
 #include "fixtures/TempDir.h"
 #include "foundation/PackIndex.h"
 #include "game/Game.h"
-#include "game/InputControl.h"
+#include "foundation/InputControl.h"
 #include "platform/gpu/GpuSystem.h"
 #include "render/DXRenderEngine.h"
 #include "render/RenderWindowChild.h"

@@ -15,10 +15,12 @@
 #include "editor/EditorTools.h"
 #include "fixtures/TempDir.h"
 #include "foundation/PackIndex.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
-#include "game/VehicleViews.h"
+#include "hud/HUDControl.h"
+#include "platform/window/MessageBox.h"
+#include "train/VehicleViews.h"
 #include "render/RenderEngine.h"
 #include "scene/World.h"
 
@@ -128,6 +130,8 @@ protected:
 
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
+        Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
+        Platform::clearShownMessages();
         resetPackIndex();
         currentLog = &tools;
         defaultTool = makeEditorTool;

@@ -7,7 +7,7 @@
 #include "ObjectToolScene.h"
 #include "editor/ObjectEditorAdd.h"
 #include "scene/DynamicObject.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 
 using namespace editortest;
 

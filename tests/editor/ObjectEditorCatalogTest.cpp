@@ -3,7 +3,7 @@
 #include "ObjectToolScene.h"
 #include "editor/ObjectEditor.h"
 #include "foundation/DataStream.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 
 using namespace editortest;
 

@@ -4,7 +4,7 @@
 #include "ObjectToolScene.h"
 #include "editor/EditorPanel.h"
 #include "editor/ObjectEditorEdit.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "scene/TerrainSplineObject.h"
 #include "traffic/Control.h"
 #include "traffic/SchematicDisplay.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "editor/TerrainBrush.h"
+#include "render/TerrainBrush.h"
 #include "editor/TerrainEditor.h"
 #include "hud/HUDFrame.h"
 #include "scene/TerrainSingleObject.h"

@@ -321,7 +321,7 @@ TEST_F(TrackToolTest, SlopeStopsAtZeroAndAtTheStartPitch) {
         frameAt(Vector3D(0, 0, 30));
         if (tool->detentTimer == TrackEditor::DetentTime) {
             stops.push_back(tool->adjust.x);
-            if (stops.size() == 1) EXPECT_EQ(tool->adjustState, TrackEditor::AdjustIdle);
+            if (stops.size() == 1) { EXPECT_EQ(tool->adjustState, TrackEditor::AdjustIdle); }
         } else if (tool->detentTimer == 0) {
             EXPECT_NEAR(tool->adjust.x - previous, 0.1f, 1e-4) << i;
         }

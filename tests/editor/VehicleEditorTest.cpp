@@ -5,7 +5,7 @@
 #include "editor/VehicleEditor.h"
 #include "fixtures/PackageWriter.h"
 #include "foundation/VariableValue.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "game/MapFile.h"
 #include "train/Train.h"
 #include "train/TrainCoupler.h"

@@ -8,7 +8,7 @@
 
 #include "fixtures/TempDir.h"
 #include "foundation/Folders.h"
-#include "game/ProductName.h"
+#include "foundation/ProductName.h"
 #include "platform/sys/Path.h"
 
 namespace fs = std::filesystem;

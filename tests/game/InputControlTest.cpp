@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 #include "fixtures/TempDir.h"
-#include "game/InputControl.h"
+#include "foundation/InputControl.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/Game.h"
 #include "game/GameType.h"
 #include "game/StatisticsPanel.h"
-#include "game/Stats.h"
+#include "foundation/Stats.h"
 #include "platform/sys/Clock.h"
 #include "render/RenderEngine.h"
 #include "scene/World.h"

@@ -149,7 +149,7 @@ TEST_F(EffectTest, BlendModesOfSortedRanges) {
         EXPECT_EQ(state[uint32_t(RenderState::DestBlend)], c.destination);
         EXPECT_EQ(state[uint32_t(RenderState::AlphaTestEnable)], c.alphaTestOffWhileDrawing ? 0u : 1u);
         EXPECT_EQ(factorSet, c.factor >= 0);
-        if (c.factor >= 0) EXPECT_EQ(int64_t(state[uint32_t(RenderState::BlendFactor)]), c.factor);
+        if (c.factor >= 0) { EXPECT_EQ(int64_t(state[uint32_t(RenderState::BlendFactor)]), c.factor); }
         EXPECT_EQ(device->getRenderState(RenderState::AlphaBlendEnable), 0u);
         EXPECT_EQ(device->getRenderState(RenderState::AlphaTestEnable), 1u);
         EXPECT_EQ(effect()->technique, "RenderDiffuse_m1");

@@ -43,7 +43,7 @@ TEST(SubMesh, SelectsPartBySeedAndVariant) {
     for (const Case& k : cases) {
         const Render::SubMeshPart& part = subMesh.selectPart(k.id, k.seed);
         EXPECT_EQ(part.mesh, k.expected) << (int)k.id << " " << k.seed;
-        if (!k.expected) EXPECT_EQ(&part, &Render::SubMesh::emptyPart());
+        if (!k.expected) { EXPECT_EQ(&part, &Render::SubMesh::emptyPart()); }
     }
     subMesh.variants.push_back(variant(255, {&d}));
     EXPECT_EQ(subMesh.selectPart(255, 4).mesh, &d);

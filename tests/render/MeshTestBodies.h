@@ -167,9 +167,9 @@ inline void expectConditions(const MeshConditionList& got, const std::vector<Con
         EXPECT_EQ(c.compare, want[i].compare);
         uint8_t type = want[i].type <= 5 ? want[i].type : 0;
         EXPECT_EQ(c.value.type, type);
-        if (type == 1 || type == 2) EXPECT_EQ(c.value.toUInt(), want[i].raw);
-        if (type == 4) EXPECT_EQ(c.value.toBool(), want[i].raw == 1);
-        if (type == 5) EXPECT_EQ(std::string(c.value.toString().c_str()), want[i].text);
+        if (type == 1 || type == 2) { EXPECT_EQ(c.value.toUInt(), want[i].raw); }
+        if (type == 4) { EXPECT_EQ(c.value.toBool(), want[i].raw == 1); }
+        if (type == 5) { EXPECT_EQ(std::string(c.value.toString().c_str()), want[i].text); }
     }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/TerrainBrush.h"
+#include "render/TerrainBrush.h"
 #include "fixtures/ImageWriter.h"
 #include "platform/gpu/GpuSystem.h"
 #include "platform/gpu/RecordingDevice.h"

@@ -142,7 +142,7 @@ TEST_F(OverlayTest, BrokenDocumentChangesNothing) {
     applyOverlay(*control, "<x>\n<block id=\"A\" direction=\"3\"/>\n<destinationcode code=\"N\" id=\"4\">\n</x>");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Control::loadXmlData] XML error 1 at line 4\n");
     // Nothing, junk and a cut document apply nothing either.
-    for (const std::string text : {std::string(), std::string("\x01\x02\xff"), std::string("<x><block id=\"A\" direction=\"3\"")})
+    for (const std::string& text : {std::string(), std::string("\x01\x02\xff"), std::string("<x><block id=\"A\" direction=\"3\"")})
         applyOverlay(*control, text);
     EXPECT_EQ(block("A")->mode, 10);
     EXPECT_TRUE(control->destinationCodes.empty());

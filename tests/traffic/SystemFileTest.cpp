@@ -121,7 +121,7 @@ TEST(SystemFileTest, FileCutShortAnywhereLoadsWhatItHolds) {
         // What was read is linked: every link points at a live block or none.
         for (auto& entry : control->blocks)
             for (const BlockLink* l : {&entry.second->startLink, &entry.second->endLink})
-                if (l->kind == 1 || l->kind == 2) EXPECT_NE(l->block, nullptr);
+                if (l->kind == 1 || l->kind == 2) { EXPECT_NE(l->block, nullptr); }
         control->update(0.0f);
     }
 }

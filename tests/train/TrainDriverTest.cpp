@@ -240,7 +240,7 @@ TEST(TrainDriver, MarkersPassedByTheLeadCoupler) {
         RecordingCab* cab = s.cab(v);
         AiService order(AiService::yardArrival, String("Y"), String("Y"), nullptr);
         order.stopRule = c.stopRule;
-        if (c.running) ASSERT_TRUE(cab->driver.takeOrder(&order));
+        if (c.running) { ASSERT_TRUE(cab->driver.takeOrder(&order)); }
         cab->driver.signMarker = c.facing == 1 ? 0 : 1;
         Scene::TerrainTrackObject* marker = s.object(300.0f, c.kind);
         cab->driver.onTrackObject(marker->handle(), c.facing, 0.0f);

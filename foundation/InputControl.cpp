@@ -1,4 +1,4 @@
-#include "game/InputControl.h"
+#include "foundation/InputControl.h"
 #include <cstdio>
 #include "foundation/DataFiles.h"
 #include "foundation/XMLError.h"

@@ -1,4 +1,4 @@
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "editor/EditorFeature.h"
 #include "game/ExploreControlId.h"
 #include "game/GameType.h"

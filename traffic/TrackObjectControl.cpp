@@ -1,4 +1,4 @@
-#include "track/TrackObjectControl.h"
+#include "traffic/TrackObjectControl.h"
 
 #include <cstdio>
 

@@ -1,7 +1,8 @@
 #pragma once
 // What track objects use of the traffic-control system, in one place: the
 // look-ups by name in the world's first system, signal and crossing states,
-// the track cursor and the departure boards of platforms.
+// the track cursor and the departure boards of platforms. Track objects
+// include no other traffic header.
 #include <cstdint>
 #include <memory>
 

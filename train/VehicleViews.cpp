@@ -1,4 +1,4 @@
-#include "game/VehicleViews.h"
+#include "train/VehicleViews.h"
 
 InputControl* (*VehicleViews::cabControl)(Train*, int) = nullptr;
 InputControl* (*VehicleViews::cameraCab)(Train*, int, bool*) = nullptr;

@@ -1,4 +1,4 @@
-#include "editor/TerrainBrush.h"
+#include "render/TerrainBrush.h"
 
 uint8_t terrainBrushVisible = 0;
 Vector3D terrainBrushPosition;

@@ -1,3 +1,3 @@
-#include "game/ProductName.h"
+#include "foundation/ProductName.h"
 
 const String productName("Orvane");

@@ -1,0 +1,3 @@
+#include "train/DrivingMode.h"
+
+uint8_t arcadeMode = 0;
