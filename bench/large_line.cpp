@@ -6,7 +6,7 @@
 //              beside the frame of an empty engine
 //   tick       one traffic-control update at the highest game speed (5.12 s
 //              of game time per 20 ms frame), beside an empty system's update
-//   route      setting and cancelling a route between neighbouring signals
+//   route      setting and cancelling a route between neighbouring blocks
 //              of each system, beside a look-up of the two names
 //   consists   one 20 ms step of every consist (per consist beside it)
 //
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         std::vector<std::pair<Control*, std::pair<String, String>>> pairs;
         for (auto& c : systems) {
             const String* last = nullptr;
-            for (auto& s : c->signals) {
+            for (auto& s : c->blocks) {
                 if (last) pairs.push_back({c.get(), {*last, s.first}});
                 last = &s.first;
             }
@@ -206,10 +206,10 @@ int main(int argc, char** argv) {
             });
             double baseline = timeEach(n * repeat, [&](int i) {
                 auto& p = pairs[size_t(i % n)];
-                volatile bool found = p.first->signals.count(p.second.first) && p.first->signals.count(p.second.second);
+                volatile bool found = p.first->blocks.count(p.second.first) && p.first->blocks.count(p.second.second);
                 (void)found;
             });
-            std::printf("routes: %zu signal pairs, %d of %d attempts set\n", pairs.size(), set, n * repeat);
+            std::printf("routes: %zu block pairs, %d of %d attempts set\n", pairs.size(), set, n * repeat);
             rows.push_back({"route", route * 1000.0, baseline * 1000.0, "us"});
         }
     }

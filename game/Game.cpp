@@ -311,7 +311,8 @@ void Game::onKeyUp(uint16_t key) {
 
 void Game::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
                        bool ctrl, uint8_t reserved) {
-    menuChanged = true;
+    // The engine reports the mouse every pass; only a move can change the menu.
+    if (delta.x || delta.y) menuChanged = true;
     if (world && world->hudRoot) world->hudRoot->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
     if (mode) mode->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
 }

@@ -357,6 +357,8 @@ TEST_F(GameTest, MenuIsRedrawnOnlyAfterInput) {
     EXPECT_FALSE(game->needsRedraw());
     game->update(0.1f);
     EXPECT_FALSE(game->needsRedraw()) << "time alone changes nothing";
+    game->onMouseMove(ScreenPoint{10, 10}, ScreenPoint{0, 0}, 0, false, false, 0);
+    EXPECT_FALSE(game->needsRedraw()) << "the mouse reported where it was";
     game->onMouseMove(ScreenPoint{10, 10}, ScreenPoint{1, 0}, 0, false, false, 0);
     EXPECT_TRUE(game->needsRedraw());
     game->drawOverlay();

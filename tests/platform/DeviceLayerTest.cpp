@@ -36,7 +36,7 @@ TEST(EffectSource, SplitsStagesTechniquesAndConstants) {
     ASSERT_EQ(s.techniques.size(), 2u);
     EXPECT_EQ(s.techniques[1].name, "B");
     EXPECT_NE(s.common.find("uniform mat4 m;"), std::string::npos);
-    EXPECT_NE(s.vertexStages["V"].find("#line 7"), std::string::npos);  // messages point into the source
+    EXPECT_NE(s.vertexStages["V"].find("#line 11"), std::string::npos);  // messages point into the source
     EXPECT_EQ(s.technique("C"), nullptr);
     EXPECT_EQ(s.samplers["tex0"].filter, uint32_t(FilterAnisotropic));
     EXPECT_EQ(s.samplers["tex0"].maxAnisotropy, 16u);
