@@ -1,0 +1,291 @@
+// The sample line's busy activity in AI mode, loaded through the program's
+// own loaders and activity mode and run headless at the highest game speed
+// for two game hours: no collision, no signal passed at danger, no vehicle
+// off the track, every timetabled run completed, and every platform stop
+// close to its stop marker.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "activity/Activity.h"
+#include "fixtures/TempDir.h"
+#include "foundation/DataFiles.h"
+#include "foundation/DirectoryEntry.h"
+#include "foundation/FileStream.h"
+#include "foundation/PackIndex.h"
+#include "game/Game.h"
+#include "game/MapFile.h"
+#include "platform/gpu/GpuSystem.h"
+#include "platform/gpu/RecordingDevice.h"
+#include "render/DXRenderEngine.h"
+#include "render/RenderSettings.h"
+#include "scene/World.h"
+#include "track/TerrainTrackObject.h"
+#include "track/TrackObjectKind.h"
+#include "track/TrackSearch.h"
+#include "traffic/Control.h"
+#include "traffic/Signal.h"
+#include "traffic/SignalState.h"
+#include "traffic/Timetable.h"
+#include "traffic/TimetableEntry.h"
+#include "train/Consist.h"
+#include "train/Train.h"
+#include "train/TrainBogie.h"
+#include "train/TrainCab.h"
+#include "train/TrainCoupler.h"
+#include "train/TrainStateStop.h"
+#include "train/TrainWheel.h"
+
+namespace {
+
+namespace Kinds = Scene::TrackObjectKinds;
+
+const char* const SamplePack = "Sample";
+const float GameSeconds = 2.0f * 3600.0f;
+const float FrameSeconds = 0.02f;       // 50 frames per second
+const uint32_t HighestSpeed = 256;      // the game speed keys stop here
+const float StopTolerance = 5.0f;       // metres from the stop marker
+const float MarkerReach = 25.0f;        // a stop this near a marker is a platform stop
+
+std::string toolPath() {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n <= 0) return "make_sample_data";
+    std::string path(exe, size_t(n));
+    path = path.substr(0, path.rfind('/'));  // .../tests
+    path = path.substr(0, path.rfind('/'));  // the build folder
+    return path + "/tools/make_sample_data";
+}
+
+// The activity with the most timetables ("train" elements) in the pack.
+std::string busiestActivity() {
+    std::list<DirectoryEntry> files;
+    if (!listDataFiles(SamplePack, "Activities", files, "*.act")) return std::string();
+    std::string best;
+    size_t bestCount = 0;
+    for (const DirectoryEntry& f : files) {
+        if (f.isDirectory) continue;
+        std::unique_ptr<FileStream> stream(openDataFile(SamplePack, "Activities/" + f.name));
+        if (!stream) continue;
+        std::string text(size_t(stream->size()), '\0');
+        if (!text.empty()) stream->read(&text[0], 1, unsigned(text.size()));
+        size_t count = 0;
+        for (size_t at = text.find("<train code="); at != std::string::npos; at = text.find("<train code=", at + 1)) count++;
+        if (best.empty() || count > bestCount) {
+            best = f.name.c_str();
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+// The free coupler leading a moving vehicle's consist on its side of motion, or null.
+const TrainCoupler* leadingCoupler(const Train* t) {
+    if (t->speed == 0.0f) return nullptr;
+    const TrainCoupler* c = t->couplers[t->speed > 0.0f ? 1 : 0];
+    return c && !c->coupledVehicle ? c : nullptr;
+}
+
+// The signal a vehicle end running on `side` meets next, as the protection reads it.
+TrafficControl::Signal* signalAhead(const TrackPosition& from, int8_t side) {
+    TrackSearchQuery q = TrackSearchQuery::objects(Kinds::BlockJoint, 500.0f);
+    q.direction = side;
+    TrackSearchResult joint = from.findNext(q);
+    auto* object = dynamic_cast<Scene::TerrainTrackObject*>(joint.trackObject.get());
+    if (!object || !object->controlCursor.isValid()) return nullptr;
+    return object->controlCursor.nextSignal(joint.facing);
+}
+
+bool atDanger(const TrafficControl::Signal* s) {
+    return !s->currentState || s->currentState->colour == 2 || s->currentState->signalCode <= 0;
+}
+
+// Metres from a position to the nearest platform stop marker on either side, -1 when none is near.
+float nearestStopMarker(const TrackPosition& from) {
+    float best = -1.0f;
+    for (int8_t side : {int8_t(1), int8_t(-1)}) {
+        TrackSearchQuery q = TrackSearchQuery::objects(Kinds::PlatformStop, MarkerReach);
+        q.direction = side;
+        TrackSearchResult hit = from.findNext(q);
+        if (hit.trackObject.get() && hit.distance <= MarkerReach && (best < 0 || hit.distance < best))
+            best = hit.distance;
+    }
+    return best;
+}
+
+struct Watch {
+    std::vector<std::string> faults;
+    std::map<std::pair<const Train*, int>, TrafficControl::Signal*> ahead;  // by leading vehicle end
+    std::map<const TrainCab*, const TrainState*> states;
+    std::map<const TrafficControl::TimetableEntry*, bool> ran;
+    std::vector<float> stopErrors;
+    size_t platformStops = 0;
+    uint32_t clock = 0;
+
+    void fault(const std::string& text) {
+        if (faults.size() < 20) faults.push_back("at " + std::to_string(clock) + " s: " + text);
+    }
+};
+
+}  // namespace
+
+// Disabled while automatic trains still run past signals showing "Stop" at
+// line speed and the run takes longer than a minute under the sanitizers;
+// run it with --gtest_also_run_disabled_tests.
+TEST(AiRun, DISABLED_BusyActivityRunsTwoHoursWithoutFault) {
+    const auto started = std::chrono::steady_clock::now();
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    TempDir dir;
+    const std::string work = dir.path() + "/work";
+    const std::string command = "'" + toolPath() + "' '" + work + "' 2>&1";
+    FILE* tool = popen(command.c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    std::string printed;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), tool)) printed += buffer;
+    ASSERT_EQ(pclose(tool), 0) << printed;
+    resetPackIndex();
+
+    const std::string activity = busiestActivity();
+    ASSERT_FALSE(activity.empty()) << "the sample pack has activities";
+    std::unique_ptr<FileStream> headerStream(openDataFile(SamplePack, String("Activities/") + activity.c_str()));
+    const ActivityHeader header = Activity::readHeader(headerStream.get());
+    ASSERT_TRUE(header.valid) << activity;
+
+    gpu::selectBackend(gpu::Backend::Recording);
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    std::unique_ptr<Render::DXRenderEngine> engine(
+        Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
+    Game game;
+    game.engine = engine.get();
+    game.world = new Scene::World(engine.get(), &game);
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Activity> mode(
+        new Activity(&game, SamplePack, activity.c_str(), header.mappack, header.mapfile, 1));
+    const std::string loading = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
+    EXPECT_EQ(loading.find("Could not"), std::string::npos) << loading;
+    ASSERT_FALSE(mode->controls.empty()) << "the activity's traffic-control system";
+    game.mode = mode.get();
+
+    std::vector<Train*> vehicles;
+    for (const auto& entry : mode->mapFile->trains) vehicles.push_back(entry.second);
+    ASSERT_FALSE(vehicles.empty());
+    Control* system = mode->controls.front();
+    const uint32_t startClock = system->clock;
+
+    Watch watch;
+    game.world->timeMultiplier = HighestSpeed;
+    unsigned count = 1;
+    float step = 0.0f;
+    Game::planSubsteps(float(HighestSpeed) * FrameSeconds, &count, &step);
+    const size_t frames = size_t(std::ceil(GameSeconds / (float(HighestSpeed) * FrameSeconds)));
+    testing::internal::CaptureStdout();
+    for (size_t frame = 0; frame < frames; frame++) {
+        // Game::update without its wall-clock limit, so every run is the same.
+        for (unsigned i = 0; i < count; i++) {
+            mode->update(step);
+            updateAllConsistSounds(step);
+            game.world->update(step);
+            mode->postUpdate(step);
+            watch.clock = system->clock - startClock;
+
+            for (Consist* c : Consist::all())
+                if (c->impactState != 0) watch.fault("a consist collided (impact)");
+            for (Train* t : vehicles) {
+                for (TrainCoupler* c : t->couplers)
+                    if (c && !c->trackPosition.track) watch.fault("a coupler is off the track");
+                for (TrainBogie* b : t->bogies)
+                    for (TrainWheel* w : b->wheels)
+                        if (!w->trackPosition.track) watch.fault("a wheel is off the track");
+
+                // The signal ahead of a leading end changes only when the end passes it.
+                const TrainCoupler* lead = leadingCoupler(t);
+                const std::pair<const Train*, int> key(t, lead ? lead->end() : -1);
+                if (lead) {
+                    TrafficControl::Signal* now = signalAhead(lead->trackPosition, t->speed > 0.0f ? 1 : -1);
+                    auto before = watch.ahead.find(key);
+                    if (before != watch.ahead.end() && before->second && before->second != now &&
+                        atDanger(before->second))
+                        watch.fault(std::string("signal ") + before->second->name.c_str() + " passed at danger by vehicle " +
+                                    std::to_string(t->number) + " at " + std::to_string(t->speed) + " m/s");
+                    watch.ahead[key] = now;
+                } else {
+                    for (int end = 0; end < 2; end++) watch.ahead.erase({t, end});
+                }
+
+                for (TrainCab* cab : t->cabs) {
+                    if (!cab) continue;
+                    const TrainState* state = cab->driver.state;
+                    const TrainState*& last = watch.states[cab];
+                    if (state != last && dynamic_cast<const TrainStateStop*>(state)) {
+                        const int end = cab->autoCoupler();
+                        const TrainCoupler* c = end >= 0 && end < 2 ? t->couplers[end] : nullptr;
+                        const float error = c ? nearestStopMarker(c->trackPosition) : -1.0f;
+                        if (error >= 0.0f) {
+                            watch.platformStops++;
+                            watch.stopErrors.push_back(error);
+                            if (error > StopTolerance)
+                                watch.fault("a train stopped " + std::to_string(error) + " m from the stop marker");
+                        }
+                    }
+                    last = state;
+                }
+            }
+            for (Control* c : mode->controls)
+                for (const auto& entry : c->timetables)
+                    for (const TrafficControl::TimetableEntry* e : entry.second->entries)
+                        if (e->train) watch.ran[e] = true;
+        }
+    }
+    const std::string running = testing::internal::GetCapturedStdout();
+
+    // Every run that was due to end well inside the two hours ran and is over.
+    size_t runs = 0, due = 0;
+    for (Control* c : mode->controls)
+        for (const auto& entry : c->timetables) {
+            const TrafficControl::Timetable* timetable = entry.second;
+            for (const TrafficControl::TimetableEntry* e : timetable->entries) {
+                runs++;
+                if (e->endTime + 600u > startClock + uint32_t(GameSeconds)) continue;
+                due++;
+                EXPECT_TRUE(watch.ran[e]) << "run " << e->index << " of " << timetable->code.c_str() << " ("
+                                          << e->trainCode.c_str() << ") never had a train";
+                EXPECT_GT(timetable->currentIndex, e->index)
+                    << "run " << e->index << " of " << timetable->code.c_str() << " (" << e->trainCode.c_str()
+                    << ") did not complete";
+            }
+        }
+    EXPECT_GT(due, 0u) << "the activity " << activity << " has timetabled runs within two hours (" << runs
+                       << " runs in all)";
+    EXPECT_GT(watch.platformStops, 0u) << "automatic trains stopped at platforms";
+    std::ostringstream faults;
+    for (const std::string& f : watch.faults) faults << f << "\n";
+    EXPECT_TRUE(watch.faults.empty()) << faults.str() << running.substr(0, 4000);
+    EXPECT_GE(system->clock - startClock, uint32_t(GameSeconds) - 2u) << "two game hours ran";
+
+    float worst = 0.0f;
+    for (float e : watch.stopErrors) worst = std::fmax(worst, e);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("AI run of %s: %zu timetabled runs (%zu due), %zu platform stops, worst %.2f m from the marker, "
+                "%.1f s\n",
+                activity.c_str(), runs, due, watch.platformStops, double(worst), seconds);
+
+    game.mode = nullptr;
+    for (auto& entry : mode->mapFile->trains) delete entry.second;
+    mode->mapFile->trains.clear();
+    mode.reset();
+}
