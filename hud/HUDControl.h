@@ -85,9 +85,10 @@ public:
     // source, when given, names the file in that message.
     HUDControl* buildLayout(XMLNode* element);
     HUDControl* loadLayout(Stream& stream, const String& source = String());
-    // A mode's menu layout: as loadLayout, but a broken document (or one
-    // without a menu bar "menu") still gives a bar "menu" with Game > Quit,
-    // whose item sends quitCommand, after one line naming the file.
+    // A mode's menu layout: as loadLayout, but a broken document, one without
+    // a menu bar "menu" or one whose bar has no item quitCommand still gives a
+    // bar "menu" with Game > Quit (sending quitCommand), after one line naming
+    // the file.
     HUDControl* loadMenuLayout(Stream& stream, const String& source, int quitCommand);
 
     // The control that receives typed characters; null when none.

@@ -15,6 +15,7 @@
 #include "hud/HUDFrame.h"
 #include "hud/HUDLabel.h"
 #include "hud/HUDList.h"
+#include "hud/HUDMenu.h"
 #include "hud/HUDMenuBar.h"
 #include "hud/HUDText.h"
 #include "render/RenderEngine.h"
@@ -175,9 +176,18 @@ HUDControl* HUDControl::loadLayout(Stream& stream, const String& source) {
 
 HUDControl* HUDControl::loadMenuLayout(Stream& stream, const String& source, int quitCommand) {
     HUDControl* built = loadLayout(stream, source);
-    if (built && dynamic_cast<HUDMenuBar*>(built->findByName("menu"))) return built;
+    auto* bar = built ? dynamic_cast<HUDMenuBar*>(built->findByName("menu")) : nullptr;
+    if (bar) {
+        for (HUDMenuBarEntry* entry : bar->entries)
+            if (entry->menu)
+                for (HUDMenuItem* item : entry->menu->items)
+                    if (item->id == quitCommand) return built;
+        // Enough to leave the mode: Game > Quit.
+        std::printf("Layout offers no Quit; Game > Quit is added (%s)\n", source.c_str());
+        bar->addMenu("Game")->addItem(quitCommand, "Quit");
+        return built;
+    }
     if (built) std::printf("Layout has no menu bar \"menu\" (%s)\n", source.c_str());
-    // Enough to leave the mode: Game > Quit.
     const std::string fallback = "<control><menubar name=\"menu\"><menu title=\"Game\"><item id=\"" +
                                  std::to_string(quitCommand) + "\" title=\"Quit\"/></menu></menubar></control>";
     std::unique_ptr<XMLNode> document(XMLNode::fromText(String(fallback.c_str()), false, 0));
