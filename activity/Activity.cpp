@@ -311,7 +311,7 @@ void Activity::buildMenuAndPanel() {
         std::printf("Cannot open Global::Style/ActivityMenu.xml\n");
         throw 1;
     }
-    if (world && world->hudRoot) hudRoot = world->hudRoot->loadLayout(*stream);
+    if (world && world->hudRoot) hudRoot = world->hudRoot->loadMenuLayout(*stream, "Global::Style/ActivityMenu.xml", 106);
     delete stream;
     if (hudRoot)
         if (auto* bar = dynamic_cast<Scene::HUDMenuBar*>(hudRoot->findByName("menu")))

@@ -44,7 +44,7 @@ function(orvane_test_suite name folder)
   if(NOT srcs)
     return()
   endif()
-  add_executable(test_${name} ${srcs})
+  add_executable(test_${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/ResidentLibraries.cpp)
   target_link_libraries(test_${name} PRIVATE orvane_core orvane_fixtures GTest::gtest GTest::gtest_main)
   gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -89,7 +89,7 @@ void Editor::init() {
         inputControl = nullptr;
         throw 1;
     }
-    if (world && world->hudRoot) hudRoot = world->hudRoot->loadLayout(*stream);
+    if (world && world->hudRoot) hudRoot = world->hudRoot->loadMenuLayout(*stream, "Global::Style/EditorMenu.xml", 106);
     delete stream;
     if (hudRoot) {
         if (auto* bar = dynamic_cast<Scene::HUDMenuBar*>(hudRoot->findByName("menu")))

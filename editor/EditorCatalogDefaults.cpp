@@ -16,6 +16,7 @@ void EditorCatalogDefaults::collect() {
     std::vector<String> packNames;
     listPacks(packNames);
     for (const String& pack : packNames) {
+        if (!dataFileExists(pack, "editor.dat")) continue;
         std::unique_ptr<FileStream> file(openDataFile(pack, "editor.dat"));
         if (!file) continue;
         addFile(*file, pack + "/editor.dat");

@@ -119,7 +119,8 @@ ObjectEditor::ObjectEditor(Editor* editor, Scene::HUDControl* hudRoot) : EditorF
     for (const String& name : names) {
         packs.push_back(CatalogPack());
         packs.back().name = name;
-        FileStream* stream = openDataFile(name, "editor.dat");
+        // A pack without a catalogue is normal: it is passed over silently.
+        FileStream* stream = dataFileExists(name, "editor.dat") ? openDataFile(name, "editor.dat") : nullptr;
         if (!stream) continue;
         readCatalog(*stream, packs.back(), name + "::editor.dat");
         delete stream;

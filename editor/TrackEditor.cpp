@@ -73,6 +73,7 @@ void TrackEditor::readCatalogues(Scene::HUDList* packList, Scene::HUDList* piece
     for (const String& pack : packs) {
         packItems.push_back(CatalogPack{pack, {}});
         packList->addItem(pack, 0, 0);
+        if (!dataFileExists(pack, "editor.dat")) continue;
         std::unique_ptr<FileStream> file(openDataFile(pack, "editor.dat"));
         if (!file) continue;
         CatalogReader reader(*file, pack + "/editor.dat");

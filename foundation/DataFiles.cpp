@@ -59,6 +59,14 @@ FileStream* openDataFile(const String& pack, const String& file) {
     return attempt(userDocumentsFolder() + pack + "/" + file, 1);
 }
 
+bool dataFileExists(const String& pack, const String& file) {
+    if (!packIndexBuilt) buildPackIndex();
+    if (!checkDataFileName(pack, file)) return false;
+    if (pack == "Config") return fileExists(userAppDataFolder(false) + file) || fileExists(programFolder() + "Config/" + file);
+    if (packageEntries.count(hashPackFile(pack, "/" + file))) return true;
+    return fileExists(programFolder() + "Data/" + pack + "/" + file) || fileExists(userDocumentsFolder() + pack + "/" + file);
+}
+
 FileStream* openDataFile(FileKey key) {
     if (!packIndexBuilt) buildPackIndex();
     if (FileStream* stream = attemptPackage(key)) return stream;
@@ -72,6 +80,30 @@ FileStream* openConfigFile(const String& name) {
     if (!renderSettings && (stream = attempt(programFolder() + "Config/" + name, 1))) return stream;
     if ((stream = attempt(userAppDataFolder(false) + name, 1))) return stream;
     return renderSettings ? nullptr : openDataFile("Global", "Config/" + name);
+}
+
+FileStream* openConfigFile(const String& name, unsigned* next, String* where) {
+    const bool renderSettings = name == "render.cfg";
+    for (; *next < 3; ++*next) {
+        FileStream* stream = nullptr;
+        if (*next == 0 && !renderSettings) {
+            const String path = programFolder() + "Config/" + name;
+            if (fileExists(path)) stream = attempt(path, 1);
+            *where = "Config/" + name;
+        } else if (*next == 1) {
+            *where = userAppDataFolder(false) + name;
+            if (fileExists(*where)) stream = attempt(*where, 1);
+        } else if (*next == 2 && !renderSettings) {
+            if (dataFileExists("Global", "Config/" + name)) stream = openDataFile("Global", "Config/" + name);
+            *where = "Global::Config/" + name;
+        }
+        if (stream) {
+            ++*next;
+            return stream;
+        }
+    }
+    *where = String();
+    return nullptr;
 }
 
 FileStream* createConfigFile(const String& name) {

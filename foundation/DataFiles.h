@@ -11,7 +11,15 @@
 // file is the path in the pack without a leading "/", e.g. "Maps/" + name.
 FileStream* openDataFile(const String& pack, const String& file);
 FileStream* openDataFile(FileKey key);
+// Whether openDataFile(pack, file) finds a file in one of its places; tries
+// nothing, so that optional files can be looked for without a message.
+bool dataFileExists(const String& pack, const String& file);
 FileStream* openConfigFile(const String& name);
+// The same, starting at place *next (0 the first; the working directory's
+// "Config/", the user's application-data folder, the pack "Global") and
+// trying only files that exist, so nothing is printed for missing ones. On
+// return *next is the place after the one that opened, *where names that file.
+FileStream* openConfigFile(const String& name, unsigned* next, String* where);
 FileStream* createConfigFile(const String& name);
 FileStream* createDataFile(const String& pack, const String& file);
 // Where createDataFile writes (through writePath): the pack's loose folder in

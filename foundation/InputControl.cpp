@@ -75,20 +75,24 @@ uint16_t InputControl::parseKey(const String& text) {
 }
 
 void InputControl::loadBindings(const String& fileName) {
-    FileStream* stream = openConfigFile(fileName);
-    if (!stream) return;
+    // A file that cannot be parsed is reported and the next place is tried.
     XMLNode* document = nullptr;
-    try {
-        document = XMLNode::fromStream(*stream, true, 0, String());
-    } catch (const XMLError& e) {
-        std::printf("Binding file %s is not valid XML (line %d, column %d); its bindings are ignored\n",
-                    fileName.c_str(), e.line, e.column);
-    } catch (const StreamError& e) {
-        std::printf("Binding file %s cannot be read (error %d); its bindings are ignored\n", fileName.c_str(),
-                    e.code);
+    unsigned next = 0;
+    String where;
+    while (!document) {
+        FileStream* stream = openConfigFile(fileName, &next, &where);
+        if (!stream) return;
+        try {
+            document = XMLNode::fromStream(*stream, true, 0, String());
+        } catch (const XMLError& e) {
+            std::printf("Binding file %s is not valid XML (line %d, column %d); its bindings are ignored\n",
+                        where.c_str(), e.line, e.column);
+        } catch (const StreamError& e) {
+            std::printf("Binding file %s cannot be read (error %d); its bindings are ignored\n", where.c_str(),
+                        e.code);
+        }
+        delete stream;
     }
-    delete stream;
-    if (!document) return;
     for (XMLNode* event : document->getChildren("event", "*", true)) {
         int index = controlIndex(event->getAttribute("name"));
         if (index < 0) continue;

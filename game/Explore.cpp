@@ -83,7 +83,7 @@ void Explore::buildMenus() {
         throw 1;
     }
     Scene::World* world = getWorld();
-    if (world && world->hudRoot) menuRoot = world->hudRoot->loadLayout(*stream);
+    if (world && world->hudRoot) menuRoot = world->hudRoot->loadMenuLayout(*stream, "Global::Style/ExploreMenu.xml", 106);
     delete stream;
     if (menuRoot) {
         if (auto* bar = dynamic_cast<Scene::HUDMenuBar*>(menuRoot->findByName("menu")))

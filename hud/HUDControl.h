@@ -82,8 +82,14 @@ public:
     // returns it; null for any other node. loadLayout builds the first element
     // of the document read from the rest of stream; null, with a message on
     // the standard output, when the document is broken or holds no widget.
+    // source, when given, names the file in that message.
     HUDControl* buildLayout(XMLNode* element);
-    HUDControl* loadLayout(Stream& stream);
+    HUDControl* loadLayout(Stream& stream, const String& source = String());
+    // A mode's menu layout: as loadLayout, but a broken document, one without
+    // a menu bar "menu" or one whose bar has no item quitCommand still gives a
+    // bar "menu" with Game > Quit (sending quitCommand), after one line naming
+    // the file.
+    HUDControl* loadMenuLayout(Stream& stream, const String& source, int quitCommand);
 
     // The control that receives typed characters; null when none.
     static HUDControl* focused() { return focusedControl; }

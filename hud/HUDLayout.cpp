@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "foundation/Stream.h"
 #include "foundation/XMLError.h"
 #include "foundation/XMLNode.h"
 #include "hud/HUDButton.h"
@@ -13,6 +15,7 @@
 #include "hud/HUDFrame.h"
 #include "hud/HUDLabel.h"
 #include "hud/HUDList.h"
+#include "hud/HUDMenu.h"
 #include "hud/HUDMenuBar.h"
 #include "hud/HUDText.h"
 #include "render/RenderEngine.h"
@@ -140,15 +143,19 @@ HUDControl* HUDControl::buildLayout(XMLNode* element) {
     return widget;
 }
 
-HUDControl* HUDControl::loadLayout(Stream& stream) {
+HUDControl* HUDControl::loadLayout(Stream& stream, const String& source) {
+    const String in = source.empty() ? String() : " (" + source + ")";
     std::unique_ptr<XMLNode> document;
     try {
         document.reset(XMLNode::fromStream(stream, false, 0, ""));
     } catch (const XMLError& error) {
         if (error.code == XMLERROR_DOCUMENTNOTFOUND)
-            std::printf("Layout not found\n");
+            std::printf("Layout not found%s\n", in.c_str());
         else
-            std::printf("Layout error at line %d, column %d\n", int(error.line), int(error.column));
+            std::printf("Layout error at line %d, column %d%s\n", int(error.line), int(error.column), in.c_str());
+        return nullptr;
+    } catch (const StreamError& error) {
+        std::printf("Layout cannot be read (stream error %d)%s\n", error.code, in.c_str());
         return nullptr;
     }
     // The declaration, comments and blank text before the root are skipped.
@@ -159,11 +166,37 @@ HUDControl* HUDControl::loadLayout(Stream& stream) {
             break;
         }
     if (!root) {
-        std::printf("Layout error: no element\n");
+        std::printf("Layout error: no element%s\n", in.c_str());
         return nullptr;
     }
     HUDControl* built = buildLayout(root);
-    if (!built) std::printf("Layout error: unknown element <%s>\n", root->qualifiedName.c_str());
+    if (!built) std::printf("Layout error: unknown element <%s>%s\n", root->qualifiedName.c_str(), in.c_str());
+    return built;
+}
+
+HUDControl* HUDControl::loadMenuLayout(Stream& stream, const String& source, int quitCommand) {
+    HUDControl* built = loadLayout(stream, source);
+    auto* bar = built ? dynamic_cast<HUDMenuBar*>(built->findByName("menu")) : nullptr;
+    if (bar) {
+        for (HUDMenuBarEntry* entry : bar->entries)
+            if (entry->menu)
+                for (HUDMenuItem* item : entry->menu->items)
+                    if (item->id == quitCommand) return built;
+        // Enough to leave the mode: Game > Quit.
+        std::printf("Layout offers no Quit; Game > Quit is added (%s)\n", source.c_str());
+        bar->addMenu("Game")->addItem(quitCommand, "Quit");
+        return built;
+    }
+    if (built) std::printf("Layout has no menu bar \"menu\" (%s)\n", source.c_str());
+    const std::string fallback = "<control><menubar name=\"menu\"><menu title=\"Game\"><item id=\"" +
+                                 std::to_string(quitCommand) + "\" title=\"Quit\"/></menu></menubar></control>";
+    std::unique_ptr<XMLNode> document(XMLNode::fromText(String(fallback.c_str()), false, 0));
+    XMLNode* control = nullptr;
+    for (XMLNode* node : document->children)
+        if (isElement(node, "control")) control = node;
+    if (!control) return built;
+    if (!built) return buildLayout(control);
+    for (XMLNode* child : control->children) built->buildLayout(child);
     return built;
 }
 

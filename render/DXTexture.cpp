@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/DataFiles.h"
+#include "foundation/FileKeyName.h"
 #include "platform/image/Image.h"
 #include "render/DXRenderEngine.h"
 
@@ -43,7 +44,7 @@ gpu::Texture* DXTexture::createFromMemory(gpu::Device* device, const uint8_t* da
     return texture;
 }
 
-void DXTexture::loadFromMemory(const uint8_t* data, size_t size) {
+void DXTexture::loadFromMemory(const uint8_t* data, size_t size, const String& source) {
     if (image) image->release();
     if (secondImage) secondImage->release();
     image = secondImage = nullptr;
@@ -68,14 +69,15 @@ void DXTexture::loadFromMemory(const uint8_t* data, size_t size) {
         width = uint16_t(image->width());
         height = uint16_t(image->height());
     } else {
-        std::printf("Texture load error\n");
+        if (source.empty()) std::printf("Texture load error\n");
+        else std::printf("Texture load error %s\n", source.c_str());
     }
 }
 
 void DXTexture::load(FileKey fileKey) {
     std::unique_ptr<FileStream> stream(openDataFile(fileKey));
     if (!stream) {
-        std::printf("Texture not found\n");
+        std::printf("Texture not found %s\n", fileKeyName(fileKey).c_str());
         return;
     }
     std::vector<uint8_t> buffer;
@@ -87,7 +89,7 @@ void DXTexture::load(FileKey fileKey) {
     } catch (const StreamError&) {
         buffer.clear();
     }
-    loadFromMemory(buffer.data(), buffer.size());
+    loadFromMemory(buffer.data(), buffer.size(), fileKeyName(fileKey));
 }
 
 Texture* DXRenderEngine::createTexture() { return new DXTexture(effect, device); }

@@ -29,8 +29,9 @@ public:
     // Reads the data file; prints "Texture not found" or "Texture load error".
     // Does not store the key (the base load does that).
     void load(FileKey key) override;
-    // The same from file bytes already in memory (steps 3 to 5 of load).
-    void loadFromMemory(const uint8_t* data, size_t size);
+    // The same from file bytes already in memory (steps 3 to 5 of load);
+    // source names the file in the message.
+    void loadFromMemory(const uint8_t* data, size_t size, const String& source = String());
 
     // A device texture with a full mip chain from an image file in memory;
     // null when the bytes are no readable image.

@@ -23,14 +23,21 @@ MeshLevel* Mesh::createLevel() { return new MeshLevel; }
 
 int Mesh::load(RenderEngine* engine_, Stream* stream, FileKey key_) {
     key = key_;
+    failure = nullptr;
     if (!stream) return Broken;
     try {
         stream->seek(0, 0);
         uint32_t magic = 0, version = 0;
+        failure = "the file is cut short";
         if (stream->size() < 4 || stream->read(&magic, 4, 1) != 1) return Broken;
+        failure = "not a mesh file";
         if (magic != Magic) return BadMagic;
+        failure = "the file is cut short";
         if (stream->size() < 8 || stream->read(&version, 4, 1) != 1) return Broken;
+        failure = "unsupported version";
         if (version != 1 && version != 2) return BadVersion;
+        failure = nullptr;
+        takeFailureReason();
         // Every read is checked against the stream's size, so offsets and
         // counts that do not fit the file end the load here.
         MeshFile::ReadBuffer buffered(*stream);
@@ -42,6 +49,8 @@ int Mesh::load(RenderEngine* engine_, Stream* stream, FileKey key_) {
         }
         forgetStreams();
     } catch (const StreamError&) {
+        failure = takeFailureReason();
+        if (!failure) failure = "the file is cut short";
         return Broken;
     }
     stream->close();

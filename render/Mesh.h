@@ -47,6 +47,7 @@ public:
     uint8_t reserved8 = 0;
     uint8_t palette[4] = {0, 0, 0, 0};
     float normalMapDistance = 0.0f;
+    const char* failure = nullptr;  // after a failed load: what was wrong, for the message
 
     Mesh() = default;
     virtual ~Mesh();

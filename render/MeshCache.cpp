@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "foundation/DataFiles.h"
+#include "foundation/FileKeyName.h"
 #include "render/Mesh.h"
 #include "render/RenderEngine.h"
 #include "render/Texture.h"
@@ -26,11 +27,11 @@ Mesh* RenderEngine::getMesh(FileKey key) {
     // A part or lamp mesh that leads back to a mesh still being read (or a
     // chain of part files deeper than any model needs) gives no mesh.
     if (std::find(meshesLoading.begin(), meshesLoading.end(), key) != meshesLoading.end()) {
-        std::printf("Mesh refers back to itself %.8x %.8x\n", packHashOf(key), fileHashOf(key));
+        std::printf("Mesh refers back to itself %s\n", fileKeyName(key).c_str());
         return nullptr;
     }
     if (meshesLoading.size() >= Mesh::MaxNesting) {
-        std::printf("Mesh parts nested too deeply %.8x %.8x\n", packHashOf(key), fileHashOf(key));
+        std::printf("Mesh parts nested too deeply %s\n", fileKeyName(key).c_str());
         return nullptr;
     }
 
@@ -46,7 +47,8 @@ Mesh* RenderEngine::getMesh(FileKey key) {
     meshesLoading.pop_back();
     delete stream;
     if (status != Mesh::Loaded) {
-        std::printf("Mesh load error\n");
+        std::printf("Mesh load error %s: %s\n", fileKeyName(key).c_str(),
+                    mesh->failure ? mesh->failure : "cannot be read");
         delete mesh;
         return nullptr;
     }

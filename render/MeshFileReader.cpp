@@ -67,9 +67,19 @@ void ReadBuffer::seek(int offset, int whence) {
     position = (int)target;
 }
 
+namespace {
+thread_local const char* failureReason = nullptr;
+}
+
 void fail(const char* reason) {
-    std::printf("[Mesh] %s\n", reason);
+    failureReason = reason;
     throw StreamError{257};
+}
+
+const char* takeFailureReason() {
+    const char* reason = failureReason;
+    failureReason = nullptr;
+    return reason;
 }
 
 uint64_t remaining(Stream& stream) {

@@ -38,8 +38,10 @@ private:
     bool readInner(int at, void* destination, int size);
 };
 
-// Prints "[Mesh] <reason>" and raises StreamError 257.
+// Keeps the reason for failureReason and raises StreamError 257.
 [[noreturn]] void fail(const char* reason);
+// The reason given to the last fail on this thread, or null; clears it.
+const char* takeFailureReason();
 
 void readBytes(Stream& stream, void* destination, uint32_t size);
 

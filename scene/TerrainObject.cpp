@@ -85,6 +85,7 @@ void TerrainObject::readBody(Stream& stream, uint32_t version) {
 }
 
 TerrainObject::~TerrainObject() {
+    releaseSounds();
     deleteTrackPieces();
     delete animationPlayer;
     animationPlayer = nullptr;
@@ -104,8 +105,14 @@ void TerrainObject::deleteTrackPieces() {
     ownTracks.clear();
 }
 
-void TerrainObject::addSoundEntries() {
+void TerrainObject::releaseSounds() {
+    for (SoundEntry& entry : sounds)
+        if (entry.sound) entry.sound->destroy();
     sounds.clear();
+}
+
+void TerrainObject::addSoundEntries() {
+    releaseSounds();
     if (!mesh) return;
     Sound::SoundManager* manager = world ? world->sound : nullptr;
     for (const MeshSound& definition : mesh->sounds)

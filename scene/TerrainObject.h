@@ -38,7 +38,7 @@ public:
     // file could not be loaded).
     struct SoundEntry {
         const MeshSound* definition;  // owned by the mesh
-        Sound::Sound3D* sound;        // owned by the world's sound manager
+        Sound::Sound3D* sound;        // registered with the world's sound manager; destroyed with the object
     };
 
     // Link mode written for an object without a switch link.
@@ -105,6 +105,8 @@ public:
 protected:
     // Lamp-part states and the sound entries of the mesh.
     void addSoundEntries();
+    // Stops and destroys the sounds of the entries and empties the list.
+    void releaseSounds();
     void updateHasStateSubMesh();
 
 private:

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "render/RenderEngine.h"
+#include "scene/Sound3D.h"
 #include "scene/SoundManager.h"
 #include "scene/World.h"
 #include "train/Consist.h"
@@ -45,6 +46,8 @@ Train::~Train() {
     }
     for (TrainBogie* b : bogies) delete b;
     for (TrainCar* c : cars) delete c;
+    for (Sound::Sound3D* s : sounds)
+        if (s) s->destroy();
 }
 
 void Train::render() {

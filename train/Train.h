@@ -44,7 +44,7 @@ public:
     std::list<TrainDoor*> leftDoors, rightDoors;
     TrainCoupler* couplers[2] = {nullptr, nullptr}; // by vehicle end
     std::vector<TrainCab*> cabs;
-    std::vector<Sound::Sound3D*> sounds;     // one per sound record; null when not loaded
+    std::vector<Sound::Sound3D*> sounds;     // one per sound record, null when not loaded; destroyed with the vehicle
     std::vector<TrainPantograph*> pantographs;
 
     float speed = 0;              // m/s, positive towards end 1

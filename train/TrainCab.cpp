@@ -49,6 +49,11 @@ TrainCab::TrainCab(Scene::World* world, Train* vehicle_, TrainCar* car_, const T
 }
 
 TrainCab::~TrainCab() {
+    for (Sound::Sound2D*& s : cabSounds)
+        if (s) {
+            s->destroy();
+            s = nullptr;
+        }
     if (vehicle)
         for (TrainCoupler* c : vehicle->couplers)
             if (c && c->driver == &driver) c->driver = nullptr;

@@ -55,7 +55,7 @@ public:
     TrainCar* car = nullptr;
     float signOverlayTimers[3] = {0, 0, 0};
     Render::Texture* signTextures[3] = {nullptr, nullptr, nullptr};
-    Sound::Sound2D* cabSounds[10] = {};  // by TrainCabSound slot; null when not loaded
+    Sound::Sound2D* cabSounds[10] = {};  // by TrainCabSound slot, null when not loaded; destroyed with the cab
     TrainDriver driver{this};            // the embedded automatic driver
     Render::Mesh* cabMesh = nullptr;
     Render::Mesh* cabViewMesh = nullptr;

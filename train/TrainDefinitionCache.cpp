@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/DataFiles.h"
+#include "foundation/FileKeyName.h"
 #include "train/Train.h"
 #include "train/TrainXML.h"
 
@@ -22,7 +23,7 @@ const TrainXML* Train::getDefinition(FileKey key) {
     if (entry) return entry.get();
     std::unique_ptr<FileStream> stream(openDataFile(key));
     if (!stream) {
-        std::printf("Could not open TrainXML\n");
+        std::printf("Could not open TrainXML %s\n", fileKeyName(key).c_str());
         std::fflush(stdout);
         throw 1;
     }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/FileKeyName.h"
 #include "foundation/ScreenPoint.h"
 #include "foundation/XMLNode.h"
 #include "train/TrainXMLValues.h"
@@ -9,6 +10,7 @@
 using namespace TrainXMLValues;
 
 TrainXML::TrainXML(FileKey key_, Stream& stream, const String& baseURI) : key(key_) {
+    ReportSource source(key ? fileKeyName(key) : String());
     try {
         std::unique_ptr<XMLNode> document(XMLNode::fromStream(stream, true, 0, baseURI));
         read(*document);

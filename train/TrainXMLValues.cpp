@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 
 #include "foundation/FileKey.h"
@@ -118,11 +119,25 @@ Vector3D attrVector(const XMLNode& e, const char* x, const char* y, const char* 
     return Vector3D(attrFloat(e, x), attrFloat(e, y), attrFloat(e, z));
 }
 
+namespace {
+thread_local const String* reportSource = nullptr;
+}
+
+ReportSource::ReportSource(const String& name_) : name(name_), previous(reportSource) { reportSource = &name; }
+
+ReportSource::~ReportSource() { reportSource = previous; }
+
 void report(const char* format, ...) {
+    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    size_t length = std::strlen(line);
+    const bool newline = length && line[length - 1] == '\n';
+    if (newline) line[--length] = 0;
+    if (reportSource && !reportSource->empty()) std::printf("%s (%s)%s", line, reportSource->c_str(), newline ? "\n" : "");
+    else std::printf("%s%s", line, newline ? "\n" : "");
     std::fflush(stdout);
 }
 

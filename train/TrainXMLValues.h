@@ -48,4 +48,15 @@ Vector3D attrVector(const XMLNode& element, const char* x, const char* y, const 
 // One line on the standard output.
 void report(const char* format, ...);
 
+// While it lives, report adds the name of this file to every line it prints.
+class ReportSource {
+public:
+    explicit ReportSource(const String& name);
+    ~ReportSource();
+
+private:
+    String name;
+    const String* previous;
+};
+
 }  // namespace TrainXMLValues

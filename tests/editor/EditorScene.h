@@ -47,9 +47,11 @@ protected:
     void TearDown() override {
         if (engine && engine->getBatch(0)) engine->getBatch(0)->flush(0, nullptr, nullptr);
         world.reset();
+        replaced.clear();
         engine.reset();
         resetPackIndex();
     }
+    std::vector<std::unique_ptr<Render::Mesh>> replaced;  // meshes a later mesh() took the key of
 
     Scene::TerrainTile* tile() {
         const int16_t grid[2] = {0, 0};
@@ -66,7 +68,9 @@ protected:
         level->maxDistance = 500.0f;
         level->vertexSize = 72;
         m->levels.push_back(level);
-        engine->meshCache[key] = m;
+        Render::Mesh*& cached = engine->meshCache[key];
+        if (cached) replaced.emplace_back(cached);  // objects may still use it
+        cached = m;
         return m;
     }
     Scene::TerrainSingleObject* single(Render::Mesh* m, Vector3D position = {}, Vector3D angles = {}) {

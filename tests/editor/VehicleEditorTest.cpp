@@ -174,7 +174,9 @@ TEST_F(VehicleEditorTest, PlacingStopsAtTheEndOfTrackOrAMissingDefinition) {
     add(0, false, "1");
     testing::internal::CaptureStdout();
     tool->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open TrainXML\n");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Could not open TrainXML ", 0), 0u) << printed;
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line: " << printed;
     EXPECT_EQ(placed().size(), 3u);
     EXPECT_TRUE(tool->consistEntries.empty());
 }

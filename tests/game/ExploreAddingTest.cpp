@@ -291,7 +291,9 @@ TEST_F(ExploreAddingTest, ConsistStopsWhereTheTrackEndsOrADefinitionIsMissing) {
     add(0, false);
     testing::internal::CaptureStdout();
     press("addveh_ok");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open TrainXML\n");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Could not open TrainXML ", 0), 0u) << printed;
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line: " << printed;
     EXPECT_EQ(placed().size(), 3u);
 }
 

@@ -99,11 +99,27 @@ TEST_F(InputControlTest, MissingOrBrokenFilesGiveNoBindings) {
         controls.loadBindings("Broken.control");
         std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(controls.bindings.empty()) << text;
-        EXPECT_NE(printed.find("Binding file Broken.control is not valid XML"), std::string::npos) << printed;
+        EXPECT_EQ(printed.rfind("Binding file Config/Broken.control is not valid XML", 0), 0u) << printed;
+        EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line: " << printed;
     }
     // Programmatic presses still work without bindings.
     controls.triggerControl(1, true, false, false, 0);
     EXPECT_EQ(controls.controlState(1).pressed, 1);
+}
+
+// A broken file is reported in one line and the next place is read instead:
+// the user's folder, then the pack "Global".
+TEST_F(InputControlTest, BrokenFileFallsBackToTheNextPlace) {
+    dir.writeFile("Config/Keys.control", "<controls><event key=\"41\" name=\"FIRST\"/>></controls>");
+    dir.writeFile("Data/Global/Config/Keys.control", "<controls><event key=\"42\" name=\"SECOND\"/></controls>");
+    testing::internal::CaptureStdout();
+    controls.loadBindings("Keys.control");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Binding file Config/Keys.control is not valid XML", 0), 0u) << printed;
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line: " << printed;
+    ASSERT_EQ(controls.bindings.size(), 1u);
+    EXPECT_EQ(controls.bindings[0]->controlIndex, 1);
+    EXPECT_EQ(controls.bindings[0]->key, 0x42);
 }
 
 TEST_F(InputControlTest, HeldKeyReportsOnePressAndOneRelease) {

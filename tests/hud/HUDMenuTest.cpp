@@ -178,7 +178,9 @@ TEST_F(MenuTest, AHandlerMayDestroyTheBar) {
     own->addMenu("Quit")->addItem(42, "Now");
     own->setCallback(&owner, &ScreenOwner::choose);
     owner.screen = screen;
-    root->children = {screen};
+    delete bar;  // only the screen's bar remains under the root
+    bar = nullptr;
+    ASSERT_EQ(root->children, std::vector<HUDControl*>{screen});
     pressTitle(0);
     press(20, 30);
     EXPECT_EQ(owner.chosen, 42);

@@ -236,3 +236,33 @@ TEST_F(LayoutTest, LayoutOfAPackFolderOpensThroughTheDataFiles) {
     press(10, 30);
     EXPECT_EQ(log.ids, std::vector<int>{7});
 }
+
+// A mode's menu file that is broken, or holds no menu bar, is reported in one
+// line naming it and still gives Game > Quit.
+TEST_F(LayoutTest, BrokenMenuFileStillOffersQuit) {
+    const struct {
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"<control><menubar name=\"menu\">", "Layout offers no Quit; Game > Quit is added (Global::Style/ExploreMenu.xml)\n"},
+        {"<control><menubar name=\"menu\"/>></control>", "Layout error at line 1, column 31 (Global::Style/ExploreMenu.xml)\n"},
+        {"", "Layout error: no element (Global::Style/ExploreMenu.xml)\n"},
+        {"<control><label name=\"x\"/></control>", "Layout has no menu bar \"menu\" (Global::Style/ExploreMenu.xml)\n"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = c.text;
+        bytes.push_back(0);
+        DataStream stream(reinterpret_cast<uint8_t*>(&bytes[0]), int(bytes.size() - 1), false);
+        testing::internal::CaptureStdout();
+        HUDControl* built = root->loadMenuLayout(stream, "Global::Style/ExploreMenu.xml", 106);
+        printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed, c.printed) << c.text;
+        ASSERT_NE(built, nullptr) << c.text;
+        auto* bar = dynamic_cast<HUDMenuBar*>(built->findByName("menu"));
+        ASSERT_NE(bar, nullptr) << c.text;
+        ASSERT_EQ(bar->entries.size(), 1u);
+        ASSERT_EQ(bar->entries[0]->menu->items.size(), 1u);
+        EXPECT_EQ(bar->entries[0]->menu->items[0]->id, 106);
+        delete built;
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -105,7 +107,11 @@ TEST_F(MeshCache, MissingAndBrokenMeshesAreNotCached) {
     for (const char* file : {"/broken.msh", "/future.msh"}) {
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(engine->getMesh(keyOf(file)), nullptr) << file;
-        EXPECT_NE(captured().find("Mesh load error\n"), std::string::npos) << file;
+        std::snprintf(line, sizeof(line), "Mesh load error %.8x %.8x in meshes.000: ", packHashOf(keyOf(file)),
+                      fileHashOf(keyOf(file)));
+        const std::string printed = captured();
+        EXPECT_EQ(printed.rfind(line, 0), 0u) << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "one line: " << printed;
     }
     EXPECT_TRUE(engine->meshCache.empty());
 }

@@ -116,7 +116,7 @@ TEST_F(TextureTest, MissingFileIsReported) {
     Render::DXTexture texture(nullptr, &device);
     testing::internal::CaptureStdout();
     texture.load(0x1234567887654321ull);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Texture not found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Texture not found 12345678 87654321\n");
     EXPECT_EQ(texture.image, nullptr);
     EXPECT_EQ(texture.key, 0u);
 }

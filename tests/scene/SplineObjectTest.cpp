@@ -173,8 +173,8 @@ TEST_F(SplineObjectTest, SegmentTests) {
         } else {
             EXPECT_EQ(hit, Vector3D(-1, -1, -1));
         }
+        for (auto& entry : engine->meshCache) delete entry.second;  // the piece and its parts
         engine->meshCache.clear();
-        delete m;
     }
     auto bare = spline(nullptr, frame({0, 0, 0}), frame({0, 0, 30}));
     const Vector3D from(0, 0, 40), to(0, 0, 0);

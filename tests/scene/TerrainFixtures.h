@@ -82,6 +82,7 @@ protected:
     std::unique_ptr<Scene::World> world;
     gpu::RecordingDevice* device = nullptr;
     const FileKey soundKey = hashPackFile("Test", "/Sounds/loop.wav");
+    std::vector<std::unique_ptr<Render::Mesh>> replaced;  // meshes a later mesh() took the key of
 
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
@@ -103,6 +104,7 @@ protected:
     void TearDown() override {
         if (engine && engine->getBatch(0)) engine->getBatch(0)->flush(0, nullptr, nullptr);
         world.reset();
+        replaced.clear();
         engine.reset();
         resetPackIndex();
     }
@@ -121,7 +123,9 @@ protected:
         level->maxDistance = 500.0f;
         level->vertexSize = 72;
         m->levels.push_back(level);
-        engine->meshCache[key] = m;
+        Render::Mesh*& cached = engine->meshCache[key];
+        if (cached) replaced.emplace_back(cached);  // objects may still use it
+        cached = m;
         return m;
     }
     static MeshSound soundRecord(uint8_t mode, FileKey key, float range) {

@@ -63,7 +63,9 @@ TEST_F(DefinitionCache, MissingFileFailsOnEveryRequestUntilItExists) {
             }
         });
         EXPECT_EQ(thrown, 1);
-        EXPECT_EQ(printed, "Could not open TrainXML\n");
+        char line[64];
+        std::snprintf(line, sizeof line, "Could not open TrainXML %.8x %.8x\n", packHashOf(key), fileHashOf(key));
+        EXPECT_EQ(printed, line);
     }
     PackageWriter package;
     package.add("Cache2", "/Vehicles/late.xml", "<train><vehicle length=\"9\"/></train>");

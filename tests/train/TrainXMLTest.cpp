@@ -214,9 +214,9 @@ TEST(TrainXMLDocument, XMLErrorsKeepTheInitialRecord) {
         const char* xml;
         const char* printedStart;
     } cases[] = {
-        {"<train name=\"x\">\n<vehicle length=\"4\"/>\n > </train>", "XML parse error at line 3, character 1!\n"},
+        {"<train name=\"x\">\n<vehicle length=\"4\"/>\n > </train>", "XML parse error at line 3, character 1! (00000000 0000004d)\n"},
         {"<train name=\"x\"><xi:include href=\"gone://x.xml\"/><vehicle length=\"4\"/></train>",
-         "XMLERROR_DOCUMENTNOTFOUND!\n"},
+         "XMLERROR_DOCUMENTNOTFOUND! (00000000 0000004d)\n"},
     };
     for (const Case& c : cases) {
         std::string printed;
