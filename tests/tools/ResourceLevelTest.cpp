@@ -24,7 +24,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "foundation/DataFiles.h"
 #include "foundation/Folders.h"
 #include "foundation/PackIndex.h"
-#include "game/EditorInputControl.h"
+#include "editor/EditorInputControl.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
 #include "platform/gpu/GpuSystem.h"
