@@ -163,6 +163,8 @@ void YardControlScreen::drawTable(bool departures) {
             String status;
             if (d.departed)
                 status = "Departed";
+            else if (d.cancelled)
+                status = "Cancelled";
             else if (d.assignedTrack)
                 status = planned(d.assignedTrack);
             const String cells[7] = {d.code, d.train, d.timeText, d.target ? d.target->name : String(),
@@ -175,6 +177,8 @@ void YardControlScreen::drawTable(bool departures) {
             String status;
             if (a.arrived) {
                 status = "Arrived";
+            } else if (a.cancelled) {
+                status = "Cancelled";
             } else if (a.assignedTrack) {
                 status = planned(a.assignedTrack);
                 if (a.serviceStop == STOP_C)

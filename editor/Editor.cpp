@@ -44,7 +44,10 @@ bool cameraPose(Train* vehicle, int camera, Vector3D* position, Vector3D* angles
 EditorPanel* (*Editor::makePanel)(const std::shared_ptr<Control>&, Render::RenderEngine*, const Vector2D&,
                                   const Vector2D&, XMLNode*) = SchematicPanel::make;
 
-Editor::Editor(Game* g, const String& pack, const String& mapFile) : GameType(g, pack, mapFile) { init(); }
+Editor::Editor(Game* g, const String& pack, const String& mapFile) : GameType(g, pack, mapFile) {
+    init();
+    if (this->mapFile->damaged) reportDamagedMap(pack, mapFile);
+}
 
 Editor::Editor(Game* g, FileKey map) : GameType(g, map) { init(); }
 
@@ -52,6 +55,7 @@ Editor::~Editor() {
     delete inputControl;
     inputControl = nullptr;
     tool.replace(nullptr);
+    removeVehicles();
     delete panel;
     panel = nullptr;
     controls.clear();
@@ -137,6 +141,16 @@ void Editor::followFirstVehicle() {
     cabInput = VehicleViews::cabControl ? VehicleViews::cabControl(followedTrain, 0) : nullptr;
 }
 
+void Editor::removeVehicles() {
+    // Placed vehicles are not part of the map: they go with it, before its
+    // track does, so that no consist runs on freed track.
+    std::vector<Train*> placed;
+    for (const auto& entry : mapFile->trains) placed.push_back(entry.second);
+    mapFile->trains.clear();
+    for (Train* vehicle : placed) vehicle->destroy();
+    dropVehicles();
+}
+
 void Editor::dropVehicles() {
     followedTrain = nullptr;
     cabInput = nullptr;
@@ -170,7 +184,11 @@ bool Editor::requestDecouple(Train* vehicle, int end) {
     return true;
 }
 
-bool Editor::exportFileList(const String& name) { return ::exportFileList(name, mapFile); }
+bool Editor::exportFileList(const String& name) {
+    if (::exportFileList(name, mapFile)) return true;
+    tellUser("Cannot write the file list " + name + ".xml");
+    return false;
+}
 
 void Editor::update(float dt) {
     GameType::update(dt);

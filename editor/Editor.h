@@ -97,8 +97,13 @@ public:
 
     // Writes the map to "Maps/" + file of the pack through a temporary file
     // that replaces the old one only once it is complete; false (with a
-    // message) when nothing was written.
+    // message on screen) when nothing was written. A map that was damaged
+    // when it was loaded is never written over the file it came from.
     bool saveMap(const String& pack, const String& file);
+    // A line on the terminal and a message box.
+    static void tellUser(const String& text);
+    // Tells the user that the map just loaded is damaged and only Save as writes it.
+    static void reportDamagedMap(const String& pack, const String& file);
 
 private:
     void init();
@@ -108,9 +113,14 @@ private:
     void placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view);
     // Forgets the vehicles of a map that was replaced.
     void dropVehicles();
+    // Deletes the vehicles placed on the map (and their consists), then forgets them.
+    void removeVehicles();
     void startTool(EditorTool tool, int mode);
     void openLoader();
     void openSaver();
     void openSettings();
     void openLoadCtd();
+    // After a save as: the map's preview picture copied under the new name
+    // and both listed in the pack's "files.dat", so the main menu shows them.
+    void carryPreview(const String& pack, const String& file);
 };

@@ -10,16 +10,21 @@
 #include "editor/EditorTools.h"
 #include "foundation/DataFiles.h"
 #include "foundation/FileStream.h"
+#include "foundation/Folders.h"
+#include "foundation/PackFiles.h"
 #include "foundation/PackIndex.h"
 #include "game/CommunicatorPanel.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
+#include "foundation/ProductName.h"
 #include "hud/HUDButton.h"
 #include "hud/HUDControl.h"
 #include "hud/HUDFrame.h"
 #include "hud/HUDLabel.h"
 #include "hud/HUDList.h"
 #include "hud/HUDText.h"
+#include "platform/sys/Path.h"
+#include "platform/window/MessageBox.h"
 #include "scene/World.h"
 #include "traffic/Control.h"
 
@@ -90,7 +95,10 @@ void Editor::startTool(EditorTool kind, int mode) {
 
 void Editor::onCommand(int command) {
     switch (command) {
-    case 101: mapFile->reset(); dropVehicles(); break;
+    case 101:
+        removeVehicles();
+        mapFile->reset();
+        break;
     case 102: openLoader(); break;
     case 103: saveMap(packName, mapName); break;
     case 104: openSaver(); break;
@@ -143,42 +151,82 @@ void Editor::onCommand(int command) {
     }
 }
 
+void Editor::tellUser(const String& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    Platform::showMessageBox(text.c_str(), productName.c_str());
+}
+
 bool Editor::saveMap(const String& pack, const String& file) {
     if (!plainFileName(file)) {
-        std::printf("Refused map file name %s\n", file.c_str());
-        std::fflush(stdout);
+        tellUser("Refused map file name " + file);
         return false;
     }
-    // The map goes to a temporary file first; the old file is replaced only by
-    // a complete new one.
-    FileStream* stream = createDataFile(pack, "Maps/" + file + ".tmp");
-    if (!stream) {
-        std::printf("Cannot save map %s::%s\n", pack.c_str(), file.c_str());
-        std::fflush(stdout);
+    const String target = dataWritePath(pack, "Maps/" + file);
+    // A damaged map is written only under another name than the file it was
+    // read from, so the intact original is never replaced by what was left.
+    if (mapFile->damaged && (target.empty() || mapFile->source.empty() ||
+                             sys::resolvePath(mapFile->source.c_str()) == target.c_str())) {
+        tellUser("The map was damaged when it was loaded, so it is not saved over " + pack + "::" + file +
+                 ". Save it under a new name with Map > Save as.");
         return false;
     }
-    const String temporary = stream->path;
-    const String target = temporary.substr(0, temporary.length - 4);
+    // The map goes to a temporary file beside the target; the old file is
+    // replaced only by a complete new one. Open, size check, rename and
+    // clean-up all use these two resolved paths.
+    const String temporary = target.empty() ? String() : writePath(target + ".tmp");
     const uint16_t revision = mapFile->header.revision;
-    bool written = true;
-    long length = -1;
-    try {
-        mapFile->save(*stream, pack, baseName(file));
-        length = stream->tell();
-    } catch (const StreamError&) {
-        written = false;
+    bool written = !temporary.empty();
+    FileStream* stream = nullptr;
+    if (written) {
+        try {
+            stream = new FileStream(temporary, 2);
+        } catch (const StreamError&) {
+            written = false;
+        }
     }
-    stream->close();
-    delete stream;
+    const bool created = stream != nullptr;
+    long length = -1;
+    if (stream) {
+        try {
+            mapFile->save(*stream, pack, baseName(file));
+            length = stream->tell();
+        } catch (const StreamError&) {
+            written = false;
+        }
+        stream->close();
+        delete stream;
+    }
     if (written && sizeOnDisk(temporary) != length) written = false;
     if (written && std::rename(temporary.c_str(), target.c_str()) != 0) written = false;
     if (!written) {
-        std::remove(temporary.c_str());
+        if (created) std::remove(temporary.c_str());
         mapFile->header.revision = revision;
-        std::printf("Cannot save map %s::%s\n", pack.c_str(), file.c_str());
-        std::fflush(stdout);
+        tellUser("Cannot save map " + pack + "::" + file + (target.empty() ? String() : " (" + target + ")") +
+                 ". The old map file is unchanged.");
+        return false;
     }
-    return written;
+    return true;
+}
+
+void Editor::reportDamagedMap(const String& pack, const String& file) {
+    tellUser("Map " + pack + "::" + file +
+             " is damaged: only what was read before the damage is shown. Map > Save will not write over it; "
+             "use Map > Save as to keep your work under a new name.");
+}
+
+void Editor::carryPreview(const String& pack, const String& file) {
+    const String picture = "Maps/" + baseName(file) + ".png";
+    std::vector<String> added{"Maps/" + file};
+    const FileKey key = hashPackFile(pack, "/" + picture);
+    const FileKey old = mapFile->header.previewKey;
+    if (old != 0 && old != key && dataFilePath(key).empty()) {
+        if (FileStream* in = openDataFile(old)) {
+            if (copyToDataFile(*in, pack, picture)) added.push_back(picture);
+            delete in;
+        }
+    }
+    addPackFiles(pack, added);
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -288,9 +336,9 @@ void Editor::onLoaderLoad(int32_t) {
     auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "loader");
     if (!packs || !files || !frame || !hasSelection(packs) || !hasSelection(files)) return;
     if (FileStream* stream = openDataFile(selectedText(packs), "Maps/" + selectedText(files))) {
-        mapFile->load(*stream);
+        removeVehicles();
+        if (!mapFile->load(*stream)) reportDamagedMap(selectedText(packs), selectedText(files));
         delete stream;
-        dropVehicles();
     }
     hide(frame);
 }
@@ -302,15 +350,14 @@ void Editor::onSaverSave(int32_t) {
     if (!packs || !name || !frame || !hasSelection(packs)) return;
     String file = name->value;
     if (!containsMap(file)) file = file + ".map";
-    if (!plainFileName(file)) {
-        // The dialog stays open for a usable name; the save target is kept.
-        std::printf("Refused map file name %s\n", file.c_str());
-        std::fflush(stdout);
-        return;
-    }
-    packName = selectedText(packs);
+    // A refused name or a failed save keeps the dialog open and the save
+    // target as it was; saveMap has told the user why.
+    const String pack = selectedText(packs);
+    if (!saveMap(pack, file)) return;
+    carryPreview(pack, file);
+    mapFile->damaged = false;
+    packName = pack;
     mapName = file;
-    saveMap(packName, mapName);
     hide(frame);
 }
 

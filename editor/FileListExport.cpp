@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/FileStream.h"
+#include "foundation/Folders.h"
 #include "foundation/PackIndex.h"
 #include "game/MapFile.h"
 #include "render/Mesh.h"
@@ -67,7 +68,11 @@ bool exportFileList(const String& name, MapFile* mapFile) {
     }
     std::set<FileKey> keys;
     if (mapFile && mapFile->world && mapFile->world->engine) keys = loadedFileKeys(*mapFile->world->engine);
-    const String path = name + ".xml";
+    const String path = writePath(programFolder() + name + ".xml");
+    if (path.empty()) {
+        report("Cannot write " + name + ".xml");
+        return false;
+    }
     try {
         FileStream out(path, 2);
         writeFileList(out, keys);

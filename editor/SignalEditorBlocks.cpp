@@ -1,6 +1,7 @@
 // Signalling editor: drawing, editing, moving, linking and deleting blocks,
 // and the schematic's drawing lines.
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include "editor/SignalEditor.h"
 #include "foundation/Color32.h"
@@ -151,8 +152,13 @@ bool SignalEditor::blockPress(const ScreenPoint& position, uint16_t button) {
             } else if (!line->points.empty()) {
                 const int32_t last = line->points.back();
                 const int16_t dx = (int16_t)(cursor[0] - pointX(last)), dy = (int16_t)(cursor[1] - pointY(last));
-                if (dx == 0 && dy == 0) line->cycleStyle();
-                else line->addPoint(dx, dy);
+                if (dx == 0 && dy == 0) {
+                    line->cycleStyle();
+                } else if (!line->addPoint(dx, dy)) {
+                    std::printf("A schematic line holds at most %zu points; the line is finished\n",
+                                SchematicLine::maxPoints);
+                    line = nullptr;
+                }
             }
         } else if (button == 4) {
             if (line && line->points.empty()) line->remove();

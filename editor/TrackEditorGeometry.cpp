@@ -133,9 +133,10 @@ bool TrackEditor::step(float dt, const Vector3D& point, const Vector3D& angles, 
     } else if (tile && mesh) {
         preview = tile->createSplineObject(0, mesh, type, &startFrame, &endFrame);
         if (Scene::TerrainSplineObject* made = previewObject()) {
+            // The sub-mesh state first: the rebuild sets the draw mode of the copies.
+            made->meshState = meshState;
             made->verticalCurveRadius = verticalRadius;
             made->rebuild();
-            made->meshState = meshState;
         }
     }
 

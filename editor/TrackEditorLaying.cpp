@@ -21,6 +21,32 @@ namespace {
 
 const float Pi = 3.14159265358979f;
 
+// A free end of existing track that has no joint at all cannot be found by
+// autoConnect; when one meets the new joint, it gets a joint of its own (kept
+// by the object that carries its piece) partnered with the new one.
+void joinBareEnd(Scene::World* world, Scene::TrackJoint* joint, Scene::Track* own) {
+    for (const auto& entry : world->tracks) {
+        Scene::Track* other = entry.second;
+        if (other == own) continue;
+        auto* owner = dynamic_cast<Scene::TerrainObject*>(other->owner.get());
+        if (!owner) continue;
+        for (uint8_t end = 0; end < 2; ++end) {
+            if (end ? other->endJoint : other->startJoint) continue;
+            const Vector3D position = end ? other->end.position : other->start.position;
+            const Vector3D outward = end ? other->end.angles : other->start.angles + Vector3D(0, Pi, 0);
+            if (!joint->matches(position, outward, false)) continue;
+            auto* bare = new Scene::TrackJoint(world->newJointId(), joint->id);
+            bare->addBranch(other, end);
+            bare->partner = joint;
+            joint->partnerId = bare->id;
+            joint->partner = bare;
+            world->addJoint(bare);
+            owner->addJoint(bare);
+            return;
+        }
+    }
+}
+
 // The joint of this piece that an end joins, or a new one (partnered with a
 // facing joint of the existing track when there is one).
 void joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Scene::TrackJoint*>& made,
@@ -37,6 +63,7 @@ void joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Scene
     world->addJoint(joint);
     piece->addJoint(joint);
     made.push_back(joint);
+    if (!joint->partner) joinBareEnd(world, joint, track);
 }
 
 }  // namespace

@@ -75,20 +75,25 @@ FileStream* openConfigFile(const String& name) {
 }
 
 FileStream* createConfigFile(const String& name) {
-    FileStream* stream = nullptr;
-    if (name != "render.cfg" && (stream = attempt(programFolder() + "Config/" + name, 2))) return stream;
-    return attempt(userAppDataFolder(true) + name, 2);
+    // The start folder's "Config/" is used only when it exists; it is not made.
+    if (name != "render.cfg" && fileExists(programFolder() + "Config")) {
+        const String path = writePath(programFolder() + "Config/" + name);
+        if (FileStream* stream = path.empty() ? nullptr : attempt(path, 2)) return stream;
+    }
+    const String path = writePath(userAppDataFolder(true) + name);
+    return path.empty() ? nullptr : attempt(path, 2);
+}
+
+String dataWritePath(const String& pack, const String& file) {
+    if (!checkDataFileName(pack, file)) return String();
+    if (pack == "Config") return writePath(userAppDataFolder(true) + file);
+    if (fileExists(programFolder() + "Data/" + pack)) return writePath(programFolder() + "Data/" + pack + "/" + file);
+    return writePath(userDocumentsFolder(true) + pack + "/" + file);
 }
 
 FileStream* createDataFile(const String& pack, const String& file) {
-    if (!checkDataFileName(pack, file)) return nullptr;
-    FileStream* stream = nullptr;
-    if (pack == "Config") {
-        if ((stream = attempt(userAppDataFolder(false) + file, 2))) return stream;
-        return attempt(programFolder() + "Config/" + file, 2);
-    }
-    if ((stream = attempt(programFolder() + "Data/" + pack + "/" + file, 2))) return stream;
-    return attempt(userDocumentsFolder() + pack + "/" + file, 2);
+    const String path = dataWritePath(pack, file);
+    return path.empty() ? nullptr : attempt(path, 2);
 }
 
 bool listDataFiles(const String& pack, const String& subFolder, std::list<DirectoryEntry>& entries,

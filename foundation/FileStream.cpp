@@ -102,3 +102,24 @@ bool FileStream::eof() {
     if (!file) return true;
     return (uint32_t)filePosition >= (uint32_t)(windowStart + length);
 }
+
+void FileStream::scanLine(std::string& text, int lineMode) {
+    if (!file) throw StreamError{515};
+    const int stop = lineMode == 3 ? 0 : lineMode == 1 ? '\n' : '\r';
+    int64_t left = (int64_t)windowStart + length - filePosition;
+    char chunk[256];
+    size_t used = 0;
+    flockfile(file);
+    while (left > 0) {
+        int c = getc_unlocked(file);
+        if (c == EOF) break;  // past the file's physical end
+        filePosition++;
+        left--;
+        if (c == stop && lineMode == 3) break;
+        chunk[used++] = (char)c;
+        if (used == sizeof chunk) text.append(chunk, used), used = 0;
+        if (c == stop) break;
+    }
+    funlockfile(file);
+    text.append(chunk, used);
+}

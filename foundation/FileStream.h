@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <cstdio>
 #include "foundation/Stream.h"
 
@@ -24,6 +25,10 @@ public:
     int tell() override;
     int size() override { return length; }
     bool eof() override;
+    // Appends the bytes of one line to text as readLine takes them (mode 1 up
+    // to and with '\n', 2 with '\r', 3 up to a zero, which is consumed but not
+    // kept), reading the file's buffer directly; stops at the window's end.
+    void scanLine(std::string& text, int lineMode);
 
 private:
     int64_t filePosition = 0;  // absolute file offset, kept to avoid asking the file

@@ -24,6 +24,8 @@ String userAppDataFolder(bool create) {
     return String((folder + "/").c_str());
 }
 
+String writePath(const String& path) { return String(sys::resolveWritePath(path.c_str()).c_str()); }
+
 namespace {
 
 // Splits a path or pattern into its folder and its last component.

@@ -20,5 +20,10 @@ String userAppDataFolder(bool create);
 // without ".", ".." and folders named ".svn". Empty when nothing matches.
 std::list<DirectoryEntry> listDirectory(const String& folder, const String& pattern);
 
+// The path every writer of the program opens, checks, renames and removes:
+// existing components matched without regard to case, missing folders
+// created as named. Empty when it cannot be made (see sys::resolveWritePath).
+String writePath(const String& path);
+
 // True when at least one item matches the path or wildcard pattern.
 bool fileExists(const String& pathOrPattern);

@@ -1,4 +1,5 @@
 #include "foundation/Stream.h"
+#include "foundation/FileStream.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -31,6 +32,8 @@ String Stream::readLine(int lineMode, bool trim) {
             text.assign(start, lineMode == 3 && stop ? taken - 1 : taken);
             memory.position += (int32_t)taken;
         }
+    } else if (typeid(*this) == typeid(FileStream)) {
+        static_cast<FileStream&>(*this).scanLine(text, lineMode);
     } else {
         while (!eof()) {
             char c = 0;

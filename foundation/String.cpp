@@ -3,8 +3,21 @@
 #include <cstdarg>
 #include <cstdio>
 
+uint32_t String::capacity() const {
+    if (data == local) return localCapacity;
+    uint32_t c;
+    std::memcpy(&c, local, sizeof c);
+    return c;
+}
+
+char* String::allocate(uint32_t size) {
+    char* buffer = new char[(size_t)size + 1];
+    std::memcpy(local, &size, sizeof size);
+    return buffer;
+}
+
 char* String::prepare(uint32_t size) {
-    if (size > localCapacity) data = new char[(size_t)size + 1];
+    if (size > localCapacity) data = allocate(size);
     data[size] = 0;
     length = size;
     return data;
@@ -21,9 +34,9 @@ String::String(const char* text, uint32_t size) : String() {
 }
 
 String::String(String&& other) noexcept : length(other.length) {
+    std::memcpy(local, other.local, sizeof local);  // the text, or the heap buffer's capacity
     if (other.data == other.local) {
         data = local;
-        std::memcpy(local, other.local, sizeof local);
     } else {
         data = other.data;
         // The source stays a valid empty string.
@@ -64,10 +77,9 @@ String& String::operator=(const String& other) {
     if (other.length <= localCapacity) {
         if (data != local) delete[] data;
         data = local;
-    } else {
-        char* copy = new char[(size_t)other.length + 1];
+    } else if (data == local || capacity() < other.length) {
         if (data != local) delete[] data;
-        data = copy;
+        data = allocate(other.length);
     }
     std::memcpy(data, other.data, other.length);
     data[other.length] = 0;
@@ -79,9 +91,9 @@ String& String::operator=(String&& other) noexcept {
     if (this == &other) return *this;
     if (data != local) delete[] data;
     length = other.length;
+    std::memcpy(local, other.local, sizeof local);  // the text, or the heap buffer's capacity
     if (other.data == other.local) {
         data = local;
-        std::memcpy(local, other.local, sizeof local);
     } else {
         data = other.data;
         other.data = other.local;
@@ -95,13 +107,20 @@ String& String::operator=(String&& other) noexcept {
 // buffer goes.
 void String::appendBytes(const char* bytes, uint32_t count) {
     uint32_t total = length + count;
-    if (data == local && total <= localCapacity) {
-        std::memmove(local + length, bytes, count);
+    if (total <= capacity()) {
+        std::memmove(data + length, bytes, count);
     } else {
-        char* buffer = total <= localCapacity ? local : new char[(size_t)total + 1];
-        if (buffer != data) std::memmove(buffer, data, length);
+        // Grow geometrically so appending byte by byte stays linear.
+        uint64_t grown = (uint64_t)capacity() * 2;
+        if (grown < total) grown = total;
+        if (grown > 0xFFFFFFFEu) grown = 0xFFFFFFFEu;
+        char* old = data;
+        char* buffer = new char[(size_t)grown + 1];
+        std::memcpy(buffer, old, length);
         std::memmove(buffer + length, bytes, count);
-        if (data != local) delete[] data;
+        if (old != local) delete[] old;
+        uint32_t room = (uint32_t)grown;
+        std::memcpy(local, &room, sizeof room);
         data = buffer;
     }
     data[total] = 0;

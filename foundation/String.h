@@ -1,6 +1,7 @@
 #pragma once
 // The program's own byte string: the text and one terminating zero. Short
-// texts are kept inside the object, longer ones in an exact-size heap buffer.
+// texts are kept inside the object, longer ones in a heap buffer whose
+// capacity is kept in the unused inline bytes (appends grow it geometrically).
 // `data` is never null; compares like strcmp.
 #include <cstdint>
 #include <cstring>
@@ -59,6 +60,10 @@ private:
     // On a string that holds nothing yet: room for `size` bytes and the zero,
     // which is written; the caller fills the bytes.
     char* prepare(uint32_t size);
+    // Bytes the current buffer holds besides the zero.
+    uint32_t capacity() const;
+    // A heap buffer of `size` bytes and the zero; records the capacity in `local`.
+    char* allocate(uint32_t size);
     void appendBytes(const char* bytes, uint32_t count);
 
     friend String operator+(const String& left, const String& right);

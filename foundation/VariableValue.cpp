@@ -26,6 +26,23 @@ uint32_t floatToUInt32(float f) {
     return (uint32_t)(uint64_t)wide;
 }
 
+// Text to 32-bit integers as the standard parses do for a 32-bit long: a
+// number beyond the range gives the limit value instead of wrapping.
+int32_t textToInt32(const char* text) {
+    long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return (int32_t)v;
+}
+
+// A negative text is negated in unsigned arithmetic ("-5" gives 2^32 - 5);
+// a magnitude beyond 32 bits gives the maximum.
+uint32_t textToUInt32(const char* text) {
+    long long v = std::strtoll(text, nullptr, 10);
+    if (v > (long long)UINT32_MAX || v < -(long long)UINT32_MAX) return UINT32_MAX;
+    return (uint32_t)(uint64_t)v;
+}
+
 enum Ordering { LESS, EQUAL, GREATER, UNORDERED, INCOMPARABLE };
 
 template <typename T> Ordering order(T a, T b) { return a < b ? LESS : (b < a ? GREATER : EQUAL); }
@@ -78,7 +95,7 @@ int32_t VariableValue::toInt() const {
     case VARIABLE_INT: case VARIABLE_UINT: return payload.i;
     case VARIABLE_FLOAT: return floatToInt32(payload.f);
     case VARIABLE_BOOL: return payload.i != 0 ? 1 : 0;
-    case VARIABLE_STRING: return (int32_t)std::strtol(text.data, nullptr, 10);
+    case VARIABLE_STRING: return textToInt32(text.data);
     default: return 0;
     }
 }
@@ -88,7 +105,7 @@ uint32_t VariableValue::toUInt() const {
     case VARIABLE_INT: case VARIABLE_UINT: return payload.u;
     case VARIABLE_FLOAT: return floatToUInt32(payload.f);
     case VARIABLE_BOOL: return payload.i != 0 ? 1u : 0u;
-    case VARIABLE_STRING: return (uint32_t)std::strtoul(text.data, nullptr, 10);
+    case VARIABLE_STRING: return textToUInt32(text.data);
     default: return 0;
     }
 }

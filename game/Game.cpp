@@ -164,7 +164,10 @@ void Game::drawOverlay() {
 int Game::screenWidth() const { return engine ? engine->settings.width : 1000; }
 int Game::screenHeight() const { return engine ? engine->settings.height : 950; }
 
+bool Game::needsRedraw() { return mode != nullptr || menuChanged; }
+
 void Game::drawMenu() {
+    menuChanged = false;
     Render::RenderEngine* e = engine;
     if (!e) return;
     const float W = float(screenWidth()), H = float(screenHeight());
@@ -224,6 +227,7 @@ void Game::drawMenu() {
 // ------------------------------------------------------------------ input
 
 void Game::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
+    menuChanged = true;
     if (world && world->hudRoot && world->hudRoot->onMouseDown(position, button, shift, ctrl, reserved)) return;
     if (button == 8 && firstRow > 0) firstRow--;
     if (button == 16 && firstRow + 1 < mapList.size()) firstRow++;
@@ -290,35 +294,42 @@ void Game::startMode(GameType* newMode) {
 }
 
 void Game::onChar(char c) {
+    menuChanged = true;
     if (Scene::HUDControl* focused = Scene::HUDControl::focused()) focused->onChar(c);
     if (mode) mode->onChar(c);
 }
 
 void Game::onKeyDown(uint16_t key, bool shift, bool ctrl) {
+    menuChanged = true;
     if (mode) mode->onKeyDown(key, shift, ctrl);
 }
 
 void Game::onKeyUp(uint16_t key) {
+    menuChanged = true;
     if (mode) mode->onKeyUp(key);
 }
 
 void Game::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
                        bool ctrl, uint8_t reserved) {
+    menuChanged = true;
     if (world && world->hudRoot) world->hudRoot->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
     if (mode) mode->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
 }
 
 void Game::onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button, bool shift, bool ctrl,
                      uint8_t reserved) {
+    menuChanged = true;
     if (mode) mode->onMouseUp(position, dragDelta, button, shift, ctrl, reserved);
 }
 
 void Game::onClose() {}
 
 void Game::onDeactivate() {
+    menuChanged = true;
     if (world && world->sound) world->muteSound();
 }
 
 void Game::onActivate() {
+    menuChanged = true;
     if (world && world->sound) world->unmuteSound();
 }

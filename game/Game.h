@@ -50,6 +50,7 @@ public:
     uint32_t selectedActivity = None;
     uint8_t aiMode = 0;
     double lastUpdateEnd;  // clock at the end of the previous frame update
+    bool menuChanged = true;  // the menu may look different since it was last drawn
 
     // The header of an activity file as the menu needs it.
     struct ActivityHeader {
@@ -83,6 +84,9 @@ public:
     void onClose() override;
     void onDeactivate() override;
     void onActivate() override;
+    // The menu is drawn again only after input or a window change; a mode
+    // redraws every frame.
+    bool needsRedraw() override;
 
     // Ends the run loop (quit code 0).
     void quit();

@@ -17,7 +17,11 @@
 GameType::GameType(Game* g, const String& pack, const String& map) : game(g) {
     build();
     if (FileStream* stream = openDataFile(pack, "Maps/" + map)) {
-        mapFile->load(*stream);
+        if (!mapFile->load(*stream)) {
+            std::printf("Map %s::%s is damaged: only what was read before the damage is shown\n", pack.c_str(),
+                        map.c_str());
+            std::fflush(stdout);
+        }
         delete stream;
     } else {
         std::printf("Cannot load map %s::%s\n", pack.c_str(), map.c_str());
@@ -32,7 +36,11 @@ GameType::GameType(Game* g, FileKey key) : game(g) {
     if (key == 0) {
         mapFile->reset();
     } else if (FileStream* stream = openDataFile(key)) {
-        mapFile->load(*stream);
+        if (!mapFile->load(*stream)) {
+            std::printf("Map %.8x %.8x in %s is damaged: only what was read before the damage is shown\n",
+                        packHashOf(key), fileHashOf(key), stream->path.c_str());
+            std::fflush(stdout);
+        }
         delete stream;
     } else {
         std::printf("Cannot load map\n");
@@ -137,8 +145,9 @@ bool GameType::doubleClick(uint16_t button) {
         if (world->pickObject(&hit, &handle)) object = dynamic_cast<Scene::TerrainTrackObject*>(handle.get());
         bool handled = false;
         if (object && object->kind == Scene::TrackObjectKinds::SwitchIndicator) {
-            // Throws the linked turnout over; the marker's link to its
-            // turnout object is not kept by track objects yet.
+            // Throws the linked turnout over to the branch the marker does not show.
+            if (auto* turnout = dynamic_cast<Scene::TerrainObject*>(object->linkedObject.get()))
+                turnout->setState((uint8_t)(1 - object->state));
             handled = true;
         } else if (object && object->kind == Scene::TrackObjectKinds::Barrier) {
             VariableValue& active = object->variable("active");

@@ -60,12 +60,14 @@ MapFile::~MapFile() {
     if (world) world->clear();
 }
 
-int MapFile::load(FileStream& stream) {
+bool MapFile::load(FileStream& stream) {
     trains.clear();
-    if (!world) return 0;
+    source = stream.path;
+    damaged = true;
+    if (!world) return false;
     world->clear();
     uint32_t version = 0;
-    if (!readStart(stream, &version)) return 0;
+    if (!readStart(stream, &version)) return false;
     readHeaderFields(stream, header);
     float camera[6] = {0, 0, 0, 0, 0, 0};
     stream.read(camera, 4, 6);
@@ -75,9 +77,10 @@ int MapFile::load(FileStream& stream) {
         engine->yaw = camera[4];
         engine->roll = camera[5];
     }
-    world->read(stream, version);
+    const bool whole = world->read(stream, version);
     world->resolveJoints();
-    return 0;
+    damaged = !whole;
+    return whole;
 }
 
 void MapFile::save(FileStream& stream, const String& pack, const String& baseName) {
@@ -107,6 +110,8 @@ void MapFile::save(FileStream& stream, const String& pack, const String& baseNam
 
 void MapFile::reset() {
     header = MapHeader();
+    damaged = false;
+    source = String();
     trains.clear();
     if (!world) return;
     world->clear();

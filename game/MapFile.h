@@ -40,12 +40,17 @@ public:
     Game* game;           // not owned
     MapHeader header;
     std::map<uint32_t, Train*> trains;  // not owned
+    // The last load did not read a whole map (not a map file, or a body cut
+    // short or damaged: the objects read before the damage are kept).
+    bool damaged = false;
+    String source;  // path of the file last loaded; empty after reset
 
     MapFile(Scene::World* world, Game* game);
     ~MapFile();
 
-    // Replaces the world's contents with the map of the stream; always 0.
-    int load(FileStream& stream);
+    // Replaces the world's contents with the map of the stream; false (and
+    // damaged set) when the stream did not hold a whole map.
+    bool load(FileStream& stream);
     // baseName: the file name without ".map".
     void save(FileStream& stream, const String& pack, const String& baseName);
     // A new map with one terrain tile at (0, 0).

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "game/GameType.h"
 #include "game/MapFile.h"
+#include "train/VehicleViews.h"
 #include "scene/World.h"
 
 namespace {
@@ -49,7 +50,14 @@ bool ModeInputControl::cameraControl(int id, bool pressed) {
     }
     if (id >= 6 && id <= 14) {
         if (pressed && owner) {
-            owner->cameraMode = CameraMode(id - 5);
+            const CameraMode camera = CameraMode(id - 5);
+            // A camera number the followed vehicle does not define is skipped.
+            GameType* mode = owner->ownerMode();
+            Train* followed = mode ? mode->followedTrain : nullptr;
+            if (camera <= 7 && followed && VehicleViews::cameraPose &&
+                !VehicleViews::cameraPose(followed, camera, nullptr, nullptr, nullptr))
+                return true;
+            owner->cameraMode = camera;
             owner->applyCameraView();
         }
         return true;

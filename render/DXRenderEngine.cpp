@@ -79,11 +79,7 @@ void DXRenderEngine::setUpDevice() {
         presentParameters.vsync = false;
         DeviceCaps caps;
         direct3D->deviceCaps(0, &caps);
-        uint32_t quality = 0;
-        if (direct3D->checkMultiSample(0, 4, &quality)) {
-            presentParameters.multiSampleType = 4;
-            presentParameters.multiSampleQuality = quality ? quality - 1 : 0;
-        }
+        choosePresentation(direct3D, settings, presentParameters);
         bool fullscreenAsked = settings.fullscreen != 0;
         if (fullscreenAsked) {
             bool found = false;
@@ -146,6 +142,25 @@ void DXRenderEngine::setUpDevice() {
 
     for (size_t i = 0; i < children.size(); i++) children[i]->onDeviceReady();
     createSky();
+}
+
+void DXRenderEngine::choosePresentation(System* system, const RenderSettings& s, PresentParameters& p) {
+    // The settings' antialiasing (255: the most offered), stepped down to a
+    // sample count the adapter supports; 0 and 1 draw without multisampling.
+    // A software rasteriser draws without it: multisampling there costs more
+    // than the rest of the frame (see README).
+    p.multiSampleType = 0;
+    p.multiSampleQuality = 0;
+    p.maxAnisotropy = s.anisotropy;
+    DeviceCaps caps;
+    if (system->deviceCaps(0, &caps) && caps.softwareRasteriser) return;
+    for (uint32_t samples = 16; samples >= 2; samples /= 2) {
+        uint32_t quality = 0;
+        if (samples > s.antialiasing || !system->checkMultiSample(0, samples, &quality)) continue;
+        p.multiSampleType = samples;
+        p.multiSampleQuality = quality ? quality - 1 : 0;
+        break;
+    }
 }
 
 void DXRenderEngine::setProjection(uint32_t width, uint32_t height) {
@@ -230,7 +245,9 @@ bool DXRenderEngine::loopPass(int* exitCode) {
     }
     float dt = float(now - lastFrameTime);
     if (dt < 0.02f) {
-        sleepMs(20);
+        // Sleep out the rest of the frame interval.
+        int rest = int((0.02 - (now - lastFrameTime)) * 1000.0 + 0.999);
+        sleepMs(rest > 0 ? rest : 1);
         return true;
     }
     frame(dt);
@@ -243,7 +260,10 @@ void DXRenderEngine::frame(float dt) {
     for (size_t i = 0; i < children.size(); i++) children[i]->update(dt);
     statsEnd(0, 0);
     updateView();
-    if (!minimised) {
+    bool redraw = repaint;
+    for (size_t i = 0; i < children.size() && !redraw; i++) redraw = children[i]->needsRedraw();
+    if (!minimised && redraw) {
+        repaint = false;
         statsBegin(0, 2);
         for (size_t i = 0; i < children.size(); i++) children[i]->render();
         statsEnd(0, 2);
@@ -286,11 +306,23 @@ void DXRenderEngine::beginScene(int pass, bool clear) {
     const float sunPosition[4] = {sun.x, sun.y, sun.z, 1.0f};
     effect->setVector("camPos", camera);
     effect->setVector("sunPos", sunPosition);
-    if (clear) {
-        device->setRenderState(RenderState::ZWriteEnable, 0);
-        drawSky();
-        device->setRenderState(RenderState::ZWriteEnable, 1);
-    }
+    // The sky waits for the opaque geometry (drawBackground): it then shades
+    // only the pixels nothing else covers.
+    skyDue = clear;
+}
+
+void DXRenderEngine::drawBackground(int) {
+    if (!skyDue || !effect) return;
+    skyDue = false;
+    uint32_t cull = device->getRenderState(RenderState::CullMode);
+    uint32_t blend = device->getRenderState(RenderState::AlphaBlendEnable);
+    device->setRenderState(RenderState::CullMode, CullNone);
+    device->setRenderState(RenderState::AlphaBlendEnable, 0);
+    device->setRenderState(RenderState::ZWriteEnable, 0);
+    drawSky();
+    device->setRenderState(RenderState::ZWriteEnable, 1);
+    device->setRenderState(RenderState::AlphaBlendEnable, blend);
+    device->setRenderState(RenderState::CullMode, cull);
 }
 
 void DXRenderEngine::endScene(int) { device->endScene(); }

@@ -74,6 +74,9 @@ public:
 
     void beginScene(int pass, bool clear) override;
     void endScene(int pass) override;
+    // The sky of a cleared pass, at the far plane behind the opaque geometry.
+    void drawBackground(int pass) override;
+    bool skyDue = false;
 
     // run() in steps, for tests and benchmarks.
     void setUpDevice();
@@ -82,6 +85,10 @@ public:
     bool loopPass(int* exitCode);
     // Steps 4-9 of a pass whose dt is due: update, view, queue, 3D and 2D pass, present.
     void frame(float dt);
+    // Multisampling and the anisotropy limit the settings ask for, within what
+    // the system's adapter 0 offers.
+    static void choosePresentation(gpu::System* system, const RenderSettings& settings,
+                                   gpu::PresentParameters& parameters);
     // Clock of the previous frame (seconds of getTime).
     double lastFrameTime = 0.0;
 

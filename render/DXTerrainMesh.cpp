@@ -1,4 +1,7 @@
 #include "render/DXTerrainMesh.h"
+#include <algorithm>
+#include <utility>
+#include <vector>
 #include "render/TerrainBrush.h"
 #include "foundation/FileKey.h"
 #include "render/DXRenderEngine.h"
@@ -108,8 +111,20 @@ TerrainMesh* RenderEngine::createTerrainMesh(const int16_t tile[2], Scene::Terra
 }
 
 void RenderEngine::drawTerrainQueue() {
-    for (const TerrainDrawItem& item : terrainQueue)
-        if (item.mesh) item.mesh->draw();
+    // Nearest tile first, so the depth test spares the ground hidden behind nearer ground.
+    std::vector<std::pair<float, TerrainMesh*>> order;
+    order.reserve(terrainQueue.size());
+    for (const TerrainDrawItem& item : terrainQueue) {
+        if (!item.mesh) continue;
+        float dx = (float(item.mesh->tileX) + 0.5f) * TerrainMesh::TileSize - cameraPosition.x;
+        float dz = (float(item.mesh->tileZ) + 0.5f) * TerrainMesh::TileSize - cameraPosition.z;
+        order.push_back({dx * dx + dz * dz, item.mesh});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::pair<float, TerrainMesh*>& a, const std::pair<float, TerrainMesh*>& b) {
+                         return a.first < b.first;
+                     });
+    for (const auto& entry : order) entry.second->draw();
 }
 
 } // namespace Render

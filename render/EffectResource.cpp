@@ -10,6 +10,7 @@ namespace Render {
 static const char* const source = R"EFFECT(
 @int maxHWInstances 150
 @int maxConstantInstances 10
+@sampler tex0 anisotropic 16
 
 @common
 struct Material {
@@ -34,6 +35,10 @@ const vec3 lightDirection = vec3(-0.40824829, 0.81649658, 0.40824829);  // norma
 vec3 litDiffuse(vec3 normal) {
     return max(0.0, dot(normal, lightDirection)) * vec3(0.75, 0.75, 0.7) + vec3(0.4) + mat.emissive;
 }
+// The lit diffuse colour of a texel: rgb times colour times light, the texel's alpha.
+vec4 shade(vec4 texel, vec3 colour, vec3 normal) {
+    return vec4(texel.rgb * colour * litDiffuse(normalize(normal)), texel.a);
+}
 
 @vertex DiffuseM1
 in vec3 inPosition;
@@ -51,11 +56,9 @@ void main() {
 @fragment Diffuse
 in vec3 vNormal;
 in vec2 vTex;
-void main() {
-    vec4 texel = texture(tex0, vTex);
-    FragColor = vec4(texel.rgb * objColor * litDiffuse(normalize(vNormal)), texel.a);
-}
+void main() { FragColor = shade(texture(tex0, vTex), objColor, vNormal); }
 
+@alpha Diffuse tex0
 @technique RenderDiffuse_m1 DiffuseM1 Diffuse
 )EFFECT";
 

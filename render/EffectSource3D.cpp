@@ -7,6 +7,11 @@ namespace Render {
 // mat, tex0, lightDirection and litDiffuse, the vertex stage DiffuseM1, the
 // fragment stage Diffuse and the technique RenderDiffuse_m1.
 static const char* const source = R"EFFECT(
+@sampler tex1 linear 1
+@sampler tex2 anisotropic 16
+@sampler terrain_tex0 linear 16
+@sampler terrain_tex1 linear 16
+@sampler terrain_tex2 anisotropic 16
 @common
 uniform mat4 matWorld0[10];
 uniform mat4 matWorld1[10];
@@ -36,6 +41,9 @@ vec3 rowTransformNormal(vec3 n, vec4 r0, vec4 r1, vec4 r2) {
 vec2 transformTex(vec2 uv, mat3 m) {
     return (vec3(uv, 1.0) * m).xy;
 }
+// p times the blend of two matrices: b by w, a by 1 - w; normals by their upper 3 x 3.
+vec4 blendTwo(vec4 p, mat4 a, mat4 b, float w) { return (p * b) * w + (p * a) * (1.0 - w); }
+vec3 blendTwoNormal(vec3 n, mat4 a, mat4 b, float w) { return (n * mat3(b)) * w + (n * mat3(a)) * (1.0 - w); }
 
 @vertex DiffuseW1M2
 in vec3 inPosition;
@@ -45,11 +53,8 @@ in float inBlendWeight0;
 out vec3 vNormal;
 out vec2 vTex;
 void main() {
-    float w = inBlendWeight0;
-    vec4 p = vec4(inPosition, 1.0);
-    vec4 world = (p * matWorld[1]) * w + (p * matWorld[0]) * (1.0 - w);
-    gl_Position = world * matViewProj;
-    vNormal = (inNormal * mat3(matWorld[1])) * w + (inNormal * mat3(matWorld[0])) * (1.0 - w);
+    gl_Position = blendTwo(vec4(inPosition, 1.0), matWorld[0], matWorld[1], inBlendWeight0) * matViewProj;
+    vNormal = blendTwoNormal(inNormal, matWorld[0], matWorld[1], inBlendWeight0);
     vTex = transformTex(inTexCoord0, textureMat);
 }
 
@@ -63,10 +68,8 @@ out vec3 vNormal;
 out vec2 vTex;
 void main() {
     float w = inBlendWeight0 + inBlendWeight2;
-    vec4 p = vec4(inPosition, 1.0);
-    vec4 world = (p * matWorld[1]) * w + (p * matWorld[0]) * (1.0 - w);
-    gl_Position = world * matViewProj;
-    vNormal = (inNormal * mat3(matWorld[1])) * w + (inNormal * mat3(matWorld[0])) * (1.0 - w);
+    gl_Position = blendTwo(vec4(inPosition, 1.0), matWorld[0], matWorld[1], w) * matViewProj;
+    vNormal = blendTwoNormal(inNormal, matWorld[0], matWorld[1], w);
     vTex = transformTex(inTexCoord0, textureMat);
 }
 
@@ -197,10 +200,7 @@ void main() {
 in vec3 vNormal;
 in vec2 vTex;
 in vec3 vColor;
-void main() {
-    vec4 texel = texture(tex0, vTex);
-    FragColor = vec4(texel.rgb * vColor * litDiffuse(normalize(vNormal)), texel.a);
-}
+void main() { FragColor = shade(texture(tex0, vTex), vColor, vNormal); }
 
 @vertex Scroll
 in vec3 inPosition;
@@ -228,7 +228,7 @@ void main() {
     vec4 texel = texture(tex0, vTex);
     vec4 overlay = texture(tex2, vTex2);
     if (overlay.a > 0.5) texel = overlay;
-    FragColor = vec4(texel.rgb * objColor * litDiffuse(normalize(vNormal)), texel.a);
+    FragColor = shade(texel, objColor, vNormal);
 }
 
 @fragment Splitflap
@@ -247,8 +247,7 @@ void main() {
         if (y < 0.5) t.y += h;
         else if (y < splitflapanim) t.y = splitflapanimmid + h + (y - 0.5) / (splitflapanim - 0.5) * h / 2.0;
     }
-    vec4 texel = texture(tex0, t);
-    FragColor = vec4(texel.rgb * objColor * litDiffuse(normalize(vNormal)), texel.a);
+    FragColor = shade(texture(tex0, t), objColor, vNormal);
 }
 
 @vertex Terrain
@@ -285,7 +284,8 @@ in vec2 inTexCoord0;
 out vec2 vTex;
 out vec3 vPosition;
 void main() {
-    gl_Position = vec4(inPosition + camPos, 1.0) * matViewProj;
+    // At the far plane: drawn after the opaque geometry, it fills only what they left.
+    gl_Position = (vec4(inPosition + camPos, 1.0) * matViewProj).xyww;
     vTex = inTexCoord0;
     vPosition = inPosition;
 }
@@ -310,6 +310,11 @@ void main() {
     FragColor = vec4((1.0 - full - spot) * base + (full + spot) * sunColour, 1.0);
 }
 
+@alpha DiffuseI tex0
+@alpha Scroll tex0 tex2
+@alpha Splitflap tex0
+@alpha Terrain
+@alpha Sky
 @technique RenderDiffuse_w1_m2 DiffuseW1M2 Diffuse
 @technique RenderDiffuse_w3_m2 DiffuseW3M2 Diffuse
 @technique RenderDiffuse_m4 DiffuseM4 Diffuse

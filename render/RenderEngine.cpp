@@ -30,6 +30,7 @@ void RenderEngine::renderPass(int pass, bool clear) {
     int instances = 0, draws = 0;
     flushBatches(pass, &instances, &draws);
     drawTerrainQueue();
+    drawBackground(pass);
     statsBegin(0, 4);
     drawSortedItems(pass);
     statsEnd(0, 4);

@@ -84,6 +84,9 @@ public:
 
     virtual void beginScene(int pass, bool clear) {}
     virtual void endScene(int pass) {}
+    // After the opaque work of a pass, before the sorted draws: what stands
+    // behind everything (the sky), drawn only where nothing else was.
+    virtual void drawBackground(int pass) {}
 
     MeshBatch* getBatch(uint8_t index) { return index < 3 ? batches[index] : nullptr; }
     TerrainMesh* createTerrainMeshFor(const int16_t tile[2], Scene::TerrainTile** neighbours) {

@@ -71,12 +71,16 @@ int64_t RenderWindow::handleMessage(Platform::Window* handle, uint32_t message, 
         for (size_t i = 0; i < children.size(); i++) children[i]->onClose();
         postQuitMessage(0);
         return 0;
+    case WM_PAINT:
+        repaint = true;
+        return 0;
     case WM_MOVE:
         clientOrigin.x = int16_t(loWord(uint64_t(lParam)));
         clientOrigin.y = int16_t(hiWord(uint64_t(lParam)));
         return 0;
     case WM_ACTIVATE: {
         uint16_t m = hiWord(wParam), a = loWord(wParam);
+        repaint = true;
         if (m != 0) {
             minimised = true;
             for (size_t i = 0; i < children.size(); i++)

@@ -28,6 +28,9 @@ public:
     bool ctrl = false;
     uint8_t reserved = 0;
     bool minimised = false;
+    // Set when the window's contents were lost or resized (WM_PAINT): the next
+    // frame is drawn even when no child has anything new to show.
+    bool repaint = true;
 
     // Creates and shows the window (maximised). Throws the integer 1 after the
     // message box "Can't create window!" when no window can be made.

@@ -37,6 +37,9 @@ public:
     virtual void onMinimize() {}
     virtual void onDeactivate() {}
     virtual void onActivate() {}
+    // Whether the next frame would differ from the last one drawn; when no
+    // child needs it, the engine updates but neither draws nor presents.
+    virtual bool needsRedraw() { return true; }
 
     void setParent(RenderWindow* window);
     void setWindowFlag(uint8_t value);

@@ -55,10 +55,18 @@ void BaseObject::update(float dt) {
 void BaseObject::save(Stream& stream) {
     stream.writeValue<uint32_t>(id);
     meshState.write(stream);
-    stream.writeValue<uint16_t>((uint16_t)variables.size());
+    // A variable without a type holds nothing and is not read back (a look-up
+    // of a missing name leaves such an entry behind): it is not written.
+    uint16_t typed = 0;
+    for (const auto& entry : variables)
+        if (entry.second.type >= 1 && entry.second.type <= 5 && typed < 0xFFFF) ++typed;
+    stream.writeValue<uint16_t>(typed);
+    uint16_t written = 0;
     for (const auto& entry : variables) {
         const VariableValue& value = entry.second;
         uint8_t type = value.type;
+        if (type < 1 || type > 5 || written == typed) continue;
+        ++written;
         stream.writeValue<uint32_t>(entry.first);
         stream.writeValue<uint8_t>(type);
         switch (type) {

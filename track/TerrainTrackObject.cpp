@@ -153,7 +153,9 @@ void TerrainTrackObject::readRecord(Stream& stream, uint32_t version) {
     signal = nullptr;
     crossing = nullptr;
 
+    // 255 none, 254 a signal by name, 0..2 a cursor point; anything else is damage.
     uint8_t tag = readExact<uint8_t>(stream);
+    if (tag > 2 && tag < 254) throw StreamError{257};
     if (tag != 255) controlSystem = TrackObjectControl::firstSystem(world);
     if (tag == 254) {
         String name = readString(stream);

@@ -20,9 +20,20 @@ const size_t kMaxBranches = 255;  // the record's count is one byte
 
 TrackJoint::TrackJoint(uint32_t id_, uint32_t partnerId_) : partnerId(partnerId_), id(id_) {}
 
-TrackJoint::~TrackJoint() {
-    // Only a link that still points back here is ours to clear.
+TrackJoint::~TrackJoint() { unlink(); }
+
+void TrackJoint::unlink() {
     if (partner && partner->partner == this) partner->partner = nullptr;
+    partner = nullptr;
+}
+
+void TrackJoint::link(TrackJoint* other) {
+    if (partner != other) unlink();
+    if (other->partner != this) other->unlink();
+    partner = other;
+    partnerId = other->id;
+    other->partner = this;
+    other->partnerId = id;
 }
 
 TrackJoint* TrackJoint::read(Stream& stream, uint32_t version) {
@@ -78,13 +89,26 @@ void TrackJoint::resolve(World* world) {
 void TrackJoint::resolve(const std::function<TrackJoint*(uint32_t)>& findJoint,
                          const std::function<Track*(uint32_t)>& findTrack) {
     if (partnerId != 0) {
-        partner = findJoint(partnerId);
-        if (!partner) std::printf("Cannot find joint %d\n", int(partnerId));
+        TrackJoint* found = findJoint(partnerId);
+        if (!found) {
+            std::printf("Cannot find joint %d\n", int(partnerId));
+            unlink();
+        } else if (found == this || found->partnerId != id) {
+            // Links are kept two-way only: the partner clears ours when it goes.
+            std::printf("Joint %u names joint %u, which does not name it back\n", id, partnerId);
+            unlink();
+        } else {
+            link(found);
+        }
     }
     for (TrackBranch& b : branches) {
-        if (b.track) continue;
-        b.track = findTrack(b.trackId);
-        if (!b.track) std::printf("Cannot find track %d\n", int(b.trackId));
+        if (!b.track) {
+            b.track = findTrack(b.trackId);
+            if (!b.track) std::printf("Cannot find track %d\n", int(b.trackId));
+        }
+        // A piece read before the carrier of this joint found no joint by id.
+        if (b.track && b.end == 0 && !b.track->startJoint) b.track->startJoint = this;
+        if (b.track && b.end == 1 && !b.track->endJoint) b.track->endJoint = this;
     }
 }
 
@@ -122,10 +146,7 @@ void TrackJoint::autoConnect(const std::map<uint32_t, TrackJoint*>& joints) {
         TrackJoint* j = entry.second;
         if (!j || j == this) continue;
         if (j->matches(P, A, false)) {
-            partnerId = j->id;
-            partner = j;
-            j->partnerId = id;
-            j->partner = this;
+            link(j);
             return;
         }
     }

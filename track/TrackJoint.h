@@ -30,6 +30,11 @@ public:
     // Clears the partner's pointer to this joint.
     ~TrackJoint();
 
+    // Partners this joint and other both ways, first parting each from a
+    // previous partner; a link is always two-way.
+    void link(TrackJoint* other);
+    void unlink();
+
     // Reads one map record into a new joint; stream errors propagate.
     static TrackJoint* read(Stream& stream, uint32_t version);
     void write(Stream& stream);
@@ -37,7 +42,8 @@ public:
     // Appends {track, end} and points the piece's joint at this one.
     void addBranch(Track* track, uint8_t end);
 
-    // Binds the partner and the branches' pieces by id after loading.
+    // Binds the partner and the branches' pieces by id after loading. The
+    // partner is bound only when it names this joint back.
     void resolve(World* world);
     void resolve(const std::function<TrackJoint*(uint32_t)>& findJoint,
                  const std::function<Track*(uint32_t)>& findTrack);

@@ -238,8 +238,10 @@ uint16_t Control::cancelRouteAt(Block* block) {
 }
 
 uint16_t Control::cancelRoute(const String& from, const String& to) {
+    // A released route stays listed until the next tick; it is passed over
+    // so that a live route between the same blocks is the one cancelled.
     for (PathReservation* r : setRoutes)
-        if ((r->from == from && r->to == to) || (r->from == to && r->to == from)) {
+        if (!r->blocks.empty() && ((r->from == from && r->to == to) || (r->from == to && r->to == from))) {
             r->release();
             return 0;
         }

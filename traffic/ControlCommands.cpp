@@ -38,14 +38,7 @@ bool Control::executeCommand(const String& line) {
     const String& verb = w.back();
     if (w.size() == 3) {
         if (verb == "RWI") return setRoute(w[0], w[1]) == 0;
-        if (verb == "RWO") {
-            for (PathReservation* r : setRoutes)
-                if ((r->from == w[0] && r->to == w[1]) || (r->from == w[1] && r->to == w[0])) {
-                    r->release();
-                    return true;
-                }
-            return false;
-        }
+        if (verb == "RWO") return cancelRoute(w[0], w[1]) == 0;
         if (verb == "TWZ") return renumberTrain(w[0], w[1], true, String(), nullptr) == 0;
         return false;
     }

@@ -104,7 +104,7 @@ void JunctionGroupMode::update(float) {
                         call = a;
                         break;
                     }
-                if (call && clock < call->time - (uint32_t)start->timetableMargin) break;
+                if (call && clock + start->timetableMargin < call->time) break;
             }
             if (start->departureSignal && !start->departureSignal->departureRequest) break;
 

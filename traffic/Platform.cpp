@@ -65,7 +65,7 @@ void Platform::update(float dt) {
 
 ExpectedArrival* Platform::findCall(TrainRecord* record) const {
     for (ExpectedArrival* a : expected) {
-        if (a->time - 3600u > control->clock) break;
+        if (a->time > control->clock + 3600u) break;
         if (a->entry == record->entry) return a;
     }
     return nullptr;
@@ -93,8 +93,9 @@ void Platform::trainArrived(TrainRecord* record, bool quiet) {
     record->expectedArrival = call;
     if (!quiet && call->stops == 1) {
         const uint32_t clock = control->clock;
-        if (call->time - 30u > clock) released = 0;
-        countdown = (float)(call->time - clock);
+        if (call->time > clock + 30u) released = 0;
+        // A late arrival leaves nothing to count down.
+        countdown = call->time > clock ? (float)(call->time - clock) : 0.0f;
     }
     call->presentAt.insert(this);
     present.push_back(call);

@@ -219,9 +219,11 @@ SignalState* Signal::addStateFrom(const SignalState& t) {
     return addState(t.name, t.signalCode, t.trackCode, t.colour, t.minimumFree, t.minimumSet);
 }
 
-void SchematicLine::addPoint(int16_t dx, int16_t dy) {
-    if ((dx == 0 && dy == 0) || points.empty()) return;
+bool SchematicLine::addPoint(int16_t dx, int16_t dy) {
+    if (points.size() >= maxPoints) return false;
+    if ((dx == 0 && dy == 0) || points.empty()) return true;
     points.push_back(offsetPoint(points.back(), dx, dy));
+    return true;
 }
 
 void SchematicLine::remove() {

@@ -147,7 +147,7 @@ void Timetable::update(float) {
     }
 
     // Hand the run to the train waiting first in a block with a marker.
-    if (e->automatic && e->train && clock > e->time - 10u) {
+    if (e->automatic && e->train && clock + 10u > e->time) {
         TrainRecord* record = e->train;
         Block* block = record->block;
         if (block && block->firstTrain() == record && e->route) {

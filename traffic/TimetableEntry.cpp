@@ -180,9 +180,14 @@ void TimetableEntry::trainEnteredBlock(Block* entered, Block* from, bool quiet) 
     if (timetable) timetable->withdrawArrivals(this, platform);
     if (record->entry == this) record->entry = nullptr;
     // The run that follows this one, also when the train ran an entry
-    // ahead of the timetable's current one.
+    // ahead of the timetable's current one. Runs passed over that no train
+    // runs are never looked at again: their calls leave the boards.
     const uint32_t n = index + 1;
-    if (timetable && timetable->currentIndex < n) timetable->currentIndex = n;
+    if (timetable && timetable->currentIndex < n) {
+        for (uint32_t i = timetable->currentIndex; i < index && i < timetable->entries.size(); ++i)
+            if (!timetable->entries[i]->train) timetable->withdrawArrivals(timetable->entries[i], nullptr);
+        timetable->currentIndex = n;
+    }
     TimetableEntry* following = timetable && n < timetable->entries.size() ? timetable->entries[n] : nullptr;
 
     if (joinSplit) {

@@ -7,7 +7,7 @@
 namespace TrafficControl {
 
 void TrackCursor::place(BlockElement* e, uint8_t p) {
-    if (p == 2 && (!e || !e->junction)) p = 0;
+    if (p > 2 || (p == 2 && (!e || !e->junction))) p = 0;
     element = nextElement = e;
     block = nextBlock = e ? e->block : nullptr;
     point = p;

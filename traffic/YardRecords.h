@@ -69,6 +69,7 @@ struct YardDeparture {
     uint32_t time = 0;                // 0: never automatically
     uint8_t ai = 0;
     uint8_t departed = 0;
+    uint8_t cancelled = 0;            // shown as "Cancelled" on the yard board
     YardTrack* scheduledTrack = nullptr;
     YardTrack* assignedTrack = nullptr;
     int8_t direction = 0;
@@ -87,6 +88,7 @@ struct YardArrival {
     uint32_t time = 0;
     uint8_t ai = 0;
     uint8_t arrived = 0;
+    uint8_t cancelled = 0;            // shown as "Cancelled" on the yard board
     YardTrack* scheduledTrack = nullptr;
     YardTrack* assignedTrack = nullptr;
     int8_t direction = 0;

@@ -6,6 +6,7 @@
 #include "foundation/Stats.h"
 #include "train/Consist.h"
 #include "train/Train.h"
+#include "track/TrackSearch.h"
 #include "train/TrainCoupler.h"
 #include "train/TrainXML.h"
 
@@ -19,6 +20,40 @@ bool stillExists(Consist* c) { return Consist::all().count(c) != 0; }
 
 void setSpeeds(Consist& c, float v) {
     for (ConsistMember* m : c.members) m->vehicle->speed = v * m->direction;
+}
+
+// Metres a free leading coupler of the consist can still run this substep
+// before the network ends ahead of it; travel when nothing ends that soon.
+float roomBeforeTrackEnd(const Consist& c, float travel) {
+    float room = travel;
+    for (const ConsistMember* m : c.members) {
+        const Train* t = m->vehicle;
+        if (t->speed == 0.0f) continue;
+        const TrainCoupler* lead = t->couplers[t->speed > 0.0f ? 1 : 0];  // positive speed runs towards end 1
+        if (!lead || lead->coupledVehicle) continue;
+        if (!lead->trackPosition.track) return 0.0f;  // already standing over the end
+        TrackSearchFilter filter;
+        filter.insert(TrackSearchQuery::endOfTrack(travel));
+        std::vector<TrackSearchResult> hits;
+        lead->trackPosition.search(t->speed > 0.0f ? 1 : -1, filter, hits);
+        for (const TrackSearchResult& hit : hits)
+            if (hit.endOfTrack && hit.distance < room) room = std::fmax(hit.distance, 0.0f);
+    }
+    return room;
+}
+
+// A consist never runs off an open end of the network: it runs up to the
+// end this substep and stands there (true); its speed is then 0 after the move.
+bool limitToTrackEnd(Consist& c, float dt) {
+    if (c.members.empty() || !(dt > 0.0f)) return false;
+    const ConsistMember* first = c.members.front();
+    const float v = first->direction * first->vehicle->speed;
+    const float travel = std::fabs(v) * dt;
+    if (travel == 0.0f) return false;
+    const float room = roomBeforeTrackEnd(c, travel);
+    if (room >= travel) return false;
+    setSpeeds(c, v * (room / travel));
+    return true;
 }
 
 } // namespace
@@ -43,8 +78,17 @@ void updateAllConsists(float dt) {
     for (TrainCoupler* coupler : decoupleRequests) coupler->decouple();
 
     std::list<CouplerContact> contacts;
+    std::vector<Consist*> atTrackEnd;
+    for (Consist* c : snapshot())
+        if (limitToTrackEnd(*c, dt)) atTrackEnd.push_back(c);
     for (Consist* c : snapshot())
         for (ConsistMember* m : c->members) m->vehicle->moveAlongTrack(dt, contacts);
+    for (Consist* c : atTrackEnd)
+        if (stillExists(c))
+            for (ConsistMember* m : c->members) {
+                m->vehicle->speed = 0.0f;
+                m->vehicle->acceleration = 0.0f;
+            }
     for (CouplerContact& contact : contacts) {
         if (contact.other) TrainCoupler::couple(contact.coupler, contact.other, contact.overlap);
         else if (contact.object.isAlive()) TrainCoupler::hitObject(contact.coupler, contact.object, contact.overlap);

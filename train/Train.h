@@ -67,9 +67,13 @@ public:
     uint8_t impactHeld = 0;
     float sway = 0, swayTimer = 0;
     uint8_t cabActive = 0;
-    // Equipment the user switched off in the consist list: bit 0 pantograph,
-    // 1 power, 2 traction, 3 brakes, 4 doors.
+    // Equipment the user switched off in the consist list, a set of the
+    // bits below. Pantographs off stay lowered and collect nothing; power off
+    // leaves the vehicle without any supply; traction off gives no traction
+    // force (the dynamic brake stays); brakes off give no air or track brake
+    // force; doors off are neither unlocked nor opened.
     uint8_t disabledEquipment = 0;
+    static constexpr uint8_t PantographOff = 1, PowerOff = 2, TractionOff = 4, BrakesOff = 8, DoorsOff = 16;
 
     // Registers with the world under `id` and forms a consist of its own.
     Train(uint32_t id, Scene::World* world, Game* game, const TrainXML* definition, TrackPosition position,

@@ -13,6 +13,7 @@ struct TrainCameraDef {
     uint8_t bogie = 255;  // 255: none
     uint8_t cab = 255;    // 255: none
     uint8_t cabview = 0;  // shows the cab's interior view
+    uint8_t defined = 0;  // named by a camera element; an empty slot is no camera
     uint32_t type = TRAINCAMERA_FIXED;
     Vector3D position;  // metres
     Vector3D rotation;  // radians

@@ -32,16 +32,20 @@ void Train::sendTrainLine(int signal, const void* value, Train* from) {
     case TRAINLINE_SECONDARY_BRAKE: secondaryBrakeDemand = *static_cast<const float*>(value); break;
     case TRAINLINE_EMERGENCY: emergency = *static_cast<const bool*>(value) ? 1 : 0; break;
     case TRAINLINE_UNLOCK_LEFT:
-        for (TrainDoor* d : leftDoors) d->unlock();
+        if (!(disabledEquipment & DoorsOff))
+            for (TrainDoor* d : leftDoors) d->unlock();
         break;
     case TRAINLINE_OPEN_LEFT:
-        for (TrainDoor* d : leftDoors) d->open(false);
+        if (!(disabledEquipment & DoorsOff))
+            for (TrainDoor* d : leftDoors) d->open(false);
         break;
     case TRAINLINE_UNLOCK_RIGHT:
-        for (TrainDoor* d : rightDoors) d->unlock();
+        if (!(disabledEquipment & DoorsOff))
+            for (TrainDoor* d : rightDoors) d->unlock();
         break;
     case TRAINLINE_OPEN_RIGHT:
-        for (TrainDoor* d : rightDoors) d->open(false);
+        if (!(disabledEquipment & DoorsOff))
+            for (TrainDoor* d : rightDoors) d->open(false);
         break;
     case TRAINLINE_LOCK_DOORS:
         for (TrainDoor* d : leftDoors) d->lock();
@@ -58,7 +62,8 @@ void Train::sendTrainLine(int signal, const void* value, Train* from) {
         for (TrainBogie* b : bogies) b->shoesRaised = 0;
         break;
     case TRAINLINE_PANTOGRAPHS_RAISE:
-        for (TrainPantograph* p : pantographs) p->raise();
+        if (!(disabledEquipment & PantographOff))
+            for (TrainPantograph* p : pantographs) p->raise();
         break;
     case TRAINLINE_PANTOGRAPHS_LOWER:
         if (!pantographs.empty() && !sounds.empty() && pantographs[0]->inContact()) {

@@ -14,7 +14,8 @@
 
 const TrainCameraDef* Train::getCameraView(int n) const {
     if (!definition || n < 1 || size_t(n) > definition->cameras.size()) return nullptr;
-    return &definition->cameras[size_t(n) - 1];
+    const TrainCameraDef& camera = definition->cameras[size_t(n) - 1];
+    return camera.defined ? &camera : nullptr;
 }
 
 bool Train::getCameraPose(int n, Vector3D* position, float angles[3]) {
@@ -95,7 +96,7 @@ void Train::setCabSwitchedOn(uint8_t cab, bool on, uint8_t protectionEnabled) {
 
 void Train::setDoors(uint8_t side, bool open, bool unlock) {
     std::list<TrainDoor*>* doors = side == 254 ? &leftDoors : side == 253 ? &rightDoors : nullptr;
-    if (!doors) return;
+    if (!doors || (disabledEquipment & DoorsOff)) return;
     for (TrainDoor* d : *doors) {
         if (!d) continue;
         if (open) d->open(false);

@@ -94,6 +94,9 @@ void Train::updateControls(float dt, std::list<TrainCoupler*>& decoupleRequests)
     const TrainXML& d = *definition;
     for (TrainCab* cab : cabs)
         if (cab) cab->updateControls(dt, decoupleRequests);
+    if (disabledEquipment & PantographOff)
+        for (TrainPantograph* p : pantographs)
+            if (p->raised) p->lower();
 
     if (d.compressorSpeed > 0.0f) {
         if (!compressorRunning && !(mainReservoir > d.mainReservoirPressureMin)) compressorRunning = 1;
@@ -169,13 +172,17 @@ void Train::computeForces(float) {
 
     supplyAvailable = 0;
     float p1 = 0.0f, p2 = 0.0f;
+    const bool powerOff = (disabledEquipment & PowerOff) != 0;
+    const bool pantographsOff = (disabledEquipment & PantographOff) != 0;
     for (const TrainPowerDef& p : d.powerSupplies) {
+        if (powerOff) break;
         switch (p.type) {
         case TRAINPOWER_ELECTRIC: {
             bool usable = false;
             if (p.shoes)
                 for (TrainBogie* b : bogies) usable = usable || b->thirdRailContact;
-            for (TrainPantograph* pan : pantographs) usable = usable || pan->inContact();
+            if (!pantographsOff)
+                for (TrainPantograph* pan : pantographs) usable = usable || pan->inContact();
             if (usable) {
                 p1 = std::fmax(p1, p.power);
                 supplyAvailable = 1;
@@ -202,8 +209,10 @@ void Train::computeForces(float) {
     } else if (d.engineType == TRAINENGINE_DIESEL && p2 > 0.0f) {
         tractionForce = direction * powerLevel * d.enginePower * p2 / s;
     }
+    if (disabledEquipment & TractionOff) tractionForce = 0.0f;
     dynamicBrakeForce = std::fmin(dynamicBrakeLevel * d.dynBrakePower / s, d.dynBrakeMaxForce);
     dynamicDecelerationLimit = dynamicBrakeLevel * d.dynBrakeMaxDecel;
-    airBrakeForce = airBrakeLevel * d.airBrakeForce;
-    resistanceForce += trackBrakeLevel * d.trackBrakeForce;
+    const bool brakesOff = (disabledEquipment & BrakesOff) != 0;
+    airBrakeForce = brakesOff ? 0.0f : airBrakeLevel * d.airBrakeForce;
+    if (!brakesOff) resistanceForce += trackBrakeLevel * d.trackBrakeForce;
 }

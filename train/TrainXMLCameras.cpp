@@ -29,6 +29,7 @@ int trainSoundCode(const String& name) {
 
 TrainCameraDef TrainXML::readCamera(const XMLNode& element) {
     TrainCameraDef camera;
+    camera.defined = 1;
     camera.name = element.getAttribute("name");
     camera.car = (uint8_t)attrUInt(element, "car");
     if (!element.getAttribute("cab").empty()) camera.cab = (uint8_t)attrUInt(element, "cab");

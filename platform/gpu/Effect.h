@@ -9,6 +9,15 @@
 //   @fragment <name>        a fragment stage
 //   @technique <name> <vertex> <fragment>
 //   @int <name> <value>     an integer constant the program reads (getInt)
+//   @sampler <name> <filter> <maxAnisotropy>
+//                           the sampler state of a texture parameter: filter
+//                           point, linear (trilinear) or anisotropic, the
+//                           anisotropy capped by the device's limit; without
+//                           one a texture is sampled trilinear
+//   @alpha <fragment> [<texture> ...]
+//                           the stage's alpha is 1 or the alpha of one of the
+//                           textures: while the alpha test cannot fail for
+//                           the bound textures it is left out of the program
 // Stages write gl_Position as Direct3D would (depth 0..1) and the fragment
 // colour to "FragColor"; the device maps depth, flips render targets and applies
 // the alpha test around them. Matrices arrive as sent (row-major, row vectors):

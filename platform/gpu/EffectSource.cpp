@@ -1,4 +1,5 @@
 #include "platform/gpu/EffectSource.h"
+#include "platform/gpu/GpuTypes.h"
 #include <cstdlib>
 #include <sstream>
 
@@ -18,6 +19,8 @@ bool EffectSource::parse(const char* source, std::string* error) {
     fragmentStages.clear();
     techniques.clear();
     constants.clear();
+    samplers.clear();
+    alphaSources.clear();
     stageLines.clear();
     auto fail = [&](int line, const std::string& text) {
         if (error) *error = "effect(" + std::to_string(line) + "): " + text;
@@ -64,6 +67,21 @@ bool EffectSource::parse(const char* source, std::string* error) {
             long v = std::strtol(w[2].c_str(), &tail, 0);
             if (!tail || *tail) return fail(lineNumber, "bad integer " + w[2]);
             constants[w[1]] = int32_t(v);
+            section = nullptr;
+        } else if (kind == "@alpha" && w.size() >= 2) {
+            alphaSources[w[1]].assign(w.begin() + 2, w.end());
+            section = nullptr;
+        } else if (kind == "@sampler" && w.size() == 4) {
+            Sampler sampler;
+            if (w[2] == "point") sampler.filter = FilterPoint;
+            else if (w[2] == "linear") sampler.filter = FilterLinear;
+            else if (w[2] == "anisotropic") sampler.filter = FilterAnisotropic;
+            else return fail(lineNumber, "bad filter " + w[2]);
+            char* tail = nullptr;
+            long a = std::strtol(w[3].c_str(), &tail, 10);
+            if (!tail || *tail || a < 1 || a > 16) return fail(lineNumber, "bad anisotropy " + w[3]);
+            sampler.maxAnisotropy = uint32_t(a);
+            samplers[w[1]] = sampler;
             section = nullptr;
         } else {
             return fail(lineNumber, "bad section line: " + line.substr(first));

@@ -16,6 +16,15 @@ struct EffectSource {
     std::map<std::string, std::string> fragmentStages;
     std::vector<Technique> techniques;
     std::map<std::string, int32_t> constants;
+    // Sampler states by texture parameter name.
+    struct Sampler {
+        uint32_t filter = 0;         // FilterPoint, FilterLinear or FilterAnisotropic
+        uint32_t maxAnisotropy = 1;
+    };
+    std::map<std::string, Sampler> samplers;
+    // Fragment stages whose output alpha is 1 or the alpha sampled from one
+    // of the listed textures (none: always 1).
+    std::map<std::string, std::vector<std::string>> alphaSources;
     // First line of common/stage code in the source, for messages.
     std::map<std::string, int> stageLines;
 

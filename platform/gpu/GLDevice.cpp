@@ -1,5 +1,6 @@
 #include "platform/gpu/GLDevice.h"
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "platform/gpu/GLEffect.h"
@@ -27,6 +28,9 @@ static const char* fragmentPrelude =
     "layout(location = 0) out vec4 FragColor;\n"
     "uniform int orvane_alphaFunc;\n"
     "uniform float orvane_alphaRef;\n";
+static const char* fragmentWrapperUntested =
+    "\n#undef main\n"
+    "void main() { orvane_userMain(); }\n";
 static const char* fragmentWrapper =
     "\n#undef main\n"
     "void main() {\n"
@@ -60,9 +64,11 @@ static GLuint compileStage(GLenum kind, const std::string& source, std::string* 
     return shader;
 }
 
-bool buildProgram(const std::string& vertex, const std::string& fragment, GLProgram* out, std::string* log) {
+bool buildProgram(const std::string& vertex, const std::string& fragment, GLProgram* out, std::string* log,
+                  bool alphaTest) {
     std::string v = std::string(vertexPrelude) + "#define main orvane_userMain\n" + vertex + vertexWrapper;
-    std::string f = std::string(fragmentPrelude) + "#define main orvane_userMain\n" + fragment + fragmentWrapper;
+    std::string f = std::string(fragmentPrelude) + "#define main orvane_userMain\n" + fragment +
+                    (alphaTest ? fragmentWrapper : fragmentWrapperUntested);
     GLuint vs = compileStage(GL_VERTEX_SHADER, v, log);
     GLuint fs = vs ? compileStage(GL_FRAGMENT_SHADER, f, log) : 0;
     if (!vs || !fs) {
@@ -249,6 +255,52 @@ GLTexture::GLTexture(uint32_t width, uint32_t height, uint32_t levels_, uint32_t
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     surfaces.assign(levels, nullptr);
+    levelMinAlpha.assign(levels, format == Format::X8R8G8B8 ? 255 : 0);
+    lowestAlpha = format == Format::X8R8G8B8 ? 255 : 0;
+}
+
+// The lowest alpha a level's data can give when sampled (DXT: per block, the
+// lowest of the values the block's indices pick, conservatively).
+static uint8_t lowestAlphaOf(Format format, const uint8_t* data, size_t size) {
+    uint8_t low = 255;
+    switch (format) {
+    case Format::X8R8G8B8: return 255;
+    case Format::A8R8G8B8:
+    case Format::A8B8G8R8:
+        for (size_t i = 3; i < size && low; i += 4) low = data[i] < low ? data[i] : low;
+        return low;
+    case Format::DXT1:
+        for (size_t b = 0; b + 8 <= size; b += 8) {
+            uint16_t c0 = uint16_t(data[b] | data[b + 1] << 8), c1 = uint16_t(data[b + 2] | data[b + 3] << 8);
+            if (c0 > c1) continue;
+            for (int i = 0; i < 4; i++)
+                for (int k = 0; k < 8; k += 2)
+                    if (((data[b + 4 + i] >> k) & 3) == 3) return 0;
+        }
+        return 255;
+    case Format::DXT3:
+        for (size_t b = 0; b + 16 <= size && low; b += 16)
+            for (int i = 0; i < 8; i++) {
+                uint8_t a = uint8_t(std::min(data[b + i] & 0x0F, data[b + i] >> 4) * 17);
+                low = a < low ? a : low;
+            }
+        return low;
+    case Format::DXT5:
+        for (size_t b = 0; b + 16 <= size && low; b += 16) {
+            uint8_t a0 = data[b], a1 = data[b + 1];
+            uint8_t least = a0 < a1 ? a0 : a1;
+            if (a0 <= a1) {
+                // Six-value blocks can also pick 0 (index 6) and 255 (index 7).
+                uint64_t bits = 0;
+                for (int i = 0; i < 6; i++) bits |= uint64_t(data[b + 2 + i]) << (8 * i);
+                for (int i = 0; i < 16; i++)
+                    if (((bits >> (3 * i)) & 7) == 6) least = 0;
+            }
+            low = least < low ? least : low;
+        }
+        return low;
+    default: return 0;
+    }
 }
 
 GLTexture::~GLTexture() {
@@ -270,6 +322,10 @@ bool GLTexture::upload(uint32_t level, const void* data, size_t size) {
                         source, GL_UNSIGNED_BYTE, data);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (!(usageFlags & UsageRenderTarget)) {
+        levelMinAlpha[level] = lowestAlphaOf(fmt, static_cast<const uint8_t*>(data), levelBytes(level));
+        lowestAlpha = *std::min_element(levelMinAlpha.begin(), levelMinAlpha.end());
+    }
     return true;
 }
 
@@ -324,17 +380,62 @@ GLDevice::GLDevice(SDL_Window* window_, void* context_, const PresentParameters&
     glSamplerParameteri(effectSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(effectSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(effectSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    if (deviceCaps.anisotropicFilter)
-        glSamplerParameterf(effectSampler, GL_MAX_ANISOTROPY_VALUE, float(deviceCaps.maxAnisotropy));
     std::string log;
     if (!buildProgram(fixedVertex, fixedFragment, &fixedFunction, &log))
         std::fprintf(stderr, "Fixed-function program failed:\n%s\n", log.c_str());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     SDL_GL_SetSwapInterval(p.vsync ? 1 : 0);
+    if (window && p.multiSampleType > 1) sizeMultisampleTarget(p.backBufferWidth, p.backBufferHeight);
+}
+
+void GLDevice::sizeMultisampleTarget(uint32_t width, uint32_t height) {
+    if (msFramebuffer && width == msWidth && height == msHeight) return;
+    GLsizei samples = GLsizei(parameters.multiSampleType);
+    if (!msFramebuffer) {
+        glGenFramebuffers(1, &msFramebuffer);
+        glGenRenderbuffers(1, &msColour);
+        glGenRenderbuffers(1, &msDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, msColour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, GLsizei(width), GLsizei(height));
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+    glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        // Draw without multisampling rather than into nothing.
+        std::fprintf(stderr, "Multisampled back buffer not available; drawing without antialiasing\n");
+        glDeleteFramebuffers(1, &msFramebuffer);
+        glDeleteRenderbuffers(1, &msColour);
+        glDeleteRenderbuffers(1, &msDepth);
+        msFramebuffer = msColour = msDepth = 0;
+        parameters.multiSampleType = 0;
+        return;
+    }
+    msWidth = width;
+    msHeight = height;
+}
+
+void GLDevice::resolveMultisample() {
+    if (!msFramebuffer) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, GLint(msWidth), GLint(msHeight), 0, 0, GLint(msWidth), GLint(msHeight),
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 GLDevice::~GLDevice() {
+    if (msFramebuffer) {
+        glDeleteFramebuffers(1, &msFramebuffer);
+        glDeleteRenderbuffers(1, &msColour);
+        glDeleteRenderbuffers(1, &msDepth);
+    }
     if (fixedFunction.id) glDeleteProgram(fixedFunction.id);
     glDeleteSamplers(GLsizei(MaxStages), stageSamplers);
     glDeleteSamplers(1, &effectSampler);
@@ -390,12 +491,14 @@ int32_t GLDevice::beginScene() {
     if (w > 0 && h > 0 && (uint32_t(w) != backBufferSurface.width() || uint32_t(h) != backBufferSurface.height())) {
         backBufferSurface = GLSurface(uint32_t(w), uint32_t(h), nullptr, 0, false);
     }
+    if (msFramebuffer) sizeMultisampleTarget(backBufferSurface.width(), backBufferSurface.height());
     return Ok;
 }
 
 int32_t GLDevice::endScene() { return Ok; }
 
 int32_t GLDevice::present() {
+    resolveMultisample();
     if (window) SDL_GL_SwapWindow(window);
     else glFlush();
     return Ok;
@@ -404,7 +507,7 @@ int32_t GLDevice::present() {
 void GLDevice::bindTarget() {
     GLSurface* target = static_cast<GLSurface*>(renderTarget);
     if (!flipped()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
         GLuint depth = 0;
@@ -464,6 +567,7 @@ std::vector<uint8_t> GLDevice::readPixels(uint32_t* width, uint32_t* height) {
     bindTarget();
     uint32_t w = renderTarget->width(), h = renderTarget->height();
     std::vector<uint8_t> pixels(size_t(w) * h * 4);
+    if (!flipped() && msFramebuffer) resolveMultisample();
     if (!flipped()) glReadBuffer(GL_BACK);
     glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     if (!flipped()) {
@@ -572,7 +676,21 @@ void GLDevice::applyStates() {
     }
 }
 
+bool GLDevice::alphaTestPasses(uint8_t alpha) const {
+    const uint32_t* rs = renderStates;
+    if (!rs[uint32_t(RenderState::AlphaTestEnable)]) return true;
+    uint32_t ref = rs[uint32_t(RenderState::AlphaRef)] & 0xFF;
+    switch (rs[uint32_t(RenderState::AlphaFunc)]) {
+    case CmpAlways: return true;
+    case CmpGreaterEqual: return alpha >= ref;
+    case CmpGreater: return alpha > ref;
+    case CmpNotEqual: return alpha == 255 && ref != 255;
+    default: return false;
+    }
+}
+
 GLProgram* GLDevice::prepareDraw() {
+    if (effectProgram && activeEffect) activeEffect->chooseVariant();
     GLProgram* program = effectProgram ? effectProgram : &fixedFunction;
     if (!program->id) return nullptr;
     bindTarget();
@@ -622,11 +740,26 @@ GLProgram* GLDevice::prepareDraw() {
     return program;
 }
 
-void GLDevice::bindEffectTexture(GLuint unit, Texture* texture) {
+void GLDevice::bindEffectTexture(GLuint unit, Texture* texture, GLuint sampler) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture ? static_cast<GLTexture*>(texture)->id : 0);
-    glBindSampler(unit, effectSampler);
+    glBindSampler(unit, sampler ? sampler : effectSampler);
     glActiveTexture(GL_TEXTURE0);
+}
+
+GLuint GLDevice::makeSampler(uint32_t filter, uint32_t maxAnisotropy) {
+    GLuint s = 0;
+    glGenSamplers(1, &s);
+    bool point = filter == FilterPoint;
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    uint32_t a = filter == FilterAnisotropic ? maxAnisotropy : 1;
+    if (a > parameters.maxAnisotropy) a = parameters.maxAnisotropy;
+    if (a > deviceCaps.maxAnisotropy) a = deviceCaps.maxAnisotropy;
+    if (deviceCaps.anisotropicFilter && a > 1) glSamplerParameterf(s, GL_MAX_ANISOTROPY_VALUE, float(a));
+    return s;
 }
 
 bool GLDevice::bindInputs(GLProgram& program, GLuint stream0, uint32_t stream0Stride, uint32_t* instances) {

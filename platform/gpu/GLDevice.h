@@ -11,6 +11,7 @@ struct SDL_Window;
 namespace gpu {
 
 class GLDevice;
+class GLEffect;
 
 // A linked program and where its inputs and device uniforms are.
 struct GLProgram {
@@ -26,7 +27,10 @@ struct GLProgram {
 // Compiles vertex and fragment stage sources (without the version line) into
 // a program, wrapping the stages so that depth, render-target flips and the
 // alpha test follow the device. False with the compiler's log on failure.
-bool buildProgram(const std::string& vertex, const std::string& fragment, GLProgram* out, std::string* log);
+// Without alphaTest the fragment stage never discards (for draws whose alpha
+// is known to pass), which lets the rasteriser test depth before shading.
+bool buildProgram(const std::string& vertex, const std::string& fragment, GLProgram* out, std::string* log,
+                  bool alphaTest = true);
 
 class GLVertexBuffer : public VertexBuffer {
 public:
@@ -84,8 +88,13 @@ public:
     void unlockLevel(uint32_t level) override;
     Surface* surface(uint32_t level) override;
     GLuint id = 0;
+    // The lowest alpha of any pixel of any level (255 for X8R8G8B8); 0 until
+    // every level was uploaded, and for render targets.
+    uint8_t minAlpha() const { return lowestAlpha; }
 
 private:
+    std::vector<uint8_t> levelMinAlpha;
+    uint8_t lowestAlpha = 0;
     std::vector<uint8_t> lockBuffer;
     std::vector<GLSurface*> surfaces;
 };
@@ -140,8 +149,16 @@ public:
 
     // Set by an effect between beginPass and endPass; null = fixed function.
     GLProgram* effectProgram = nullptr;
-    // Binds a texture of an effect to a unit with the effect's sampling.
-    void bindEffectTexture(GLuint unit, Texture* texture);
+    // The effect in its pass; asked before each draw to use the program
+    // variant that fits the alpha test at that moment.
+    GLEffect* activeEffect = nullptr;
+    // Whether the alpha test as set now passes every fragment of the given alpha.
+    bool alphaTestPasses(uint8_t alpha) const;
+    // Binds a texture to an effect's unit with the sampler object (0: trilinear, wrapping).
+    void bindEffectTexture(GLuint unit, Texture* texture, GLuint sampler = 0);
+    // A wrapping sampler object of the filter (FilterPoint, FilterLinear,
+    // FilterAnisotropic), its anisotropy capped by the device and the presentation.
+    GLuint makeSampler(uint32_t filter, uint32_t maxAnisotropy);
     // Unit numbers below this are left to effects; fixed function uses unit 0.
     GLuint effectSampler = 0;
 
@@ -157,6 +174,12 @@ private:
     GLuint stageSamplers[MaxStages] = {};
     GLProgram fixedFunction;
     uint32_t enabledAttributes = 0;  // bit per attribute location
+    // With multisampling the back buffer is drawn in this framebuffer and
+    // resolved into the window's at present (and before a read-back).
+    GLuint msFramebuffer = 0, msColour = 0, msDepth = 0;
+    uint32_t msWidth = 0, msHeight = 0;
+    void sizeMultisampleTarget(uint32_t width, uint32_t height);
+    void resolveMultisample();
     bool flipped() const { return renderTarget != &backBufferSurface; }
     void bindTarget();
     void applyStates();

@@ -14,45 +14,23 @@ GLEffect::GLEffect(GLDevice* device_, EffectSource source_) : device(device_), s
 
 GLEffect* GLEffect::create(GLDevice* device, EffectSource source, std::string* error) {
     GLEffect* effect = new GLEffect(device, std::move(source));
-    GLint unitsAvailable = 16;
-    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &unitsAvailable);
+    for (const auto& named : effect->source.samplers)
+        effect->samplerObjects[named.first] = device->makeSampler(named.second.filter, named.second.maxAnisotropy);
     for (const EffectSource::Technique& t : effect->source.techniques) {
         Program p;
         p.technique = t.name;
-        std::string log;
-        const std::string& common = effect->source.common;
-        if (!buildProgram(common + effect->source.vertexStages[t.vertex], common + effect->source.fragmentStages[t.fragment],
-                          &p.program, &log)) {
-            if (error) *error = "technique " + t.name + ":\n" + log;
+        if (!effect->buildVariant(t, true, &p.tested, error)) {
             delete effect;
             return nullptr;
         }
-        GLint count = 0;
-        glGetProgramiv(p.program.id, GL_ACTIVE_UNIFORMS, &count);
-        GLint unit = 1;
-        for (GLint i = 0; i < count; i++) {
-            char name[256];
-            GLsizei length = 0;
-            GLint size = 0;
-            GLenum type = 0;
-            glGetActiveUniform(p.program.id, GLuint(i), sizeof(name), &length, &size, &type, name);
-            std::string n(name, size_t(length));
-            if (n.compare(0, 7, "orvane_") == 0) continue;
-            Uniform u;
-            u.type = type;
-            u.size = size;
-            u.unit = -1;
-            bool array = n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0;
-            if (array) n.resize(n.size() - 3);
-            u.name = n;
-            u.location = glGetUniformLocation(p.program.id, array ? (n + "[0]").c_str() : n.c_str());
-            if (array)
-                for (GLint e = 0; e < size; e++) {
-                    u.elementNames.push_back(n + "[" + std::to_string(e) + "]");
-                    u.elementLocations.push_back(glGetUniformLocation(p.program.id, u.elementNames.back().c_str()));
-                }
-            if (type == GL_SAMPLER_2D && unit < unitsAvailable) u.unit = unit++;
-            p.uniforms.push_back(u);
+        auto alpha = effect->source.alphaSources.find(t.fragment);
+        if (alpha != effect->source.alphaSources.end()) {
+            p.alphaTextures = alpha->second;
+            if (!effect->buildVariant(t, false, &p.untested, error)) {
+                glDeleteProgram(p.tested.program.id);
+                delete effect;
+                return nullptr;
+            }
         }
         effect->programs.push_back(std::move(p));
     }
@@ -60,12 +38,60 @@ GLEffect* GLEffect::create(GLDevice* device, EffectSource source, std::string* e
     return effect;
 }
 
-GLEffect::~GLEffect() {
-    if (device->effectProgram) {
-        for (Program& p : programs)
-            if (device->effectProgram == &p.program) device->effectProgram = nullptr;
+bool GLEffect::buildVariant(const EffectSource::Technique& t, bool alphaTest, Variant* out, std::string* error) {
+    GLint unitsAvailable = 16;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &unitsAvailable);
+    std::string log;
+    const std::string& common = source.common;
+    if (!buildProgram(common + source.vertexStages[t.vertex], common + source.fragmentStages[t.fragment], &out->program,
+                      &log, alphaTest)) {
+        if (error) *error = "technique " + t.name + ":\n" + log;
+        return false;
     }
-    for (Program& p : programs) glDeleteProgram(p.program.id);
+    GLint count = 0;
+    glGetProgramiv(out->program.id, GL_ACTIVE_UNIFORMS, &count);
+    GLint unit = 1;
+    for (GLint i = 0; i < count; i++) {
+        char name[256];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(out->program.id, GLuint(i), sizeof(name), &length, &size, &type, name);
+        std::string n(name, size_t(length));
+        if (n.compare(0, 7, "orvane_") == 0) continue;
+        Uniform u;
+        u.type = type;
+        u.size = size;
+        u.unit = -1;
+        bool array = n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0;
+        if (array) n.resize(n.size() - 3);
+        u.name = n;
+        u.location = glGetUniformLocation(out->program.id, array ? (n + "[0]").c_str() : n.c_str());
+        if (array)
+            for (GLint e = 0; e < size; e++) {
+                u.elementNames.push_back(n + "[" + std::to_string(e) + "]");
+                u.elementLocations.push_back(glGetUniformLocation(out->program.id, u.elementNames.back().c_str()));
+            }
+        if (type == GL_SAMPLER_2D && unit < unitsAvailable) {
+            u.unit = unit++;
+            auto named = samplerObjects.find(n);
+            if (named != samplerObjects.end()) u.sampler = named->second;
+        }
+        out->uniforms.push_back(u);
+    }
+    return true;
+}
+
+GLEffect::~GLEffect() {
+    if (device->activeEffect == this) {
+        device->activeEffect = nullptr;
+        device->effectProgram = nullptr;
+    }
+    for (Program& p : programs) {
+        glDeleteProgram(p.tested.program.id);
+        if (p.untested.program.id) glDeleteProgram(p.untested.program.id);
+    }
+    for (auto& named : samplerObjects) glDeleteSamplers(1, &named.second);
 }
 
 bool GLEffect::hasTechnique(const char* name) const {
@@ -92,7 +118,7 @@ uint32_t GLEffect::begin() { return current >= 0 ? 1 : 0; }
 void GLEffect::beginPass(uint32_t pass) {
     if (current < 0 || pass != 0) return;
     inPass = true;
-    device->effectProgram = &programs[size_t(current)].program;
+    device->activeEffect = this;
     send(true);
 }
 
@@ -102,7 +128,27 @@ void GLEffect::commitChanges() {
 
 void GLEffect::endPass() {
     inPass = false;
+    variantInUse = nullptr;
     device->effectProgram = nullptr;
+    if (device->activeEffect == this) device->activeEffect = nullptr;
+}
+
+GLEffect::Variant* GLEffect::pickVariant() {
+    Program& p = programs[size_t(current)];
+    if (!p.untested.program.id) return &p.tested;
+    uint8_t alpha = 255;
+    for (const std::string& name : p.alphaTextures) {
+        auto it = values.find(name);
+        const Texture* t = it != values.end() ? it->second.texture : nullptr;
+        // An unbound texture samples as opaque black.
+        uint8_t a = t ? static_cast<const GLTexture*>(t)->minAlpha() : 255;
+        if (a < alpha) alpha = a;
+    }
+    return device->alphaTestPasses(alpha) ? &p.untested : &p.tested;
+}
+
+void GLEffect::chooseVariant() {
+    if (inPass && current >= 0 && pickVariant() != variantInUse) send(true);
 }
 
 void GLEffect::end() {}
@@ -179,13 +225,15 @@ void GLEffect::sendUniform(Uniform& u, const Value& v, GLint location, uint32_t 
 
 void GLEffect::send(bool) {
     if (current < 0) return;
-    Program& p = programs[size_t(current)];
-    gl::glUseProgram(p.program.id);
-    for (Uniform& u : p.uniforms) {
+    Variant* v = pickVariant();
+    variantInUse = v;
+    device->effectProgram = &v->program;
+    gl::glUseProgram(v->program.id);
+    for (Uniform& u : v->uniforms) {
         if (u.type == GL_SAMPLER_2D) {
             if (u.unit < 0) continue;
             auto it = values.find(u.name);
-            device->bindEffectTexture(GLuint(u.unit), it != values.end() ? it->second.texture : nullptr);
+            device->bindEffectTexture(GLuint(u.unit), it != values.end() ? it->second.texture : nullptr, u.sampler);
             glUniform1i(u.location, u.unit);
             continue;
         }

@@ -49,21 +49,38 @@ private:
         GLenum type;
         GLint size;
         GLint unit;            // samplers
+        GLuint sampler = 0;    // samplers: the sampler object of the effect's state, 0 = the device's default
         std::vector<GLint> elementLocations;  // arrays: location of each element
         std::vector<std::string> elementNames; // arrays: "name[i]"
         uint64_t sentSerial = 0;
         const Value* sentValue = nullptr;
     };
-    struct Program {
-        std::string technique;
+    struct Variant {
         GLProgram program;
         std::vector<Uniform> uniforms;
+    };
+    struct Program {
+        std::string technique;
+        Variant tested;              // with the alpha test
+        Variant untested;            // without it; id 0 when the stage's alpha is not declared
+        std::vector<std::string> alphaTextures;  // the fragment alpha is 1 or one of these textures' alpha
     };
 
     GLEffect(GLDevice* device, EffectSource source);
     Value& value(const char* name, Kind kind);
     void send(bool all);
     void sendUniform(Uniform& u, const Value& v, GLint location, uint32_t elementIndex, bool wholeArray);
+    bool buildVariant(const EffectSource::Technique& t, bool alphaTest, Variant* out, std::string* error);
+
+public:
+    // Before a draw in a pass: selects the program without the alpha test when
+    // the test cannot fail for the bound textures, and sends the parameters
+    // again when the selection changed.
+    void chooseVariant();
+
+private:
+    Variant* variantInUse = nullptr;
+    Variant* pickVariant();
 
     GLDevice* device;
     EffectSource source;
@@ -72,6 +89,7 @@ private:
     bool inPass = false;
     uint64_t serial = 0;
     std::map<std::string, Value> values;
+    std::map<std::string, GLuint> samplerObjects;  // by texture parameter name
 };
 
 }  // namespace gpu

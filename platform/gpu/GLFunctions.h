@@ -70,6 +70,8 @@
     X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                       \
     X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                             \
     X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                       \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample) \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                               \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                     \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)                                     \
     X(PFNGLCOMPILESHADERPROC, glCompileShader)                                   \

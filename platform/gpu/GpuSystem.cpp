@@ -87,6 +87,9 @@ static void readCaps(GLReport& r) {
     using namespace gl;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     r.renderer = renderer ? renderer : "OpenGL";
+    r.caps.softwareRasteriser = r.renderer.find("llvmpipe") != std::string::npos ||
+                                r.renderer.find("softpipe") != std::string::npos ||
+                                r.renderer.find("swrast") != std::string::npos;
     glGetIntegerv(GL_MAJOR_VERSION, &r.major);
     glGetIntegerv(GL_MINOR_VERSION, &r.minor);
     // Shader model from the GL version: 3.x contexts run model 4 shaders, 4.x model 5.

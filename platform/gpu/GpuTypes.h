@@ -185,6 +185,7 @@ struct PresentParameters {
     bool autoDepthStencil = true;
     Format depthStencilFormat = Format::D24S8;
     bool vsync = false;              // presentation interval immediate when false
+    uint32_t maxAnisotropy = 16;     // cap on the samplers' anisotropy (the user's filtering choice)
 };
 
 // What an adapter reports about itself.
@@ -200,6 +201,7 @@ struct DeviceCaps {
     uint32_t maxMultiSample = 0;       // highest multisample count, 0 = none
     uint32_t maxTextureSize = 0;
     bool compressedTextures = false;   // DXT1/3/5 upload
+    bool softwareRasteriser = false;   // drawn by the CPU (llvmpipe, softpipe, swrast)
 };
 
 }  // namespace gpu

@@ -1,5 +1,7 @@
 #include "platform/image/DDSImage.h"
 
+#include "platform/image/ImageLimits.h"
+
 #include <cstring>
 
 namespace Platform {
@@ -63,7 +65,8 @@ bool decodeDDS(const uint8_t* data, size_t size, Image& out) {
     uint32_t bitCount = le32(pf + 12);
     uint32_t caps2 = le32(h + 108);
     if (caps2 & DDSCAPS2_VOLUME) return false;
-    if (width == 0 || height == 0 || width > 16384 || height > 16384) return false;
+    // Also bounds the pixels a compressed image decompresses to.
+    if (!imageSizeAllowed(width, height)) return false;
     if (mipCount == 0) mipCount = 1;
     unsigned maxLevels = fullMipCount(width, height);
     if (mipCount > maxLevels) mipCount = maxLevels;

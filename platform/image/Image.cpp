@@ -1,6 +1,10 @@
 #include "platform/image/Image.h"
 
 #include "platform/image/DDSImage.h"
+#include "platform/image/ImageLimits.h"
+#include "platform/image/JpegImage.h"
+#include "platform/image/PngImage.h"
+#include "platform/image/PnmImage.h"
 #include "platform/image/StbImage.h"
 
 #include <algorithm>
@@ -30,8 +34,25 @@ unsigned fullMipCount(uint32_t width, uint32_t height) {
 bool decodeImage(const uint8_t* data, size_t size, Image& out) {
     out.levels.clear();
     if (!data || size == 0) return false;
-    if (isDDS(data, size)) return decodeDDS(data, size, out);
-    return decodeWithStb(data, size, out);
+    bool ok;
+    if (isDDS(data, size)) ok = decodeDDS(data, size, out);
+    else if (isPNG(data, size)) ok = decodePNG(data, size, out);
+    else if (isJPEG(data, size)) ok = decodeJPEG(data, size, out);
+    else if (isPNM(data, size)) ok = decodePNM(data, size, out);
+    else ok = decodeWithStb(data, size, out);
+    // A picture without pixels is no picture.
+    if (ok && !hasPixels(out)) ok = false;
+    if (!ok) out.levels.clear();
+    return ok;
+}
+
+bool hasPixels(const Image& image) {
+    if (image.empty()) return false;
+    for (const ImageLevel& level : image.levels)
+        if (!imageSizeAllowed(level.width, level.height) ||
+            level.data.size() != levelByteSize(image.format, level.width, level.height))
+            return false;
+    return true;
 }
 
 void decompress(Image& image) {
@@ -105,7 +126,7 @@ static ImageLevel halve(const ImageLevel& src) {
 }
 
 void completeMipChain(Image& image) {
-    if (image.empty()) return;
+    if (!hasPixels(image)) return;
     unsigned full = fullMipCount(image.width(), image.height());
     if (image.levels.size() >= full) {
         image.levels.resize(full);

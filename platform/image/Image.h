@@ -32,10 +32,13 @@ size_t levelByteSize(PixelFormat format, uint32_t width, uint32_t height);
 unsigned fullMipCount(uint32_t width, uint32_t height);
 
 // Decodes an image file held in memory: DDS (DXT1, DXT3, DXT5 and uncompressed
-// layouts, with the mip levels it carries) or PNG, JPEG, BMP, TGA, GIF, PSD,
-// HDR, PNM through stb_image. Returns false for anything unreadable, truncated
-// or corrupt; out is then empty.
+// layouts, with the mip levels it carries), PNG (libpng), JPEG (libjpeg-turbo),
+// binary PNM (our own), BMP and TGA (stb_image). Returns false for anything unreadable,
+// truncated, corrupt, oversized or without pixels; out is then empty.
 bool decodeImage(const uint8_t* data, size_t size, Image& out);
+
+// True when the image has a level and every level holds all of its pixels.
+bool hasPixels(const Image& image);
 
 // Decompresses one DXT level into RGBA8.
 std::vector<uint8_t> decompressDXT(PixelFormat format, const uint8_t* blocks, uint32_t width, uint32_t height);

@@ -1,7 +1,7 @@
 #pragma once
-// PNG, JPEG, BMP, TGA and PPM/PGM decoding through stb_image, with structural
-// checks first so truncated or corrupt files are refused instead of being
-// decoded with zero-filled pixels.
+// BMP and TGA decoding through stb_image, with structural and
+// size checks first so truncated, corrupt or oversized files are refused
+// before stb_image sees them.
 #include "platform/image/Image.h"
 
 namespace Platform {

@@ -65,6 +65,17 @@ std::string resolvePath(const char* path) {
     return result;
 }
 
+std::string resolveWritePath(const char* path) {
+    std::string resolved = resolvePath(path);
+    if (resolved.empty() || resolved.back() == '/') return std::string();
+    for (size_t slash = resolved.find('/', 1); slash != std::string::npos; slash = resolved.find('/', slash + 1)) {
+        const std::string folder = resolved.substr(0, slash);
+        if (isDirectory(folder)) continue;
+        if (::mkdir(folder.c_str(), 0755) != 0 && !isDirectory(folder)) return std::string();
+    }
+    return isDirectory(resolved) ? std::string() : resolved;
+}
+
 FILE* openFile(const char* path, const char* mode) {
     std::string resolved = resolvePath(path);
     if (resolved.empty()) return nullptr;

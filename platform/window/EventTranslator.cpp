@@ -89,6 +89,10 @@ void translateEvent(const SDL_Event& e, Window* window, std::vector<Message>& ou
         case SDL_WINDOWEVENT_CLOSE:
             push(out, window, WM_CLOSE, 0, 0);
             return;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            push(out, window, WM_PAINT, 0, 0);
+            return;
         default:
             return;
         }

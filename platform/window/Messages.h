@@ -15,6 +15,7 @@ enum : uint32_t {
     WM_MOVE = 0x0003,
     WM_SIZE = 0x0005,
     WM_ACTIVATE = 0x0006,
+    WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
     WM_QUIT = 0x0012,
     WM_KEYDOWN = 0x0100,

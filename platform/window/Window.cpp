@@ -2,11 +2,56 @@
 #include <SDL2/SDL.h>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include "platform/window/WindowIcon.h"
 
 namespace Platform {
 
 static Window* theWindow = nullptr;
 bool Window::failCreation = false;
+
+namespace {
+
+void setIcon(SDL_Window* window) {
+    const int size = 32;
+    std::vector<uint32_t> pixels = drawWindowIcon(size);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size, size, 32, size * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+// Fills the client area with the background colour until the first frame.
+// An OpenGL window is cleared through a context of its own that is dropped
+// again; the caller's current context is kept.
+void paintBackground(SDL_Window* window, bool openGL) {
+    const uint8_t grey = Window::BackgroundGrey;
+    if (!openGL) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return;
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, grey, grey, grey));
+        SDL_UpdateWindowSurface(window);
+        return;
+    }
+    typedef void (*ClearColor)(float, float, float, float);
+    typedef void (*Clear)(unsigned);
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) return;
+    auto clearColor = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+    if (clearColor && clear) {
+        clearColor(grey / 255.0f, grey / 255.0f, grey / 255.0f, 1.0f);
+        clear(0x00004000u);  // the colour buffer
+        SDL_GL_SwapWindow(window);
+    }
+    SDL_GL_MakeCurrent(previousWindow, previous);
+    SDL_GL_DeleteContext(context);
+}
+
+}  // namespace
 
 bool Window::initVideo(std::string* error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -56,6 +101,8 @@ Window* Window::create(const char* title, int x, int y, int width, int height, b
         if (error) *error = SDL_GetError();
         return nullptr;
     }
+    setIcon(sdl);
+    paintBackground(sdl, openGL);
     Window* w = new Window();
     w->sdlWindow = sdl;
     w->windowId = SDL_GetWindowID(sdl);

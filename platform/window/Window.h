@@ -13,9 +13,13 @@ class Window {
 public:
     typedef int64_t (*Procedure)(Window*, uint32_t message, uint64_t wParam, int64_t lParam);
 
+    // Red, green and blue of the client area until the first frame is drawn.
+    static constexpr uint8_t BackgroundGrey = 150;
+
     // Creates and shows a window of the given outer size at (x, y), maximised
-    // when asked. openGL: the window carries an OpenGL context later. Null when
-    // no window can be made; the reason goes to error.
+    // when asked, with the program's icon and the grey background. openGL: the
+    // window carries an OpenGL context later. Null when no window can be
+    // made; the reason goes to error.
     static Window* create(const char* title, int x, int y, int width, int height, bool maximised, bool openGL,
                           Procedure procedure, std::string* error);
     ~Window();

@@ -11,6 +11,7 @@
 #include "activity/TimetablesScreen.h"
 #include "activity/YardControlScreen.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/DoubleClickChecks.h"
 #include "foundation/PackIndex.h"
 #include "game/Game.h"
 #include "foundation/InputControl.h"
@@ -87,4 +88,8 @@ TEST_F(ActivityScreensTest, CloseBoxesHideTheShownScreens) {
     // The duty screen is the last receiver and never takes the press.
     EXPECT_FALSE(press(995, 60));
     EXPECT_EQ(mode->dutyScreen->selected, 0u);
+}
+
+TEST_F(ActivityScreensTest, DoubleClickThrowsTurnoutsAndTogglesObjects) {
+    expectDoubleClickActions(*mode, game.world, ScreenPoint{500, 450});
 }

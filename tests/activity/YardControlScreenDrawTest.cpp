@@ -202,6 +202,17 @@ TEST_F(YardBoardTest, TablesListTheYardsEntries) {
         EXPECT_TRUE(engine.has(cell(420, 270, 458, 6, s.text))) << int(s.stop);
     }
 
+    // Cancelled comes after done and before planned.
+    d1->cancelled = 1;
+    yard.departures[1]->cancelled = 1;
+    a1->cancelled = 1;
+    a2->cancelled = 1;
+    draw();
+    for (const Drawn& d : {cell(110, 300, 444, 6, "Cancelled"), cell(110, 300, 462, 6, "Departed"),
+                           cell(420, 270, 440, 6, "Arrived"), cell(420, 270, 458, 6, "Cancelled")})
+        EXPECT_TRUE(engine.has(d)) << d;
+    d1->cancelled = a1->cancelled = a2->cancelled = 0;
+
     struct Mode {
         uint8_t mode;
         const char* name;

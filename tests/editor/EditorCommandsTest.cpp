@@ -6,7 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "EditorModeFixture.h"
+#include "fixtures/FilesDatWriter.h"
+#include "foundation/FileKey.h"
 #include "foundation/DataFiles.h"
 #include "foundation/XMLNode.h"
 #include "hud/HUDControl.h"
@@ -211,6 +216,123 @@ TEST_F(EditorCommandsTest, FailedSaveKeepsTheOldFile) {
     editor->onSaverSave(0);
     EXPECT_TRUE(control<Scene::HUDFrame>("saver")->visible);
     EXPECT_FALSE(exists(mapPath("metro", "other.map")));
+}
+
+// Every place a map can be saved, with pack names in another case than the
+// pack folders, as the pack lists show them: the map lands in the folder that
+// exists (its missing "Maps" folder made), no temporary file stays, nothing is
+// reported, and the main menu lists the map after a restart.
+TEST_F(EditorCommandsTest, SavesIntoPackFoldersWhateverTheirCase) {
+    dir.writeFile("Data/Sample/Maps/.keep", "");
+    dir.writeFile("Data/Custom/Textures/.keep", "");
+    dir.writeFile("../home/Documents/Orvane/Mine/Textures/.keep", "");
+    open("sample", "Line.map");
+    editor->mapFile->header.name = "Quick";
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);
+    testing::internal::GetCapturedStdout();
+    const struct {
+        const char* pack;
+        const char* typed;
+        const char* written;  // below the temporary folder
+        const char* listed;   // the path in the pack's "files.dat"
+    } cases[] = {{"sample", "Sample copy", "/work/Data/Sample/Maps/Sample copy.map", "Sample/Maps/Sample copy.map"},
+                 {"custom", "Custom Test", "/work/Data/Custom/Maps/Custom Test.map", "Custom/Maps/Custom Test.map"},
+                 {"mine", "Own.map", "/home/Documents/Orvane/Mine/Maps/Own.map", "Maps/Own.map"}};
+    for (const auto& c : cases) {
+        editor->mapFile->header.name = c.typed;
+        saveAs(c.pack, c.typed);
+        EXPECT_FALSE(control<Scene::HUDFrame>("saver")->visible) << c.typed;
+        std::ifstream in(dir.path() + c.written, std::ios::binary);
+        EXPECT_TRUE(in.good()) << c.written;
+        std::string folder = std::string(c.written);
+        folder = folder.substr(0, folder.find("/Maps/") + 1);
+        EXPECT_NE(contents(dir.path() + folder + "files.dat").find(c.listed), std::string::npos) << c.listed;
+    }
+    EXPECT_TRUE(Platform::shownMessages().empty());
+    for (const char* wrong : {"/work/Data/sample", "/work/Data/custom", "/home/Documents/Orvane/mine"})
+        EXPECT_FALSE(exists(dir.path() + wrong)) << wrong;
+    EXPECT_EQ(std::system(("test -z \"$(find '" + dir.path() + "' -name '*.tmp')\"").c_str()), 0);
+    EXPECT_STREQ(headerOf("sample", "Line.map").name.c_str(), "Quick");
+
+    editor.reset();
+    resetPackIndex();
+    game.mapList.clear();
+    game.buildMapList();
+    std::vector<std::string> names;
+    for (const MapListEntry& map : game.mapList) names.push_back(map.name.c_str());
+    for (const char* name : {"Quick", "Sample copy", "Custom Test", "Own.map"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+}
+
+// A failed save says so on screen, keeps the old file and the save target,
+// leaves no temporary file and keeps the dialog open.
+TEST_F(EditorCommandsTest, FailedSaveAsIsShownAndTheDialogStays) {
+    open();
+    saveAs("metro", "keep");
+    const std::string before = contents(mapPath("metro", "keep.map"));
+    ::mkdir(mapPath("metro", "blocked.map").c_str(), 0755);  // a folder where the map should go
+    Platform::clearShownMessages();
+    saveAs("metro", "blocked");
+    ASSERT_EQ(Platform::shownMessages().size(), 1u);
+    EXPECT_NE(Platform::shownMessages()[0].text.find("Cannot save map metro::blocked.map"), std::string::npos);
+    EXPECT_TRUE(control<Scene::HUDFrame>("saver")->visible);
+    EXPECT_STREQ(editor->mapName.c_str(), "keep.map");
+    EXPECT_FALSE(exists(mapPath("metro", "blocked.map.tmp")));
+    EXPECT_EQ(contents(mapPath("metro", "keep.map")), before);
+}
+
+// A saved map keeps its preview: under a new name the picture is copied and
+// listed, so the main menu finds it by the key the new file holds.
+TEST_F(EditorCommandsTest, SaveAsCarriesThePreview) {
+    open();
+    saveAs("metro", "Line");
+    dir.writeFile("Data/metro/Maps/Line.png", "picture");
+    FilesDatWriter().add("/Maps/Line.png", "metro/Maps/Line.png").save(dir.path() + "/work/Data/metro/files.dat");
+    resetPackIndex();
+    open("metro", "Line.map");
+    ASSERT_EQ(editor->mapFile->header.previewKey, hashPackFile("metro", "/Maps/Line.png"));
+    saveAs("metro", "Branch");
+    EXPECT_EQ(dir.readFile("Data/metro/Maps/Branch.png"), "picture");
+    editor.reset();
+    resetPackIndex();
+    const MapHeader header = headerOf("metro", "Branch.map");
+    EXPECT_EQ(header.previewKey, hashPackFile("metro", "/Maps/Branch.png"));
+    EXPECT_STREQ(dataFilePath(header.previewKey).c_str(), (dir.path() + "/work/Data/metro/Maps/Branch.png").c_str());
+    EXPECT_FALSE(dataFilePath(hashPackFile("metro", "/Maps/Line.png")).empty());  // the old entries stay
+}
+
+// A map whose body is damaged is opened with a warning; quick save and a save
+// over its own file are refused, a save under a new name works and that file
+// is then the save target.
+TEST_F(EditorCommandsTest, DamagedMapIsOnlySavedUnderANewName) {
+    open();
+    saveAs("metro", "Line");
+    std::string bytes = contents(mapPath("metro", "Line.map"));
+    bytes.resize(bytes.size() - 2);  // the body is cut short
+    dir.writeFile("Data/metro/Maps/Line.map", bytes);
+    Platform::clearShownMessages();
+    open("metro", "Line.map");
+    EXPECT_TRUE(editor->mapFile->damaged);
+    ASSERT_EQ(Platform::shownMessages().size(), 1u);
+    EXPECT_NE(Platform::shownMessages()[0].text.find("metro::Line.map is damaged"), std::string::npos);
+
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);
+    testing::internal::GetCapturedStdout();
+    saveAs("metro", "LINE");  // the same file in another case
+    EXPECT_TRUE(control<Scene::HUDFrame>("saver")->visible);
+    EXPECT_EQ(contents(mapPath("metro", "Line.map")), bytes);
+    EXPECT_EQ(Platform::shownMessages().size(), 3u);
+
+    saveAs("metro", "Rescued");
+    EXPECT_FALSE(control<Scene::HUDFrame>("saver")->visible);
+    EXPECT_TRUE(exists(mapPath("metro", "Rescued.map")));
+    EXPECT_FALSE(editor->mapFile->damaged);
+    editor->mapFile->header.name = "Again";
+    editor->onCommand(103);
+    EXPECT_STREQ(headerOf("metro", "Rescued.map").name.c_str(), "Again");
+    EXPECT_EQ(contents(mapPath("metro", "Line.map")), bytes);
 }
 
 TEST_F(EditorCommandsTest, LoaderListsMapsAndLoadsTheChosenOne) {

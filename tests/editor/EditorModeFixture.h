@@ -19,6 +19,7 @@
 #include "game/Game.h"
 #include "game/MapFile.h"
 #include "hud/HUDControl.h"
+#include "platform/window/MessageBox.h"
 #include "train/VehicleViews.h"
 #include "render/RenderEngine.h"
 #include "scene/World.h"
@@ -129,6 +130,8 @@ protected:
 
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
+        Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
+        Platform::clearShownMessages();
         resetPackIndex();
         currentLog = &tools;
         defaultTool = makeEditorTool;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EditorModeFixture.h"
+#include "fixtures/DoubleClickChecks.h"
 #include "foundation/InputControl.h"
 #include "hud/HUDControl.h"
 
@@ -43,6 +44,10 @@ protected:
         EditorFixture::SetUp();
         cab0 = &cab;
         VehicleViews::cabControl = cabOf;
+    }
+    void TearDown() override {
+        if (editor) editor->mapFile->trains.clear();  // stand-ins, not vehicles to delete
+        EditorFixture::TearDown();
     }
     // The editor follows the map's first of two vehicles.
     void followVehicles() {
@@ -102,7 +107,9 @@ TEST_F(EditorModeTest, FollowsTheFirstVehicleWithItsCabUnfocused) {
     EXPECT_EQ(editor->trainPlace->first, 7u);
     EXPECT_EQ(editor->cabInput, &cab);
     EXPECT_FALSE(cab.isFocused());
-    // Loading another map forgets the vehicles of the old one.
+    // A new map forgets the vehicles of the old one (the stand-ins are taken
+    // out of the list first: placed vehicles are deleted with their map).
+    editor->mapFile->trains.clear();
     editor->onCommand(101);
     EXPECT_EQ(editor->followedTrain, nullptr);
     EXPECT_EQ(editor->cabInput, nullptr);
@@ -242,4 +249,9 @@ TEST_F(EditorModeTest, OverlayDrawsTheCabStatusBar) {
     EXPECT_FLOAT_EQ(bar.t, 584.0f);
     EXPECT_FLOAT_EQ(bar.r, 800.0f);
     EXPECT_EQ(engine.items[1].text, "cab status");
+}
+
+TEST_F(EditorModeTest, DoubleClickThrowsTurnoutsAndTogglesObjects) {
+    open();
+    expectDoubleClickActions(*editor, game.world, ScreenPoint{400, 300});
 }

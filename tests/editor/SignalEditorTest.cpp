@@ -269,6 +269,13 @@ TEST(SignalEditorBlocks, SchematicLines) {
     b.move(Bench::at(2, 2, 1, 1));
     b.press(Bench::at(2, 2));
     EXPECT_EQ(line->points.size(), 2u);
+    // A full line ends: the next press starts a new one.
+    while (line->points.size() < SchematicLine::maxPoints) line->points.push_back(line->points.back());
+    b.move(Bench::at(4, 2, 1, 1));
+    b.press(Bench::at(4, 2));
+    EXPECT_EQ(line->points.size(), SchematicLine::maxPoints);
+    EXPECT_EQ(b.editor->line, nullptr);
+    line->points.resize(2);
     b.editor->clearTool();
     EXPECT_EQ(b.control.schematicLines.size(), 1u);
 

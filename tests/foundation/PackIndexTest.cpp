@@ -253,16 +253,24 @@ TEST(DataFileCreation, PlacesForNewFiles) {
     EXPECT_FALSE(fs::exists(work + "Config/render.cfg"));
     EXPECT_TRUE(fs::exists(appData + "render.cfg"));
 
-    // Data files: the pack's folder in the working directory, then the user's; no folder is created.
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(create(createDataFile("P", "Maps/x.map"), "X"));
-    testing::internal::GetCapturedStdout();
-    fs::create_directories(dir.path() + "/home/Documents/Orvane/P/Maps");
+    // Data files: the user's folder of a pack without a loose folder, made as
+    // named; once the pack has a loose folder (matched without regard to
+    // case), that folder, with missing sub-folders made.
     EXPECT_TRUE(create(createDataFile("P", "Maps/x.map"), "U"));
-    EXPECT_TRUE(fs::exists(dir.path() + "/home/Documents/Orvane/P/Maps/x.map"));
-    fs::create_directories(work + "Data/P/Maps");
+    EXPECT_EQ(dir.readFile("../home/Documents/Orvane/P/Maps/x.map"), "U");
+    fs::create_directories(work + "Data/p");
     EXPECT_TRUE(create(createDataFile("P", "Maps/x.map"), "W"));
-    EXPECT_EQ(dir.readFile("Data/P/Maps/x.map"), "W");
+    EXPECT_EQ(dir.readFile("Data/p/Maps/x.map"), "W");
+    EXPECT_TRUE(create(createDataFile("P", "MAPS/X.MAP"), "V"));  // the same file
+    EXPECT_EQ(dir.readFile("Data/p/Maps/x.map"), "V");
+    EXPECT_FALSE(fs::exists(work + "Data/p/MAPS"));
+    EXPECT_STREQ(dataWritePath("P", "maps/New.map").c_str(), (work + "Data/p/Maps/New.map").c_str());
+    // A folder cannot be made where a file stands; the write fails cleanly.
+    dir.writeFile("Data/p/Blocked", "file");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(create(createDataFile("P", "Blocked/x.map"), "X"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(dataWritePath("P", "Blocked/x.map").empty());
     EXPECT_TRUE(create(createDataFile("Config", "c.cfg"), "C"));  // user folder first
     EXPECT_TRUE(fs::exists(appData + "c.cfg"));
     resetPackIndex();

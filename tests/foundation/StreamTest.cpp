@@ -77,6 +77,26 @@ TEST(ReadLine, MemoryMatchesByteByByteReading) {
     }
 }
 
+// File streams read lines straight from the file's buffer: the same lines and
+// positions as memory, also across the buffer's size.
+TEST(ReadLine, FileMatchesMemory) {
+    TempDir dir;
+    const std::string bytes = std::string("a\0b\nc\rd\r\n \0\n\n\r\0  e  \0f", 23) + std::string(5000, 'x') + '\n' + "end";
+    written(dir, "lines.bin", [&](Stream& s) { s.write(bytes.data(), 1, unsigned(bytes.size())); });
+    for (int mode = 1; mode <= 3; ++mode) {
+        for (bool trim : {false, true}) {
+            DataStream fast((uint8_t*)bytes.data(), (int)bytes.size(), false);
+            FileStream file("lines.bin", 1);
+            for (int line = 0; line < 14; ++line) {
+                String a = fast.readLine(mode, trim), b = file.readLine(mode, trim);
+                EXPECT_EQ(std::string(a.data, a.length), std::string(b.data, b.length)) << mode << trim << line;
+                EXPECT_EQ(fast.tell(), file.tell()) << mode << trim << line;
+                EXPECT_EQ(fast.eof(), file.eof()) << mode << trim << line;
+            }
+        }
+    }
+}
+
 TEST(ReadLine, LongLineIsComplete) {
     std::string line(200000, 'q');
     std::unique_ptr<DataStream> s(memory(line + '\0' + "next"));

@@ -72,6 +72,34 @@ TEST(String, CopiesMovesAndAppendsAcrossLengths) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(std::string(many[i].c_str()), std::string(i % 30, char('a' + i % 26)));
 }
 
+// Appends grow the buffer ahead; copies, moves and shorter assignments into a
+// grown string keep exact texts.
+TEST(String, GrowingByAppendsKeepsTheText) {
+    String grown;
+    std::string expected;
+    for (int i = 0; i < 70000; ++i) {
+        grown += char('a' + i % 26);
+        expected += char('a' + i % 26);
+    }
+    ASSERT_EQ(grown.length, expected.size());
+    EXPECT_EQ(std::string(grown.data, grown.length), expected);
+    expectTerminated(grown);
+
+    String moved(std::move(grown));
+    moved += "tail";
+    EXPECT_EQ(std::string(moved.data, moved.length), expected + "tail");
+    String shorter(std::string(40, 's').c_str());
+    moved = shorter;  // into the big buffer
+    EXPECT_EQ(moved, shorter);
+    moved += moved.data;
+    EXPECT_EQ(std::string(moved.c_str()), std::string(80, 's'));
+    String target("x");
+    target = std::move(moved);
+    target += '!';
+    EXPECT_EQ(std::string(target.c_str()), std::string(80, 's') + "!");
+    expectTerminated(target);
+}
+
 TEST(String, ZeroBytesCountInTheLength) {
     String s("ab");
     s += '\0';

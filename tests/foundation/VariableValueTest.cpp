@@ -61,6 +61,23 @@ TEST(VariableValue, OutOfRangeFloatsSaturate) {
     EXPECT_EQ(F(1e30f).toUInt(), 0xFFFFFFFFu);  // INT64_MAX's low half
 }
 
+TEST(VariableValue, OutOfRangeTextsGiveTheLimit) {
+    const struct { const char* text; int32_t asInt; uint32_t asUInt; } cases[] = {
+        {"3000000000", INT32_MAX, 3000000000u},
+        {"-3000000000", INT32_MIN, 1294967296u},
+        {"5000000000", INT32_MAX, UINT32_MAX},
+        {"-5000000000", INT32_MIN, UINT32_MAX},
+        {"99999999999999999999999", INT32_MAX, UINT32_MAX},
+        {"2147483647", INT32_MAX, 2147483647u},
+        {"-2147483648", INT32_MIN, 2147483648u},
+        {"4294967295", INT32_MAX, UINT32_MAX},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(S(c.text).toInt(), c.asInt) << c.text;
+        EXPECT_EQ(S(c.text).toUInt(), c.asUInt) << c.text;
+    }
+}
+
 TEST(VariableValue, SettersKeepOrReplaceText) {
     VariableValue v = S("hello");
     v.setInt(5);

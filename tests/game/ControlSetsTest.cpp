@@ -11,6 +11,7 @@
 #include "game/ExploreInputControl.h"
 #include "game/MapFile.h"
 #include "game/PlayerInputControl.h"
+#include "train/VehicleViews.h"
 #include "GameTestHelpers.h"
 #include "scene/World.h"
 
@@ -130,6 +131,26 @@ TEST_F(ControlSetsTest, CameraKeysSetTheOwnersCameraModeAndApplyIt) {
     set.onControl(ControlCam9, true);
     set.onControl(ControlCam8, true);
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"view 1", "view 9", "view 8"}));
+}
+
+namespace {
+// A vehicle with cameras 1 to 3 only.
+bool threeCameras(Train*, int camera, Vector3D*, Vector3D*, VehicleCameraView*) { return camera >= 1 && camera <= 3; }
+}  // namespace
+
+TEST_F(ControlSetsTest, CameraNumbersTheFollowedVehicleDoesNotDefineAreSkipped) {
+    auto saved = VehicleViews::cameraPose;
+    VehicleViews::cameraPose = &threeCameras;
+    owner->followedTrain = fakeTrain(1);
+    ExploreInputControl set(owner.get());
+    set.onControl(ControlCam1 + 2, true);  // camera 3
+    for (int camera = 4; camera <= 7; camera++) {
+        set.onControl(ControlCam1 + camera - 1, true);
+        EXPECT_EQ(owner->cameraMode, 3) << camera;
+    }
+    set.onControl(ControlCam9, true);
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{"view 3", "view 9"}));
+    VehicleViews::cameraPose = saved;
 }
 
 TEST_F(ControlSetsTest, GameSpeedDoublesUpTo256AndHalvesDownToOne) {

@@ -13,6 +13,7 @@
 #include "game/ToolDock.h"
 #include "GameTestHelpers.h"
 #include "scene/World.h"
+#include "traffic/Control.h"
 #include "traffic/SchematicDisplay.h"
 
 namespace {
@@ -195,3 +196,21 @@ TEST_F(ExplorePanelTest, ShownPanelIsDrawnLastInTheOverlay) {
 }
 
 }  // namespace
+
+TEST_F(ExplorePanelTest, SystemClockRunsWhetherOrNotThePanelIsShown) {
+    attachSystem();
+    std::unique_ptr<Explore> mode = start();
+    ASSERT_NE(mode->panel, nullptr);
+    game.mode = mode.get();
+    Control* system = mode->controls.front().get();
+    const uint32_t start = system->clock;
+    mode->panelShown = 0;
+    for (int i = 0; i < 30; i++) game.update(0.1f);
+    EXPECT_GE(system->clock, start + 2);
+    const uint32_t hidden = system->clock;
+    mode->onCommand(602);
+    ASSERT_EQ(mode->panelShown, 1);
+    for (int i = 0; i < 30; i++) game.update(0.1f);
+    EXPECT_GE(system->clock, hidden + 2);
+    game.mode = nullptr;
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include "fixtures/TempDir.h"
+#include "fixtures/DoubleClickChecks.h"
 #include "foundation/PackIndex.h"
 #include "game/Explore.h"
 #include "game/ExploreInputControl.h"
@@ -308,4 +309,9 @@ TEST_F(ExploreTest, StatusBarShowsTheFocusedCabsLine) {
     EXPECT_EQ(text->height, 14u);
     EXPECT_EQ(text->fill, 0xFFFFFFFFu);
     EXPECT_EQ(text->align, -1);
+}
+
+TEST_F(ExploreTest, DoubleClickThrowsTurnoutsAndTogglesObjects) {
+    std::unique_ptr<Explore> mode = start();
+    expectDoubleClickActions(*mode, game.world, ScreenPoint{400, 300});
 }

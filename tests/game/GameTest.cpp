@@ -346,3 +346,27 @@ TEST_F(GameTest, KeysWithoutAModeAreIgnored) {
     game->update(0.1f);
     EXPECT_EQ(game->mode, nullptr);
 }
+
+// The menu asks for a redraw only after something could have changed it; a
+// mode always does.
+TEST_F(GameTest, MenuIsRedrawnOnlyAfterInput) {
+    makePacks();
+    game->buildMapList();
+    EXPECT_TRUE(game->needsRedraw());
+    game->drawOverlay();
+    EXPECT_FALSE(game->needsRedraw());
+    game->update(0.1f);
+    EXPECT_FALSE(game->needsRedraw()) << "time alone changes nothing";
+    game->onMouseMove(ScreenPoint{10, 10}, ScreenPoint{1, 0}, 0, false, false, 0);
+    EXPECT_TRUE(game->needsRedraw());
+    game->drawOverlay();
+    click(30, 30);
+    EXPECT_TRUE(game->needsRedraw());
+    game->drawOverlay();
+    game->onActivate();
+    EXPECT_TRUE(game->needsRedraw());
+    click(450, 50 + 80);  // the first row's explore button starts a mode
+    ASSERT_NE(game->mode, nullptr);
+    game->drawOverlay();
+    EXPECT_TRUE(game->needsRedraw());
+}

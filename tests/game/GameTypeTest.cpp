@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "fixtures/FilesDatWriter.h"
+#include "fixtures/DoubleClickChecks.h"
 #include "fixtures/TempDir.h"
+#include "foundation/FileStream.h"
 #include "foundation/PackIndex.h"
 #include "game/MapFile.h"
 #include "GameTestHelpers.h"
@@ -95,4 +97,39 @@ TEST_F(GameTypeTest, DoubleClickTimerRunsInGameTime) {
     EXPECT_EQ(mode.doubleClickTimer, 0.0f) << "a right press resets it too";
     EXPECT_FALSE(mode.selectVehicleView(nullptr, 1));
     EXPECT_FALSE(mode.requestDecouple(nullptr, 0));
+}
+
+TEST_F(GameTypeTest, DoubleClickThrowsTurnoutsAndTogglesObjects) {
+    RecordingMode mode(&game, &log);
+    expectDoubleClickActions(mode, game.world, ScreenPoint{400, 300});
+}
+
+// The loader's result reaches the mode: a whole map loads clean; a body cut
+// short or a file that is no map is damaged, reported in one line naming the
+// pack and the file.
+TEST_F(GameTypeTest, DamagedMapsReachTheMode) {
+    {
+        MapFile writer(game.world, &game);
+        writer.reset();
+        FileStream out((dir.path() + "/work/whole.map").c_str(), 2);
+        writer.save(out, "metro", "Whole");
+    }
+    const std::string whole = dir.readFile("whole.map");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool damaged;
+    } cases[] = {{"Whole.map", whole, false},
+                 {"Cut.map", whole.substr(0, whole.size() - 3), true},
+                 {"Header.map", mapHeaderBytes("Line 1", 1, 2), true},
+                 {"Text.map", "not a map", true}};
+    for (const auto& c : cases) {
+        dir.writeFile(std::string("Data/metro/Maps/") + c.name, c.bytes);
+        testing::internal::CaptureStdout();
+        MapMode mode(&game, "metro", c.name);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(mode.mapFile->damaged, c.damaged) << c.name;
+        EXPECT_EQ(out.find(std::string("Map metro::") + c.name + " is damaged") != std::string::npos, c.damaged)
+            << c.name << ": " << out;
+    }
 }

@@ -1,8 +1,32 @@
 // The sample data lets the explore mode add vehicles: its menu offers
 // working add-vehicle and overlay frames, and its vehicle series places a
 // car at the sample line's start marker.
-#define SAMPLE_DATA_NO_MAIN
-#include "tools/make_sample_data.cpp"
+#include "tools/sample/SampleData.h"
+#include "fixtures/FilesDatWriter.h"
+#include "foundation/FileKey.h"
+#include "foundation/FileStream.h"
+#include "foundation/PackIndex.h"
+#include "foundation/Stream.h"
+#include "foundation/VariableValue.h"
+#include "game/MapFile.h"
+#include "platform/gpu/GpuSystem.h"
+#include "platform/gpu/RecordingDevice.h"
+#include "render/DXRenderEngine.h"
+#include "render/RenderSettings.h"
+#include "scene/TerrainTile.h"
+#include "scene/TerrainSingleObject.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TerrainTrackObject.h"
+#include "track/TrackJoint.h"
+#include "track/TrackObjectKind.h"
+#include "traffic/Block.h"
+#include "traffic/Control.h"
+#include "traffic/Signal.h"
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -82,10 +106,15 @@ TEST_F(SampleMenu, SampleCarsArePlacedAtTheLinesStartMarker) {
     ASSERT_EQ(mode->vehicleList->size(), 1u);
     EXPECT_STREQ(mode->vehicleList->item(0).text.c_str(), "Sample car");
 
-    // The map's start marker stands 30 m into the second piece (z 60 to 100 at x 64).
-    ASSERT_EQ(mode->spawnList->size(), 1u);
-    EXPECT_STREQ(mode->spawnList->item(0).text.c_str(), "Platform");
-    mode->spawnList->selected = 0;
+    // Start markers at the ends of the terminus platforms and in the depot;
+    // "WG1" stands at the eastern end of platform 1 of Westgate (x 402, z 415
+    // to 495), facing east.
+    ASSERT_EQ(mode->spawnList->size(), 9u);
+    uint32_t westgate = 99;
+    for (uint32_t i = 0; i < mode->spawnList->size(); ++i)
+        if (mode->spawnList->item(i).text == "WG1") westgate = i;
+    ASSERT_NE(westgate, 99u);
+    mode->spawnList->selected = westgate;
     Scene::World* world = game.world;
     mode->vehicleList->selectCallback(0, 0);
     auto press = [&](const char* name) { mode->menuRoot->getControl<Scene::HUDButton>(name)->clickCallback(0); };
@@ -104,9 +133,9 @@ TEST_F(SampleMenu, SampleCarsArePlacedAtTheLinesStartMarker) {
         ASSERT_EQ(car->cars.size(), 1u);
         ASSERT_EQ(car->bogies.size(), 2u);
         const Vector3D body = car->cars[0]->position;
-        EXPECT_NEAR(body.x, 64.0f, 0.01f);
-        EXPECT_GT(body.z, 20.0f);
-        EXPECT_LT(body.z, 90.0f) << "the consist grows back from the marker";
+        EXPECT_NEAR(body.x, 402.0f, 0.01f);
+        EXPECT_GT(body.z, 415.0f);
+        EXPECT_LT(body.z, 495.0f) << "the consist grows back from the marker";
         EXPECT_NE(car->number, 0);
     }
     for (auto& entry : mode->mapFile->trains) delete entry.second;

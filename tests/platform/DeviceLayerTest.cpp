@@ -16,6 +16,10 @@ TEST(EffectSource, SplitsStagesTechniquesAndConstants) {
         "// the effect\n"
         "@int maxHWInstances 150\n"
         "@int mask 0x10\n"
+        "@sampler tex0 anisotropic 16\n"
+        "@sampler tex1 point 1\n"
+        "@alpha F tex0 tex2\n"
+        "@alpha G\n"
         "@common\n"
         "uniform mat4 m;\n"
         "@vertex V\n"
@@ -34,6 +38,12 @@ TEST(EffectSource, SplitsStagesTechniquesAndConstants) {
     EXPECT_NE(s.common.find("uniform mat4 m;"), std::string::npos);
     EXPECT_NE(s.vertexStages["V"].find("#line 7"), std::string::npos);  // messages point into the source
     EXPECT_EQ(s.technique("C"), nullptr);
+    EXPECT_EQ(s.samplers["tex0"].filter, uint32_t(FilterAnisotropic));
+    EXPECT_EQ(s.samplers["tex0"].maxAnisotropy, 16u);
+    EXPECT_EQ(s.samplers["tex1"].filter, uint32_t(FilterPoint));
+    EXPECT_EQ(s.alphaSources["F"], (std::vector<std::string>{"tex0", "tex2"}));
+    ASSERT_EQ(s.alphaSources.count("G"), 1u);
+    EXPECT_TRUE(s.alphaSources["G"].empty());
 }
 
 TEST(EffectSource, RefusesMalformedSources) {
@@ -44,6 +54,10 @@ TEST(EffectSource, RefusesMalformedSources) {
         "@technique T V\n",                                  // short section line
         "@vertex V\n@vertex V\n",                            // stage twice
         "@shader X\n",                                       // unknown section
+        "@sampler tex0 cubic 4\n",                           // unknown filter
+        "@sampler tex0 linear 17\n",                         // anisotropy out of range
+        "@sampler tex0\n",                                   // short sampler line
+        "@alpha\n",                                          // no stage
     };
     for (const char* text : cases) {
         EffectSource s;

@@ -249,6 +249,68 @@ void main() { FragColor = tint; }
     effect->release();
 }
 
+// Stages whose alpha comes from their textures leave the alpha test out while
+// the bound textures cannot fail it; the picture is the same either way.
+TEST_F(GLDevice, AlphaTestFollowsTheBoundTexturesAlpha) {
+    const char* source = R"(
+@alpha Sampled tex0
+@common
+uniform sampler2D tex0;
+@vertex Plain
+in vec3 inPosition;
+out vec2 vTex;
+void main() { gl_Position = vec4(inPosition, 1.0); vTex = inPosition.xy * 0.5 + 0.5; }
+@fragment Sampled
+in vec2 vTex;
+void main() { FragColor = texture(tex0, vTex); }
+@technique T Plain Sampled
+)";
+    std::vector<char> errors;
+    Effect* effect = device->createEffect(source, &errors);
+    ASSERT_NE(effect, nullptr) << errors.data();
+    // 4 x 1 textures (bytes R G B A): opaque red; left half alpha 0, right half alpha 200, green.
+    auto texture = [](Device* d, std::vector<uint8_t> pixels) {
+        Texture* t = d->createTexture(4, 1, 1, 0, Format::A8B8G8R8, Pool::Managed);
+        t->upload(0, pixels.data(), pixels.size());
+        return t;
+    };
+    Texture* opaque = texture(device, {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255});
+    Texture* holed = texture(device, {0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 200, 0, 255, 0, 200});
+    const float quad[6][3] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, 1, 0.5f}, {1, -1, 0.5f}};
+    const VertexElement elements[] = {{0, 0, DeclType::Float3, DeclUsage::Position, 0}};
+    VertexDeclaration* declaration = device->createVertexDeclaration(elements, 1);
+    device->setVertexDeclaration(declaration);
+    device->setRenderState(RenderState::CullMode, CullNone);
+    device->setRenderState(RenderState::AlphaTestEnable, 1);
+    device->setRenderState(RenderState::AlphaRef, 176);
+    device->setRenderState(RenderState::AlphaFunc, CmpGreaterEqual);
+    auto draw = [&](Texture* t) {
+        effect->setTexture("tex0", t);
+        effect->begin();
+        effect->beginPass(0);
+        device->drawPrimitiveUP(PrimitiveType::TriangleList, 2, quad, 12);
+        effect->endPass();
+        effect->end();
+    };
+    draw(opaque);
+    expectColour(at(40, 120), 255, 0, 0, "opaque texture, left");
+    expectColour(at(280, 120), 255, 0, 0, "opaque texture, right");
+    draw(holed);
+    expectColour(at(40, 120), 255, 0, 0, "alpha 0 fails the test");
+    expectColour(at(280, 120), 0, 255, 0, "alpha 200 passes");
+    // The reference above every alpha: even the opaque texture is tested.
+    device->setRenderState(RenderState::AlphaFunc, CmpGreater);
+    device->setRenderState(RenderState::AlphaRef, 255);
+    device->clear(ClearTarget, 0xFF000000u, 1.0f, 0);
+    draw(opaque);
+    expectColour(at(40, 120), 0, 0, 0, "nothing passes alpha > 255");
+    device->setRenderState(RenderState::AlphaTestEnable, 0);
+    declaration->release();
+    opaque->release();
+    holed->release();
+    effect->release();
+}
+
 TEST_F(GLDevice, BrokenEffectReportsTheCompilerMessage) {
     std::vector<char> errors;
     Effect* effect = device->createEffect("@vertex V\nvoid main() { nonsense; }\n@fragment F\nvoid main() {}\n@technique T V F\n", &errors);
@@ -267,4 +329,42 @@ TEST_F(GLDevice, TheProgramsEffectCompiles) {
     EXPECT_EQ(hw, 150);
     EXPECT_EQ(constant, 10);
     effect->release();
+}
+
+// With multisampling the back buffer is drawn multisampled and resolved for
+// presenting and for reading back.
+TEST(GLMultisample, DrawsAndReadsBackThroughTheResolvedBuffer) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    selectBackend(Backend::OpenGL);
+    std::string error;
+    std::unique_ptr<Platform::Window> window(Platform::Window::create("MSAA test", 0, 0, 160, 120, false, true, nullptr, &error));
+    ASSERT_NE(window, nullptr) << error;
+    std::unique_ptr<System> system(createSystem());
+    ASSERT_NE(system, nullptr);
+    if (!system->checkMultiSample(0, 4, nullptr)) GTEST_SKIP() << "no 4x multisampling";
+    PresentParameters p;
+    p.multiSampleType = 4;
+    Device* device = system->createDevice(0, window.get(), p);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->presentParameters().multiSampleType, 4u);
+    for (int frame = 0; frame < 2; frame++) {  // before and after a present
+        device->clear(ClearTarget | ClearZBuffer, 0xFFFF0000u, 1.0f, 0);
+        device->setRenderState(RenderState::ZEnable, 0);
+        device->setRenderState(RenderState::CullMode, CullNone);
+        ScreenVertex v[6] = {{40, 30, 0.5f, 1, 0xFF00FF00u}, {120, 30, 0.5f, 1, 0xFF00FF00u}, {120, 90, 0.5f, 1, 0xFF00FF00u},
+                             {40, 30, 0.5f, 1, 0xFF00FF00u}, {120, 90, 0.5f, 1, 0xFF00FF00u}, {40, 90, 0.5f, 1, 0xFF00FF00u}};
+        device->setFVF(FvfXYZRHW | FvfDiffuse);
+        device->drawPrimitiveUP(PrimitiveType::TriangleList, 2, v, sizeof(ScreenVertex));
+        uint32_t w = 0, h = 0;
+        std::vector<uint8_t> pixels = device->readPixels(&w, &h);
+        ASSERT_EQ(w, 160u);
+        auto at = [&](int x, int y) {
+            size_t i = (size_t(y) * w + size_t(x)) * 4;
+            return Pixel{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+        };
+        expectColour(at(80, 60), 0, 255, 0, "inside the rectangle");
+        expectColour(at(10, 10), 255, 0, 0, "the cleared corner");
+        device->present();
+    }
+    device->release();
 }

@@ -27,6 +27,8 @@ struct FrameChild : Render::RenderWindowChild {
     std::vector<float> updates;
     int renders = 0, overlays = 0, ready = 0, closes = 0;
     int quitAfter = -1;  // frames, then engine->quit()
+    bool changed = true;  // what needsRedraw answers
+    bool needsRedraw() override { return changed; }
     void mark(const char* what) {
         if (device) device->record(what);
     }
@@ -155,17 +157,42 @@ TEST_F(HeadlessEngine, FramesAreAtLeastTwentyMillisecondsApart) {
     pass();  // same clock tick: nothing, no sleep
     EXPECT_EQ(getTime(), 1000.0);
     sys::advanceTestTime(5);
-    pass();  // 5 ms: sleeps 20 ms
+    pass();  // 5 ms: sleeps out the 15 ms left of the interval
     EXPECT_TRUE(child.updates.empty());
-    EXPECT_EQ(getTime(), 1000.025);
+    EXPECT_EQ(getTime(), 1000.020);
     pass();
     ASSERT_EQ(child.updates.size(), 1u);
-    EXPECT_NEAR(child.updates[0], 0.025f, 1e-6);
+    EXPECT_NEAR(child.updates[0], 0.020f, 1e-6);
     sys::advanceTestTime(5000);  // a long stall comes whole
     pass();
     ASSERT_EQ(child.updates.size(), 2u);
     EXPECT_NEAR(child.updates[1], 5.0f, 1e-4);
     EXPECT_EQ(device->count("present"), 2u);
+}
+
+// An unchanged screen is updated but not drawn again, until a child has
+// something new or the window lost its contents.
+TEST_F(HeadlessEngine, AnUnchangedScreenIsNotDrawnAgain) {
+    auto frame = [&] {
+        sys::advanceTestTime(20);
+        pass();
+    };
+    frame();  // the first frame is always drawn
+    EXPECT_EQ(device->count("present"), 1u);
+    child.changed = false;
+    frame();
+    frame();
+    EXPECT_EQ(child.updates.size(), 3u);
+    EXPECT_EQ(child.renders, 1);
+    EXPECT_EQ(device->count("present"), 1u);
+    engine->handleMessage(nullptr, Platform::WM_PAINT, 0, 0);
+    frame();
+    EXPECT_EQ(device->count("present"), 2u);
+    frame();
+    EXPECT_EQ(device->count("present"), 2u);
+    child.changed = true;
+    frame();
+    EXPECT_EQ(device->count("present"), 3u);
 }
 
 TEST_F(HeadlessEngine, AFrameQueuesThenDraws3DThen2DThenPresents) {

@@ -46,7 +46,7 @@ TEST(SkyGeometry, TrianglesCoverEveryBandAndTheCap) {
 
 struct SkyTest : RecordingScene {};
 
-TEST_F(SkyTest, ClearedPassDrawsTheSkyFirstWithoutDepthWrites) {
+TEST_F(SkyTest, ClearedPassDrawsTheSkyBehindEverythingWithoutDepthWrites) {
     engine->renderPass(0, true);
     size_t zOff = 0;
     for (; zOff < device->calls.size(); ++zOff) {

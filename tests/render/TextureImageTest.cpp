@@ -5,6 +5,8 @@
 #include "fixtures/ImageWriter.h"
 #include "platform/image/Image.h"
 
+#include <zlib.h>
+
 using namespace Platform;
 namespace IW = ImageWriter;
 
@@ -38,6 +40,7 @@ std::vector<Format> sampleFiles() {
             {"tga", IW::tga32(p, false)},
             {"tga-rle", IW::tga32(p, true)},
             {"png", IW::png(p)},
+            {"ppm", IW::ppm(p)},
             {"dds-argb", IW::ddsARGB(p)}};
 }
 
@@ -59,6 +62,7 @@ TEST(TextureImage, EveryFormatDecodesSizeAndPixels) {
 
 TEST(TextureImage, EveryTruncationAndCorruptionIsRefused) {
     std::vector<Format> files = sampleFiles();
+    files.push_back({"jpeg", IW::jpeg(sample(), 90)});
     files.push_back({"dxt1", IW::dds(IW::DXT::DXT1, 8, 4, {IW::dxt1Solid(0xF800) + IW::dxt1Solid(0x07E0)})});
     for (const Format& f : files) {
         for (size_t n = 0; n < f.bytes.size(); ++n) {
@@ -87,10 +91,65 @@ TEST(TextureImage, EveryTruncationAndCorruptionIsRefused) {
         {"bmp height", bmpHugeSize},
         {"text", "This is not an image at all, just some words."},
         {"zeros", std::string(64, '\0')},
+        {"pnm without rows", "P555"},  // once decoded as 55 x 0
+        {"pnm zero height", "P6 4 0 255\n"},
+        {"pnm short", "P6 2 2 255\nabcdefghi"},
+        {"pnm huge", "P5 16385 1 255\n" + std::string(16385, 'x')},
+        // Huffman tables whose counts sum past 256 (once written past the table).
+        {"jpeg huffman counts", std::string("\xFF\xD8\xFF\xC4\xFF\xFF\x00\xFF\xFF", 9)},
+        {"jpeg huffman counts whole",
+         std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\xFF') + "\xFF\xDA\xFF\xD9"},
     };
     for (const auto& c : corrupt) {
         Image image;
         EXPECT_FALSE(decode(c.second, image)) << c.first;
+    }
+}
+
+TEST(TextureImage, JpegDecodesCloseToItsPixels) {
+    IW::Pixels p = IW::Pixels::filled(16, 8, 0xFF3080C0);
+    Image image;
+    ASSERT_TRUE(decode(IW::jpeg(p, 95), image));
+    ASSERT_EQ(image.width(), 16u);
+    ASSERT_EQ(image.height(), 8u);
+    const uint8_t* d = image.levels[0].data.data();
+    EXPECT_NEAR(d[0], 0x30, 3);
+    EXPECT_NEAR(d[1], 0x80, 3);
+    EXPECT_NEAR(d[2], 0xC0, 3);
+    EXPECT_EQ(d[3], 255);
+}
+
+TEST(TextureImage, PnmGreyAndSixteenBitSamples) {
+    Image image;
+    ASSERT_TRUE(decode(std::string("P5 2 1 255\n\x10\xF0", 13), image));
+    EXPECT_EQ(pixelAt(image.levels[0], 0, 0), 0xFF101010u);
+    EXPECT_EQ(pixelAt(image.levels[0], 1, 0), 0xFFF0F0F0u);
+    // 16-bit samples (once converted past the end of stb_image's buffer),
+    // with a comment in the header; samples above the maximum are clamped.
+    ASSERT_TRUE(decode(std::string("P6 # two\n2 1 510\n\x01\xFE\x00\x00\x00\xFF\xFF\xFF\x00\x00\x00\x00", 30),
+                       image));
+    EXPECT_EQ(pixelAt(image.levels[0], 0, 0), 0xFFFF0080u);
+    EXPECT_EQ(pixelAt(image.levels[0], 1, 0), 0xFFFF0000u);
+}
+
+// Sizes are refused from the header, before anything is decoded.
+TEST(TextureImage, PicturesBeyondTheSizeBoundsAreRefused) {
+    std::string png = IW::png(IW::Pixels::filled(2, 2, 0xFF000000));
+    std::string wide = png;
+    wide[16] = 0x00, wide[17] = 0x00, wide[18] = 0x50, wide[19] = 0x00;  // 20480 wide
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(wide.data() + 12), 17));
+    for (int i = 0; i < 4; ++i) wide[29 + i] = char(crc >> (24 - 8 * i));
+    std::string jpg = IW::jpeg(IW::Pixels::filled(8, 8, 0xFF000000), 90);
+    size_t sof = jpg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    std::string tall = jpg;
+    tall[sof + 5] = char(0x7F), tall[sof + 6] = char(0xFF);  // height 32767
+    std::string tga = IW::tga32(IW::Pixels::filled(2, 2, 0xFF000000), false);
+    tga[12] = char(0xFF), tga[13] = char(0xFF);  // 65535 wide
+    for (const auto& c : {std::make_pair("png", wide), std::make_pair("jpeg", tall), std::make_pair("tga", tga)}) {
+        Image image;
+        EXPECT_FALSE(decode(c.second, image)) << c.first;
+        EXPECT_TRUE(image.empty());
     }
 }
 

@@ -67,6 +67,7 @@ TEST_F(TextureTest, BrokenFilesEndInTheLoadErrorWithNothingLoaded) {
         {"half a header", whole.substr(0, 9)},
         {"empty", ""},
         {"not an image", "definitely not an image"},
+        {"picture without pixels", "P555"},
     };
     for (size_t n = 12; n < whole.size(); n += 7) cases.push_back({"container cut to " + std::to_string(n), whole.substr(0, n)});
     for (const auto& c : cases) {

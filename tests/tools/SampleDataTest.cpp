@@ -2,8 +2,36 @@
 // map is listed with its header and loads into a world with the tiles, the
 // track network, the objects (their meshes loading from the pack) and the
 // traffic-control system; its activity plays on that map.
-#define SAMPLE_DATA_NO_MAIN
-#include "tools/make_sample_data.cpp"
+#include "tools/sample/SampleData.h"
+#include "tools/sample/SamplePlan.h"
+#include "foundation/XMLNode.h"
+#include "traffic/Junction.h"
+#include "track/TrackBranch.h"
+#include "fixtures/FilesDatWriter.h"
+#include "foundation/FileKey.h"
+#include "foundation/FileStream.h"
+#include "foundation/PackIndex.h"
+#include "foundation/Stream.h"
+#include "foundation/VariableValue.h"
+#include "game/MapFile.h"
+#include "platform/gpu/GpuSystem.h"
+#include "platform/gpu/RecordingDevice.h"
+#include "render/DXRenderEngine.h"
+#include "render/RenderSettings.h"
+#include "scene/TerrainTile.h"
+#include "scene/TerrainSingleObject.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TerrainTrackObject.h"
+#include "track/TrackJoint.h"
+#include "track/TrackObjectKind.h"
+#include "traffic/Block.h"
+#include "traffic/Control.h"
+#include "traffic/Signal.h"
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +110,7 @@ TEST_F(SampleDataTest, PackListsTheMapWithItsHeader) {
 }
 
 TEST_F(SampleDataTest, MapLoadsWithTilesTrackAndObjects) {
+    const sample::LinePlan plan = sample::samplePlan();
     gpu::selectBackend(gpu::Backend::Recording);
     RenderSettings settings;
     settings.fullscreen = 0;
@@ -97,58 +126,69 @@ TEST_F(SampleDataTest, MapLoadsWithTilesTrackAndObjects) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_GT(engine->cameraPosition.z, 0.0f) << "camera read from the file";
 
-        EXPECT_EQ(world.tiles.size(), 4u);
-        size_t objects = 0;
-        std::set<FileKey> meshes;
+        // Every object has its mesh and every material its texture from the pack.
         for (Scene::TerrainTile* tile : world.tiles)
             for (Scene::TerrainObject* object : tile->objects) {
-                ++objects;
                 ASSERT_NE(object->mesh, nullptr) << "mesh of object " << object->id;
-                meshes.insert(object->mesh->key);
-                // Every material has its texture from the pack.
                 for (Render::MeshLevel* level : object->mesh->levels)
                     for (Render::MeshMaterial* material : level->materials)
                         EXPECT_NE(material->colourTexture, nullptr);
             }
-        EXPECT_EQ(objects, 15u) << "four track beds, a platform, a building, a start marker, "
-                                   "three axle counters and five signal posts";
-        EXPECT_EQ(meshes.size(), 6u);
 
-        // The map brings its traffic-control system, and the track objects
-        // are bound to it: every counter names its block boundary, every
-        // post its signal.
+        // The map brings the traffic-control system of the plan, and the
+        // track objects are bound to it.
         const std::vector<std::shared_ptr<Control>> systems = world.controls();
         ASSERT_EQ(systems.size(), 1u);
-        EXPECT_EQ(systems[0]->blocks.size(), 4u);
-        EXPECT_EQ(systems[0]->signals.size(), 5u);
-        ASSERT_NE(systems[0]->findJunction("W1"), nullptr);
-        int counters = 0, signals = 0;
+        Control& system = *systems[0];
+        EXPECT_EQ(system.blocks.size(), plan.blocks.size());
+        for (const sample::SwitchPlan& s : plan.switches) EXPECT_NE(system.findJunction(s.name.c_str()), nullptr) << s.name;
+        for (const char* platform : {"WG1", "WG2", "MK1", "MK2", "RS1", "RS2", "EG1", "EG2"})
+            EXPECT_NE(system.findPlatform(platform), nullptr) << platform;
+        int joints = 0, signals = 0, stops = 0, buffers = 0;
+        std::set<TrafficControl::Signal*> posts;
         for (Scene::TerrainTile* tile : world.tiles)
             for (Scene::TerrainObject* object : tile->objects) {
                 auto* o = dynamic_cast<Scene::TerrainTrackObject*>(object);
                 if (!o) continue;
-                if (o->kind == Scene::TrackObjectKinds::AxleCounter) {
-                    ++counters;
+                if (o->kind == Scene::TrackObjectKinds::BlockJoint) {
+                    ++joints;
                     EXPECT_TRUE(o->controlCursor.isValid());
                     EXPECT_NE(o->controlCursor.block, o->controlCursor.nextBlock);
                 }
                 if (o->kind == Scene::TrackObjectKinds::Signal) {
                     ++signals;
                     EXPECT_NE(o->signal, nullptr);
+                    posts.insert(o->signal);
                 }
+                if (o->kind == Scene::TrackObjectKinds::PlatformStop) ++stops;
+                if (o->kind == Scene::TrackObjectKinds::BufferStop) ++buffers;
             }
-        EXPECT_EQ(counters, 3);
-        EXPECT_EQ(signals, 5);
-        // The carrier of the switch follows the points.
-        Scene::Track* switchPiece = std::next(world.tracks.begin())->second;
-        auto* carrier = dynamic_cast<Scene::TerrainObject*>(switchPiece->owner.get());
-        ASSERT_NE(carrier, nullptr);
-        EXPECT_EQ(carrier->junction, systems[0]->findJunction("W1"));
+        // A joint where two blocks meet along a track and on every diagonal.
+        int boundaries = 0, crossoverEnds = 0;
+        for (const sample::BlockPlan& b : plan.blocks) boundaries += b.s0 > plan.rows[size_t(b.row)].from ? 1 : 0;
+        for (const sample::SwitchPlan& w : plan.switches) (w.partner.empty() ? boundaries : crossoverEnds) += 1;
+        EXPECT_EQ(joints, boundaries + crossoverEnds / 2);
+        EXPECT_EQ(size_t(signals), system.signals.size()) << "a post for every signal";
+        EXPECT_EQ(posts.size(), system.signals.size());
+        EXPECT_EQ(stops, 9) << "one per platform and direction served";
+        EXPECT_EQ(buffers, 2 + 2 + plan.depotTracks - 1) << "at every end of the network";
 
-        // Four pieces joined end to end, the second splitting at a switch.
-        ASSERT_EQ(world.tracks.size(), 4u);
-        ASSERT_EQ(world.joints.size(), 4u);
-        int switches = 0;
+        // The switches' beds follow the points.
+        int linked = 0;
+        for (const auto& entry : world.tracks)
+            if (auto* carrier = dynamic_cast<Scene::TerrainObject*>(entry.second->owner.get()))
+                if (carrier->junction) ++linked;
+        EXPECT_GE(linked, int(plan.switches.size())) << "every switch's carrier";
+
+        // Every piece is joined at both ends but at the buffer stops, and
+        // runs above the ground.
+        int open = 0, switches = 0;
+        for (const auto& entry : world.tracks) {
+            Scene::Track* track = entry.second;
+            open += (track->startJoint ? 0 : 1) + (track->endJoint ? 0 : 1);
+            EXPECT_GE(std::min(track->start.position.y, track->end.position.y), 0.4f) << "piece " << track->id;
+            EXPECT_NE(track->owner.get(), nullptr);
+        }
         for (const auto& entry : world.joints) {
             Scene::TrackJoint* joint = entry.second;
             ASSERT_NE(joint->partner, nullptr);
@@ -159,30 +199,20 @@ TEST_F(SampleDataTest, MapLoadsWithTilesTrackAndObjects) {
             }
             if (joint->branches.size() == 2) ++switches;
         }
-        EXPECT_EQ(switches, 1);
-        for (const auto& entry : world.tracks) {
-            Scene::Track* track = entry.second;
-            EXPECT_GT(track->length, 39.0f);
-            EXPECT_NE(track->owner.get(), nullptr);
-        }
-        // The first piece (lowest id) leads into the second.
-        Scene::Track* first = world.tracks.begin()->second;
-        Scene::Track* second = std::next(world.tracks.begin())->second;
-        ASSERT_NE(first->endJoint, nullptr);
-        EXPECT_EQ(first->endJoint->partner->branches[0].track, second);
-        EXPECT_EQ(first->startJoint, nullptr) << "the line's open end";
+        EXPECT_EQ(open, buffers);
+        EXPECT_EQ(switches, int(plan.switches.size()));
     }
     world.clear();
 }
 
-// Starting the activity as the main menu does: the two cars stand along the
-// platform (35 to 3 m into the first piece, below the platform's 5 to 35 m)
-// in the platform block, and the route the activity sets clears the exit signal.
+// Starting "Sample Run" as the main menu does: the two cars stand along
+// platform WG1 at Westgate in its block, and the route the activity sets
+// towards Market clears the exit signal.
 TEST_F(SampleDataTest, ActivityPlacesTheCarsAtThePlatformWithTheRouteSet) {
     std::list<DirectoryEntry> activities;
     ASSERT_TRUE(listDataFiles("Sample", "Activities", activities, "*.act"));
-    ASSERT_EQ(activities.size(), 1u);
-    std::unique_ptr<FileStream> headerStream(openDataFile("Sample", "Activities/" + activities.front().name));
+    ASSERT_EQ(activities.size(), 2u);
+    std::unique_ptr<FileStream> headerStream(openDataFile("Sample", "Activities/Sample Run.act"));
     const ActivityHeader header = Activity::readHeader(headerStream.get());
     EXPECT_TRUE(header.valid);
     EXPECT_EQ(header.mappack, "Sample");
@@ -197,8 +227,7 @@ TEST_F(SampleDataTest, ActivityPlacesTheCarsAtThePlatformWithTheRouteSet) {
     game.engine = engine.get();
     game.world = new Scene::World(engine.get(), &game);
     testing::internal::CaptureStdout();
-    std::unique_ptr<Activity> mode(
-        new Activity(&game, "Sample", activities.front().name, header.mappack, header.mapfile, 0));
+    std::unique_ptr<Activity> mode(new Activity(&game, "Sample", "Sample Run.act", header.mappack, header.mapfile, 0));
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.find("Cannot"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("Could not"), std::string::npos) << printed;
@@ -206,46 +235,52 @@ TEST_F(SampleDataTest, ActivityPlacesTheCarsAtThePlatformWithTheRouteSet) {
     std::vector<Train*> cars;
     for (const auto& entry : mode->mapFile->trains) cars.push_back(entry.second);
     ASSERT_EQ(cars.size(), 2u);
-    Scene::Track* first = game.world->tracks.begin()->second;
+    const sample::LinePlan plan = sample::samplePlan();
+    const sample::StationPlan& westgate = plan.stations.front();
     for (size_t i = 0; i < cars.size(); i++)
         for (TrainCoupler* coupler : cars[i]->couplers) {
             ASSERT_NE(coupler, nullptr);
-            EXPECT_EQ(coupler->trackPosition.track, first) << "car " << i;
-            EXPECT_GE(coupler->trackPosition.distance, 2.9f) << "car " << i;
-            EXPECT_LE(coupler->trackPosition.distance, 35.1f) << "car " << i;
+            ASSERT_NE(coupler->trackPosition.track, nullptr);
+            Vector3D at, angles;
+            coupler->trackPosition.getPose(&at, &angles, false);
+            const Vector3D start = plan.rowPoint(sample::RowA, westgate.start), end = plan.rowPoint(sample::RowA, westgate.end);
+            EXPECT_NEAR(at.x, start.x, 0.1f) << "on track A";
+            EXPECT_GE(at.z, start.z - 0.1f) << "car " << i;
+            EXPECT_LE(at.z, end.z + 0.1f) << "car " << i;
         }
     EXPECT_EQ(cars[0]->couplers[1]->coupledVehicle, cars[1]);
     EXPECT_EQ(mode->followedTrain, cars[0]);
-    EXPECT_NEAR(engine->cameraPosition.z, 8.0f, 1e-4f) << "the activity's camera";
 
     ASSERT_EQ(mode->controls.size(), 1u);
     Control* system = mode->controls[0];
     EXPECT_GE(system->clock, 8u * 3600u) << "the activity's start time";
     EXPECT_LT(system->clock, 8u * 3600u + 5u);
-    EXPECT_EQ(system->findBlock("P1")->axleCount, 8u) << "four wheelsets on each car counted";
-    EXPECT_EQ(system->findBlock("W1")->axleCount, 0u);
-    EXPECT_NE(system->findBlock("W1")->setRoute, nullptr) << "route P1 to T1 set";
-    // The points take a few seconds to move and lock.
-    for (int second = 0; second < 20; second++) system->update(1.0f);
-    TrafficControl::Signal* exit = system->findSignal("S1");
+    EXPECT_EQ(system->findBlock("WG1")->axleCount, 8u) << "four wheelsets on each car counted";
+    EXPECT_NE(system->findBlock("WGA")->setRoute, nullptr) << "route WG1 to A1 set";
+    for (int second = 0; second < 20; second++) game.world->update(1.0f);
+    TrafficControl::Signal* exit = system->findSignal("WG1E");
+    ASSERT_NE(exit, nullptr);
     ASSERT_NE(exit->currentState, nullptr);
-    EXPECT_EQ(exit->currentState->name, "Proceed");
+    EXPECT_GT(exit->currentState->signalCode, 0) << exit->currentState->name.c_str();
     ASSERT_NE(mode->panel, nullptr) << "the signalman's panel";
 
-    // The switch in the world follows the points: straight on, then onto
-    // the diverging track once a route there is set.
-    auto track = [&game](int index) { return std::next(game.world->tracks.begin(), index)->second; };
-    const Scene::TrackJoint* switchJoint = track(1)->endJoint->partner;
-    ASSERT_EQ(switchJoint->branches.size(), 2u);
-    game.world->update(0.1f);
-    ASSERT_NE(switchJoint->selectedBranch(), nullptr);
-    EXPECT_EQ(switchJoint->selectedBranch()->track, track(2));
-    EXPECT_EQ(system->cancelRoute("P1", "T1"), 0);
-    EXPECT_EQ(system->setRoute("P1", "T2"), 0);
+    // The crossover follows the points: straight on for WG1, onto the
+    // diagonal for a departure from WG2.
+    TrafficControl::Junction* x1 = system->findJunction("X1B");
+    ASSERT_NE(x1, nullptr);
+    const Scene::TrackJoint* switchJoint = nullptr;
+    for (const auto& entry : game.world->tracks)
+        if (auto* carrier = dynamic_cast<Scene::TerrainObject*>(entry.second->owner.get()))
+            if (carrier->junction == x1)
+                for (Scene::TrackJoint* j : carrier->ownJoints)
+                    if (j->branches.size() == 2) switchJoint = j;
+    ASSERT_NE(switchJoint, nullptr);
+    EXPECT_EQ(switchJoint->selected, 0u);
+    EXPECT_EQ(system->cancelRoute("WG1", "A1"), 0);
+    EXPECT_EQ(system->setRoute("WG2", "A1"), 0);
     for (int second = 0; second < 20; second++) game.world->update(1.0f);
-    ASSERT_NE(switchJoint->selectedBranch(), nullptr);
-    EXPECT_EQ(switchJoint->selectedBranch()->track, track(3));
-    EXPECT_EQ(exit->currentState->name, "Proceed");
+    EXPECT_EQ(switchJoint->selected, 1u);
+    EXPECT_GT(system->findSignal("WG2E")->currentState->signalCode, 0);
 
     for (auto& entry : mode->mapFile->trains) delete entry.second;
     mode->mapFile->trains.clear();
@@ -299,8 +334,6 @@ TEST_F(SampleDataTest, VehicleDefinitionLoadsWithCabsAndTraction) {
 // reverser forward, Q takes power, and the train runs off towards the
 // points; Z back into the brake notches stops it again.
 TEST_F(SampleDataTest, KeysOfTheCabDriveTheActivitysTrain) {
-    std::list<DirectoryEntry> activities;
-    ASSERT_TRUE(listDataFiles("Sample", "Activities", activities, "*.act"));
     gpu::selectBackend(gpu::Backend::Recording);
     RenderSettings settings;
     settings.fullscreen = 0;
@@ -310,7 +343,7 @@ TEST_F(SampleDataTest, KeysOfTheCabDriveTheActivitysTrain) {
     game.engine = engine.get();
     game.world = new Scene::World(engine.get(), &game);
     testing::internal::CaptureStdout();
-    std::unique_ptr<Activity> mode(new Activity(&game, "Sample", activities.front().name, "Sample", "Sample Line.map", 0));
+    std::unique_ptr<Activity> mode(new Activity(&game, "Sample", "Sample Run.act", "Sample", "Sample Line.map", 0));
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.find("has no cab"), std::string::npos) << printed;
 
@@ -338,7 +371,13 @@ TEST_F(SampleDataTest, KeysOfTheCabDriveTheActivitysTrain) {
         EXPECT_TRUE(car->pantographs[0]->inContact()) << "raised to the wire by the activity";
         EXPECT_GT(car->airBrakeLevel, 0.5f) << "braked while no cab is on";
     }
-    const float start = cars[0]->couplers[0]->trackPosition.distance;
+    // Where the front stands, eastwards along the line.
+    auto frontZ = [&cars] {
+        Vector3D at, angles;
+        cars[0]->couplers[0]->trackPosition.getPose(&at, &angles, false);
+        return at.z;
+    };
+    const float start = frontZ();
     press(0x51, 2.0f);  // power without a switched-on cab does nothing
     EXPECT_EQ(cars[0]->speed, 0.0f);
 
@@ -356,18 +395,15 @@ TEST_F(SampleDataTest, KeysOfTheCabDriveTheActivitysTrain) {
         EXPECT_NEAR(std::fabs(car->speed), speed, 1e-3f) << "both cars run together";
     }
     EXPECT_NE(std::string(cab->getStatusText().c_str()).find("speed:"), std::string::npos);
-    // Towards the points: the leading end goes on along the first piece or
-    // into the second.
-    const TrackPosition& front = cars[0]->couplers[0]->trackPosition;
-    const Scene::Track* first = game.world->tracks.begin()->second;
-    EXPECT_TRUE(front.track != first || front.distance > start + 5.0f) << front.distance << " m from " << start;
+    // Eastwards out of Westgate.
+    EXPECT_GT(frontZ(), start + 5.0f);
 
     press(0x5A, 3.5f);  // down through neutral into the brake notches
     EXPECT_LT(cab->powerHandle(), 0.0f);
     run(20.0f);
     EXPECT_EQ(cars[0]->speed, 0.0f) << "stopped by the brakes";
-    EXPECT_TRUE(front.track == first || front.track == std::next(game.world->tracks.begin())->second)
-        << "before the points, well short of the line's end";
+    const sample::LinePlan plan = sample::samplePlan();
+    EXPECT_LT(frontZ(), plan.rowPoint(sample::RowA, 250.0f).z) << "still at Westgate, far short of Market";
 
     for (auto& entry : mode->mapFile->trains) delete entry.second;
     mode->mapFile->trains.clear();
@@ -530,6 +566,36 @@ TEST_F(SampleDataTest, EditorCatalogueReadsBackWithTheSampleItems) {
     }
     ASSERT_EQ(byName["Signal post"]->variables.size(), 1u);
     EXPECT_EQ(byName["Signal post"]->variables[0].hash, hashName("signal"));
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's binding file binds every control its tools read, each to a
+// key (with its shift state) of its own.
+TEST_F(SampleDataTest, EditorBindingsReachEveryToolControl) {
+    const std::string text = dir.readFile("Config/Editor.control");
+    std::unique_ptr<XMLNode> document(XMLNode::fromText(text.c_str(), false, 0));
+    ASSERT_TRUE(document && !document->children.empty()) << text;
+    const XMLNode* controls = document->children[0];
+    std::set<std::string> names;
+    std::set<std::pair<std::string, std::string>> keys;
+    for (const XMLNode* event : controls->getChildren("event", "*", true)) {
+        names.insert(event->getAttribute("name").c_str());
+        const std::pair<std::string, std::string> key(event->getAttribute("key").c_str(),
+                                                      event->getAttribute("shift").c_str());
+        EXPECT_TRUE(keys.insert(key).second) << "key " << key.first << " shift " << key.second << " bound twice";
+    }
+    for (const char* control :
+         {"CONTROL_OBJ_MOVELEFT", "CONTROL_OBJ_MOVERIGHT", "CONTROL_OBJ_TURNLEFT", "CONTROL_OBJ_TURNRIGHT",
+          "CONTROL_OBJ_SCALEUP", "CONTROL_OBJ_SCALEDOWN", "CONTROL_OBJ_MOVEUP", "CONTROL_OBJ_MOVEDOWN",
+          "CONTROL_OBJ_TURNUP", "CONTROL_OBJ_TURNDOWN", "CONTROL_CANCEL", "CONTROL_DELETE", "CONTROL_TRACK_ADD",
+          "CONTROL_TRACK_ATTACH", "CONTROL_TRACK_AUTO", "CONTROL_TRACK_DYNAMIC", "CONTROL_TRACK_STRAIGHT",
+          "CONTROL_TRACK_CURVE", "CONTROL_TRACK_SBEND", "CONTROL_TRACK_JOIN", "CONTROL_TRACK_NOSLOPE",
+          "CONTROL_TOGGLE_CANT", "CONTROL_SHOWDUMMIES", "CONTROL_SHOWWIREHEIGHT", "CONTROL_SHOWTHIRDRAIL",
+          "CONTROL_FORWARD", "CONTROL_BACK", "CONTROL_LEFT", "CONTROL_RIGHT", "CONTROL_UP", "CONTROL_DOWN"})
+        EXPECT_TRUE(names.count(control)) << control;
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(TrackJointTest, AddBranchSetsThePieceJoint) {
 
 TEST(TrackJointTest, ResolveBindsIdsAndNamesWhatIsMissing) {
     auto known = blend({0, 0, 0}, {0, 0, 10}, {}, {}, 4);
-    TrackJoint other(2, 0);
+    TrackJoint other(2, 1);
     std::map<uint32_t, TrackJoint*> joints{{2, &other}};
     std::map<uint32_t, Track*> tracks{{4, known.get()}};
     auto findJoint = [&](uint32_t id) -> TrackJoint* { return joints.count(id) ? joints[id] : nullptr; };
@@ -106,8 +106,9 @@ TEST(TrackJointTest, ResolveBindsIdsAndNamesWhatIsMissing) {
     j.resolve(findJoint, findTrack);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot find track 99\n");
     EXPECT_EQ(j.partner, &other);
-    EXPECT_EQ(other.partner, nullptr);  // each joint resolves its own side
+    EXPECT_EQ(other.partner, &j);  // a link is always two-way
     EXPECT_EQ(j.branches[0].track, known.get());
+    EXPECT_EQ(known->startJoint, &j) << "a piece read before its joint is bound to it";
     EXPECT_EQ(j.branches[1].track, nullptr);
 
     TrackJoint lost(3, 55);
@@ -121,6 +122,32 @@ TEST(TrackJointTest, ResolveBindsIdsAndNamesWhatIsMissing) {
     none.partner = &other;  // partner id 0 keeps the pointer
     none.resolve(findJoint, findTrack);
     EXPECT_EQ(none.partner, &other);
+    none.partner = nullptr;
+}
+
+// A partner that names another joint (or none) is not bound: the link would
+// be one way, and the joint would keep pointing at its partner after the
+// partner is deleted.
+TEST(TrackJointTest, ResolveBindsOnlyPartnersThatNameEachOther) {
+    auto findTrack = [](uint32_t) -> Track* { return nullptr; };
+    std::unique_ptr<TrackJoint> j0(new TrackJoint(1, 2)), j1(new TrackJoint(2, 99));
+    std::map<uint32_t, TrackJoint*> joints{{1, j0.get()}, {2, j1.get()}};
+    auto findJoint = [&](uint32_t id) -> TrackJoint* { return joints.count(id) ? joints[id] : nullptr; };
+    testing::internal::CaptureStdout();
+    for (auto& entry : joints) entry.second->resolve(findJoint, findTrack);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Joint 1 names joint 2, which does not name it back\nCannot find joint 99\n");
+    EXPECT_EQ(j0->partner, nullptr);
+    EXPECT_EQ(j1->partner, nullptr);
+    j1.reset();
+    j0.reset();  // no pointer to the deleted joint is left to read
+
+    TrackJoint self(7, 7);
+    joints = {{7, &self}};
+    testing::internal::CaptureStdout();
+    self.resolve(findJoint, findTrack);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(self.partner, nullptr);
 }
 
 TEST(TrackJointTest, PosePointsOutOfTheFirstPiece) {
@@ -181,11 +208,11 @@ TEST(TrackJointTest, AutoConnectTakesTheFirstFacingJointByIdBothWays) {
     EXPECT_EQ(jc.partner, &ja);
     EXPECT_EQ(jc.partnerId, 1u);
 
-    // Taken even when it already has a partner; the old partner keeps its link.
+    // Taken even when it already has a partner; the old partner is let go.
     jb.autoConnect(world);
     EXPECT_EQ(jb.partner, &ja);
     EXPECT_EQ(ja.partner, &jb);
-    EXPECT_EQ(jc.partner, &ja);
+    EXPECT_EQ(jc.partner, nullptr);
 
     auto lonely = blend({50, 0, 0}, {50, 0, 10}, {}, {}, 5);
     TrackJoint jl(5, 0);

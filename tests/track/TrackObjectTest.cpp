@@ -487,6 +487,21 @@ TEST(TrackObjectTest, TrafficControlLinks) {
             EXPECT_EQ(back->controlCursor.orientation, 255);
         }
     }
+
+    // A cursor point other than 0, 1 or 2 is damage: the record is refused
+    // instead of placing a cursor on a junction the element does not have.
+    TerrainTrackObject* marker = s.object(nullptr, 0.0f, 1, Kinds::BlockJoint);
+    marker->controlCursor.place(block->elements[0], 0);
+    const std::string bytes = bytesOf([&](Stream& out) { marker->save(out); });
+    const size_t tagAt = bytes.size() - 8 - 2 - 3 - 3;
+    ASSERT_EQ(bytes[tagAt], 0);
+    for (uint8_t tag : {3, 100, 253}) {
+        std::string damaged = bytes;
+        damaged[tagAt] = char(tag);
+        auto in = reader(damaged);
+        in->readValue<uint8_t>();
+        EXPECT_THROW(new TerrainTrackObject(*in, 2, s.world.get(), s.tile), StreamError) << int(tag);
+    }
 }
 
 namespace {

@@ -81,6 +81,24 @@ TEST_F(DispatchTest, WaitingTrainGetsItsOrderOnce) {
     EXPECT_EQ(takeOrders(), 0u);
 }
 
+TEST_F(DispatchTest, RunStartingJustAfterMidnightIsDispatched) {
+    const struct {
+        const char* time;
+        uint32_t start;
+    } cases[] = {{"00:00:00", 0}, {"00:00:05", 5}, {"00:00:10", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        TearDown();
+        SetUp();
+        control->clock = 0;
+        Timetable* t = timetable((std::string("<duty number=\"100411\" route=\"R1\" time=\"") + c.time + "\"/>").c_str());
+        trainIn("A", "100411")->bind(t->entries[0]);
+        tickTo(c.start + 1);
+        ASSERT_EQ(takeOrders(), 1u);
+        EXPECT_EQ(orders.back()->service->code, "100411");
+    }
+}
+
 TEST_F(DispatchTest, OnlyTheFirstTrainInABlockWithAMarkerIsDispatched) {
     const struct {
         const char* what;
@@ -160,6 +178,22 @@ TEST_F(DispatchTest, RunNotStartedIsMarkedLateThenItsCallsWithdrawn) {
     EXPECT_TRUE(control->findPlatform("N1")->expected.empty());
     EXPECT_EQ(t->prepared, 0);
     EXPECT_EQ(t->currentIndex, 0u);
+}
+
+TEST_F(DispatchTest, RunWithATrainReachedBySkippingIsNotMarkedLate) {
+    // The first run is skipped at 08:10:01; the second, long due, has a
+    // train: the train describer follows it, its calls stay.
+    Timetable* t = timetable("<duty number=\"100411\" route=\"R1\" time=\"08:00:00\"/>"
+                             "<duty number=\"100412\" route=\"R2\" time=\"08:01:00\"/>",
+                             false);
+    new TrainRecord(control.get(), nullptr, "100412", 0, "");
+    control->trainRecords.back()->bind(t->entries[1]);
+    control->clock = h8 + 601;
+    t->update(1.0f);
+    EXPECT_EQ(t->currentIndex, 1u);
+    EXPECT_EQ(t->entries[1]->late, 0);
+    EXPECT_EQ(t->prepared, 1);
+    EXPECT_FALSE(t->entries[1]->arrivals.empty());
 }
 
 TEST_F(DispatchTest, RunWithATrainIsLeftToTheTrainDescriber) {

@@ -164,16 +164,18 @@ TEST_F(JunctionGroupTest, RuleWaitsForEarliestDepartureSignalAndTimetable) {
     EXPECT_EQ(routes(), "");
 }
 
-TEST_F(JunctionGroupTest, TimetableMarginLargerThanTheCallTimeWraps) {
+TEST_F(JunctionGroupTest, TimetableMarginReachingBackBeforeMidnightHoldsNothing) {
+    // A call at 00:01:00 with a margin of two minutes, just after midnight.
     load("<mode id=\"M\"><autoblock start=\"A\"><start depart=\"P1\" timetable=\"120\">A</start>"
          "<end end=\"B\"/></autoblock></mode>");
     Timetable timetable(control.get(), "T");
     TimetableEntry* entry = new TimetableEntry(&timetable, 0, "d", "100411", nullptr, 60, 0xFFFFFFFFu);
     timetable.entries.push_back(entry);
     control->findPlatform("P1")->addExpectedArrival(entry, nullptr, 60, true);
+    control->setClock("00:00:00");
     train("A")->bind(entry);
-    tick(3);
-    EXPECT_EQ(routes(), "");
+    tick();
+    EXPECT_EQ(routes(), "A-B");
 }
 
 TEST_F(JunctionGroupTest, JoiningTrainIsRoutedOntoItsPartner) {

@@ -85,9 +85,27 @@ TEST_F(RouteSettingTest, DivergingRouteThrowsOnlyItsJunction) {
     EXPECT_EQ(junction("W3")->position, 1);
     EXPECT_EQ(locks("J"), "111000");
     EXPECT_EQ(control->cancelRoute("D", "A"), 0);
-    EXPECT_EQ(control->cancelRoute("D", "A"), 0); // still listed until the next tick
+    EXPECT_EQ(control->cancelRoute("D", "A"), 1); // released, though listed until the next tick
     control->update(1.0f);
     EXPECT_EQ(control->cancelRoute("A", "D"), 1);
+}
+
+TEST_F(RouteSettingTest, CancellingPassesOverAReleasedRouteToTheLiveOne) {
+    for (const char* how : {"cancelRoute", "RWO"}) {
+        SCOPED_TRACE(how);
+        SetUp();
+        ASSERT_EQ(control->setRoute("A", "D"), 0);
+        ASSERT_EQ(control->cancelRoute("A", "D"), 0);
+        ASSERT_EQ(control->setRoute("A", "D"), 0); // set again within the same tick
+        ASSERT_EQ(control->setRoutes.size(), 2u);
+        const bool done = std::string(how) == "RWO" ? control->executeCommand("D A RWO")
+                                                    : control->cancelRoute("D", "A") == 0;
+        EXPECT_TRUE(done);
+        EXPECT_EQ(block("J")->setRoute, nullptr);
+        EXPECT_EQ(locks("J"), "000000");
+        control->update(1.0f);
+        EXPECT_TRUE(control->setRoutes.empty());
+    }
 }
 
 TEST_F(RouteSettingTest, TemporaryRouteGivesBlocksBackBehindTheTrain) {

@@ -265,6 +265,20 @@ TEST(SignallingEdit, StatesGroupsAndLines) {
     EXPECT_EQ(a->elements[0]->lockState, 0);
 }
 
+// The file keeps a line's point count in one byte: the line stops there,
+// and what it holds is written whole.
+TEST(SignallingEdit, ASchematicLineStopsAtThePointsTheFileHolds) {
+    Control c;
+    SchematicLine* line = c.createSchematicLine(makePoint(0, 0));
+    for (size_t i = 1; i < SchematicLine::maxPoints; i++) ASSERT_TRUE(line->addPoint(1, 0));
+    ASSERT_EQ(line->points.size(), 255u);
+    EXPECT_FALSE(line->addPoint(1, 0));
+    EXPECT_EQ(line->points.size(), 255u);
+    std::unique_ptr<Control> back = loadSystem(saveSystem(c));
+    ASSERT_EQ(back->schematicLines.size(), 1u);
+    EXPECT_EQ(back->schematicLines[0]->points, line->points);
+}
+
 // A model drawn in the editor is written as a system file that reads back
 // to the same bytes with its links intact.
 TEST(SignallingEdit, ADrawnModelIsWrittenAndReadBack) {

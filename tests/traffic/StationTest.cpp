@@ -95,6 +95,34 @@ TEST_F(StationTest, EarlyStoppingTrainHoldsTheDepartureUntilItsTime) {
     }
 }
 
+TEST_F(StationTest, CallsJustAfterMidnightAreMatchedAndHeld) {
+    // Night service: the clock at 00:05:00, calls at 00:06:00 and, beyond
+    // the hour's window, at 01:30:00.
+    control->setClock("00:05:00");
+    TrainRecord* r = callAndTrain(p1, 360);
+    callAndTrain(p1, 5400, "100412");
+    p1->trainArrived(r, false);
+    ASSERT_NE(r->expectedArrival, nullptr);
+    EXPECT_EQ(r->expectedArrival->time, 360u);
+    EXPECT_TRUE(p1->unmatchedTrains.empty());
+    EXPECT_EQ(p1->released, 0);
+    EXPECT_FLOAT_EQ(p1->countdown, 60.0f);
+    EXPECT_EQ(p1->departureRow(1).present, 1);
+    EXPECT_EQ(p1->departureRow(1).minutes, 1);
+}
+
+TEST_F(StationTest, LateArrivalStartsNoEndlessHold) {
+    control->setClock("10:00:00");
+    TrainRecord* first = callAndTrain(p1, control->clock + 120, "100411");
+    p1->trainArrived(first, false);  // early: the platform holds
+    ASSERT_EQ(p1->released, 0);
+    TrainRecord* late = callAndTrain(p1, control->clock - 60, "100412");
+    p1->trainArrived(late, false);
+    EXPECT_LE(p1->countdown, 0.0f);
+    control->update(1.0f);
+    EXPECT_EQ(p1->released, 1);
+}
+
 TEST_F(StationTest, TrainAtAnotherPlatformOfTheStationIsShownOnBothBoards) {
     TrainRecord* r = callAndTrain(p2, control->clock + 300);
     r->length = 4;

@@ -326,6 +326,20 @@ TEST_F(TimetableTest, EndOfARunHandsTheTrainToTheNextRun) {
     EXPECT_EQ(platform("N1")->unmatchedTrains, std::list<TrainRecord*>{r});
 }
 
+TEST_F(TimetableTest, RunAheadOfTheCurrentOnePassesOverTheRunsBefore) {
+    // The train of the first run never came; the second run's train ran.
+    Timetable* t = outAndBack();
+    TrainRecord* r = trainIn("C", "100412");
+    r->bind(t->entries[1]);
+    control->clock = h8 + 900;
+    runAxles(block("C"), block("B"), 2);
+    runAxles(block("B"), block("A"), 2);
+    EXPECT_EQ(t->currentIndex, 2u) << "the run after the one that ended";
+    EXPECT_TRUE(t->entries[0]->arrivals.empty()) << "the run passed over leaves the boards";
+    EXPECT_TRUE(callTimes("N1").empty());
+    EXPECT_TRUE(callTimes("S1").empty());
+}
+
 TEST_F(TimetableTest, ArrivalAtTheEndBlockPlatform) {
     const struct {
         const char* what;

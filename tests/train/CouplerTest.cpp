@@ -327,3 +327,30 @@ TEST(Coupler, PoseFollowsTheLineToThePartner) {
     EXPECT_NEAR(m[3][0], -0.1f * std::sin(3.1415927f / 4.0f), 1e-5f);
     EXPECT_NEAR(m[3][2], -0.1f * std::cos(3.1415927f / 4.0f), 1e-5f);
 }
+
+// Through the consist step: a two-vehicle consist running into a buffer stop
+// is caught by it and stands at it, on the track, held until released.
+TEST(Coupler, ConsistRunningIntoABufferStopStandsAtIt) {
+    for (float speed : {1.0f, 4.0f, 12.0f}) {
+        SCOPED_TRACE(speed);
+        TrainScene s;
+        const TrainXML* d = s.define(limitedDefinition(0.0f, 0.0f, 2.0f));
+        Train* a = s.vehicle(d, 100.0f);
+        Train* b = s.vehicle(d, 120.0f);
+        a->coupleTo(1, b, 0, true);
+        Scene::TerrainTrackObject* stop = trackObject(s, 170.0f, Scene::TrackObjectKinds::BufferStop);
+        a->setChainSpeed(speed, nullptr);
+        float furthest = 0.0f;
+        for (int i = 0; i < 1200; i++) {
+            updateAllConsists(0.05f);
+            furthest = std::fmax(furthest, b->couplers[1]->trackPosition.distance);
+        }
+        EXPECT_EQ(a->speed, 0.0f);
+        EXPECT_EQ(b->speed, 0.0f);
+        EXPECT_NE(b->getConsist()->heldAtBuffer, 0);
+        EXPECT_TRUE(b->couplers[1]->attachedObject.isAlive());
+        EXPECT_LE(furthest, 170.0f + 2.0f) << "never through the buffer beyond its travel";
+        EXPECT_GE(b->couplers[1]->trackPosition.distance, 170.0f - 2.5f);
+        EXPECT_EQ(stop->subMeshSelection(1).variant, 1);
+    }
+}

@@ -218,3 +218,46 @@ TEST(Dynamics, BounceEndSplitsTheConsistBeforeAnythingMoves) {
     EXPECT_EQ(b->couplers[0]->coupledVehicle, nullptr);
     EXPECT_EQ(Consist::all().size(), 2u);
 }
+
+// A consist running at an open end of the network stops with its leading
+// coupler at the end, every part still on the track and its speed 0, and
+// can be driven back.
+TEST(Dynamics, OpenEndStopsTheConsistOnTheTrack) {
+    struct Case {
+        float at;       // first vehicle's place, metres from the piece's start
+        int direction;  // the vehicles' facing on the piece
+        float speed;    // vehicle speed, m/s
+        float end;      // where the leading coupler ends up
+    } cases[] = {
+        {1900.0f, 1, 12.0f, 2000.0f},  // runs towards end 1 up to the piece's end
+        {1900.0f, -1, -12.0f, 2000.0f},
+        {60.0f, 1, -12.0f, 0.0f},      // backs towards the piece's start
+        {60.0f, -1, 12.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at << " facing " << c.direction << " at " << c.speed);
+        TrainScene s;
+        const TrainXML* d = s.define(plainDefinition());
+        Train* a = s.vehicle(d, c.at, c.direction);
+        Train* b = s.vehicle(d, c.at + 20.0f * float(c.direction), c.direction);
+        a->coupleTo(1, b, 0, true);
+        ASSERT_EQ(a->getConsist(), b->getConsist());
+        a->setChainSpeed(c.speed, nullptr);
+        for (int i = 0; i < 300; i++) updateAllConsists(0.1f);
+        for (Train* t : {a, b}) {
+            EXPECT_EQ(t->speed, 0.0f);
+            for (TrainCoupler* coupler : t->couplers) ASSERT_NE(coupler->trackPosition.track, nullptr);
+        }
+        float nearest = 1e9f;
+        for (Train* t : {a, b})
+            for (TrainCoupler* coupler : t->couplers)
+                nearest = std::fmin(nearest, std::fabs(coupler->trackPosition.distance - c.end));
+        EXPECT_LT(nearest, 0.05f) << "the leading coupler stands at the end";
+
+        a->setChainSpeed(-c.speed / 4.0f, nullptr);  // back away from the end
+        const float before = a->couplers[0]->trackPosition.distance;
+        updateAllConsists(1.0f);
+        EXPECT_NEAR(std::fabs(a->couplers[0]->trackPosition.distance - before), 3.0f, 0.01f);
+        EXPECT_NE(a->speed, 0.0f);
+    }
+}

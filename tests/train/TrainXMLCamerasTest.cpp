@@ -31,6 +31,10 @@ TEST(TrainXMLCameras, SlotsById) {
 
     // Id 2 is named by no camera; the later id 3 wins whole.
     EXPECT_STREQ(d.cameras[1].name.c_str(), "");
+    EXPECT_EQ(d.cameras[1].defined, 0);
+    EXPECT_EQ(d.cameras[0].defined, 1);
+    EXPECT_EQ(d.cameras[2].defined, 1);
+    for (size_t i = 3; i < d.cameras.size(); i++) EXPECT_EQ(d.cameras[i].defined, 0) << i;
     EXPECT_EQ(d.cameras[1].car, 0);
     EXPECT_EQ(d.cameras[1].cab, 255);
     EXPECT_EQ(d.cameras[1].bogie, 255);

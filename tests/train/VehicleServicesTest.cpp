@@ -19,6 +19,7 @@ struct CameraScene : CabScene {
     explicit CameraScene(const TrainCameraDef& camera, int bogies = 0) {
         auto d = vehicleDefinition();
         d->cameras[0] = camera;
+        d->cameras[0].defined = 1;
         d->bogies.resize(size_t(bogies));
         v = vehicle(define(std::move(d)));
         TrainCar* body = v->cars[0];
@@ -113,7 +114,14 @@ TEST(VehicleServices, CameraCabReportsCabviewAndFindsOnlyExistingCabs) {
     EXPECT_EQ(s.v->getCameraCab(0, &cabview), nullptr);  // no camera 0
     EXPECT_FALSE(cabview);
     EXPECT_EQ(s.v->getCameraView(8), nullptr);
-    EXPECT_EQ(s.v->getCameraView(7), &s.v->definition->cameras[6]);
+    EXPECT_EQ(s.v->getCameraView(1), &s.v->definition->cameras[0]);
+    // Slots no camera element named are no cameras: no pose, no cab, no view.
+    for (int n = 2; n <= 7; n++) {
+        Vector3D position;
+        float angles[3];
+        EXPECT_EQ(s.v->getCameraView(n), nullptr) << n;
+        EXPECT_FALSE(s.v->getCameraPose(n, &position, angles)) << n;
+    }
 }
 
 TEST(VehicleServices, PantographSettersAndBrokenPantographs) {

@@ -1,0 +1,194 @@
+// Writes the seed corpus of every fuzz target: files of the sample data
+// (made by make_sample_data) and files made by our own writers.
+//
+//   make_fuzz_seeds <sample folder> <seed folder>
+//
+// Targets whose first input byte chooses between two readers get that byte
+// put in front of the file.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fixtures/FilesDatWriter.h"
+#include "fixtures/ImageWriter.h"
+#include "fixtures/PackageWriter.h"
+#include "foundation/ClientServer.h"
+#include "foundation/FileStream.h"
+#include "render/RenderSettings.h"
+
+namespace fs = std::filesystem;
+namespace IW = ImageWriter;
+
+namespace {
+
+fs::path seeds;
+int written = 0;
+
+void seed(const std::string& target, const std::string& name, const std::string& bytes) {
+    fs::create_directories(seeds / target);
+    std::ofstream out(seeds / target / name, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    ++written;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every sample file whose name ends in one of the suffixes, with a prefix.
+void fromSample(const fs::path& sample, const std::string& target, const std::vector<std::string>& suffixes,
+                const std::string& prefix = "") {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(sample, ec)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = entry.path().filename().string();
+        for (const std::string& suffix : suffixes) {
+            if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                std::string flat = fs::relative(entry.path(), sample).string();
+                for (char& c : flat)
+                    if (c == '/' || c == ' ') c = '_';
+                seed(target, flat, prefix + readAll(entry.path()));
+                break;
+            }
+        }
+    }
+}
+
+IW::Pixels pattern(uint32_t width, uint32_t height) {
+    IW::Pixels p = IW::Pixels::filled(width, height, 0xFF000000);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) p.set(x, y, 0xFF000000 | (x * 40) << 16 | (y * 60) << 8 | (x ^ y) * 9);
+    return p;
+}
+
+std::string packet(uint8_t type, uint16_t channel, const std::string& payload) {
+    Packet p;
+    p.type = type;
+    p.channel = channel;
+    p.length = uint16_t(payload.size());
+    p.data = reinterpret_cast<const uint8_t*>(payload.data());
+    std::vector<uint8_t> bytes = p.encode();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "Usage: %s <sample folder> <seed folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path sample = argv[1];
+    seeds = argv[2];
+    fs::create_directories(seeds);
+
+    fromSample(sample, "map", {".map"});
+    fromSample(sample, "mesh", {".msh"});
+    fromSample(sample, "texture", {".png"});
+    fromSample(sample, "xml", {".xml", ".act", ".control"});
+    fromSample(sample / "Data", "layout", {"Menu.xml", "TrafficControl.xml"});
+    fromSample(sample / "Data", "vehicle", {"car.xml"}, std::string(1, '\0'));
+    fromSample(sample / "Data", "vehicle", {"cars.xml"}, "\1");
+    fromSample(sample, "control", {".ctd"}, std::string(1, '\0'));
+    fromSample(sample, "activity", {".act"});
+    fromSample(sample, "timetable", {".act"});
+    fromSample(sample, "catalog", {"editor.dat"});
+    fromSample(sample, "bindings", {".control"});
+    fromSample(sample, "pack", {"files.dat"}, std::string(1, '\0'));
+
+    // A definition whose cabs, couplers and protection system name sub-files:
+    // the target's own file, so the same bytes are read as those too.
+    {
+        std::string car = readAll(sample / "Data/Sample/Trains/car.xml");
+        const std::string ref = " pack=\"Fuzz\" file=\"Trains/fuzz.xml\"";
+        for (const char* tag : {"<cab dir=\"-1\" autocoupler=\"0\">", "<cab dir=\"1\" autocoupler=\"1\">"}) {
+            size_t at = car.find(tag);
+            if (at != std::string::npos)
+                car.insert(at + std::strlen(tag), "<cabxml" + ref + "/><atpxml" + ref + "/>");
+        }
+        size_t at = car.find("<coupler id=\"0\"");
+        if (at != std::string::npos) car.insert(at + 8, ref);
+        seed("vehicle", "subfiles.xml", std::string(1, '\0') + car);
+    }
+
+    // Textures in every format the engine reads.
+    const IW::Pixels p = pattern(6, 5);
+    seed("texture", "image.bmp", IW::bmp24(p));
+    seed("texture", "image.tga", IW::tga32(p, false));
+    seed("texture", "image-rle.tga", IW::tga32(p, true));
+    seed("texture", "image.jpg", IW::jpeg(p, 80));
+    seed("texture", "image.ppm", IW::ppm(p));
+    seed("texture", "image.dds", IW::ddsARGB(p));
+    seed("texture", "image-dxt1.dds", IW::dds(IW::DXT::DXT1, 8, 4, {IW::dxt1Solid(0xF800) + IW::dxt1Solid(0x07E0)}));
+    seed("texture", "container", IW::container(IW::png(p), IW::tga32(p, false)));
+
+    // An overlay: the sample system's blocks and signals named in XML.
+    seed("control", "overlay.xml",
+         "\1<?xml version=\"1.0\"?><overlay><block id=\"T1\" direction=\"1\"/>"
+         "<group id=\"G\"><mode id=\"one\" allowcreate=\"True\"/><block id=\"P1\" direction=\"2\"/></group>"
+         "<route code=\"R1\" end=\"T1,P1,\" totaltime=\"900\" reversetime=\"60\" scrollsign=\"North\"/>"
+         "<group><destination>1</destination></group></overlay>");
+
+    // Mesh trees with nodes, states, animations and keys.
+    seed("meshtree", "door.xml",
+         "<animating><name>Door</name><meshtree><mesh push=\"1\" px=\"1.5\" rx=\"90\"/><mesh px=\"3\"/>"
+         "<mesh pop=\"1\" py=\"4\"/></meshtree><states><state id=\"0\" name=\"closed\" animation=\"1\"/>"
+         "<state id=\"1\" name=\"open\" animation=\"2\"/></states>"
+         "<animation id=\"1\" name=\"close\" state=\"0\" framerate=\"12.5\" nextanimation=\"1\" nextkey=\"0\">"
+         "<statechange state=\"1\" start=\"0\" end=\"1\" nextanimation=\"2\" nextkey=\"0\"/>"
+         "<key><mesh id=\"1\"><position x=\"1\" y=\"2\" z=\"3\"/><rotation x=\"90\" y=\"-90\" z=\"45\"/></mesh></key>"
+         "<key><mesh id=\"0\"><rotation y=\"180\"/></mesh></key></animation>"
+         "<animation id=\"2\" name=\"open\" state=\"1\" framerate=\"3\" nextanimation=\"2\" nextkey=\"1\">"
+         "<key/><key><mesh id=\"2\"><position x=\"7\"/></mesh></key></animation></animating>");
+
+    // Scripts.
+    seed("script", "functions.txt",
+         "int speed = 5;\nstatic float limit = 2.5;\nint main(int a, float b) {\n  if (a > 1 && b < 2) { speed = a; }\n"
+         "  while (speed < 10) { speed = speed + 1; }\n  return speed;\n}\nvoid other();\n");
+    seed("script", "globals.txt", "string name = \"x\";\nbool flag = true;\n");
+
+    // HTTP replies (the first byte also says whether the body is read).
+    seed("http", "ok.txt", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Type: text/xml\r\n\r\n<a/>\n");
+    seed("http", "redirect.txt", "HTTP/1.0 302 Found\nLocation: http://host/x\nContent-Length: 0\n\n");
+    seed("http", "cut.txt", "HTTP/1.1 404 Not Found\r\nContent-Length: 100\r\n\r\nshort");
+
+    // Link packets.
+    seed("link", "session.bin",
+         packet(PACKET_PING, 0, "") + packet(PACKET_DATA, 7, "hello") + packet(PACKET_PONG, 0, "") +
+             packet(PACKET_DATA, 1, std::string(300, 'x')) + packet(PACKET_DISCONNECT, 0, ""));
+    seed("link", "data.bin", packet(PACKET_DATA, 65535, std::string("\0\1\2\3", 4)));
+
+    // render.cfg as the settings dialog saves it.
+    {
+        const fs::path path = seeds / "render_cfg" / "render.cfg";
+        fs::create_directories(path.parent_path());
+        RenderSettings settings;
+        FileStream stream(path.string().c_str(), 2);
+        settings.write(stream);
+        ++written;
+    }
+
+    // A package archive with a map, a vehicle and an activity listed.
+    PackageWriter archive;
+    archive.add("Fuzzpack", "/Maps/a.map", "map bytes");
+    archive.add("Fuzzpack", "/Trains/car.xml", "<vehicle/>");
+    archive.add("Fuzzpack", "/Textures/t.png", IW::png(p));
+    archive.maps.push_back(hashPackFile("Fuzzpack", "/Maps/a.map"));
+    archive.vehicles.push_back(hashPackFile("Fuzzpack", "/Trains/car.xml"));
+    archive.activities.push_back(hashPackFile("Fuzzpack", "/Maps/a.map"));
+    seed("pack", "archive.000", "\1" + archive.bytes());
+    PackageWriter old(1);
+    old.add("Fuzzpack", "/a.txt", "abc");
+    seed("pack", "archive-v1.000", "\1" + old.bytes());
+    FilesDatWriter list;
+    list.add("/Maps/a.map", "Fuzzlist/Maps/a.map").add("/files.dat", "Fuzzlist/files.dat");
+    seed("pack", "list.dat", std::string(1, '\0') + list.bytes());
+
+    std::printf("%d seeds written to %s\n", written, seeds.c_str());
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// How the line is worked: the traffic-control overlay (automatic route
+// setting at the termini, the service patterns "EAST" and "WEST"), the
+// depot's yard file with its board, the timetables and the activities.
+#include <string>
+
+#include "tools/sample/SamplePlan.h"
+
+namespace sample {
+
+// "Activities/<plan's map name>.xml": junction-group modes and routes.
+std::string controlOverlay(const LinePlan& plan);
+// "Activities/Depot.xml": the depot's tracks, its target and the board.
+std::string depotFile(const LinePlan& plan);
+// "Sample Run": the player's train at Westgate, the route to Market set.
+std::string sampleRun(const LinePlan& plan, const std::string& pack, const std::string& name);
+// "Morning Service": the player's duty of three legs, four automatic
+// trains out of the depot on a timetable, the depot board, the timetable
+// sheets, departure boards and a triggered route.
+std::string morningService(const LinePlan& plan, const std::string& pack, const std::string& name);
+// Many automatic trains on a long line, one timetable each.
+std::string largeTimetable(const LinePlan& plan, const std::string& pack, const std::string& name, int trains);
+// The start markers largeTimetable places trains at (block names of the
+// plain line, a train standing at the end of each).
+int largeTrainPlaces(const LinePlan& plan);
+
+// Running time in seconds from the first station to each station in the
+// direction given (+1 east), as the timetables plan it.
+std::vector<int> stationTimes(const LinePlan& plan, int direction);
+
+}  // namespace sample

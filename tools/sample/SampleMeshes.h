@@ -1,0 +1,39 @@
+#pragma once
+// Meshes and textures of the sample: boxes with a one-colour texture, the
+// ground textures, the consist list's icons and the map preview.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixtures/MeshWriter.h"
+
+namespace sample {
+
+struct Files;
+struct LinePlan;
+
+// A box of half extents (hx, hy, hz) around (cx, cy, cz) with the pack's
+// texture "/Textures/<texture>.png".
+struct BoxPart {
+    float hx, hy, hz, cx, cy, cz;
+    std::string texture;
+    uint32_t colour;
+};
+// One mesh of boxes, a material per texture.
+MeshWriter::Body boxes(const std::vector<BoxPart>& parts);
+// Every mesh and texture of the sample pack ("Meshes/", "Textures/").
+void writeMeshes(Files& files);
+
+// A box of the given half extents around (0, cy, 0), drawn with one material
+// whose texture is the pack's "/Textures/<texture>.png".
+MeshWriter::Body box(float hx, float hy, float hz, float cy, const std::string& texture, uint32_t colour);
+// A texture of one colour with a darker one-pixel rim, so box edges show.
+std::string texture(uint32_t argb);
+// The consist list's state icons.
+std::string stateIcons();
+// Top view of the line for the menu.
+std::string preview(const LinePlan& plan);
+// A ground texture: the colour with a fixed speckle.
+std::string ground(uint32_t argb, uint32_t seed);
+
+}  // namespace sample

@@ -1,0 +1,149 @@
+#include "tools/sample/SampleSignalling.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "foundation/FileStream.h"
+#include "foundation/Stream.h"
+#include "traffic/Block.h"
+#include "traffic/BlockElement.h"
+#include "traffic/Control.h"
+#include "traffic/GridPoint.h"
+#include "traffic/Junction.h"
+#include "traffic/JunctionGroup.h"
+#include "traffic/Signal.h"
+
+namespace sample {
+
+namespace fs = std::filesystem;
+
+// The signalman's panel style: 20 pixels per grid unit, all signals drawn.
+std::string trafficControlStyle() {
+    return "<style><skindefault><view grid=\"20,20\" background=\"FF15191E\" gridcolor=\"FF1F252C\"/>"
+           "<blockcolor block=\"FFC8C8C8\" switch=\"FFE6E6E6\" locked=\"FF3CC83C\" full=\"FFE03232\""
+           " start=\"FFFFFF80\" highlight=\"FF4080FF\"/>"
+           "<blockline block=\"3\" locked=\"4\" full=\"4\"/><style buffers=\"yes\" signals=\"yes\"/>"
+           "<station color1=\"FF808080\" color2=\"FF5A5A5A\" color3=\"FF3C3C3C\" width=\"1\"/>"
+           "</skindefault></style>\n";
+}
+
+std::string signalName(const BlockPlan& block, bool forward) { return block.name + (forward ? "E" : "W"); }
+
+bool isStopBoard(const LinePlan& plan, const BlockPlan& block, bool forward) {
+    const RowPlan& row = plan.rows[size_t(block.row)];
+    return forward ? row.bufferAtTo && block.s1 >= row.to : row.bufferAtFrom && block.s0 <= row.from;
+}
+
+namespace {
+
+// Aspects: "Proceed" (code 2, protection code 3: line speed) with two
+// sections free ahead, "Caution" (code 1, protection code 2: 40 km/h) with
+// one, else "Stop" (code 0, protection code 1). A signal in front of a
+// buffer stop shows "Stop" only.
+void addAspects(TrafficControl::Signal* signal, bool stopBoard) {
+    if (!stopBoard) {
+        signal->addState("Proceed", 2, 3, 6, 2, 2);
+        signal->addState("Caution", 1, 2, 4, 1, 1);
+    }
+    signal->addState("Stop", 0, 1, 2, 0, 0);
+}
+
+}  // namespace
+
+void buildSignalling(const LinePlan& plan, Control& system) {
+    using namespace TrafficControl;
+    std::map<std::string, JunctionGroup*> groups;
+    std::map<std::string, Block*> blocks;
+    // Blocks first, element by element, so that block ends meeting at a
+    // grid point are joined; then the junctions, whose strokes meet block
+    // ends or each other.
+    for (const BlockPlan& p : plan.blocks) {
+        const int16_t y = plan.rows[size_t(p.row)].y;
+        String name(p.name.c_str());
+        Block* b = system.createBlock(name, makePoint(gridX(p.s0), y));
+        int16_t x = gridX(p.s0);
+        std::vector<float> ends = p.cuts;
+        ends.push_back(p.s1);
+        for (float e : ends) {
+            const int16_t to = gridX(e);
+            b->addElement(int16_t(to - x), 0);
+            x = to;
+        }
+        const int16_t middle = int16_t((gridX(p.s0) + gridX(p.s1)) / 2);
+        const bool below = p.row == RowB;
+        b->nameLabelPoint = makePoint(int16_t(middle - 1), int16_t(below ? y + 1 : y - 1));
+        b->trainLabelPoint = makePoint(int16_t(middle - 1), int16_t(below ? y - 1 : y + 1));
+        b->setDirection(p.direction);
+        if (!p.station.empty()) {
+            b->stationName = p.station.c_str();
+            b->platformName = p.platform.c_str();
+        }
+        if (!p.group.empty()) {
+            JunctionGroup*& group = groups[p.group];
+            if (!group) {
+                String groupName(p.group.c_str());
+                group = system.createJunctionGroup(groupName);
+                group->labelPoint = makePoint(middle, int16_t(plan.rows[RowA].y - 3));
+            }
+            b->setGroup(group);
+            b->nameLabelPoint = b->trainLabelPoint = unsetPoint;
+        }
+        blocks[p.name] = b;
+    }
+    for (const SwitchPlan& s : plan.switches) {
+        const BlockPlan* p = plan.findBlock(s.block);
+        Block* b = blocks[s.block];
+        if (!p || !b) continue;
+        const int8_t direction = s.otherS > s.s ? 1 : -1;
+        // The element that starts (direction +1) or ends (-1) at the switch.
+        std::vector<float> starts = {p->s0};
+        starts.insert(starts.end(), p->cuts.begin(), p->cuts.end());
+        size_t index = 0;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const float end = i + 1 < starts.size() ? starts[i + 1] : p->s1;
+            if ((direction == 1 && starts[i] == s.s) || (direction == -1 && end == s.s)) index = i;
+        }
+        // A crossover's two strokes meet half-way between the rows; a ladder's
+        // stroke ends at the end of the other row.
+        const int16_t y = plan.rows[size_t(s.row)].y, otherY = plan.rows[size_t(s.otherRow)].y;
+        int16_t dx, dy;
+        if (!s.partner.empty()) {
+            dx = int16_t(gridX((s.s + s.otherS) / 2) - gridX(s.s));
+            dy = int16_t((otherY - y) / 2);
+        } else {
+            dx = int16_t(gridX(s.otherS) - gridX(s.s));
+            dy = int16_t(otherY - y);
+        }
+        String name(s.name.c_str());
+        b->elements[index]->createJunction(name, direction, 0, dx, dy);
+    }
+    for (const BlockPlan& p : plan.blocks) {
+        Block* b = blocks[p.name];
+        if (p.forwardSignal) {
+            String name(signalName(p, true).c_str());
+            addAspects(b->elements.back()->createSignal(name, 1), isStopBoard(plan, p, true));
+        }
+        if (p.backwardSignal) {
+            String name(signalName(p, false).c_str());
+            addAspects(b->elements.front()->createSignal(name, -1), isStopBoard(plan, p, false));
+        }
+    }
+    system.linkBlocks();
+}
+
+bool writeSignalling(const LinePlan& plan, const std::string& path) {
+    Control system;
+    buildSignalling(plan, system);
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    try {
+        FileStream stream(path.c_str(), 2);
+        system.save(stream);
+        return std::fflush(stream.file) == 0 && !std::ferror(stream.file);
+    } catch (const StreamError&) {
+        return false;
+    }
+}
+
+}  // namespace sample
