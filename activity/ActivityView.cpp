@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "activity/Activity.h"
+#include "game/VehicleCamera.h"
 #include "game/ActivityInputControl.h"
 #include "game/Game.h"
 #include "foundation/InputControl.h"
@@ -21,7 +22,6 @@ namespace {
 
 const float HalfPi = 1.5707964f;
 const float PitchLimit = 1.5607964f;
-const float Pi = 3.14159265f;
 
 float clampRange(float value, float low, float high) {
     if (value < low) value = low;   // the minimum first,
@@ -151,13 +151,7 @@ void Activity::drawOverlay() {
 
 void Activity::applyCameraView() {
     if (followedTrain && cameraMode >= 1 && cameraMode <= 7) {
-        bool cabView = false;
-        InputControl* cab =
-            VehicleViews::cameraCab ? VehicleViews::cameraCab(followedTrain, cameraMode, &cabView) : nullptr;
-        if (cab) {
-            cabInput = cab;
-            cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
-        }
+        if (InputControl* cab = focusVehicleCamera(followedTrain, cameraMode)) cabInput = cab;
         return;
     }
     if (cabInput) cabInput->setFocus(FocusOtherView);
@@ -165,39 +159,19 @@ void Activity::applyCameraView() {
 
 bool Activity::selectVehicleView(Train* vehicle, uint8_t view) {
     if (!vehicle) return false;
-    bool cabView = false;
-    InputControl* cab = VehicleViews::cameraCab ? VehicleViews::cameraCab(vehicle, view, &cabView) : nullptr;
+    InputControl* cab = focusVehicleCamera(vehicle, view);
     if (!cab) return false;
     cameraMode = view;
     cabInput = cab;
     followedTrain = vehicle;
     trainPlace = mapFile->trains.find(vehicle->id);
-    cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
     return true;
 }
 
 bool Activity::placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view) {
     Render::RenderEngine* eng = engine();
     if (!eng) return false;
-    const float p = angles.x + lookOffset.x, h = angles.y + lookOffset.y, r = angles.z + lookOffset.z;
-    if (view.type == 0) {
-        eng->cameraPosition = position;
-        eng->pitch = p;
-        eng->yaw = h;
-        eng->roll = r;
-        return true;
-    }
-    if (view.type == 1) {
-        const float d = orbitDistance;
-        eng->cameraPosition =
-            position + Vector3D(d * std::cos(p) * std::sin(h), -d * std::sin(p), d * std::cos(p) * std::cos(h));
-        eng->pitch = p;
-        eng->yaw = h + Pi;
-        eng->roll = r;
-        return true;
-    }
-    // Views of other types keep the camera where it is.
-    return false;
+    return ::placeVehicleCamera(eng, position, angles, lookOffset, orbitDistance, view);
 }
 
 void Activity::postUpdate(float dt) {

@@ -1,4 +1,5 @@
 #include "editor/Editor.h"
+#include "game/VehicleCamera.h"
 #include "editor/SchematicPanel.h"
 
 #include <cmath>
@@ -27,7 +28,6 @@ namespace {
 
 const float HalfPi = 1.5707964f;
 const float PitchLimit = 1.5607964f;  // 0.01 short of straight up or down
-const float Pi = 3.14159265f;
 
 float clampRange(float value, float low, float high) {
     if (value < low) return low;
@@ -159,13 +159,7 @@ void Editor::dropVehicles() {
 
 void Editor::applyCameraView() {
     if (followedTrain && cameraMode >= 1 && cameraMode <= 7) {
-        bool cabView = false;
-        InputControl* cab =
-            VehicleViews::cameraCab ? VehicleViews::cameraCab(followedTrain, cameraMode, &cabView) : nullptr;
-        if (cab) {
-            cabInput = cab;
-            cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
-        }
+        if (InputControl* cab = focusVehicleCamera(followedTrain, cameraMode)) cabInput = cab;
         return;
     }
     if (cabInput) cabInput->setFocus(FocusOtherView);
@@ -173,14 +167,12 @@ void Editor::applyCameraView() {
 
 bool Editor::selectVehicleView(Train* vehicle, uint8_t view) {
     if (!vehicle) return false;
-    bool cabView = false;
-    InputControl* cab = VehicleViews::cameraCab ? VehicleViews::cameraCab(vehicle, view, &cabView) : nullptr;
+    InputControl* cab = focusVehicleCamera(vehicle, view);
     if (!cab) return false;
     cameraMode = view;
     cabInput = cab;
     followedTrain = vehicle;
     trainPlace = mapFile->trains.find(vehicle->id);
-    cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
     return true;
 }
 
@@ -211,20 +203,7 @@ void Editor::update(float dt) {
 void Editor::placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view) {
     Render::RenderEngine* e = engine();
     if (!e) return;
-    if (view.type == 0) {
-        e->cameraPosition = position;
-        e->pitch = angles.x + lookOffset.x;
-        e->yaw = angles.y + lookOffset.y;
-        e->roll = angles.z + lookOffset.z;
-    } else if (view.type == 1) {
-        const float p = angles.x + lookOffset.x, h = angles.y + lookOffset.y, r = angles.z + lookOffset.z;
-        const float d = orbitDistance;
-        e->cameraPosition = position + Vector3D(d * std::sin(h) * std::cos(p), -d * std::sin(p),
-                                                d * std::cos(h) * std::cos(p));
-        e->pitch = p;
-        e->yaw = h + Pi;
-        e->roll = r;
-    } else {
+    if (!::placeVehicleCamera(e, position, angles, lookOffset, orbitDistance, view)) {
         e->cameraPosition = Vector3D(0, 0, 0);
         e->pitch = e->yaw = e->roll = 0;
     }

@@ -1,4 +1,5 @@
 #include "game/Explore.h"
+#include "game/VehicleCamera.h"
 #include <cmath>
 #include <cstdio>
 #include "foundation/DataFiles.h"
@@ -162,13 +163,7 @@ void Explore::followFirstVehicle() {
 
 void Explore::applyCameraView() {
     if (followedTrain && cameraMode >= 1 && cameraMode <= 7) {
-        bool cabView = false;
-        InputControl* cab =
-            VehicleViews::cameraCab ? VehicleViews::cameraCab(followedTrain, cameraMode, &cabView) : nullptr;
-        if (cab) {
-            focusedControl = cab;
-            cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
-        }
+        if (InputControl* cab = focusVehicleCamera(followedTrain, cameraMode)) focusedControl = cab;
         return;
     }
     if (focusedControl) focusedControl->setFocus(FocusOtherView);
@@ -176,14 +171,12 @@ void Explore::applyCameraView() {
 
 bool Explore::selectVehicleView(Train* vehicle, uint8_t view) {
     if (!vehicle) return false;
-    bool cabView = false;
-    InputControl* cab = VehicleViews::cameraCab ? VehicleViews::cameraCab(vehicle, view, &cabView) : nullptr;
+    InputControl* cab = focusVehicleCamera(vehicle, view);
     if (!cab) return false;
     cameraMode = view;
     focusedControl = cab;
     followedTrain = vehicle;
     trainPlace = mapFile->trains.find(vehicle->id);
-    cab->setFocus(cabView ? FocusOwnCab : FocusOtherView);
     return true;
 }
 
@@ -206,25 +199,8 @@ void Explore::update(float dt) {
 bool Explore::placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view) {
     Render::RenderEngine* engine = game ? game->engine : nullptr;
     if (!engine) return false;
-    if (view.type == 0) {
-        engine->cameraPosition = position;
-        engine->pitch = angles.x + lookPitch;
-        engine->yaw = angles.y + lookHeading;
-        engine->roll = angles.z + lookRoll;
-        return true;
-    }
-    if (view.type == 1) {
-        const float p = angles.x + lookPitch, h = angles.y + lookHeading, r = angles.z + lookRoll;
-        const float d = orbitDistance;
-        engine->cameraPosition = position + Vector3D(d * std::cos(p) * std::sin(h), -d * std::sin(p),
-                                                     d * std::cos(p) * std::cos(h));
-        engine->pitch = p;
-        engine->yaw = h + 3.14159265f;
-        engine->roll = r;
-        return true;
-    }
-    // Views of other types keep the camera where it is.
-    return false;
+    return ::placeVehicleCamera(engine, position, angles, Vector3D(lookPitch, lookHeading, lookRoll), orbitDistance,
+                                view);
 }
 
 void Explore::postUpdate(float dt) {

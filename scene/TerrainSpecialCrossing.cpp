@@ -8,27 +8,15 @@ namespace Scene {
 TerrainSpecialCrossing::TerrainSpecialCrossing(uint32_t id, World* world, TerrainTile* tile,
                                                const Vector3D* first, const Vector3D* second, float a, float b,
                                                uint8_t flag_)
-    : TerrainSpecialObject(id, world, tile), firstValue(a), secondValue(b), flag(flag_) {
-    if (first) firstPoint = *first;
-    if (second) secondPoint = *second;
-}
+    : TerrainSpecialObject(id, world, tile, first, second, a, b), flag(flag_) {}
 
 TerrainSpecialCrossing::TerrainSpecialCrossing(Stream& stream, uint32_t version, World* world, TerrainTile* tile)
     : TerrainSpecialObject(stream, version, world, tile) {
-    firstPoint = SpecialRecord::readVector(stream);
-    secondPoint = SpecialRecord::readVector(stream);
-    firstValue = SpecialRecord::read<float>(stream);
-    secondValue = SpecialRecord::read<float>(stream);
     flag = SpecialRecord::read<uint8_t>(stream);
 }
 
 void TerrainSpecialCrossing::save(Stream& stream) {
-    stream.writeValue<uint8_t>(TerrainSpecialCrossingType);
-    TerrainObject::save(stream);
-    SpecialRecord::writeVector(stream, firstPoint);
-    SpecialRecord::writeVector(stream, secondPoint);
-    stream.writeValue<float>(firstValue);
-    stream.writeValue<float>(secondValue);
+    saveShared(stream, TerrainSpecialCrossingType);
     stream.writeValue<uint8_t>(flag);
 }
 

@@ -7,10 +7,6 @@ namespace Scene {
 
 class TerrainSpecialJunction : public TerrainSpecialObject {
 public:
-    Vector3D firstPoint;
-    Vector3D secondPoint;
-    float firstValue = 0.0f;
-    float secondValue = 0.0f;
     float thirdValue = 0.0f;
 
     // A null point is taken as (0, 0, 0).

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "activity/Activity.h"
+#include "fixtures/GLFrame.h"
 #include "fixtures/TempDir.h"
 #include "foundation/PackIndex.h"
 #include "game/Game.h"
@@ -17,13 +18,6 @@
 #include "scene/World.h"
 
 namespace {
-
-struct Painter : Render::RenderWindowChild {
-    std::function<void()> paint;
-    void drawOverlay() override {
-        if (paint) paint();
-    }
-};
 
 class StatusControls : public InputControl {
 public:
@@ -42,19 +36,10 @@ TEST(ActivityStatusBarGL, DarkensTheBottomSixteenRows) {
     resetPackIndex();
     dir.writeFile("Data/Global/Style/ActivityMenu.xml", "<control/>");
     dir.writeFile("Data/test/Activities/a.xml", "<activity mappack=\"test\" mapfile=\"m.map\" name=\"A\"/>");
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    gpu::selectBackend(gpu::Backend::OpenGL);
-    RenderSettings settings;
-    settings.fullscreen = 0;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    try {
-        engine.reset(new Render::DXRenderEngine(nullptr, 1, &settings));
-    } catch (int code) {
-        FAIL() << "no window could be made (" << code << ")";
-    }
-    Painter painter;
-    engine->addChild(&painter);
-    ASSERT_NO_THROW(engine->setUpDevice());
+    GLFrame::Painter painter;
+    std::string error;
+    std::unique_ptr<Render::DXRenderEngine> engine(GLFrame::overlayEngine(&painter, &error));
+    ASSERT_NE(engine, nullptr) << error;
 
     Game game;
     game.engine = engine.get();

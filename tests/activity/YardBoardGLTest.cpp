@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "activity/YardControlScreen.h"
+#include "fixtures/GLFrame.h"
 #include "fixtures/TempDir.h"
 #include "foundation/XMLNode.h"
 #include "platform/gpu/GpuSystem.h"
@@ -16,20 +17,7 @@
 
 namespace {
 
-struct Painter : Render::RenderWindowChild {
-    std::function<void()> paint;
-    void drawOverlay() override {
-        if (paint) paint();
-    }
-};
-
-bool near(const std::vector<uint8_t>& rgba, uint32_t width, int x, int y, uint32_t rgb) {
-    const uint8_t* p = &rgba[(size_t(y) * width + size_t(x)) * 4];
-    const int expected[3] = {int(rgb >> 16 & 0xff), int(rgb >> 8 & 0xff), int(rgb & 0xff)};
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(int(p[i]) - expected[i]) > 12) return false;
-    return true;
-}
+using GLFrame::near;
 
 TrafficControl::YardSlot slot(int16_t vehicle, uint8_t joined, const char* train = "", int8_t side = 0) {
     TrafficControl::YardSlot s;
@@ -47,19 +35,10 @@ TEST(YardBoardGL, TracksAndEntryFormLandOnTheirPixels) {
     dir.writeFile("Data/Depot/Activities/yard.xml",
                   "<yard><skin><background size=\"400,200\"/>"
                   "<track code=\"T1\" position=\"20,60\" direction=\"1\" length=\"360\"/></skin></yard>");
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    gpu::selectBackend(gpu::Backend::OpenGL);
-    RenderSettings settings;
-    settings.fullscreen = 0;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    try {
-        engine.reset(new Render::DXRenderEngine(nullptr, 1, &settings));
-    } catch (int code) {
-        FAIL() << "no window could be made (" << code << ")";
-    }
-    Painter painter;
-    engine->addChild(&painter);
-    ASSERT_NO_THROW(engine->setUpDevice());
+    GLFrame::Painter painter;
+    std::string error;
+    std::unique_ptr<Render::DXRenderEngine> engine(GLFrame::overlayEngine(&painter, &error));
+    ASSERT_NE(engine, nullptr) << error;
 
     TrafficControl::Yard yard(nullptr);
     auto* track = new TrafficControl::YardTrack();

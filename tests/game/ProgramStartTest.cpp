@@ -141,15 +141,36 @@ unsigned long findDialog() {
     return 0;
 }
 
-// The dialog of a program started on the display; one more try when it does
-// not appear.
+// The colour of one pixel of the window as "#RRGGBB"; empty when it cannot be read.
+std::string pixelAt(unsigned long window, int x, int y) {
+    std::string out = run("DISPLAY=" + display + " import -window " + std::to_string(window) + " -crop 1x1+" +
+                          std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
+    size_t hash = out.find(" #");  // after the header line "# ImageMagick ..."
+    return hash == std::string::npos ? std::string() : out.substr(hash + 1, 7);
+}
+
+// Polls the condition every 50 ms for up to the given time.
+template <class Condition>
+bool waitUntil(Condition condition, int milliseconds) {
+    for (int waited = 0;; waited += 50) {
+        if (condition()) return true;
+        if (waited >= milliseconds) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// The dialog's face is #ECE9D8 (a window not yet drawn reads black); the
+// Windowed box's mark covers (124..131, 48..55).
+bool dialogDrawn(unsigned long dialog) { return pixelAt(dialog, 2, 2) == "#ECE9D8"; }
+bool windowedMarked(unsigned long dialog) { return pixelAt(dialog, 127, 51) == "#000000"; }
+
+// The dialog of a program started on the display, once it is drawn; one
+// more try when it does not appear.
 unsigned long startWithDialog(const std::string& output, pid_t* pid) {
     for (int attempt = 0; attempt < 2; attempt++) {
         *pid = startProgram(output, nullptr, false);
-        if (unsigned long dialog = findDialog()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));  // mapped and drawn
-            return dialog;
-        }
+        unsigned long dialog = findDialog();
+        if (dialog && waitUntil([&] { return dialogDrawn(dialog); }, 15000)) return dialog;
         kill(*pid, SIGKILL);
         waitpid(*pid, nullptr, 0);
     }
@@ -159,7 +180,24 @@ unsigned long startWithDialog(const std::string& output, pid_t* pid) {
 void clickIn(unsigned long window, int x, int y) {
     run("DISPLAY=" + display + " xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y) +
         " click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+// Clicks Windowed until the dialog shows the box in the wanted state; a click
+// can be lost while a loaded machine is still mapping the window.
+bool setWindowed(unsigned long dialog, bool marked) {
+    for (int attempt = 0; attempt < 5; attempt++) {
+        if (windowedMarked(dialog) == marked) return true;
+        clickIn(dialog, 125, 52);
+        if (waitUntil([&] { return windowedMarked(dialog) == marked; }, 3000)) return true;
+    }
+    return false;
+}
+
+// The exit status once the program has ended, -1 while it runs.
+int exitStatus(pid_t pid) {
+    int raw = 0;
+    if (waitpid(pid, &raw, WNOHANG) != pid) return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
 uint32_t versionOf(const std::string& bytes) {
@@ -201,8 +239,10 @@ TEST(ProgramStart, SettingsAreChosenAndStoredWhenMissingOrOutdated) {
 
 // On a display the user answers the dialog: Enter and Escape do nothing,
 // Cancel ends the program, Ok stores the choice and the program runs on.
+// Every input is repeated until the dialog shows or does what it asks.
 TEST(ProgramStart, TheUserAnswersTheDialog) {
-    if (run("command -v xdotool").empty() || run("command -v Xvfb").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (run("command -v xdotool").empty() || run("command -v Xvfb").empty() || run("command -v import").empty())
+        GTEST_SKIP() << "needs Xvfb, xdotool and import";
     PrivateDisplay screen;
     ASSERT_TRUE(screen.start());
     display = screen.name;
@@ -212,52 +252,36 @@ TEST(ProgramStart, TheUserAnswersTheDialog) {
         pid_t pid = 0;
         unsigned long dialog = startWithDialog(dir.path() + "/output.txt", &pid);
         ASSERT_NE(dialog, 0u) << readAll(dir.path() + "/output.txt");
+        bool marked = windowedMarked(dialog);
         run("DISPLAY=" + display + " xdotool key --window " + std::to_string(dialog) + " Return Escape");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "keys do not end the dialog";
-        // A click can be lost while a loaded machine is still mapping the
-        // window; Cancel is clicked again until the program ends.
+        // The dialog takes its events in order: once a later click shows, the
+        // keys have been handled.
+        ASSERT_TRUE(setWindowed(dialog, !marked)) << readAll(dir.path() + "/output.txt");
+        EXPECT_EQ(exitStatus(pid), -1) << "keys do not end the dialog";
         int status = -1;
-        for (int attempt = 0; attempt < 5 && waitpid(pid, nullptr, WNOHANG) == 0; attempt++) {
+        for (int attempt = 0; attempt < 5 && status < 0; attempt++) {
             clickIn(dialog, 300, 385);  // Cancel
-            for (int i = 0; i < 40; i++) {
-                int raw = 0;
-                if (waitpid(pid, &raw, WNOHANG) == pid) {
-                    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (status >= 0) break;
+            waitUntil([&] { return (status = exitStatus(pid)) >= 0; }, 5000);
         }
         if (status < 0) stopAndWait(pid);
         EXPECT_EQ(status, 0) << readAll(dir.path() + "/output.txt");
         EXPECT_TRUE(readAll(dir.path() + cfg).empty());
     }
-    // Windowed is a toggle, so a lost click cannot be mended by clicking
-    // again: the whole run is tried again (a broken toggle fails every time).
-    std::string written, output;
-    for (int attempt = 0; attempt < 3; attempt++) {
-        TempDir dir;
-        pid_t pid = 0;
-        unsigned long dialog = startWithDialog(dir.path() + "/output.txt", &pid);
-        ASSERT_NE(dialog, 0u) << readAll(dir.path() + "/output.txt");
-        clickIn(dialog, 125, 52);  // Windowed
+    TempDir dir;
+    pid_t pid = 0;
+    unsigned long dialog = startWithDialog(dir.path() + "/output.txt", &pid);
+    ASSERT_NE(dialog, 0u) << readAll(dir.path() + "/output.txt");
+    ASSERT_TRUE(setWindowed(dialog, true)) << readAll(dir.path() + "/output.txt");
+    std::string written;
+    for (int attempt = 0; attempt < 5 && written.size() != 25; attempt++) {
+        if (exitStatus(pid) >= 0) break;
         clickIn(dialog, 20, 385);  // Ok
-        written.clear();
-        for (int i = 0; i < 100 && versionOf(written) != 560; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            written = readAll(dir.path() + cfg);
-        }
-        output = readAll(dir.path() + "/output.txt");
-        bool running = waitpid(pid, nullptr, WNOHANG) == 0;
-        int stopped = running ? stopAndWait(pid) : -1;
-        if (written.size() == 25 && written[12] == 0) {
-            EXPECT_TRUE(running) << output;
-            EXPECT_EQ(stopped, 0);
-            return;
-        }
+        waitUntil([&] { return (written = readAll(dir.path() + cfg)).size() == 25; }, 5000);
     }
+    std::string output = readAll(dir.path() + "/output.txt");
     ASSERT_EQ(written.size(), 25u) << output;
+    EXPECT_EQ(versionOf(written), 560u);
     EXPECT_EQ(written[12], 0) << "windowed";
+    EXPECT_EQ(exitStatus(pid), -1) << output;
+    EXPECT_EQ(stopAndWait(pid), 0) << output;
 }

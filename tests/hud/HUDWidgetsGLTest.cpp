@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "fixtures/GLFrame.h"
 #include "hud/HUDButton.h"
 #include "hud/HUDFrame.h"
 #include "hud/HUDList.h"
@@ -14,37 +15,15 @@
 
 namespace {
 
-struct Painter : Render::RenderWindowChild {
-    std::function<void()> paint;
-    void drawOverlay() override {
-        if (paint) paint();
-    }
-};
-
-bool near(const std::vector<uint8_t>& rgba, uint32_t width, int x, int y, uint32_t rgb) {
-    const uint8_t* p = &rgba[(size_t(y) * width + size_t(x)) * 4];
-    const int expected[3] = {int(rgb >> 16 & 0xff), int(rgb >> 8 & 0xff), int(rgb & 0xff)};
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(int(p[i]) - expected[i]) > 12) return false;
-    return true;
-}
+using GLFrame::near;
 
 }  // namespace
 
 TEST(HUDWidgetsGL, FrameButtonAndListLandOnTheirPixels) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    gpu::selectBackend(gpu::Backend::OpenGL);
-    RenderSettings settings;
-    settings.fullscreen = 0;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    try {
-        engine.reset(new Render::DXRenderEngine(nullptr, 1, &settings));
-    } catch (int code) {
-        FAIL() << "no window could be made (" << code << ")";
-    }
-    Painter painter;
-    engine->addChild(&painter);
-    ASSERT_NO_THROW(engine->setUpDevice());
+    GLFrame::Painter painter;
+    std::string error;
+    std::unique_ptr<Render::DXRenderEngine> engine(GLFrame::overlayEngine(&painter, &error));
+    ASSERT_NE(engine, nullptr) << error;
 
     Scene::HUDControl root(engine.get(), nullptr);
     Scene::HUDFrame* frame = root.addFrame({20, 20}, {300, 200}, 0x10001, "Panel");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "fixtures/GLFrame.h"
 #include "fixtures/ImageWriter.h"
 #include "platform/gpu/GpuSystem.h"
 #include "render/DXRenderEngine.h"
@@ -12,13 +13,6 @@
 #include "render/RenderWindowChild.h"
 
 namespace {
-
-struct Painter : Render::RenderWindowChild {
-    std::function<void()> paint;
-    void drawOverlay() override {
-        if (paint) paint();
-    }
-};
 
 struct Frame {
     uint32_t width = 0, height = 0;
@@ -45,19 +39,10 @@ bool near(uint32_t rgb, uint32_t expected, int tolerance = 12) {
 }  // namespace
 
 TEST(Draw2DFrame, ShapesTextureAndTextLandOnTheirPixels) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    gpu::selectBackend(gpu::Backend::OpenGL);
-    RenderSettings settings;
-    settings.fullscreen = 0;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    try {
-        engine.reset(new Render::DXRenderEngine(nullptr, 1, &settings));
-    } catch (int code) {
-        FAIL() << "no window could be made (" << code << ")";
-    }
-    Painter painter;
-    engine->addChild(&painter);
-    ASSERT_NO_THROW(engine->setUpDevice());
+    GLFrame::Painter painter;
+    std::string error;
+    std::unique_ptr<Render::DXRenderEngine> engine(GLFrame::overlayEngine(&painter, &error));
+    ASSERT_NE(engine, nullptr) << error;
     ASSERT_NE(engine->device, nullptr);
 
     // A 2 x 2 texture: red, green / blue, white.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fixtures/GLFrame.h"
 #include "fixtures/ImageWriter.h"
 #include "fixtures/MeshWriter.h"
 #include "foundation/DataStream.h"
@@ -61,25 +62,9 @@ struct Frame3DGLTest : ::testing::Test {
     std::vector<std::unique_ptr<Render::DXTexture>> textures;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gpu::selectBackend(gpu::Backend::OpenGL);
         std::string error;
-        window = Platform::Window::create("frame", 0, 0, W, H, false, true,
-                                          [](Platform::Window*, uint32_t, uint64_t, int64_t) -> int64_t { return 0; },
-                                          &error);
-        if (!window) GTEST_SKIP() << "no window: " << error;
-        gpu::System* system = gpu::createSystem();
-        if (!system) GTEST_SKIP() << "no OpenGL";
-        gpu::PresentParameters parameters;
-        gpu::Device* device = system->createDevice(0, window, parameters);
-        system->release();
-        if (!device) GTEST_SKIP() << "no OpenGL 3.3 device";
-        RenderSettings settings;
-        settings.fullscreen = 0;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, device));
-        engine->cameraPosition = Vector3D(0, 0, 0);
-        engine->pitch = engine->yaw = engine->roll = 0;
-        engine->updateView();
+        engine.reset(GLFrame::headlessEngine("frame", W, H, &window, &error));
+        if (!engine) GTEST_SKIP() << error;
     }
     void TearDown() override {
         meshes.clear();

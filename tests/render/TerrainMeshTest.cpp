@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/TerrainBrush.h"
+#include "fixtures/GLFrame.h"
 #include "fixtures/ImageWriter.h"
 #include "platform/gpu/GpuSystem.h"
 #include "platform/gpu/RecordingDevice.h"
@@ -361,22 +362,9 @@ struct TerrainGLTest : ::testing::Test {
     std::vector<std::unique_ptr<Render::DXTexture>> textures;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gpu::selectBackend(gpu::Backend::OpenGL);
         std::string error;
-        window = Platform::Window::create("terrain", 0, 0, W, H, false, true,
-                                          [](Platform::Window*, uint32_t, uint64_t, int64_t) -> int64_t { return 0; },
-                                          &error);
-        if (!window) GTEST_SKIP() << "no window: " << error;
-        gpu::System* system = gpu::createSystem();
-        if (!system) GTEST_SKIP() << "no OpenGL";
-        gpu::PresentParameters parameters;
-        gpu::Device* device = system->createDevice(0, window, parameters);
-        system->release();
-        if (!device) GTEST_SKIP() << "no OpenGL 3.3 device";
-        RenderSettings settings;
-        settings.fullscreen = 0;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, device));
+        engine.reset(GLFrame::headlessEngine("terrain", W, H, &window, &error));
+        if (!engine) GTEST_SKIP() << error;
         // Ten metres above the tile's south edge, looking north.
         engine->cameraPosition = Vector3D(64, 10, 1);
         engine->pitch = engine->yaw = engine->roll = 0;

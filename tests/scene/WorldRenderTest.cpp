@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "fixtures/GLFrame.h"
 #include "fixtures/ImageWriter.h"
 #include "fixtures/MeshWriter.h"
 #include "platform/window/Window.h"
@@ -217,26 +218,10 @@ protected:
     std::vector<std::unique_ptr<Scene::Track>> pieces;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
-        gpu::selectBackend(gpu::Backend::OpenGL);
         std::string error;
-        window = Platform::Window::create("markers", 0, 0, W, H, false, true,
-                                          [](Platform::Window*, uint32_t, uint64_t, int64_t) -> int64_t { return 0; },
-                                          &error);
-        if (!window) GTEST_SKIP() << "no window: " << error;
-        gpu::System* system = gpu::createSystem();
-        if (!system) GTEST_SKIP() << "no OpenGL";
-        gpu::PresentParameters parameters;
-        gpu::Device* device = system->createDevice(0, window, parameters);
-        system->release();
-        if (!device) GTEST_SKIP() << "no OpenGL 3.3 device";
-        RenderSettings settings;
-        settings.fullscreen = 0;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, device));
-        engine->cameraPosition = Vector3D(0, 0, 0);
-        engine->pitch = engine->yaw = engine->roll = 0;
-        engine->updateView();
+        engine.reset(GLFrame::headlessEngine("markers", W, H, &window, &error));
+        if (!engine) GTEST_SKIP() << error;
         world.reset(new Scene::World(engine.get(), nullptr));
     }
     void TearDown() override {

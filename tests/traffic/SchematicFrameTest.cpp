@@ -5,36 +5,17 @@
 #include <cstdlib>
 #include <functional>
 
+#include "fixtures/GLFrame.h"
 #include "SchematicFixtures.h"
 #include "platform/gpu/GpuSystem.h"
 #include "render/DXRenderEngine.h"
 #include "render/RenderWindowChild.h"
 
-namespace {
-
-struct Painter : Render::RenderWindowChild {
-    std::function<void()> paint;
-    void drawOverlay() override {
-        if (paint) paint();
-    }
-};
-
-} // namespace
-
 TEST(SchematicFrame, PanelTrackAndClipLandOnTheirPixels) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    gpu::selectBackend(gpu::Backend::OpenGL);
-    RenderSettings settings;
-    settings.fullscreen = 0;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    try {
-        engine.reset(new Render::DXRenderEngine(nullptr, 1, &settings));
-    } catch (int code) {
-        FAIL() << "no window could be made (" << code << ")";
-    }
-    Painter painter;
-    engine->addChild(&painter);
-    ASSERT_NO_THROW(engine->setUpDevice());
+    GLFrame::Painter painter;
+    std::string error;
+    std::unique_ptr<Render::DXRenderEngine> engine(GLFrame::overlayEngine(&painter, &error));
+    ASSERT_NE(engine, nullptr) << error;
 
     Control control;
     TrafficControl::Block* a = addBlock(control, "A", {{2, 5}, {60, 5}}); // runs out of the panel
