@@ -7,7 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::putDataFile("Activities/fuzz.act", data, size);
-    ActivityFile::readHeader(openDataFile(fuzz::kPack, "Activities/fuzz.act"));
+    std::unique_ptr<FileStream> headerStream(openDataFile(fuzz::kPack, "Activities/fuzz.act"));
+    ActivityFile::readHeader(headerStream.get());  // the caller deletes the stream
+    headerStream.reset();
     std::unique_ptr<FileStream> stream(openDataFile(fuzz::kPack, "Activities/fuzz.act"));
     if (!stream) return 0;
     ActivityFile activity;

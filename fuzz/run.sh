@@ -6,7 +6,8 @@
 # seconds, at most FUZZ_PARALLEL (default 3) at a time, one process each.
 # Crashing inputs are saved to fuzz/findings/<target>/; the growing corpus is
 # kept in build-fuzz/fuzz/corpus/<target>; each run's log is
-# build-fuzz/fuzz/logs/<target>.log. Set FUZZ_NO_BUILD=1 to skip the build.
+# build-fuzz/fuzz/logs/<target>.log. Set FUZZ_NO_BUILD=1 to skip the build;
+# FUZZ_FLAGS adds libFuzzer options (e.g. FUZZ_FLAGS=-fork=1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -47,7 +48,7 @@ run_one() {
   local status=0
   ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$WORK/fuzz_$target" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2560 \
-    -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$ROOT/fuzz/findings/$target/" \
+    -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$ROOT/fuzz/findings/$target/" ${FUZZ_FLAGS:-} \
     "$WORK/corpus/$target" "$WORK/seeds/$target" >"$WORK/logs/$target.log" 2>&1 || status=$?
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$WORK/logs/$target.log" | grep -o '[0-9]*$' || true)
