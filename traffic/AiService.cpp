@@ -21,6 +21,15 @@ AiService::~AiService() {
     for (ServiceOrder* o : orders) delete o;
 }
 
+void AiService::hold(AiService* service) {
+    if (service) ++service->holders;
+}
+
+void AiService::release(AiService* service) {
+    if (!service || service->holders <= 0) return;
+    if (--service->holders == 0 && service->orphaned) delete service;
+}
+
 void AiService::addOrder(ServiceOrder* order) {
     orders.push_back(order);
     for (const String& key : order->keys) orderIndex[key] = order;

@@ -39,6 +39,8 @@ public:
     String signDestinations[2];
     uint16_t signNumbers[2] = {0, 0};
     Control* control;          // null once the system is gone
+    int holders = 0;           // drivers holding it as their order
+    bool orphaned = false;     // its system went while a driver held it
 
     // Enters itself in the system's registry, taking the name over from an
     // earlier service.
@@ -56,6 +58,13 @@ public:
     // refer to), its name the via names. The caller owns the order then.
     // An order that is not in the list changes nothing.
     void removeOrder(ServiceOrder* order);
+
+    // A driver takes or drops the service as its order. The system deletes
+    // the services nobody holds when it goes; the last driver to drop one
+    // that outlived its system deletes it. A service made without a system
+    // belongs to its maker.
+    static void hold(AiService* service);
+    static void release(AiService* service);
 };
 
 } // namespace TrafficControl

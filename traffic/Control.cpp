@@ -44,8 +44,15 @@ Control::~Control() {
         }
         delete m;
     }
-    // Drivers may hold services beyond the system.
-    for (AiService* s : liveServices) s->control = nullptr;
+    // Drivers may hold services beyond the system; the rest go with it.
+    const std::set<AiService*> live = liveServices;
+    for (AiService* s : live) {
+        if (s->holders > 0) {
+            s->control = nullptr;
+            s->orphaned = true;
+        }
+        else delete s;
+    }
     liveServices.clear();
     aiServices.clear();
     for (Message* m : incoming) delete m;

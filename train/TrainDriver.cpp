@@ -43,6 +43,15 @@ TrainDriver::TrainDriver(TrainCab* cab_) : cab(cab_) {}
 TrainDriver::~TrainDriver() {
     if (state) state->exit();
     delete state;
+    setOrder(nullptr);
+}
+
+void TrainDriver::setOrder(TrafficControl::AiService* newOrder) {
+    if (newOrder == order) return;
+    TrafficControl::AiService::hold(newOrder);
+    TrafficControl::AiService* old = order;
+    order = newOrder;
+    TrafficControl::AiService::release(old);
 }
 
 void TrainDriver::press(int control) { cab->onControl(control, true); }
@@ -122,7 +131,7 @@ bool TrainDriver::takeOrder(TrafficControl::AiService* newOrder) {
                 TrainCoupler* coupler = autoCouplerOf(receiving);
                 if (!coupler) return false;
                 TrainDriver& d = receiving->driver;
-                d.order = newOrder;
+                d.setOrder(newOrder);
                 d.replaceState(new TrainStateDecouple(receiving, &d, coupler->trackPosition, receiving->getCoupledCab()));
                 return true;
             }
@@ -141,7 +150,7 @@ bool TrainDriver::takeOrder(TrafficControl::AiService* newOrder) {
         if (sign >= 0) moveSign(sign, value);
     }
     signMarker = approach = permission = 0;
-    order = newOrder;
+    setOrder(newOrder);
     remainingUnits = 0;
     return true;
 }
@@ -164,7 +173,7 @@ void TrainDriver::handOver(TrainCab* other) {
     if (!coupler) return;
     TrainDriver& d = target->driver;
     d.replaceState(new TrainStateDecouple(target, &d, coupler->trackPosition, target->getCoupledCab()));
-    d.order = order;
+    d.setOrder(order);
     order->splitFlag = 0;
 }
 

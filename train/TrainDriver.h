@@ -55,6 +55,8 @@ public:
     // and another cab of the consist is on. A yard departure for fewer units
     // than the consist has is given to the cab that is to split it off.
     bool takeOrder(TrafficControl::AiService* order);
+    // Replaces the order, holding the new service and dropping the old one.
+    void setOrder(TrafficControl::AiService* newOrder);
     // Switches this cab off, stops, and may start a split on `other`'s consist.
     void handOver(TrainCab* other);
     // The consist coupled to `other`'s vehicle, or met a buffer (null).

@@ -130,10 +130,10 @@ TrainState* TrainStateDecouple::update(float dt, int16_t& code) {
         } else if (order->splitMove > 0) {
             code = ResultReverse;
             driver->remainingUnits = order->splitMove;
-            driver->order = nullptr;
+            driver->setOrder(nullptr);
         } else if (order->splitMove < 0) {
             driver->remainingUnits = -order->splitMove;
-            driver->order = nullptr;
+            driver->setOrder(nullptr);
             return new TrainStateStop(cab, driver, lead);
         } else {
             code = ResultHandOver;

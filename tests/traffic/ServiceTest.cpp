@@ -68,14 +68,22 @@ TEST(ServiceTest, RegistryRefersToTheLatestServiceOfAName) {
     EXPECT_TRUE(control.aiServices.empty());
 }
 
-TEST(ServiceTest, ServiceOutlivesItsSystem) {
+// A service a driver holds outlives its system and goes with its last
+// holder; one nobody holds goes with the system.
+TEST(ServiceTest, ServiceOutlivesItsSystemWhileHeld) {
     AiService* held;
     {
         Control control;
         held = new AiService(AiService::yardArrival, "200411", "200411/D", &control);
+        AiService::hold(held);
+        AiService::hold(held);
+        new AiService(AiService::yardArrival, "200412", "200412/D", &control);
     }
     EXPECT_EQ(held->control, nullptr);
-    delete held;
+    EXPECT_TRUE(held->orphaned);
+    AiService::release(held);
+    EXPECT_EQ(held->holders, 1);
+    AiService::release(held); // deletes it: the leak check and ASan see the rest
 }
 
 } // namespace
