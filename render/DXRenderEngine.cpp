@@ -147,13 +147,18 @@ void DXRenderEngine::setUpDevice() {
 void DXRenderEngine::choosePresentation(System* system, const RenderSettings& s, PresentParameters& p) {
     // The settings' antialiasing (255: the most offered), stepped down to a
     // sample count the adapter supports; 0 and 1 draw without multisampling.
-    // A software rasteriser draws without it: multisampling there costs more
-    // than the rest of the frame (see README).
+    // A software rasteriser draws without multisampling and without
+    // anisotropic filtering: there each costs more than the rest of the frame,
+    // and anisotropic filtering of the ground and track at grazing angles
+    // takes seconds to minutes a frame (see README).
     p.multiSampleType = 0;
     p.multiSampleQuality = 0;
     p.maxAnisotropy = s.anisotropy;
     DeviceCaps caps;
-    if (system->deviceCaps(0, &caps) && caps.softwareRasteriser) return;
+    if (system->deviceCaps(0, &caps) && caps.softwareRasteriser) {
+        p.maxAnisotropy = 1;
+        return;
+    }
     for (uint32_t samples = 16; samples >= 2; samples /= 2) {
         uint32_t quality = 0;
         if (samples > s.antialiasing || !system->checkMultiSample(0, samples, &quality)) continue;
