@@ -139,6 +139,7 @@ struct Watch {
     std::map<const TrafficControl::TimetableEntry*, bool> ran;
     std::vector<float> stopErrors;
     size_t platformStops = 0;
+    size_t signalsPassed = 0;
     uint32_t clock = 0;
 
     void fault(const std::string& text) {
@@ -226,6 +227,7 @@ TEST(AiRun, BusyActivityRunsTwoHoursWithoutFault) {
                 if (lead) {
                     TrafficControl::Signal* now = signalAhead(lead->trackPosition, t->speed > 0.0f ? 1 : -1);
                     SignalAhead& before = watch.ahead[key];
+                    if (before.signal && before.signal != now) watch.signalsPassed++;
                     if (before.signal && before.signal != now && before.danger)
                         watch.fault(std::string("signal ") + before.signal->name.c_str() +
                                     " passed at danger by vehicle " + std::to_string(t->number) + " at " +
@@ -285,6 +287,7 @@ TEST(AiRun, BusyActivityRunsTwoHoursWithoutFault) {
     EXPECT_GT(due, 0u) << "the activity " << activity << " has timetabled runs within two hours (" << runs
                        << " runs in all)";
     EXPECT_GT(watch.platformStops, 0u) << "automatic trains stopped at platforms";
+    EXPECT_GT(watch.signalsPassed, 0u) << "automatic trains passed signals";
     std::ostringstream faults;
     for (const std::string& f : watch.faults) faults << f << "\n";
     EXPECT_TRUE(watch.faults.empty()) << faults.str() << running.substr(0, 4000);
@@ -295,8 +298,8 @@ TEST(AiRun, BusyActivityRunsTwoHoursWithoutFault) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("AI run of %s: %zu timetabled runs (%zu due), %zu platform stops, worst %.2f m from the marker, "
-                "%.1f s\n",
-                activity.c_str(), runs, due, watch.platformStops, double(worst), seconds);
+                "%zu signals passed, %.1f s\n",
+                activity.c_str(), runs, due, watch.platformStops, double(worst), watch.signalsPassed, seconds);
 
     game.mode = nullptr;
     for (auto& entry : mode->mapFile->trains) delete entry.second;
