@@ -167,17 +167,21 @@ void InputControl::update(float dt) {
     const std::vector<ControlBinding*>& list = enabled ? bindings : alwaysAvailable;
     // A control is evaluated once per update, however many bindings name it:
     // its timers advance once, and it is met when any of its bindings is met.
-    std::vector<int32_t> order;
-    std::map<int32_t, bool> met;
+    std::vector<int32_t>& order = updateOrder;
+    std::vector<uint8_t>& met = updateMet;
+    order.clear();
+    met.clear();
     for (const ControlBinding* b : list) {
-        auto it = met.find(b->controlIndex);
-        if (it == met.end()) {
+        size_t at = 0;
+        while (at < order.size() && order[at] != b->controlIndex) at++;
+        if (at == order.size()) {
             order.push_back(b->controlIndex);
-            it = met.emplace(b->controlIndex, false).first;
+            met.push_back(0);
         }
-        if (inputChanged && !it->second) it->second = isMet(*b);
+        if (inputChanged && !met[at]) met[at] = isMet(*b) ? 1 : 0;
     }
-    for (int32_t index : order) {
+    for (size_t at = 0; at < order.size(); at++) {
+        const int32_t index = order[at];
         ControlState& s = states[uint32_t(index)];
         if (s.pressed) s.heldTime += dt;
         if (s.released) {
@@ -193,7 +197,7 @@ void InputControl::update(float dt) {
             if (s.holdTimeLeft <= 0) setReleased(s);
         }
         if (!inputChanged) continue;
-        if (met[index]) {
+        if (met[at]) {
             if (!s.pressed && !s.latched) {
                 s.pressed = 1;
                 s.released = 0;

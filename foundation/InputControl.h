@@ -55,6 +55,10 @@ public:
     int32_t liveCount = 0;
     std::vector<ControlBinding*> bindings;         // owned, in file order
     std::vector<ControlBinding*> alwaysAvailable;  // the same records
+    // Scratch of update(), kept so that an update allocates nothing: the
+    // controls in first-binding order and whether each one's bindings are met.
+    std::vector<int32_t> updateOrder;
+    std::vector<uint8_t> updateMet;
 
     // The focused set, or null.
     static InputControl* focused;

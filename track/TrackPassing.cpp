@@ -13,6 +13,7 @@
 namespace {
 
 void sortFirstPassedFirst(std::vector<TrackEvent>& events) {
+    if (events.size() < 2) return;  // stable_sort takes a buffer even for these
     std::stable_sort(events.begin(), events.end(),
                      [](const TrackEvent& a, const TrackEvent& b) { return a.distance > b.distance; });
 }
@@ -31,8 +32,17 @@ void Track::collectPassedObjects(float tFrom, float tTo, const ObjectHandle& mov
     };
 
     // onPassed may change the list (a trigger can create or destroy objects):
-    // walk a copy of the handles.
-    std::vector<ObjectHandle> attached = objects;
+    // walk a copy of the handles, taken only when something is passed.
+    bool anyPassed = false;
+    for (const ObjectHandle& h : objects) {
+        auto* object = dynamic_cast<TerrainTrackObject*>(h.get());
+        if (object && passed(object->trackPosition.t)) {
+            anyPassed = true;
+            break;
+        }
+    }
+    std::vector<ObjectHandle> attached;
+    if (anyPassed) attached = objects;
     for (const ObjectHandle& h : attached) {
         auto* object = dynamic_cast<TerrainTrackObject*>(h.get());
         if (!object) continue;

@@ -53,8 +53,10 @@ namespace Kinds = Scene::TrackObjectKinds;
 
 const char* const SamplePack = "Sample";
 const float GameSeconds = 2.0f * 3600.0f;
-const float FrameSeconds = 0.02f;       // 50 frames per second
 const uint32_t HighestSpeed = 256;      // the game speed keys stop here
+const float SubstepSeconds = 0.39f;     // the longest substep the frame update makes (under 0.4 s)
+const float FrameSeconds = SubstepSeconds / float(HighestSpeed);
+const float RunSampleSeconds = 5.0f;    // how often the timetables' trains are looked at
 const float StopTolerance = 5.0f;       // metres from the stop marker
 const float MarkerReach = 25.0f;        // a stop this near a marker is a platform stop
 
@@ -124,13 +126,20 @@ float nearestStopMarker(const TrackPosition& from) {
     return best;
 }
 
+// The signal ahead of a leading vehicle end and its aspect, as last seen before the end moved on.
+struct SignalAhead {
+    TrafficControl::Signal* signal = nullptr;
+    bool danger = false;
+};
+
 struct Watch {
     std::vector<std::string> faults;
-    std::map<std::pair<const Train*, int>, TrafficControl::Signal*> ahead;  // by leading vehicle end
+    std::map<std::pair<const Train*, int>, SignalAhead> ahead;  // by leading vehicle end
     std::map<const TrainCab*, const TrainState*> states;
     std::map<const TrafficControl::TimetableEntry*, bool> ran;
     std::vector<float> stopErrors;
     size_t platformStops = 0;
+    size_t signalsPassed = 0;
     uint32_t clock = 0;
 
     void fault(const std::string& text) {
@@ -140,10 +149,7 @@ struct Watch {
 
 }  // namespace
 
-// Disabled while automatic trains still run past signals showing "Stop" at
-// line speed and the run takes longer than a minute under the sanitizers;
-// run it with --gtest_also_run_disabled_tests.
-TEST(AiRun, DISABLED_BusyActivityRunsTwoHoursWithoutFault) {
+TEST(AiRun, BusyActivityRunsTwoHoursWithoutFault) {
     const auto started = std::chrono::steady_clock::now();
     setenv("ALSOFT_DRIVERS", "null", 1);
     TempDir dir;
@@ -190,6 +196,7 @@ TEST(AiRun, DISABLED_BusyActivityRunsTwoHoursWithoutFault) {
     game.world->timeMultiplier = HighestSpeed;
     unsigned count = 1;
     float step = 0.0f;
+    float sinceRunSample = 0.0f;
     Game::planSubsteps(float(HighestSpeed) * FrameSeconds, &count, &step);
     const size_t frames = size_t(std::ceil(GameSeconds / (float(HighestSpeed) * FrameSeconds)));
     testing::internal::CaptureStdout();
@@ -211,17 +218,22 @@ TEST(AiRun, DISABLED_BusyActivityRunsTwoHoursWithoutFault) {
                     for (TrainWheel* w : b->wheels)
                         if (!w->trackPosition.track) watch.fault("a wheel is off the track");
 
-                // The signal ahead of a leading end changes only when the end passes it.
+                // The signal ahead of a leading end changes only when the end passes it. Its
+                // aspect counts as it was in the step before: the substep that carries the
+                // head past it also carries the first axles into the block beyond, and the
+                // system's tick in that substep puts the signal to "Stop" behind the head.
                 const TrainCoupler* lead = leadingCoupler(t);
                 const std::pair<const Train*, int> key(t, lead ? lead->end() : -1);
                 if (lead) {
                     TrafficControl::Signal* now = signalAhead(lead->trackPosition, t->speed > 0.0f ? 1 : -1);
-                    auto before = watch.ahead.find(key);
-                    if (before != watch.ahead.end() && before->second && before->second != now &&
-                        atDanger(before->second))
-                        watch.fault(std::string("signal ") + before->second->name.c_str() + " passed at danger by vehicle " +
-                                    std::to_string(t->number) + " at " + std::to_string(t->speed) + " m/s");
-                    watch.ahead[key] = now;
+                    SignalAhead& before = watch.ahead[key];
+                    if (before.signal && before.signal != now) watch.signalsPassed++;
+                    if (before.signal && before.signal != now && before.danger)
+                        watch.fault(std::string("signal ") + before.signal->name.c_str() +
+                                    " passed at danger by vehicle " + std::to_string(t->number) + " at " +
+                                    std::to_string(t->speed) + " m/s");
+                    before.signal = now;
+                    before.danger = now && atDanger(now);
                 } else {
                     for (int end = 0; end < 2; end++) watch.ahead.erase({t, end});
                 }
@@ -244,10 +256,14 @@ TEST(AiRun, DISABLED_BusyActivityRunsTwoHoursWithoutFault) {
                     last = state;
                 }
             }
-            for (Control* c : mode->controls)
-                for (const auto& entry : c->timetables)
-                    for (const TrafficControl::TimetableEntry* e : entry.second->entries)
-                        if (e->train) watch.ran[e] = true;
+            sinceRunSample += step;
+            if (sinceRunSample >= RunSampleSeconds) {
+                sinceRunSample = 0.0f;
+                for (Control* c : mode->controls)
+                    for (const auto& entry : c->timetables)
+                        for (const TrafficControl::TimetableEntry* e : entry.second->entries)
+                            if (e->train) watch.ran[e] = true;
+            }
         }
     }
     const std::string running = testing::internal::GetCapturedStdout();
@@ -271,6 +287,7 @@ TEST(AiRun, DISABLED_BusyActivityRunsTwoHoursWithoutFault) {
     EXPECT_GT(due, 0u) << "the activity " << activity << " has timetabled runs within two hours (" << runs
                        << " runs in all)";
     EXPECT_GT(watch.platformStops, 0u) << "automatic trains stopped at platforms";
+    EXPECT_GT(watch.signalsPassed, 0u) << "automatic trains passed signals";
     std::ostringstream faults;
     for (const std::string& f : watch.faults) faults << f << "\n";
     EXPECT_TRUE(watch.faults.empty()) << faults.str() << running.substr(0, 4000);
@@ -281,8 +298,8 @@ TEST(AiRun, DISABLED_BusyActivityRunsTwoHoursWithoutFault) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("AI run of %s: %zu timetabled runs (%zu due), %zu platform stops, worst %.2f m from the marker, "
-                "%.1f s\n",
-                activity.c_str(), runs, due, watch.platformStops, double(worst), seconds);
+                "%zu signals passed, %.1f s\n",
+                activity.c_str(), runs, due, watch.platformStops, double(worst), watch.signalsPassed, seconds);
 
     game.mode = nullptr;
     for (auto& entry : mode->mapFile->trains) delete entry.second;
