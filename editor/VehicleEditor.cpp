@@ -64,7 +64,7 @@ void VehicleEditor::setUp() {
             if (!marker) continue;
             if (marker->kind != Scene::TrackObjectKinds::StartPosition && marker->kind != Scene::TrackObjectKinds::BufferStop)
                 continue;
-            const String code = marker->variable(String("code")).toString();
+            const String code = marker->findVariable(String("code")).toString();
             if (code.empty()) continue;
             spawnPoints[marker->id] = handle;
             spawnList->addItem(code, marker->id, 0);
