@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "fixtures/FilesDatWriter.h"
@@ -111,6 +112,20 @@ Render::DXRenderEngine* engine() {
         return Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600));
     }();
     return shared;
+}
+
+bool socketWithInput(const uint8_t* data, size_t size, int ends[2]) {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return false;
+    int sendSize = 1 << 20;
+    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &sendSize, sizeof sendSize);
+    size_t sent = 0;
+    while (sent < size) {
+        ssize_t n = ::send(ends[1], data + sent, size - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
+    ::shutdown(ends[1], SHUT_WR);
+    return true;
 }
 
 }  // namespace fuzz

@@ -34,6 +34,11 @@ void removeFile(const std::string& relative);
 DataStream* memoryStream(const uint8_t* data, size_t size);
 String text(const uint8_t* data, size_t size);
 
+// A connected socket pair whose read end (ends[0]) holds the input, its
+// write end (ends[1]) shut for writing; false when the pair cannot be made.
+// The caller closes both ends.
+bool socketWithInput(const uint8_t* data, size_t size, int ends[2]);
+
 // The shared engine on the recording device (no window, no GPU).
 Render::DXRenderEngine* engine();
 

@@ -1,5 +1,4 @@
 // Packets of the client/server link as a server connection reads them.
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "foundation/ClientServer.h"
@@ -28,16 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Listener listener;
     static Server server(0, &listener, {"127.0.0.1"}, 60000);
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return 0;
-    int sendSize = 1 << 20;
-    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &sendSize, sizeof sendSize);
-    size_t sent = 0;
-    while (sent < size) {
-        ssize_t n = ::send(ends[1], data + sent, size - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += size_t(n);
-    }
-    ::shutdown(ends[1], SHUT_WR);
+    if (!fuzz::socketWithInput(data, size, ends)) return 0;
     {
         ServerConnection connection(new Socket(ends[0], ""), 1000, &server, &listener, false);
         connection.run();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "activity/Activity.h"
+#include "fixtures/BuildPath.h"
 #include "fixtures/TempDir.h"
 #include "foundation/DataFiles.h"
 #include "foundation/DirectoryEntry.h"
@@ -59,16 +60,6 @@ const float FrameSeconds = SubstepSeconds / float(HighestSpeed);
 const float RunSampleSeconds = 5.0f;    // how often the timetables' trains are looked at
 const float StopTolerance = 5.0f;       // metres from the stop marker
 const float MarkerReach = 25.0f;        // a stop this near a marker is a platform stop
-
-std::string toolPath() {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return "make_sample_data";
-    std::string path(exe, size_t(n));
-    path = path.substr(0, path.rfind('/'));  // .../tests
-    path = path.substr(0, path.rfind('/'));  // the build folder
-    return path + "/tools/make_sample_data";
-}
 
 // The activity with the most timetables ("train" elements) in the pack.
 std::string busiestActivity() {
@@ -154,7 +145,7 @@ TEST(AiRun, BusyActivityRunsTwoHoursWithoutFault) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     TempDir dir;
     const std::string work = dir.path() + "/work";
-    const std::string command = "'" + toolPath() + "' '" + work + "' 2>&1";
+    const std::string command = "'" + buildPath("tools/make_sample_data") + "' '" + work + "' 2>&1";
     FILE* tool = popen(command.c_str(), "r");
     ASSERT_NE(tool, nullptr);
     std::string printed;

@@ -14,19 +14,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "fixtures/BuildPath.h"
 #include "fixtures/TempDir.h"
 
 namespace {
-
-std::string programPath() {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return "orvane";
-    std::string path(exe, size_t(n));
-    path = path.substr(0, path.rfind('/'));   // .../tests
-    path = path.substr(0, path.rfind('/'));   // the build folder
-    return path + "/orvane";
-}
 
 // Starts the program with the given environment changes ("NAME=value", or
 // "NAME" to remove); its output goes to outputFile.
@@ -45,7 +36,7 @@ pid_t start(const std::vector<std::string>& environment, const std::string& outp
         dup2(fileno(out), 1);
         dup2(fileno(out), 2);
     }
-    std::string program = programPath();
+    std::string program = buildPath("orvane");
     execl(program.c_str(), program.c_str(), (char*)nullptr);
     _exit(127);
 }

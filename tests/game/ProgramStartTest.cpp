@@ -14,19 +14,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include "fixtures/BuildPath.h"
 #include "fixtures/TempDir.h"
 
 namespace {
-
-std::string programPath() {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return "orvane";
-    std::string path(exe, size_t(n));
-    path = path.substr(0, path.rfind('/'));
-    path = path.substr(0, path.rfind('/'));
-    return path + "/orvane";
-}
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -98,7 +89,7 @@ pid_t startProgram(const std::string& output, const char* argument, bool headles
         dup2(fileno(out), 1);
         dup2(fileno(out), 2);
     }
-    std::string program = programPath();
+    std::string program = buildPath("orvane");
     execl(program.c_str(), program.c_str(), argument, (char*)nullptr);
     _exit(127);
 }
