@@ -1,9 +1,11 @@
 #include "render/DXRenderEngine.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 #include "foundation/Clock.h"
 #include "foundation/Stats.h"
+#include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "render/RenderWindowChild.h"
 
@@ -237,6 +239,7 @@ bool DXRenderEngine::loopPass(int* exitCode) {
             if (exitCode) *exitCode = int(int64_t(message.wParam));
             return false;
         }
+        moveMouseToPress(message);
         Platform::dispatchMessage(message);
         return true;
     }
@@ -250,14 +253,29 @@ bool DXRenderEngine::loopPass(int* exitCode) {
     }
     float dt = float(now - lastFrameTime);
     if (dt < 0.02f) {
-        // Sleep out the rest of the frame interval.
+        // Sleep out the rest of the frame interval, waking early for input. A
+        // screen that nothing needs to draw again waits for input longer.
         int rest = int((0.02 - (now - lastFrameTime)) * 1000.0 + 0.999);
-        sleepMs(rest > 0 ? rest : 1);
+        if (rest < 1) rest = 1;
+        waitForInput(screenIdle() ? std::max(rest, IdleWaitMs) : rest);
         return true;
     }
     frame(dt);
     lastFrameTime = now;
     return true;
+}
+
+bool DXRenderEngine::screenIdle() {
+    if (repaint) return false;
+    for (size_t i = 0; i < children.size(); i++)
+        if (children[i]->needsRedraw()) return false;
+    return true;
+}
+
+void DXRenderEngine::waitForInput(int milliseconds) {
+    // Without a window there are no events to wake for (and tests move the clock).
+    if (!window) sleepMs(milliseconds);
+    else Platform::waitMessage(milliseconds);
 }
 
 void DXRenderEngine::frame(float dt) {

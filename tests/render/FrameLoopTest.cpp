@@ -195,6 +195,32 @@ TEST_F(HeadlessEngine, AnUnchangedScreenIsNotDrawnAgain) {
     EXPECT_EQ(device->count("present"), 3u);
 }
 
+// Between frames the loop waits out the interval; with nothing to draw again
+// it waits for input a quarter of a second (the test clock shows the wait).
+TEST_F(HeadlessEngine, AnUnchangedScreenWaitsLongerBetweenFrames) {
+    struct Case {
+        const char* what;
+        bool changed, lostContents;
+        uint32_t waited;
+    } cases[] = {{"changed", true, false, 15}, {"unchanged", false, false, 250}, {"contents lost", false, true, 15}};
+    for (const Case& c : cases) {
+        sys::advanceTestTime(20);
+        pass();  // a frame: drawn when anything is pending, the contents are intact after it
+        child.changed = c.changed;
+        if (c.lostContents) engine->handleMessage(nullptr, Platform::WM_PAINT, 0, 0);
+        sys::advanceTestTime(5);
+        uint32_t before = sys::milliseconds();
+        size_t frames = child.updates.size();
+        pass();
+        EXPECT_EQ(sys::milliseconds() - before, c.waited) << c.what;
+        EXPECT_EQ(child.updates.size(), frames) << c.what;
+        pass();  // the next frame gets the whole time
+        ASSERT_EQ(child.updates.size(), frames + 1) << c.what;
+        EXPECT_NEAR(child.updates.back(), (5 + c.waited) / 1000.0f, 1e-4) << c.what;
+        child.changed = true;
+    }
+}
+
 TEST_F(HeadlessEngine, AFrameQueuesThenDraws3DThen2DThenPresents) {
     sys::advanceTestTime(20);
     pass();
