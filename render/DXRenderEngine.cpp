@@ -245,7 +245,6 @@ bool DXRenderEngine::loopPass(int* exitCode) {
     }
     produceMouseMove();
     double now = getTime();
-    if (now == lastFrameTime) return true;
     if (now < lastFrameTime) {
         // The millisecond clock wrapped: start a new interval from here.
         lastFrameTime = now;
@@ -253,8 +252,10 @@ bool DXRenderEngine::loopPass(int* exitCode) {
     }
     float dt = float(now - lastFrameTime);
     if (dt < 0.02f) {
-        // Sleep out the rest of the frame interval, waking early for input. A
-        // screen that nothing needs to draw again waits for input longer.
+        // Sleep out the rest of the frame interval, waking early for input (a
+        // pass in the same clock tick as the frame too: spinning until the
+        // tick ends cost up to a millisecond a frame). A screen that nothing
+        // needs to draw again waits for input longer.
         int rest = int((0.02 - (now - lastFrameTime)) * 1000.0 + 0.999);
         if (rest < 1) rest = 1;
         waitForInput(screenIdle() ? std::max(rest, IdleWaitMs) : rest);

@@ -154,20 +154,23 @@ TEST_F(HeadlessEngine, SetUpMakesDeclarationsBuffersProjectionAndStates) {
 }
 
 TEST_F(HeadlessEngine, FramesAreAtLeastTwentyMillisecondsApart) {
-    pass();  // same clock tick: nothing, no sleep
-    EXPECT_EQ(getTime(), 1000.0);
-    sys::advanceTestTime(5);
-    pass();  // 5 ms: sleeps out the 15 ms left of the interval
+    pass();  // same clock tick: nothing is drawn, the interval is slept out
     EXPECT_TRUE(child.updates.empty());
     EXPECT_EQ(getTime(), 1000.020);
     pass();
     ASSERT_EQ(child.updates.size(), 1u);
     EXPECT_NEAR(child.updates[0], 0.020f, 1e-6);
-    sys::advanceTestTime(5000);  // a long stall comes whole
+    sys::advanceTestTime(5);
+    pass();  // 5 ms: sleeps out the 15 ms left of the interval
+    EXPECT_EQ(child.updates.size(), 1u);
+    EXPECT_EQ(getTime(), 1000.040);
     pass();
     ASSERT_EQ(child.updates.size(), 2u);
-    EXPECT_NEAR(child.updates[1], 5.0f, 1e-4);
-    EXPECT_EQ(device->count("present"), 2u);
+    sys::advanceTestTime(5000);  // a long stall comes whole
+    pass();
+    ASSERT_EQ(child.updates.size(), 3u);
+    EXPECT_NEAR(child.updates[2], 5.0f, 1e-4);
+    EXPECT_EQ(device->count("present"), 3u);
 }
 
 // An unchanged screen is updated but not drawn again, until a child has
