@@ -73,8 +73,10 @@ struct Run {
         while (secondsSince(start) < seconds) pass();
     }
     void click(int x, int y) {
-        // The mouse goes there, then a press and a release, as SDL reports them.
+        // The mouse goes there and rests a moment, then a press and a release,
+        // as SDL reports them.
         SDL_WarpMouseInWindow(engine->window->handle(), x, y);
+        passesFor(0.2);
         for (uint32_t type : {uint32_t(SDL_MOUSEBUTTONDOWN), uint32_t(SDL_MOUSEBUTTONUP)}) {
             SDL_Event e;
             SDL_zero(e);
