@@ -267,7 +267,8 @@ bool DXRenderEngine::loopPass(int* exitCode) {
 }
 
 bool DXRenderEngine::screenIdle() {
-    if (repaint) return false;
+    // Lost contents are drawn again at the next frame, unless minimised.
+    if (repaint && !minimised) return false;
     for (size_t i = 0; i < children.size(); i++)
         if (children[i]->needsRedraw()) return false;
     return true;

@@ -203,14 +203,20 @@ TEST_F(HeadlessEngine, AnUnchangedScreenIsNotDrawnAgain) {
 TEST_F(HeadlessEngine, AnUnchangedScreenWaitsLongerBetweenFrames) {
     struct Case {
         const char* what;
-        bool changed, lostContents;
+        bool changed, lostContents, minimised;
         uint32_t waited;
-    } cases[] = {{"changed", true, false, 15}, {"unchanged", false, false, 250}, {"contents lost", false, true, 15}};
+    } cases[] = {{"changed", true, false, false, 15},
+                 {"unchanged", false, false, false, 250},
+                 {"contents lost", false, true, false, 15},
+                 {"minimised", false, true, true, 250},
+                 {"minimised, changed", true, true, true, 15}};
     for (const Case& c : cases) {
+        engine->handleMessage(nullptr, Platform::WM_ACTIVATE, Platform::WA_ACTIVE, 0);
         sys::advanceTestTime(20);
         pass();  // a frame: drawn when anything is pending, the contents are intact after it
         child.changed = c.changed;
         if (c.lostContents) engine->handleMessage(nullptr, Platform::WM_PAINT, 0, 0);
+        if (c.minimised) engine->handleMessage(nullptr, Platform::WM_ACTIVATE, uint64_t(1) << 16, 0);
         sys::advanceTestTime(5);
         uint32_t before = sys::milliseconds();
         size_t frames = child.updates.size();
