@@ -212,18 +212,30 @@ Supply under(const TrainBogie* bogie) {
 }
 
 // The automatic driver runs "Sample Run" out of Westgate, over Market and
-// through the third-rail section towards Riverside: under the wire the
+// through the third-rail section towards Riverside, releasing the doors on
+// the platform side at the stations and locking them before it leaves. Under the wire the
 // pantograph feeds each car, on the third rail the shoes do, and the train
 // keeps running. Shoes lifted off the rail, or the pantograph lowered under
 // the wire, leave the car without current.
-TEST_F(SampleEquipment, PantographFeedsUnderTheWireAndShoesOnTheThirdRail) {
+TEST_F(SampleEquipment, AutomaticRunReleasesDoorsAndIsFedByPantographAndShoes) {
     start(1);
     TrainCab* cab = cars[0]->cabs[0];
+    step(0.05f);
+    const Sides westgate = doorSides(cars);
     int wireOnly = 0, railOnly = 0;
     bool shoesTried = false;
+    std::set<TrainDoor*> released;
     float passed = 0;
     for (int tick = 0; tick < 6 * 60 * 4 && passed < 10.0f; ++tick) {
         run(0.25f);
+        // At Westgate and Market the driver releases the platform side's
+        // doors and locks them again before it moves off.
+        for (Train* car : cars)
+            for (auto* list : {&car->leftDoors, &car->rightDoors})
+                for (TrainDoor* d : *list) {
+                    if (d->state == TRAINDOOR_UNLOCKED) released.insert(d);
+                    if (std::fabs(car->speed) > 0.5f) EXPECT_EQ(d->state, TRAINDOOR_LOCKED) << "locked on the way";
+                }
         for (Train* car : cars) {
             const Supply front = under(car->bogies[0]), rear = under(car->bogies[1]);
             const TrainPantograph* pantograph = car->pantographs[0];
@@ -259,6 +271,8 @@ TEST_F(SampleEquipment, PantographFeedsUnderTheWireAndShoesOnTheThirdRail) {
             for (Train* car : cars) EXPECT_TRUE(car->supplyAvailable) << "shoes back on the rail";
         }
     }
+    EXPECT_EQ(released, std::set<TrainDoor*>(westgate.platform.begin(), westgate.platform.end()))
+        << "the side of both cars that faces the platforms";
     EXPECT_GT(wireOnly, 100);
     EXPECT_TRUE(shoesTried);
     EXPECT_GE(passed, 10.0f) << "the train ran on the third rail";
