@@ -20,6 +20,7 @@
 #include "render/DXRenderEngine.h"
 #include "render/RenderSettings.h"
 #include "scene/AnimationPlayer.h"
+#include "scene/Sound2D.h"
 #include "scene/Sound3D.h"
 #include "scene/SoundBuffer.h"
 #include "scene/SoundManager.h"
@@ -159,10 +160,21 @@ TEST_F(SampleEquipment, CabKeysOpenAndCloseTheDoorsWithAnimationSoundAndInterloc
     Sound::SoundBuffer* opening = sound(cars[0], TRAINSOUND_DOOROPEN);
     Sound::SoundBuffer* closing = sound(cars[0], TRAINSOUND_DOORCLOSE);
     Sound::SoundBuffer* alert = sound(cars[0], TRAINSOUND_DOORALERT);
-    for (Sound::SoundBuffer* b : {opening, closing, alert}) {
-        ASSERT_NE(b, nullptr);
-        EXPECT_NE(b->name, 0u) << "the file loads as PCM";
+    for (Sound::SoundBuffer* b : {opening, closing, alert}) ASSERT_NE(b, nullptr);
+    // Every file of the car and of its cab loads as PCM.
+    for (size_t i = 0; i < cars[0]->definition->sounds.size(); ++i) {
+        const TrainSoundDef& def = cars[0]->definition->sounds[i];
+        if (def.pack.empty()) continue;  // a cab's sound, read again as the car's
+        ASSERT_NE(cars[0]->sounds[i], nullptr) << def.file.c_str();
+        EXPECT_NE(cars[0]->sounds[i]->buffer->name, 0u) << def.file.c_str();
     }
+    int cabSounds = 0;
+    for (Sound::Sound2D* s : cab->cabSounds)
+        if (s) {
+            ++cabSounds;
+            EXPECT_NE(s->buffer->name, 0u);
+        }
+    EXPECT_EQ(cabSounds, 4);
 
     press(0x4C, 0.2f);  // L without the cab switched on: nothing
     for (TrainDoor* d : sides.platform) EXPECT_EQ(d->state, TRAINDOOR_LOCKED);
