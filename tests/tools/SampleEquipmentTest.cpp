@@ -179,6 +179,8 @@ TEST_F(SampleEquipment, CabKeysOpenAndCloseTheDoorsWithAnimationSoundAndInterloc
     press(0x4C, 0.2f);  // L without the cab switched on: nothing
     for (TrainDoor* d : sides.platform) EXPECT_EQ(d->state, TRAINDOOR_LOCKED);
     press(0x45, 0.1f);  // switch on
+    press(0x48, 0.1f);  // H
+    EXPECT_TRUE(requested.count(sound(cars[0], TRAINSOUND_HORN1))) << "the horn";
     requested.clear();
     press(0x4C, 0.2f);  // the driver's right: the platform
     for (TrainDoor* d : sides.platform) EXPECT_EQ(d->state, TRAINDOOR_OPEN);
