@@ -113,15 +113,25 @@ protected:
     }
 };
 
-// How far a door's leaf stands from its closed place.
+// How far a door's leaves stand from their closed places: the larger of
+// the two, -1 when the leaves do not slide the same distance in opposite
+// directions along the door.
 float leafOpening(TrainDoor* door) {
     Scene::AnimationPlayer* player = door->animationPlayer;
-    if (!player) return -1.0f;
+    if (!player || player->nodeCount != 2) return -1.0f;
     player->computePose(door->worldMatrix);
-    const Matrix4x4& leaf = player->nodeMatrices[0];
     const Matrix4x4& home = door->worldMatrix;
-    const float dx = leaf.m[3][0] - home.m[3][0], dy = leaf.m[3][1] - home.m[3][1], dz = leaf.m[3][2] - home.m[3][2];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    Vector3D moved[2];
+    for (int i = 0; i < 2; ++i) {
+        const Matrix4x4& leaf = player->nodeMatrices[size_t(i)];
+        moved[i] = Vector3D(leaf.m[3][0] - home.m[3][0], leaf.m[3][1] - home.m[3][1], leaf.m[3][2] - home.m[3][2]);
+    }
+    const Vector3D along(home.m[2][0], home.m[2][1], home.m[2][2]);
+    const float a = moved[0].length(), b = moved[1].length();
+    if (std::fabs(a - b) > 1e-3f || (a > 1e-3f && moved[0].dot(along) < 0.99f * a) ||
+        (b > 1e-3f && moved[1].dot(along) > -0.99f * b))
+        return -1.0f;
+    return a;
 }
 
 // The doors of the platform side (the right of the eastbound train at
@@ -149,8 +159,8 @@ TEST_F(SampleEquipment, CabKeysOpenAndCloseTheDoorsWithAnimationSoundAndInterloc
     ASSERT_EQ(mode->cabInput, static_cast<InputControl*>(cab));
     run(3.0f);
     Sides sides = doorSides(cars);
-    ASSERT_EQ(sides.platform.size(), 8u) << "two doorways of two leaves a side on each car";
-    ASSERT_EQ(sides.other.size(), 8u);
+    ASSERT_EQ(sides.platform.size(), 4u) << "two doorways a side on each car";
+    ASSERT_EQ(sides.other.size(), 4u);
     for (TrainDoor* d : sides.platform) {
         ASSERT_NE(d->animationPlayer, nullptr) << "the leaf's animation loads";
         EXPECT_EQ(d->state, TRAINDOOR_LOCKED);
@@ -248,7 +258,9 @@ TEST_F(SampleEquipment, AutomaticRunReleasesDoorsAndIsFedByPantographAndShoes) {
             for (auto* list : {&car->leftDoors, &car->rightDoors})
                 for (TrainDoor* d : *list) {
                     if (d->state == TRAINDOOR_UNLOCKED) released.insert(d);
-                    if (std::fabs(car->speed) > 0.5f) EXPECT_EQ(d->state, TRAINDOOR_LOCKED) << "locked on the way";
+                    if (std::fabs(car->speed) > 0.5f) {
+                        EXPECT_EQ(d->state, TRAINDOOR_LOCKED) << "locked on the way";
+                    }
                 }
         for (Train* car : cars) {
             const Supply front = under(car->bogies[0]), rear = under(car->bogies[1]);
@@ -264,8 +276,9 @@ TEST_F(SampleEquipment, AutomaticRunReleasesDoorsAndIsFedByPantographAndShoes) {
                 ++railOnly;
                 // Past the wire's end the head rises to its top, touching
                 // nothing once there.
-                if (pantograph->height >= pantograph->definition->range[1] - 1e-3f)
+                if (pantograph->height >= pantograph->definition->range[1] - 1e-3f) {
                     EXPECT_FALSE(pantograph->inContact()) << "no wire to touch";
+                }
                 EXPECT_TRUE(car->bogies[0]->thirdRailContact && car->bogies[1]->thirdRailContact);
                 EXPECT_TRUE(car->supplyAvailable) << "fed by the shoes";
                 if (car->speed != 0.0f) passed += 0.25f;

@@ -22,9 +22,13 @@ std::string bytes(const MeshWriter::Body& body) {
 constexpr int kKeys = 10;
 float slide(float f) { return car::DoorOpening * f * f * (3.0f - 2.0f * f); }
 
+// A key: the first leaf slid by z towards +z, the second as far towards -z.
 std::string key(float z) {
-    char text[96];
-    std::snprintf(text, sizeof text, "<key><mesh id=\"0\"><position x=\"0\" y=\"0\" z=\"%.4f\"/></mesh></key>", z);
+    char text[192];
+    std::snprintf(text, sizeof text,
+                  "<key><mesh id=\"0\"><position x=\"0\" y=\"0\" z=\"%.4f\"/></mesh>"
+                  "<mesh id=\"1\"><position x=\"0\" y=\"0\" z=\"%.4f\"/></mesh></key>",
+                  z, -z);
     return text;
 }
 
@@ -41,9 +45,10 @@ std::string reversals(int state, int other) {
 
 }  // namespace
 
-// One node, the leaf, sliding along its own z axis. Animations: 1 closed
-// (state 1), 2 opening and 3 open (state 2), 4 closing (state 3), which runs
-// into 1, so a door counts as closed only once its leaf is home.
+// Two sibling nodes, the leaves, sliding apart along the door's z axis.
+// Animations: 1 closed (state 1), 2 opening and 3 open (state 2), 4 closing
+// (state 3), which runs into 1, so a door counts as closed only once its
+// leaves are home.
 std::string doorAnimation() {
     std::string opening, closing;
     for (int k = 0; k <= kKeys; ++k) {
@@ -51,7 +56,7 @@ std::string doorAnimation() {
         closing += key(slide(1.0f - float(k) / kKeys));
     }
     return "<animating><name>Door leaf</name><description>A sliding door leaf</description>"
-           "<meshtree><mesh/></meshtree>"
+           "<meshtree><mesh push=\"1\"/><mesh pop=\"1\"/></meshtree>"
            "<state id=\"1\" name=\"closed\" animation=\"1\"/>"
            "<state id=\"2\" name=\"open\" animation=\"3\"/>"
            "<state id=\"3\" name=\"closing\" animation=\"4\"/>"
@@ -85,12 +90,29 @@ void writeVehicleMeshes(Files& files) {
     fittings.push_back({0.7f, 0.025f, 0.9f, 0, car::PantographRest - 0.025f, 1.25f, "pantoframe", frame});
     files.save("Meshes/carfittings.msh", bytes(boxes(fittings, Pack)));
 
-    // A leaf from the doorway's middle towards +z, with its window.
-    MeshWriter::Body leaf = boxes({{0.015f, leafHeight, car::LeafWidth / 2, 0, leafMiddle, car::LeafWidth / 2, "door", door},
-                                   {0.017f, 0.35f, 0.2f, 0, 2.55f, car::LeafWidth / 2, "doorway", doorway}},
-                                  Pack);
-    leaf.animationKey = hashPackFile(Pack, "/Animations/doorleaf.xml");
-    files.save("Meshes/doorleaf.msh", bytes(leaf));
+    // A doorway's two leaves, each with its window, either side of its
+    // middle: the first (towards +z) drawn with the first node's matrix, the
+    // second, a sub-mesh of its own, with the second node's.
+    auto leaf = [&](float side) {
+        const float z = side * car::LeafWidth / 2;
+        MeshWriter::Body body = boxes({{0.015f, leafHeight, car::LeafWidth / 2, 0, leafMiddle, z, "door", door},
+                                       {0.017f, 0.35f, 0.2f, 0, 2.55f, z, "doorway", doorway}},
+                                      Pack);
+        const uint8_t node = side > 0 ? 0 : 1;
+        for (uint8_t& p : body.palette) p = node;
+        return body;
+    };
+    MeshWriter::Body leaves = leaf(1.0f);
+    MeshWriter::Part second;
+    second.flags = 1;  // embedded
+    second.embedded.push_back(leaf(-1.0f));
+    MeshWriter::SubMesh other;
+    other.name = "second leaf";
+    other.variants.push_back({0, "leaf", {second}});
+    leaves.subMeshes.push_back(other);
+    leaves.radius = 1.5f;
+    leaves.animationKey = hashPackFile(Pack, "/Animations/doorleaf.xml");
+    files.save("Meshes/doorleaf.msh", bytes(leaves));
     files.save("Animations/doorleaf.xml", doorAnimation());
 
     // The pantograph's arms leave their hinge along +z; the head stands on

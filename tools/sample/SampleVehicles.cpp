@@ -19,20 +19,17 @@ std::string xyz(float x, float y, float z) {
     return "<position x=\"" + number(x) + "\" y=\"" + number(y) + "\" z=\"" + number(z) + "\"/>";
 }
 
-// Two leaves for each of the two doorways on each side, 4 m from the car's
-// ends; the second leaf of a doorway is the first turned about, so it slides
-// the other way.
+// Two doorways on each side, 4 m from the car's ends, each a door of two
+// leaves that slide apart.
 std::string doors() {
     std::string text;
     int n = 0;
     for (const char* side : {"left", "right"})
-        for (float z : {1.0f, 9.0f})
-            for (int leaf = 0; leaf < 2; ++leaf) {
-                const float x = side[0] == 'l' ? -car::DoorSide : car::DoorSide;
-                text += std::string("<door name=\"") + side + std::to_string(++n) + "\" side=\"" + side +
-                        "\" mesh=\"Sample/Meshes/doorleaf.msh\">" + xyz(x, 0, z) +
-                        "<rotation x=\"0\" y=\"" + (leaf ? "180" : "0") + "\" z=\"0\"/></door>";
-            }
+        for (float z : {1.0f, 9.0f}) {
+            const float x = side[0] == 'l' ? -car::DoorSide : car::DoorSide;
+            text += std::string("<door name=\"") + side + std::to_string(++n) + "\" side=\"" + side +
+                    "\" mesh=\"Sample/Meshes/doorleaf.msh\">" + xyz(x, 0, z) + "</door>";
+        }
     return text;
 }
 
