@@ -514,6 +514,24 @@ TEST_F(ActivityModeTest, ViewAndConsoleCommandsAndKeyRouting) {
     mode->cabInput = nullptr;
 }
 
+// A key tapped between two frames still acts: F8 shows the panel.
+TEST_F(ActivityModeTest, KeyTappedBetweenFramesActs) {
+    dir.writeFile("Config/Explore.control", "<controls><event key=\"77\" name=\"CONTROL_CONTROL_VIEW\"/></controls>");
+    attachSystems(1);
+    writeActivity("");
+    std::unique_ptr<Activity> mode = start();
+    ASSERT_EQ(mode->panelShown, 0);
+    mode->onKeyDown(0x77, false, false);
+    mode->onKeyUp(0x77);
+    mode->update(0.02f);
+    EXPECT_EQ(mode->panelShown, 1);
+    mode->update(0.02f);
+    mode->onKeyDown(0x77, false, false);
+    mode->onKeyUp(0x77);
+    mode->update(0.02f);
+    EXPECT_EQ(mode->panelShown, 0) << "the second tap is a new press";
+}
+
 TEST_F(ActivityModeTest, WithoutSystemsThereIsNoPanel) {
     writeActivity("");
     std::unique_ptr<Activity> mode = start();
