@@ -8,6 +8,7 @@
 #include "tools/sample/SampleFiles.h"
 #include "tools/sample/SampleLayouts.h"
 #include "tools/sample/SampleLine.h"
+#include "tools/sample/SampleLineside.h"
 #include "tools/sample/SampleMeshes.h"
 #include "tools/sample/SampleSignalling.h"
 #include "tools/sample/SampleVehicles.h"
@@ -119,6 +120,7 @@ int makeSampleData(const std::string& out, const LargeLine* large) {
         return 1;
     }
     writeMeshes(files);
+    writeLinesideMeshes(files, plan);
     files.save("Trains/car.xml", vehicleDefinition());
     files.save("Vehicles/cars.xml", vehicleSeries());
     if (!writeLineFiles(files, plan)) return 1;

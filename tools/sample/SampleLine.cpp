@@ -22,10 +22,12 @@
 #include "track/TrackJoint.h"
 #include "traffic/TrackObjectControl.h"
 #include "track/TrackObjectKind.h"
+#include "track/TrackObjectTrigger.h"
 #include "track/TrackPosition.h"
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"
 #include "traffic/Control.h"
+#include "traffic/Crossing.h"
 #include "traffic/Junction.h"
 
 namespace sample {
@@ -89,6 +91,7 @@ private:
     void stations();
     void depot();
     void scenery();
+    void crossings();
 };
 
 Render::Mesh* Builder::mesh(const char* name) {
@@ -491,8 +494,7 @@ void Builder::depot() {
     }
 }
 
-// Masts of the overhead wire, the level crossings' roads and barriers, and
-// houses along the line.
+// Masts of the overhead wire and houses along the line.
 void Builder::scenery() {
     for (float s = 20.0f; s < plan.length; s += 60.0f) {
         if (plan.thirdRailTo > plan.thirdRailFrom && s > plan.thirdRailFrom && s < plan.thirdRailTo) continue;
@@ -509,20 +511,6 @@ void Builder::scenery() {
             single(mesh("mast"), Vector3D(p.x + std::cos(h) * out, p.y - 0.7f, p.z - std::sin(h) * out), h);
             if (platform) break;
         }
-    }
-    for (float c : plan.crossings) {
-        Vector3D centre;
-        float h;
-        plan.pose(c, &centre, &h);
-        single(mesh("road"), Vector3D(centre.x, centre.y - 0.5f, centre.z), h + 1.5707964f);
-        // Barriers at the road's edges on both sides of the line.
-        for (float side : {-1.0f, 1.0f})
-            for (float along : {-5.0f, 5.0f}) {
-                const float out = side * 5.5f;
-                const Vector3D p(centre.x + std::cos(h) * out + std::sin(h) * along, 0.0f,
-                                 centre.z - std::sin(h) * out + std::cos(h) * along);
-                single(mesh("barrier"), p, h + (along > 0 ? 0.0f : 3.14159265f));
-            }
     }
     // Houses in pairs every 90 m, 25 to 60 m from the line, clear of the
     // stations, the depot and the crossings.
@@ -543,10 +531,49 @@ void Builder::scenery() {
     }
 }
 
+// The level crossings: the road, and on each side of the line a track
+// object of the crossing in that track's block, with the warning lights,
+// which lowers the two barriers on its side while the crossing warns or is
+// closed. The barriers stand 1 m short of the road's edges, their booms
+// reaching over the road towards its middle.
+void Builder::crossings() {
+    const std::vector<CrossingPlan> plans = crossingPlans(plan);
+    for (size_t k = 0; k < plan.crossings.size(); ++k) {
+        const float c = plan.crossings[k];
+        Vector3D centre;
+        float h;
+        plan.pose(c, &centre, &h);
+        single(mesh("road"), Vector3D(centre.x, centre.y - 0.5f, centre.z), h + 1.5707964f);
+        for (const CrossingPlan& crossing : plans) {
+            if (crossing.index != k) continue;
+            const int row = crossing.block->row;
+            const float side = plan.rows[size_t(row)].offset > 0 ? 1.0f : -1.0f;
+            // Track A's lights stand west of the road facing east, track B's
+            // east of it facing west; both on the outer side of the line.
+            const int direction = row == RowA ? 1 : -1;
+            Scene::TerrainTrackObject* lights =
+                rowObject(row, c - 6.0f * float(direction), direction, 4.5f, mesh("crossinglights"), Kinds::LevelCrossing);
+            if (!lights) continue;
+            lights->variable("crossing") = VariableValue(String(crossing.name.c_str()));
+            lights->crossing = system->findCrossing(crossing.name.c_str());
+            TrackObjectTrigger barriers;
+            for (float along : {-5.0f, 5.0f}) {
+                const float out = side * 5.0f;
+                const Vector3D p(centre.x + std::cos(h) * out + std::sin(h) * along, 0.0f,
+                                 centre.z - std::sin(h) * out + std::cos(h) * along);
+                Scene::TerrainSingleObject* barrier =
+                    single(mesh("barrier"), p, h + (along > 0 ? 3.14159265f : 0.0f));
+                if (barrier) barriers.objects.insert(barrier->handle());
+            }
+            lights->triggers.push_back(barriers);
+        }
+    }
+}
+
 bool Builder::run(const std::string& controlFile) {
     for (const char* name : {"trackbed", "embankment", "platform", "building", "house", "station", "shed", "marker",
                              "signal", "blockjoint", "stopmarker", "aimarker", "buffer", "board", "mast", "road",
-                             "barrier"})
+                             "barrier", "crossinglights"})
         if (!mesh(name)) {
             std::fprintf(stderr, "The sample mesh %s does not load\n", name);
             return false;
@@ -565,6 +592,7 @@ bool Builder::run(const std::string& controlFile) {
     stations();
     depot();
     scenery();
+    crossings();
     return true;
 }
 
