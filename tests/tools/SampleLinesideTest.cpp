@@ -16,6 +16,8 @@
 #include "activity/Activity.h"
 #include "fixtures/TempDir.h"
 #include "foundation/FileKey.h"
+#include "foundation/Matrix4x4.h"
+#include "foundation/Vector3D.h"
 #include "foundation/PackIndex.h"
 #include "foundation/VariableValue.h"
 #include "game/Game.h"
@@ -285,6 +287,53 @@ TEST_F(SampleLineside, CrossingSignalsAndBoardsFollowTheTraffic) {
     }
     EXPECT_TRUE(boardShowedTime) << "the board at Market showed a train";
     std::printf("ran %.0f game seconds\n", double(steps) * double(dt));
+}
+
+// The barrier's boom: raised (pointing up) at rest, lying along +z once
+// lowered, and turned back part-way without a jump when the crossing opens
+// while it is lowering.
+TEST_F(SampleLineside, BarrierLowersRisesAndTurnsBackPartWay) {
+    std::unique_ptr<Scene::AnimationPlayer> player(
+        Scene::AnimationPlayer::create(hashPackFile(sample::Pack, "/Meshes/barrier.xml"), 0));
+    ASSERT_TRUE(player);
+    // The boom's own +z in the pose, and the angle between two of them.
+    auto boom = [&] {
+        player->computePose(Matrix4x4::identity());
+        const Matrix4x4& m = player->nodeMatrices.at(1);
+        return Vector3D(m.m[2][0], m.m[2][1], m.m[2][2]);
+    };
+    auto degrees = [](const Vector3D& a, const Vector3D& b) {
+        return std::acos(std::fmax(-1.0f, std::fmin(1.0f, a.x * b.x + a.y * b.y + a.z * b.z))) * 57.29578f;
+    };
+    auto run = [&](float seconds) {
+        for (float t = 0; t < seconds; t += 0.1f) player->update(0.1f);
+    };
+    const Vector3D up(0, 1, 0), along(0, 0, 1);
+    run(1.0f);
+    EXPECT_LT(degrees(boom(), up), 1.0f) << "raised at rest";
+    EXPECT_EQ(player->currentState(), 0);
+
+    player->requestedState = 1;
+    run(sample::kBarrierSeconds + 1.0f);
+    EXPECT_EQ(player->currentState(), 1);
+    EXPECT_LT(degrees(boom(), along), 1.0f) << "lowered";
+
+    player->requestedState = 0;
+    run(sample::kBarrierSeconds + 1.0f);
+    EXPECT_EQ(player->currentState(), 0);
+    EXPECT_LT(degrees(boom(), up), 1.0f) << "raised again";
+
+    // Half-way down, asked to rise: it turns back from where it is.
+    player->requestedState = 1;
+    run(0.5f * sample::kBarrierSeconds);
+    const Vector3D half = boom();
+    EXPECT_GT(degrees(half, up), 30.0f);
+    EXPECT_GT(degrees(half, along), 30.0f);
+    player->requestedState = 0;
+    player->update(0.1f);
+    EXPECT_LT(degrees(boom(), half), 25.0f) << "no jump when turning back";
+    run(sample::kBarrierSeconds);
+    EXPECT_LT(degrees(boom(), up), 1.0f);
 }
 
 }  // namespace

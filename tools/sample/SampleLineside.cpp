@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 
 #include "fixtures/ImageWriter.h"
 #include "fixtures/MeshWriter.h"
@@ -99,21 +98,6 @@ void addDisplay(MeshWriter::Level& level, const std::string& name, const std::st
     material.atlas = std::move(atlas);
     material.ranges.push_back({1, vertexCount(level), 0, (indexCount(level) - start) / 3, start});
     level.materials.push_back(material);
-}
-
-// Sets the blend weight of every vertex drawn by the named material: 1 moves
-// it with the second matrix of the palette, 0 with the first.
-void weighMaterial(MeshWriter::Body& body, const std::string& name, float weight) {
-    MeshWriter::Level& level = body.levels.front();
-    uint32_t from = 0;
-    for (const MeshWriter::Material& m : level.materials) {
-        const uint32_t to = m.ranges.front().vertexCount;
-        if (m.name == name)
-            for (uint32_t v = from; v < to; ++v)
-                std::memcpy(&level.vertexData[size_t(v) * sizeof(Vertex) + offsetof(Vertex, weight)], &weight,
-                            sizeof weight);
-        from = to;
-    }
 }
 
 MeshWriter::Lamp lamp(uint8_t key, uint32_t colour, float x, float y, float z, std::vector<MeshWriter::LampState> states) {
@@ -295,20 +279,30 @@ MeshWriter::Body crossingLightsMesh() {
     return body;
 }
 
-// A barrier: a post (node 0) and a boom (node 1) hinged 1 m above the
-// ground, lying along +z when lowered. The boom's vertices are given about
-// its hinge and move with the second palette matrix.
+// A barrier: a post (node 0 of its mesh tree) and a boom (node 1) hinged
+// 1 m above the ground, lying along +z when lowered. An animated object's
+// mesh is drawn with the palette's first matrix, so the boom is a part of
+// its own, embedded, whose palette picks node 1; its vertices are given
+// about the hinge.
 MeshWriter::Body barrierMesh() {
-    const uint32_t white = 0xFFE8E8E8;
-    MeshWriter::Body body = boxes({{0.15f, 0.6f, 0.15f, 0, 0.6f, 0, "white", white},
-                                   {0.05f, 0.06f, 2.1f, 0, 0, 2.25f, "stripes", 0xFFFFFFFF},
+    MeshWriter::Body body = boxes({{0.15f, 0.6f, 0.15f, 0, 0.6f, 0, "white", 0xFFE8E8E8}}, Pack);
+    MeshWriter::Body boom = boxes({{0.05f, 0.06f, 2.1f, 0, 0, 2.25f, "stripes", 0xFFFFFFFF},
                                    {0.08f, 0.1f, 0.25f, 0, 0, -0.35f, "steel", 0xFF3A3A3A}},
                                   Pack);
-    weighMaterial(body, "stripes", 1.0f);
-    weighMaterial(body, "steel", 1.0f);
+    boom.palette[0] = 1;
+    boom.radius = 5.0f;
+    MeshWriter::Part part;
+    part.flags = 1;  // embedded
+    part.embedded.push_back(boom);
+    MeshWriter::Variant variant;
+    variant.name = "boom";
+    variant.parts.push_back(part);
+    MeshWriter::SubMesh moving;
+    moving.name = "boom";
+    moving.key = 1;
+    moving.variants.push_back(variant);
+    body.subMeshes.push_back(moving);
     body.animationKey = hashPackFile(Pack, "/Meshes/barrier.xml");
-    body.palette[0] = 0;
-    body.palette[1] = 1;
     body.radius = 5.0f;
     return body;
 }
