@@ -269,6 +269,8 @@ TEST_F(SampleLineside, CrossingSignalsAndBoardsFollowTheTraffic) {
             const float v = float(cell / sample::kDigitColumns) / float(sample::kDigitRows);
             if (std::fabs(units.first - u) > 1e-5f || std::fabs(units.second - v) > 1e-5f)
                 fault("the units digit shows another cell than " + std::to_string(cell));
+            // Trains at MK1 run to Eastgate, destination 1.
+            if (next.destinationId != 1) fault("the next train's destination is " + std::to_string(next.destinationId));
             if (std::fabs(dest.second - float(next.destinationId) / float(sample::kDestinationRows)) > 1e-5f)
                 fault("the destination sign shows another row than " + std::to_string(next.destinationId));
         } else if (units.first != 0.0f || units.second != 0.0f) {
