@@ -183,6 +183,17 @@ TEST_F(SampleLineside, CrossingSignalsAndBoardsFollowTheTraffic) {
                 board = o;
         }
     ASSERT_NE(board, nullptr);
+    // Every line-side object stands on its piece of track (a piece poses only
+    // 0 <= t <= 1; a board placed past its end stood at the map's origin).
+    size_t placed = 0;
+    for (Scene::TerrainTile* tile : game.world->tiles)
+        for (Scene::TerrainObject* object : tile->objects)
+            if (auto* o = dynamic_cast<Scene::TerrainTrackObject*>(object)) {
+                placed++;
+                EXPECT_TRUE(o->trackPosition.track && o->trackPosition.t >= 0.0f && o->trackPosition.t <= 1.0f)
+                    << "object " << o->id << " at t " << o->trackPosition.t;
+            }
+    EXPECT_GT(placed, 100u);
     TrafficControl::Platform* platform = system->findPlatform(String("MK1"));
     ASSERT_NE(platform, nullptr);
     bool boardShowedTime = false;

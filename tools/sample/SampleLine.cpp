@@ -305,8 +305,18 @@ Scene::TerrainTrackObject* Builder::trackObject(const Piece& p, float distance, 
 
 Scene::TerrainTrackObject* Builder::rowObject(int row, float s, int direction, float side, Render::Mesh* m,
                                               uint16_t kind, float turn) {
-    for (const Piece& p : rows[size_t(row)])
-        if (s >= p.s0 && s <= p.s1) return trackObject(p, s - p.s0, direction, side, m, kind, turn);
+    // The piece that holds s, the one starting there at a cut; s maps onto
+    // the piece's own length (a chord is shorter than its arc), so that the
+    // position stays on the piece, which poses only 0 <= t <= 1.
+    const std::vector<Piece>& pieces = rows[size_t(row)];
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        const bool last = i + 1 == pieces.size();
+        if (s < p.s0 || s > p.s1 || (s == p.s1 && !last)) continue;
+        const float share = p.s1 > p.s0 ? (s - p.s0) / (p.s1 - p.s0) : 0.0f;
+        const float distance = std::min(std::max(share, 0.0f), 1.0f) * p.track->length;
+        return trackObject(p, distance, direction, side, m, kind, turn);
+    }
     std::fprintf(stderr, "No track at %.1f m on row %d\n", s, row);
     return nullptr;
 }
