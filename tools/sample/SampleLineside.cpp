@@ -225,7 +225,7 @@ MeshWriter::Body boardMesh() {
                                   Pack);
     MeshWriter::Level& level = body.levels.front();
     level.unbatched = 1;
-    const float faceZ = 0.061f;
+    const float faceZ = 0.08f;
     // Both faces: the front faces -z, the back +z, each read from its own side.
     auto both = [&](float x, float y, float halfWidth) {
         addQuad(level, {x, y, -faceZ}, halfWidth, 0.13f, {0, 0, -1});
