@@ -194,6 +194,34 @@ TEST_F(SampleLineside, CrossingSignalsAndBoardsFollowTheTraffic) {
                     << "object " << o->id << " at t " << o->trackPosition.t;
             }
     EXPECT_GT(placed, 100u);
+
+    // Signal posts face the trains of their signal and stand on their right;
+    // boards stand on their platform, beyond their track from the line's middle.
+    auto frame = [](Scene::TerrainTrackObject* o, float* lateral, float* along) {
+        Vector3D point, angles;
+        o->trackPosition.getPose(&point, &angles, false);
+        const Vector3D d = o->worldPosition - point;
+        *lateral = d.x * std::cos(angles.y) - d.z * std::sin(angles.y);
+        // The mesh's +z against the track's heading.
+        *along = o->worldMatrix.m[2][0] * std::sin(angles.y) + o->worldMatrix.m[2][2] * std::cos(angles.y);
+    };
+    for (Scene::TerrainTrackObject* o : posts) {
+        float lateral, along;
+        frame(o, &lateral, &along);
+        const int direction = o->signal->direction;
+        EXPECT_GT(along * float(direction), 0.0f) << o->signal->name.c_str() << " faces its trains";
+        EXPECT_GT(lateral * float(direction), 1.0f) << o->signal->name.c_str() << " stands on their right";
+    }
+    for (Scene::TerrainTile* tile : game.world->tiles)
+        for (Scene::TerrainObject* object : tile->objects) {
+            auto* o = dynamic_cast<Scene::TerrainTrackObject*>(object);
+            if (!o || o->meshKey() != boardMesh || !o->controlCursor.isValid()) continue;
+            const sample::BlockPlan* b = plan.findBlock(o->controlCursor.element->block->name.c_str());
+            ASSERT_NE(b, nullptr);
+            float lateral, along;
+            frame(o, &lateral, &along);
+            EXPECT_GT(lateral * plan.rows[size_t(b->row)].offset, 2.0f) << "the board of " << b->name;
+        }
     TrafficControl::Platform* platform = system->findPlatform(String("MK1"));
     ASSERT_NE(platform, nullptr);
     bool boardShowedTime = false;

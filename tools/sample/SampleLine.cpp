@@ -37,6 +37,7 @@ namespace {
 namespace Kinds = Scene::TrackObjectKinds;
 
 constexpr float kWireHeight = 5.5f;
+constexpr float kHalfTurn = 3.14159265f;
 // The platform edge is 1.45 m from the track's centre, its top 0.9 m above
 // the rails; platforms are 4 m wide.
 constexpr float kPlatformSide = 1.45f + 2.0f;
@@ -364,8 +365,11 @@ bool Builder::signalling() {
             o->variable("signal") = VariableValue(String(name.c_str()));
             o->signal = system->findSignal(name.c_str());
         }
+        // A post for trains running -1 is turned round (the pose follows the
+        // track, whatever the direction), which also makes its effective
+        // direction -1, and stands on their right.
         if (b.backwardSignal) {
-            Scene::TerrainTrackObject* o = rowObject(b.row, b.s0 + 1.5f, -1, 2.2f, post, Kinds::Signal);
+            Scene::TerrainTrackObject* o = rowObject(b.row, b.s0 + 1.5f, 1, -2.2f, post, Kinds::Signal, kHalfTurn);
             if (!o) return false;
             const std::string name = signalName(b, false);
             o->variable("signal") = VariableValue(String(name.c_str()));
@@ -444,9 +448,10 @@ void Builder::stations() {
         if ((westbound && !terminusEast) || (terminusWest && b.row == RowA))
             marker(station->start + 1.0f, -1, terminusWest ? 10 : 2);
 
-        // A departure board at the middle of the platform, bound to its block.
+        // A departure board at the middle of the platform, bound to its block
+        // (offsets are taken in the track's own frame, whatever the direction).
         Scene::TerrainTrackObject* board =
-            rowObject(b.row, middle, b.row == RowA ? 1 : -1, 3.2f, mesh("board"), Kinds::None);
+            rowObject(b.row, middle, b.row == RowA ? 1 : -1, side * 3.2f, mesh("board"), Kinds::None);
         if (board) {
             TrackObjectControl::placeCursor(system.get(), board->controlCursor, b.name.c_str(), 0, 0, 1);
             board->variable("stoppositie").setUInt(0);
@@ -558,11 +563,13 @@ void Builder::crossings() {
             if (crossing.index != k) continue;
             const int row = crossing.block->row;
             const float side = plan.rows[size_t(row)].offset > 0 ? 1.0f : -1.0f;
-            // Track A's lights stand west of the road facing east, track B's
-            // east of it facing west; both on the outer side of the line.
-            const int direction = row == RowA ? 1 : -1;
+            // Track A's lights stand west of the road, track B's east of it
+            // and turned round; both on the outer side of the line, their
+            // lamps facing the road beyond it.
+            const bool east = row == RowA;
             Scene::TerrainTrackObject* lights =
-                rowObject(row, c - 6.0f * float(direction), direction, 4.5f, mesh("crossinglights"), Kinds::LevelCrossing);
+                rowObject(row, east ? c - 6.0f : c + 6.0f, 1, 4.5f * side, mesh("crossinglights"),
+                          Kinds::LevelCrossing, east ? 0.0f : kHalfTurn);
             if (!lights) continue;
             lights->variable("crossing") = VariableValue(String(crossing.name.c_str()));
             lights->crossing = system->findCrossing(crossing.name.c_str());
