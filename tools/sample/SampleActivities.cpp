@@ -57,16 +57,19 @@ std::string route(const LinePlan& plan, int direction, bool shuttle) {
     std::string out = "<route code=\"" + code + "\" totaltime=\"" +
                       str(times.back() + 30) + "\" reversetime=\"60\" end=\"" + to.code + "1," + to.code +
                       "2\" scrollsign=\"" + to.name + "\"><times>";
+    // Departure boards show every call's destination id: 1 the eastern
+    // terminus, 2 the western (the overlay's codes "E" and "W").
+    const std::string destination = std::string(" destinationcode=\"") + (east ? "1" : "2") + "\"";
     out += "<depart station=\"" + from.name + "\" stops=\"\" platform=\"" + from.code + "1\" time=\"0\"" +
-           " destinationcode=\"" + (east ? "E" : "W") + "\"/>";
+           destination + "/>";
     for (size_t k = 1; k + 1 < n; ++k) {
         const StationPlan& s = plan.stations[east ? k : n - 1 - k];
         out += "<stop station=\"" + s.name + "\" stops=\"" + s.code + side + "\" platform=\"" + s.code + side +
-               "\" time=\"" + str(times[k]) + "\" actions=\"stop\"/>";
+               "\" time=\"" + str(times[k]) + "\" actions=\"stop\"" + destination + "/>";
     }
     out += "<arrive station=\"" + to.name + "\" stops=\"" + to.code + "1," + to.code + "2\" platform=\"" + to.code +
-           "1\" time=\"" + str(times.back()) + "\" actions=\"" + (shuttle ? "stop,reverse" : "stop,finish") +
-           "\"/></times><aimarkers>";
+           "1\" time=\"" + str(times.back()) + "\" actions=\"" + (shuttle ? "stop,reverse" : "stop,finish") + "\"" +
+           destination + "/></times><aimarkers>";
     for (const char* p : {"1", "2"})
         out += "<marker marker=\"" + from.code + p + "\" block=\"" + from.code + p + "\"/>";
     return out + "</aimarkers></route>\n";

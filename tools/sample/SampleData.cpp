@@ -8,6 +8,7 @@
 #include "tools/sample/SampleFiles.h"
 #include "tools/sample/SampleLayouts.h"
 #include "tools/sample/SampleLine.h"
+#include "tools/sample/SampleLineside.h"
 #include "tools/sample/SampleMeshes.h"
 #include "tools/sample/SampleSignalling.h"
 #include "tools/sample/SampleSounds.h"
@@ -121,6 +122,7 @@ int makeSampleData(const std::string& out, const LargeLine* large) {
         return 1;
     }
     writeMeshes(files);
+    writeLinesideMeshes(files, plan);
     writeVehicleMeshes(files);
     writeVehicleSounds(files);
     files.save("Trains/car.xml", vehicleDefinition());

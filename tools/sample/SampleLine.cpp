@@ -22,10 +22,12 @@
 #include "track/TrackJoint.h"
 #include "traffic/TrackObjectControl.h"
 #include "track/TrackObjectKind.h"
+#include "track/TrackObjectTrigger.h"
 #include "track/TrackPosition.h"
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"
 #include "traffic/Control.h"
+#include "traffic/Crossing.h"
 #include "traffic/Junction.h"
 
 namespace sample {
@@ -35,6 +37,7 @@ namespace {
 namespace Kinds = Scene::TrackObjectKinds;
 
 constexpr float kWireHeight = 5.5f;
+constexpr float kHalfTurn = 3.14159265f;
 // Where the wire gives way to the third rail, both run side by side for so
 // many metres, so a car changes its collector without losing power.
 constexpr float kChangeover = 20.0f;
@@ -92,6 +95,7 @@ private:
     void stations();
     void depot();
     void scenery();
+    void crossings();
 };
 
 Render::Mesh* Builder::mesh(const char* name) {
@@ -312,8 +316,18 @@ Scene::TerrainTrackObject* Builder::trackObject(const Piece& p, float distance, 
 
 Scene::TerrainTrackObject* Builder::rowObject(int row, float s, int direction, float side, Render::Mesh* m,
                                               uint16_t kind, float turn) {
-    for (const Piece& p : rows[size_t(row)])
-        if (s >= p.s0 && s <= p.s1) return trackObject(p, s - p.s0, direction, side, m, kind, turn);
+    // The piece that holds s, the one starting there at a cut; s maps onto
+    // the piece's own length (a chord is shorter than its arc), so that the
+    // position stays on the piece, which poses only 0 <= t <= 1.
+    const std::vector<Piece>& pieces = rows[size_t(row)];
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        const bool last = i + 1 == pieces.size();
+        if (s < p.s0 || s > p.s1 || (s == p.s1 && !last)) continue;
+        const float share = p.s1 > p.s0 ? (s - p.s0) / (p.s1 - p.s0) : 0.0f;
+        const float distance = std::min(std::max(share, 0.0f), 1.0f) * p.track->length;
+        return trackObject(p, distance, direction, side, m, kind, turn);
+    }
     std::fprintf(stderr, "No track at %.1f m on row %d\n", s, row);
     return nullptr;
 }
@@ -361,8 +375,11 @@ bool Builder::signalling() {
             o->variable("signal") = VariableValue(String(name.c_str()));
             o->signal = system->findSignal(name.c_str());
         }
+        // A post for trains running -1 is turned round (the pose follows the
+        // track, whatever the direction), which also makes its effective
+        // direction -1, and stands on their right.
         if (b.backwardSignal) {
-            Scene::TerrainTrackObject* o = rowObject(b.row, b.s0 + 1.5f, -1, 2.2f, post, Kinds::Signal);
+            Scene::TerrainTrackObject* o = rowObject(b.row, b.s0 + 1.5f, 1, -2.2f, post, Kinds::Signal, kHalfTurn);
             if (!o) return false;
             const std::string name = signalName(b, false);
             o->variable("signal") = VariableValue(String(name.c_str()));
@@ -441,9 +458,10 @@ void Builder::stations() {
         if ((westbound && !terminusEast) || (terminusWest && b.row == RowA))
             marker(station->start + 1.0f, -1, terminusWest ? 10 : 2);
 
-        // A departure board at the middle of the platform, bound to its block.
+        // A departure board at the middle of the platform, bound to its block
+        // (offsets are taken in the track's own frame, whatever the direction).
         Scene::TerrainTrackObject* board =
-            rowObject(b.row, middle, b.row == RowA ? 1 : -1, 3.2f, mesh("board"), Kinds::None);
+            rowObject(b.row, middle, b.row == RowA ? 1 : -1, side * 3.2f, mesh("board"), Kinds::None);
         if (board) {
             TrackObjectControl::placeCursor(system.get(), board->controlCursor, b.name.c_str(), 0, 0, 1);
             board->variable("stoppositie").setUInt(0);
@@ -501,8 +519,7 @@ void Builder::depot() {
     }
 }
 
-// Masts of the overhead wire, the level crossings' roads and barriers, and
-// houses along the line.
+// Masts of the overhead wire and houses along the line.
 void Builder::scenery() {
     for (float s = 20.0f; s < plan.length; s += 60.0f) {
         if (plan.thirdRailTo > plan.thirdRailFrom && s > plan.thirdRailFrom && s < plan.thirdRailTo) continue;
@@ -519,20 +536,6 @@ void Builder::scenery() {
             single(mesh("mast"), Vector3D(p.x + std::cos(h) * out, p.y - 0.7f, p.z - std::sin(h) * out), h);
             if (platform) break;
         }
-    }
-    for (float c : plan.crossings) {
-        Vector3D centre;
-        float h;
-        plan.pose(c, &centre, &h);
-        single(mesh("road"), Vector3D(centre.x, centre.y - 0.5f, centre.z), h + 1.5707964f);
-        // Barriers at the road's edges on both sides of the line.
-        for (float side : {-1.0f, 1.0f})
-            for (float along : {-5.0f, 5.0f}) {
-                const float out = side * 5.5f;
-                const Vector3D p(centre.x + std::cos(h) * out + std::sin(h) * along, 0.0f,
-                                 centre.z - std::sin(h) * out + std::cos(h) * along);
-                single(mesh("barrier"), p, h + (along > 0 ? 0.0f : 3.14159265f));
-            }
     }
     // Houses in pairs every 90 m, 25 to 60 m from the line, clear of the
     // stations, the depot and the crossings.
@@ -553,10 +556,51 @@ void Builder::scenery() {
     }
 }
 
+// The level crossings: the road, and on each side of the line a track
+// object of the crossing in that track's block, with the warning lights,
+// which lowers the two barriers on its side while the crossing warns or is
+// closed. The barriers stand 1 m short of the road's edges, their booms
+// reaching over the road towards its middle.
+void Builder::crossings() {
+    const std::vector<CrossingPlan> plans = crossingPlans(plan);
+    for (size_t k = 0; k < plan.crossings.size(); ++k) {
+        const float c = plan.crossings[k];
+        Vector3D centre;
+        float h;
+        plan.pose(c, &centre, &h);
+        single(mesh("road"), Vector3D(centre.x, centre.y - 0.5f, centre.z), h + 1.5707964f);
+        for (const CrossingPlan& crossing : plans) {
+            if (crossing.index != k) continue;
+            const int row = crossing.block->row;
+            const float side = plan.rows[size_t(row)].offset > 0 ? 1.0f : -1.0f;
+            // Track A's lights stand west of the road, track B's east of it
+            // and turned round; both on the outer side of the line, their
+            // lamps facing the road beyond it.
+            const bool east = row == RowA;
+            Scene::TerrainTrackObject* lights =
+                rowObject(row, east ? c - 6.0f : c + 6.0f, 1, 4.5f * side, mesh("crossinglights"),
+                          Kinds::LevelCrossing, east ? 0.0f : kHalfTurn);
+            if (!lights) continue;
+            lights->variable("crossing") = VariableValue(String(crossing.name.c_str()));
+            lights->crossing = system->findCrossing(crossing.name.c_str());
+            TrackObjectTrigger barriers;
+            for (float along : {-5.0f, 5.0f}) {
+                const float out = side * 5.0f;
+                const Vector3D p(centre.x + std::cos(h) * out + std::sin(h) * along, 0.0f,
+                                 centre.z - std::sin(h) * out + std::cos(h) * along);
+                Scene::TerrainSingleObject* barrier =
+                    single(mesh("barrier"), p, h + (along > 0 ? 3.14159265f : 0.0f));
+                if (barrier) barriers.objects.insert(barrier->handle());
+            }
+            lights->triggers.push_back(barriers);
+        }
+    }
+}
+
 bool Builder::run(const std::string& controlFile) {
     for (const char* name : {"trackbed", "embankment", "platform", "building", "house", "station", "shed", "marker",
                              "signal", "blockjoint", "stopmarker", "aimarker", "buffer", "board", "mast", "road",
-                             "barrier", "thirdrail"})
+                             "barrier", "thirdrail", "crossinglights"})
         if (!mesh(name)) {
             std::fprintf(stderr, "The sample mesh %s does not load\n", name);
             return false;
@@ -575,6 +619,7 @@ bool Builder::run(const std::string& controlFile) {
     stations();
     depot();
     scenery();
+    crossings();
     return true;
 }
 

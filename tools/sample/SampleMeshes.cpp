@@ -239,12 +239,9 @@ void writeMeshes(Files& files) {
     files.save("Meshes/car.msh", bytes(sampleBoxes({{1.3f, 1.6f, 8.0f, 0, 2.5f, 0, "carbody", blue},
                                               {1.31f, 0.35f, 7.0f, 0, 2.9f, 0, "window", black}})));
     files.save("Meshes/wheelset.msh", bytes(box(0.75f, 0.4f, 0.4f, 0.4f, "steel", steel)));
-    // Line-side objects.
+    // Line-side objects (signals, boards and the crossings' lights and
+    // barriers: writeLinesideMeshes).
     files.save("Meshes/marker.msh", bytes(box(0.08f, 0.6f, 0.08f, 0.6f, "marker", yellow)));
-    files.save("Meshes/signal.msh", bytes(sampleBoxes({{0.08f, 1.6f, 0.08f, 0, 1.6f, 0, "signal", black},
-                                                 {0.25f, 0.5f, 0.1f, 0, 3.6f, 0, "signal", black},
-                                                 {0.12f, 0.12f, 0.02f, 0, 3.8f, -0.11f, "red", red},
-                                                 {0.12f, 0.12f, 0.02f, 0, 3.4f, -0.11f, "green", green}})));
     files.save("Meshes/axlecounter.msh", bytes(box(0.25f, 0.1f, 0.2f, 0.1f, "steel", steel)));
     files.save("Meshes/blockjoint.msh", bytes(box(0.15f, 0.06f, 0.1f, -0.1f, "steel", steel)));
     files.save("Meshes/stopmarker.msh", bytes(sampleBoxes({{0.04f, 1.0f, 0.04f, 2.3f, 0.0f, 0, "steel", steel},
@@ -253,14 +250,10 @@ void writeMeshes(Files& files) {
     files.save("Meshes/buffer.msh", bytes(sampleBoxes({{1.2f, 0.5f, 0.6f, 0, 0.4f, 0, "red", red},
                                                  {0.2f, 0.2f, 0.2f, -0.75f, 0.7f, -0.75f, "steel", steel},
                                                  {0.2f, 0.2f, 0.2f, 0.75f, 0.7f, -0.75f, "steel", steel}})));
-    files.save("Meshes/board.msh", bytes(sampleBoxes({{0.05f, 1.2f, 0.05f, 0, 1.2f, 0, "steel", steel},
-                                                {1.0f, 0.35f, 0.06f, 0, 2.7f, 0, "board", black}})));
     files.save("Meshes/mast.msh", bytes(sampleBoxes({{0.12f, 3.6f, 0.12f, 0, 3.6f, 0, "steel", steel},
                                                {1.6f, 0.06f, 0.06f, -1.5f, 6.6f, 0, "steel", steel}})));
     files.save("Meshes/road.msh", bytes(sampleBoxes({{4.0f, 0.25f, 20.0f, 0, 0.23f, 0, "asphalt", asphalt},
                                                {0.1f, 0.005f, 20.0f, 0, 0.485f, 0, "white", white}})));
-    files.save("Meshes/barrier.msh", bytes(sampleBoxes({{0.15f, 0.6f, 0.15f, 0, 0.6f, 0, "white", white},
-                                                  {2.5f, 0.05f, 0.05f, 2.5f, 1.1f, 0, "red", red}})));
     const std::pair<const char*, uint32_t> textures[] = {
         {"ballast", ballast}, {"sleepers", 0xFF4A3C30}, {"rail", rail},   {"steel", steel},   {"concrete", concrete},
         {"brick", brick},     {"plaster", plaster},     {"roof", roof},   {"earth", earth},   {"asphalt", asphalt},

@@ -9,10 +9,12 @@
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"
 #include "traffic/Control.h"
+#include "traffic/Crossing.h"
 #include "traffic/GridPoint.h"
 #include "traffic/Junction.h"
 #include "traffic/JunctionGroup.h"
 #include "traffic/Signal.h"
+#include "traffic/SignalState.h"
 
 namespace sample {
 
@@ -35,16 +37,45 @@ bool isStopBoard(const LinePlan& plan, const BlockPlan& block, bool forward) {
     return forward ? row.bufferAtTo && block.s1 >= row.to : row.bufferAtFrom && block.s0 <= row.from;
 }
 
+std::vector<CrossingPlan> crossingPlans(const LinePlan& plan) {
+    std::vector<CrossingPlan> out;
+    for (size_t k = 0; k < plan.crossings.size(); ++k) {
+        const float c = plan.crossings[k];
+        const BlockPlan* a = plan.blockAt(RowA, c);
+        const BlockPlan* b = plan.blockAt(RowB, c);
+        if (!a || !b) continue;
+        // Eastbound trains approach through the block west of the crossing on
+        // track A, westbound ones through the block east of it on track B.
+        std::vector<std::string> blocks = {a->name, b->name};
+        if (const BlockPlan* west = plan.blockAt(RowA, a->s0 - 1.0f)) blocks.push_back(west->name);
+        if (const BlockPlan* east = plan.blockAt(RowB, b->s1 + 1.0f)) blocks.push_back(east->name);
+        for (const BlockPlan* own : {a, b}) {
+            CrossingPlan crossing;
+            crossing.index = k;
+            crossing.name = "LC" + std::to_string(k + 1) + (own == a ? "A" : "B");
+            crossing.block = own;
+            for (const std::string& name : blocks)
+                if (name != own->name) crossing.watched.push_back(name);
+            out.push_back(crossing);
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // Aspects: "Proceed" (code 2, protection code 3: line speed) with two
 // sections free ahead, "Caution" (code 1, protection code 2: 40 km/h) with
 // one, else "Stop" (code 0, protection code 1). A signal in front of a
-// buffer stop shows "Stop" only.
+// buffer stop shows "Stop" only. The sections counted must also lie short
+// of any level crossing that is not closed, so the signal in front of a
+// crossing stays at "Stop" until it has closed and the one before it shows
+// "Caution".
 void addAspects(TrafficControl::Signal* signal, bool stopBoard) {
+    using TrafficControl::SignalState;
     if (!stopBoard) {
-        signal->addState("Proceed", 2, 3, 6, 2, 2);
-        signal->addState("Caution", 1, 2, 4, 1, 1);
+        signal->addState("Proceed", 2, 3, 6, 2, 2)->flags |= SignalState::crossingsClosed;
+        signal->addState("Caution", 1, 2, 4, 1, 1)->flags |= SignalState::crossingsClosed;
     }
     signal->addState("Stop", 0, 1, 2, 0, 0);
 }
@@ -127,6 +158,18 @@ void buildSignalling(const LinePlan& plan, Control& system) {
         if (p.backwardSignal) {
             String name(signalName(p, false).c_str());
             addAspects(b->elements.front()->createSignal(name, -1), isStopBoard(plan, p, false));
+        }
+    }
+    // Both crossings of a road watch both tracks' blocks whichever way
+    // their blocks run.
+    for (const CrossingPlan& c : crossingPlans(plan)) {
+        String name(c.name.c_str());
+        TrafficControl::Crossing* crossing = blocks[c.block->name]->createCrossing(name);
+        if (!crossing) continue;
+        crossing->warningTime = kCrossingWarning;
+        for (const std::string& watched : c.watched) {
+            crossing->approachNamesUp.push_back(String(watched.c_str()));
+            crossing->approachNamesDown.push_back(String(watched.c_str()));
         }
     }
     system.linkBlocks();

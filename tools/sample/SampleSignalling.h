@@ -1,6 +1,7 @@
 #pragma once
 // The traffic-control system of a line plan and the signalman's panel style.
 #include <string>
+#include <vector>
 
 #include "tools/sample/SamplePlan.h"
 
@@ -18,5 +19,19 @@ bool writeSignalling(const LinePlan& plan, const std::string& path);
 std::string signalName(const BlockPlan& block, bool forward);
 // Whether that signal only guards a buffer stop (it always shows stop).
 bool isStopBoard(const LinePlan& plan, const BlockPlan& block, bool forward);
+
+// A level crossing of the plan as the signalling sees it: one crossing in
+// the block of each main track that the road crosses, both watching the
+// same blocks, so that they warn and close together.
+struct CrossingPlan {
+    size_t index;                      // of the level crossing in the plan
+    std::string name;                  // "LC1A": crossing 1 in the block of track A
+    const BlockPlan* block;            // the block the road crosses
+    std::vector<std::string> watched;  // the other blocks whose trains close it
+};
+// The crossings of every level crossing of the plan, track A's first.
+std::vector<CrossingPlan> crossingPlans(const LinePlan& plan);
+// Seconds a crossing warns before it closes.
+constexpr float kCrossingWarning = 8.0f;
 
 }  // namespace sample
