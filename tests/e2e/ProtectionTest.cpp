@@ -204,38 +204,39 @@ TEST_F(Protection, FullPowerStopsBeforeEverySignalAtDanger) {
     }
 }
 
-// A driver who creeps towards a signal at danger, keeping to 1 to 2 m/s and
-// starting again whenever the protection has stopped the train, never gets
-// past it: from 5 m short of it at Westgate and from the platform 100 m
-// short of the next one (each held at danger by the block beyond it).
+// A driver who creeps towards a signal at danger, keeping within a speed
+// band and starting again whenever the protection has stopped the train,
+// never gets past it: from 5 m short of it at Westgate and from the
+// platform 100 m short of the next one (each held at danger by the block
+// beyond it). At 1 to 2 m/s the protection stops the train at once; under
+// its tolerance it holds the train once the stop code has stood for 8 s.
 TEST_F(Protection, CreepingCannotPassASignalAtDanger) {
     struct Case {
         const char* signal;
         const char* beyond;
+        float low, high;  // m/s
     };
-    const Case cases[] = {{"WG1E", "WGA"}, {"WGAE", "A1"}};
+    const Case cases[] = {{"WG1E", "WGA", 1.0f, 2.0f}, {"WGAE", "A1", 1.0f, 2.0f}, {"WG1E", "WGA", 0.3f, 0.5f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.signal);
+        SCOPED_TRACE(std::string(c.signal) + " at " + std::to_string(c.low) + " m/s");
         load();
         holdAtDanger(c.beyond);
         switchOnForward();
         bool passed = false, stopped = false;
         float fastest = 0;
         for (int i = 0; i < 1200; ++i) {
-            if (cab->atp.autobrakeLatched && speed() == 0.0f) {
-                stopped = true;
-                moveHandleTo(0);  // that releases the protection's brake
-            }
-            if (speed() < 1.0f && cab->powerNotch < 1) moveHandleTo(1);
-            if (speed() > 2.0f && cab->powerNotch > 0) moveHandleTo(0);
+            if (speed() == 0.0f && fastest > 0.0f && (cab->atp.autobrakeLatched || cab->powerNotch > 0)) stopped = true;
+            if (cab->atp.autobrakeLatched && speed() == 0.0f) moveHandleTo(0);  // that releases the protection's brake
+            if (speed() < c.low && cab->powerNotch < 1) moveHandleTo(1);
+            if (speed() > c.high && cab->powerNotch > 0) moveHandleTo(0);
             step();
             fastest = std::fmax(fastest, speed());
             passed = passed || toSignal(c.signal) == -1.0f;
         }
         EXPECT_FALSE(passed);
         EXPECT_TRUE(stopped) << "the protection stopped the train";
-        EXPECT_GT(fastest, 0.6f) << "the train crept";
-        EXPECT_LT(fastest, 2.5f);
+        EXPECT_GT(fastest, std::fmin(c.low, 0.6f)) << "the train crept";
+        EXPECT_LT(fastest, c.high + 0.5f);
         unload();
     }
 }
