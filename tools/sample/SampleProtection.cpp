@@ -57,7 +57,7 @@ std::string signal(const Code& c) {
 // under the code; at a stop code 0.6 m/s over for 0.3 s it brings the train
 // to a stand with the emergency brake. Either releases once the handle is
 // back at or below 0. A train may close up to the signal under 2 km/h for
-// 10 s after a stop code appears (the automatic driver creeps at 1.4 km/h);
+// 8 s after a stop code appears (the automatic driver creeps at 1.4 km/h);
 // then the brakes are held until the code changes.
 std::string protectionDefinition() {
     const Code codes[] = {
