@@ -401,8 +401,12 @@ TEST_F(SampleDataTest, KeysOfTheCabDriveTheActivitysTrain) {
     EXPECT_EQ(cab->focus, FocusOwnCab);
     EXPECT_EQ(cab->getStatusText(), "Controls off");
 
+    // The signalman's system ticks too: the cab's protection reads its signals.
     auto run = [&](float seconds) {
-        for (float t = 0; t < seconds; t += 0.05f) mode->update(0.05f);
+        for (float t = 0; t < seconds; t += 0.05f) {
+            mode->update(0.05f);
+            game.world->update(0.05f);
+        }
     };
     auto press = [&](uint16_t key, float seconds) {
         mode->cabInput->keyDown(key);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/sample/SampleProtection.h"
 #include "tools/sample/SampleVehicleMeshes.h"
 
 namespace sample {
@@ -88,25 +89,6 @@ std::string sounds() {
 // electrically above walking pace and with air below (blended), and couples
 // electrically to its own kind so that one cab drives the whole consist.
 // Cab 0 (camera 1) faces its end 0, cab 1 (camera 2) its end 1.
-// The train protection of the cab: the track codes of the line's signals
-// (1 stop, 2 caution at 40 km/h, 3 proceed at 70 km/h) and 40 km/h where no
-// signal is in reach. Each code supervises its speed with a braking curve;
-// 1.5 m/s over it (5 m/s at stop, where the train may still creep up to the
-// signal) the autobrake cuts traction and brakes.
-std::string atpDefinition() {
-    auto code = [](int number, const char* name, float speed, float creep, float tolerance) {
-        return "<signal code=\"" + std::to_string(number) + "\" name=\"" + name + "\" defaultspeed=\"" +
-               std::to_string(speed) + "\" speed=\"" + std::to_string(creep) +
-               "\" brakingcurve=\"1.5,0.8\"><autobrake limit=\"" + std::to_string(tolerance) +
-               "\" target=\"0.5\" throttle=\"0\" braking=\"0.9\" delay=\"1.5\"/></signal>";
-    };
-    return "<atp default=\"0\"><system name=\"Line\" type=\"tracksignal\">"
-           "<signals defaultnull=\"0\" defaultstop=\"1\" defaulterror=\"1\">" +
-           code(0, "Line 40", 11.1f, 0.0f, 1.5f) + code(1, "Stop", 0.0f, 4.0f, 5.0f) +
-           code(2, "Caution 40", 11.1f, 0.0f, 1.5f) + code(3, "Proceed 70", 19.4f, 0.0f, 1.5f) +
-           "</signals></system></atp>";
-}
-
 std::string cabDefinition(int dir) {
     const char* const end = dir == 1 ? "1" : "0";
     return std::string("<cab dir=\"") + (dir == 1 ? "1" : "-1") + "\" autocoupler=\"" + end + "\">"
@@ -130,7 +112,7 @@ std::string cabDefinition(int dir) {
            "<sound id=\"TRAINSOUND_CAB_ATPBUZZER\" file=\"Sounds/Sample/atpbuzzer.wav\"/>"
            "<sound id=\"TRAINSOUND_CAB_DOORCLOSE\" file=\"Sounds/Sample/doorwarning.wav\"/>"
            "<sound id=\"TRAINSOUND_CAB_STATIONARY\" file=\"Sounds/Sample/cab.wav\"/>" +
-           atpDefinition() + "</cab>";
+           protectionDefinition() + "</cab>";
 }
 
 std::string vehicleDefinition() {
