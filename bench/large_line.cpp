@@ -1,9 +1,10 @@
 // The costs of a whole line on the recording device (no GPU), each beside a
 // baseline measured in the same run:
 //   load       the map (explore) or the activity with its map, beside a raw
-//              read of the files the load opened (each once); its CPU time,
-//              and its peak and remaining resident memory beside the bytes
-//              of those files
+//              read of the files the load opened (each once); its CPU time
+//              and the time its page faults take by themselves (as many
+//              fresh pages touched), both beside the load; its peak and
+//              remaining resident memory beside the bytes of those files
 //   first      the first frame after the load (it builds the ground of the
 //              tiles in view), beside the frames that follow
 //   frame      one frame's CPU (update, queueing, 3D and 2D pass recorded),
@@ -16,6 +17,7 @@
 //   consists   one 20 ms step of every consist (per vehicle beside it)
 //
 //   bench_large_line <data folder> <pack> <map file> [<activity file>] [--frames N]
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +94,19 @@ Usage usage() {
     getrusage(RUSAGE_SELF, &use);
     return {double(use.ru_utime.tv_sec) * 1e3 + double(use.ru_utime.tv_usec) * 1e-3,
             double(use.ru_stime.tv_sec) * 1e3 + double(use.ru_stime.tv_usec) * 1e-3, use.ru_minflt + use.ru_majflt};
+}
+
+// Milliseconds to bring in the given number of fresh pages: what the page
+// faults of a load cost by themselves on this machine.
+double faultMs(long pages) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE)), bytes = size_t(pages > 0 ? pages : 1) * page;
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return 0;
+    auto start = Clock::now();
+    for (size_t at = 0; at < bytes; at += page) static_cast<volatile char*>(memory)[at] = 1;
+    const double ms = msSince(start);
+    munmap(memory, bytes);
+    return ms;
 }
 
 // Reads the files into memory; returns the bytes read.
@@ -189,6 +204,7 @@ int main(int argc, char** argv) {
     raw = std::min(raw, msSince(rawStart));
     rows.push_back({"load", load, raw, "ms"});
     rows.push_back({"load cpu", usageEnd.user + usageEnd.system - usageStart.user - usageStart.system, load, "ms"});
+    rows.push_back({"faults", faultMs(usageEnd.faults - usageStart.faults), load, "ms"});
 
     Scene::World* world = game.world;
     size_t vehicles = game.mode->mapFile ? game.mode->mapFile->trains.size() : 0;
