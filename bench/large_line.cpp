@@ -13,7 +13,8 @@
 //              of game time per 20 ms frame), beside an empty system's update
 //   route      setting and releasing the routes of the interlockings'
 //              automatic rules and fixed routes (the routes the timetabled
-//              trains take), beside a look-up of the two names
+//              trains take; for an interlocking without them, those between
+//              the line blocks at its edge), beside a look-up of the two names
 //   consists   one 20 ms step of every consist (per vehicle beside it)
 //
 //   bench_large_line <data folder> <pack> <map file> [<activity file>] [--frames N]
@@ -43,7 +44,10 @@
 #include "scene/World.h"
 #include "traffic/AutoBlockRule.h"
 #include "traffic/Block.h"
+#include "traffic/BlockElement.h"
+#include "traffic/BlockLink.h"
 #include "traffic/Control.h"
+#include "traffic/Junction.h"
 #include "traffic/JunctionGroup.h"
 #include "traffic/JunctionGroupMode.h"
 #include "traffic/PathReservation.h"
@@ -262,15 +266,34 @@ int main(int argc, char** argv) {
             if (from && to && seen.insert({from->name.c_str(), to->name.c_str()}).second)
                 candidates.push_back({c, from->name, to->name});
         };
+        // The group a link leads into, or null.
+        auto groupBeyond = [](const TrafficControl::BlockLink& link) -> TrafficControl::JunctionGroup* {
+            if ((link.kind == 1 || link.kind == 2) && link.block) return link.block->group;
+            if ((link.kind == 3 || link.kind == 4) && link.junction && link.junction->element)
+                return link.junction->element->block->group;
+            return nullptr;
+        };
         for (auto& c : systems) {
             for (auto& g : c->junctionGroups) {
                 ++groups;
+                const size_t before = candidates.size();
                 for (TrafficControl::JunctionGroupMode* mode : g.second->modes) {
                     for (TrafficControl::AutoBlockRule* rule : mode->rules)
                         for (TrafficControl::AutoBlockStart* start : rule->starts)
                             for (TrafficControl::AutoBlockEnd* end : rule->ends) add(c.get(), start->block, end->block);
                     for (TrafficControl::FixedRoute* fixed : mode->fixedRoutes) add(c.get(), fixed->start, fixed->end);
                 }
+                if (candidates.size() > before) continue;
+                // An interlocking without rules: every way between the line
+                // blocks at its edge.
+                std::vector<TrafficControl::Block*> edge;
+                for (auto& b : c->blocks)
+                    if (!b.second->group &&
+                        (groupBeyond(b.second->startLink) == g.second || groupBeyond(b.second->endLink) == g.second))
+                        edge.push_back(b.second);
+                for (TrafficControl::Block* from : edge)
+                    for (TrafficControl::Block* to : edge)
+                        if (from != to) add(c.get(), from, to);
             }
         }
         // Released routes wait for the next tick to be deleted; the bench
@@ -292,8 +315,8 @@ int main(int argc, char** argv) {
                 routes.push_back(r);
             }
         dropReleased();
-        std::printf("routes: %zu interlockings, %zu routes of their rules, %zu can be set now\n", groups,
-                    candidates.size(), routes.size());
+        std::printf("routes: %zu interlockings, %zu routes of their rules (or between their edge blocks), "
+                    "%zu can be set now\n", groups, candidates.size(), routes.size());
         if (!routes.empty()) {
             const int n = int(routes.size()), rounds = std::max(1, 2000 / n);
             int failed = 0;
