@@ -30,8 +30,6 @@ using TrafficControl::Message;
 
 namespace {
 
-const float HalfPi = 1.5707964f, ThreeHalfPi = 4.712389f;
-
 // Blanks end tokens; two blanks in a row give an empty token; the text after
 // the last blank is a token when it is not empty.
 std::vector<String> tokens(const String& text) {
@@ -49,14 +47,10 @@ std::vector<String> tokens(const String& text) {
     return out;
 }
 
-// The side a marker's searches walk: its own direction, turned for a marker
-// facing back along its track.
-int8_t searchSide(const Scene::TerrainTrackObject& marker) {
-    int8_t side = marker.trackPosition.direction;
-    const float heading = marker.offsetRotation.y;
-    if (heading > HalfPi && heading < ThreeHalfPi) side = int8_t(-side);
-    return side;
-}
+// The side a marker's searches walk, relative to its track position (the
+// search already walks along that position's direction): the way the marker
+// faces, behind its position for a marker turned back along its track.
+int8_t searchSide(const Scene::TerrainTrackObject& marker) { return marker.headingSign(); }
 
 TrainCoupler* couplerOf(const TrackSearchResult& result) {
     return dynamic_cast<TrainCoupler*>(result.vehiclePart.get());

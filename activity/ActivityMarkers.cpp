@@ -53,8 +53,9 @@ Scene::TerrainTrackObject* ActivityMarkers::startMarker(const String& code) cons
 
 TrackPosition ActivityMarkers::startCursor(const Scene::TerrainTrackObject& marker, float position) {
     TrackPosition cursor = marker.trackPosition;
-    cursor.direction = int8_t(-cursor.direction);
-    if (marker.offsetRotation.y > 1.5707964f) cursor.direction = int8_t(-cursor.direction);
+    // Away from the marker, or towards it for a marker turned back (a heading
+    // of half a turn, however it is written).
+    cursor.direction = int8_t(-cursor.direction * marker.headingSign());
     cursor.advance(position);
     return cursor;
 }

@@ -34,7 +34,8 @@ struct ActivityMarkers {
     // "range" of an AI marker in metres.
     static float range(const Scene::TerrainTrackObject& marker);
     // Where the first vehicle of a consist stands: the marker's position facing
-    // away from it (towards it again when its offset heading exceeds pi/2),
-    // moved on by position metres; off the network when the network ends.
+    // away from it (towards it again when its offset heading, brought into
+    // 0..2pi, lies strictly between pi/2 and 3pi/2), moved on by position
+    // metres; off the network when the network ends.
     static TrackPosition startCursor(const Scene::TerrainTrackObject& marker, float position);
 };

@@ -81,12 +81,15 @@ bool Activity::onMouseDown(const ScreenPoint& position, uint16_t button, bool sh
 
 bool Activity::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
                            bool ctrl, uint8_t reserved) {
-    if (panelActive() && panel->onMouseMove(position, delta, buttonMask, shift, ctrl)) return true;
-    if (GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
-    if (shownYardBoard && shownYardBoard->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved))
+    // The duty card follows the pointer even when the move lands elsewhere, so
+    // that it closes when the pointer jumps from it onto another panel.
+    if ((panelActive() && panel->onMouseMove(position, delta, buttonMask, shift, ctrl)) ||
+        GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved) ||
+        (shownYardBoard && shownYardBoard->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) ||
+        (shownTimetables && shownTimetables->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved))) {
+        if (dutyScreen) dutyScreen->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
         return true;
-    if (shownTimetables && shownTimetables->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved))
-        return true;
+    }
     if (dutyScreen && dutyScreen->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) return true;
     // Mouse look with the right button.
     if (!(buttonMask & 4)) return false;

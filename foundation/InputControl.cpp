@@ -171,6 +171,7 @@ void InputControl::loadBindings(const String& fileName) {
 }
 
 void InputControl::keyDown(uint16_t vk) {
+    if (!isDown(keyStates, vk)) recordTap(vk, false);
     keyStates[vk] = true;
     inputChanged = 1;
 }
@@ -181,6 +182,7 @@ void InputControl::keyUp(uint16_t vk) {
 }
 
 void InputControl::mouseButtonDown(uint16_t button) {
+    if (!isDown(buttonStates, button)) recordTap(button, true);
     buttonStates[button] = true;
     inputChanged = 1;
 }
@@ -211,10 +213,33 @@ bool InputControl::isDown(const std::map<uint16_t, bool>& map, uint16_t code) co
     return it != map.end() && it->second;
 }
 
+void InputControl::recordTap(uint16_t code, bool mouse) {
+    if (tapOf(code, mouse)) return;
+    taps.push_back(Tap{code, uint8_t(mouse), uint8_t(isDown(keyStates, ShiftKey)), uint8_t(isDown(keyStates, CtrlKey))});
+}
+
+const InputControl::Tap* InputControl::tapOf(uint16_t code, bool mouse) const {
+    for (const Tap& t : taps)
+        if (t.code == code && t.mouse == uint8_t(mouse)) return &t;
+    return nullptr;
+}
+
 bool InputControl::isMet(const ControlBinding& b) const {
-    if ((b.flags & ControlBinding::HasKey) && !isDown(keyStates, b.key)) return false;
-    if ((b.flags & ControlBinding::HasMouse) && !isDown(buttonStates, b.mouseButton)) return false;
+    // A key already up again counts as down with the modifiers of its press.
+    const Tap* tap = nullptr;
+    if (b.flags & ControlBinding::HasKey) {
+        if (!isDown(keyStates, b.key) && !(tap = tapOf(b.key, false))) return false;
+    }
+    if (b.flags & ControlBinding::HasMouse) {
+        const Tap* button = nullptr;
+        if (!isDown(buttonStates, b.mouseButton) && !(button = tapOf(b.mouseButton, true))) return false;
+        if (!tap) tap = button;
+    }
     bool shift = isDown(keyStates, ShiftKey), ctrl = isDown(keyStates, CtrlKey);
+    if (tap) {
+        shift = tap->shift != 0;
+        ctrl = tap->ctrl != 0;
+    }
     if ((b.shiftMode == 1 && !shift) || (b.shiftMode == 2 && shift)) return false;
     if ((b.ctrlMode == 1 && !ctrl) || (b.ctrlMode == 2 && ctrl)) return false;
     return true;
@@ -272,6 +297,10 @@ void InputControl::update(float dt) {
         }
     }
     inputChanged = 0;
+    // A tap already over is released by the next update.
+    for (const Tap& t : taps)
+        if (!isDown(t.mouse ? buttonStates : keyStates, t.code)) inputChanged = 1;
+    taps.clear();
 }
 
 void InputControl::triggerControl(uint16_t index, bool pressed, bool eventOnly, bool untilReleased,
@@ -296,6 +325,7 @@ void InputControl::clearState() {
     for (const ControlBinding* b : bindings) setReleased(states[uint32_t(b->controlIndex)]);
     keyStates.clear();
     buttonStates.clear();
+    taps.clear();
 }
 
 void InputControl::setFocus(uint8_t f) {

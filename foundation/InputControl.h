@@ -48,6 +48,14 @@ class InputControl {
 public:
     std::map<uint16_t, bool> keyStates;
     std::map<uint16_t, bool> buttonStates;
+    // A key or button that goes down and up again between two updates still
+    // counts as down in the next update (with the shift and ctrl of its
+    // press), so that a tap shorter than a frame is not lost.
+    struct Tap {
+        uint16_t code;
+        uint8_t mouse, shift, ctrl;
+    };
+    std::vector<Tap> taps;
     uint8_t inputChanged = 0;
     uint8_t enabled = 1;  // while 0 only the always-available bindings count
     uint8_t focus = FocusNone;
@@ -120,4 +128,6 @@ private:
     void setReleased(ControlState& state);
     bool isMet(const ControlBinding& binding) const;
     bool isDown(const std::map<uint16_t, bool>& map, uint16_t code) const;
+    const Tap* tapOf(uint16_t code, bool mouse) const;
+    void recordTap(uint16_t code, bool mouse);
 };

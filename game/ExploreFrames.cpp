@@ -21,8 +21,6 @@
 
 namespace {
 
-const float HalfPi = 1.5707964f;
-
 // The widget of that name and kind under root; null when it is missing or of
 // another kind.
 template <class T>
@@ -164,7 +162,8 @@ void Explore::placeConsist(int32_t) {
 
     TrackPosition p = marker->trackPosition;
     if (!p.track) return;
-    if (!(marker->offsetRotation.y > HalfPi)) p.direction = int8_t(-p.direction);
+    // Away from the marker, or its own way for a marker turned back.
+    p.direction = int8_t(-p.direction * marker->headingSign());
     const bool reverseAll = marker->findVariable("reverse").toUInt() != 0;
     if (pendingConsist.empty()) return;
 

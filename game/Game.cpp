@@ -166,6 +166,13 @@ int Game::screenHeight() const { return engine ? engine->settings.height : 950; 
 
 bool Game::needsRedraw() { return mode != nullptr || menuChanged; }
 
+bool Game::hudShowsWidgets() const {
+    if (!world || !world->hudRoot) return false;
+    for (const Scene::HUDControl* child : world->hudRoot->children)
+        if (child->visible) return true;
+    return false;
+}
+
 void Game::drawMenu() {
     menuChanged = false;
     Render::RenderEngine* e = engine;
@@ -311,8 +318,9 @@ void Game::onKeyUp(uint16_t key) {
 
 void Game::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
                        bool ctrl, uint8_t reserved) {
-    // The engine reports the mouse every pass; only a move can change the menu.
-    if (delta.x || delta.y) menuChanged = true;
+    // The engine reports the mouse every pass. The menu has no hover state:
+    // only a move over shown widgets of the HUD can change what is drawn.
+    if ((delta.x || delta.y) && hudShowsWidgets()) menuChanged = true;
     if (world && world->hudRoot) world->hudRoot->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
     if (mode) mode->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
 }

@@ -98,6 +98,7 @@ public:
 
 private:
     void drawMenu();
+    bool hudShowsWidgets() const;
     void menuClick(int x, int y);
     void startMode(GameType* newMode);
     int screenWidth() const;

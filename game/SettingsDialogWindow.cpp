@@ -91,9 +91,13 @@ bool SettingsDialog::runInteractive() {
     std::unique_ptr<Platform::DialogSurface> surface =
         Platform::DialogSurface::create(title.c_str(), 182 * Unit, 202 * Unit);
     if (!surface) return false;
+    // Drawn at the start and again only after a click or when the window lost
+    // its contents; in between the dialog sleeps until an event arrives.
+    bool changed = true;
     while (!ended) {
-        draw(*surface, *this);
-        Platform::DialogEvent e = surface->waitEvent(100);
+        if (changed) draw(*surface, *this);
+        Platform::DialogEvent e = surface->waitEvent(500);
+        changed = e.kind == Platform::DialogEvent::Click || e.kind == Platform::DialogEvent::Expose;
         if (e.kind == Platform::DialogEvent::Close) close();
         else if (e.kind == Platform::DialogEvent::Click) click(*this, e.x, e.y);
         // Keys (Enter and Escape among them) do nothing.

@@ -1,9 +1,11 @@
 #include "render/DXRenderEngine.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 #include "foundation/Clock.h"
 #include "foundation/Stats.h"
+#include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "render/RenderWindowChild.h"
 
@@ -237,12 +239,12 @@ bool DXRenderEngine::loopPass(int* exitCode) {
             if (exitCode) *exitCode = int(int64_t(message.wParam));
             return false;
         }
+        moveMouseToPress(message);
         Platform::dispatchMessage(message);
         return true;
     }
     produceMouseMove();
     double now = getTime();
-    if (now == lastFrameTime) return true;
     if (now < lastFrameTime) {
         // The millisecond clock wrapped: start a new interval from here.
         lastFrameTime = now;
@@ -250,14 +252,32 @@ bool DXRenderEngine::loopPass(int* exitCode) {
     }
     float dt = float(now - lastFrameTime);
     if (dt < 0.02f) {
-        // Sleep out the rest of the frame interval.
+        // Sleep out the rest of the frame interval, waking early for input (a
+        // pass in the same clock tick as the frame too: spinning until the
+        // tick ends cost up to a millisecond a frame). A screen that nothing
+        // needs to draw again waits for input longer.
         int rest = int((0.02 - (now - lastFrameTime)) * 1000.0 + 0.999);
-        sleepMs(rest > 0 ? rest : 1);
+        if (rest < 1) rest = 1;
+        waitForInput(screenIdle() ? std::max(rest, IdleWaitMs) : rest);
         return true;
     }
     frame(dt);
     lastFrameTime = now;
     return true;
+}
+
+bool DXRenderEngine::screenIdle() {
+    // Lost contents are drawn again at the next frame, unless minimised.
+    if (repaint && !minimised) return false;
+    for (size_t i = 0; i < children.size(); i++)
+        if (children[i]->needsRedraw()) return false;
+    return true;
+}
+
+void DXRenderEngine::waitForInput(int milliseconds) {
+    // Without a window there are no events to wake for (and tests move the clock).
+    if (!window) sleepMs(milliseconds);
+    else Platform::waitMessage(milliseconds);
 }
 
 void DXRenderEngine::frame(float dt) {

@@ -83,6 +83,12 @@ public:
     // One pass of the main loop. False when the quit message arrived (its code
     // in exitCode).
     bool loopPass(int* exitCode);
+    // A frame interval is slept out waiting for input; while no child needs
+    // a redraw (and the window's contents are intact) the wait is at least
+    // this long, so an unchanged screen costs a few passes a second.
+    static constexpr int IdleWaitMs = 250;
+    bool screenIdle();
+    void waitForInput(int milliseconds);
     // Steps 4-9 of a pass whose dt is due: update, view, queue, 3D and 2D pass, present.
     void frame(float dt);
     // Multisampling and the anisotropy limit the settings ask for, within what

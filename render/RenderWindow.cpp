@@ -161,6 +161,31 @@ int64_t RenderWindow::handleMessage(Platform::Window* handle, uint32_t message, 
 void RenderWindow::produceMouseMove() {
     int x = 0, y = 0;
     if (window) window->cursorPosition(&x, &y);
+    moveMouse(x, y);
+}
+
+void RenderWindow::moveMouseToPress(const Platform::Message& message) {
+    switch (message.message) {
+    case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONUP:
+        break;
+    default:
+        return;
+    }
+    if (!window || message.window != window) return;
+    int x = 0, y = 0;
+    window->clientOrigin(&x, &y);
+    x += int16_t(loWord(uint64_t(message.lParam)));
+    y += int16_t(hiWord(uint64_t(message.lParam)));
+    ScreenPoint position(int16_t(uint16_t(x) - uint16_t(clientOrigin.x)), int16_t(uint16_t(y) - uint16_t(clientOrigin.y)));
+    if (position.x != mousePosition.x || position.y != mousePosition.y) moveMouse(x, y);
+}
+
+void RenderWindow::moveMouse(int x, int y) {
     ScreenPoint position(int16_t(uint16_t(x) - uint16_t(clientOrigin.x)), int16_t(uint16_t(y) - uint16_t(clientOrigin.y)));
     ScreenPoint delta(int16_t(uint16_t(position.x) - uint16_t(mousePosition.x)),
                       int16_t(uint16_t(position.y) - uint16_t(mousePosition.y)));

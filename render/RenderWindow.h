@@ -53,6 +53,14 @@ public:
     // The mouse movement of one idle pass of the main loop: reads the cursor,
     // updates mousePosition and calls onMouseMove on every child.
     void produceMouseMove();
+    // The mouse movement to a cursor at the given screen position (as
+    // produceMouseMove does with the cursor it reads).
+    void moveMouse(int screenX, int screenY);
+    // Before a button message is dispatched: the mouse is moved to the client
+    // position the message carries, when it is elsewhere. Events read together
+    // (a move and a click at once) leave no idle pass between them, and the
+    // press would otherwise act where the mouse was before the move.
+    void moveMouseToPress(const Platform::Message& message);
 
     // Window handle -> object; entries are never removed.
     static std::map<Platform::Window*, RenderWindow*>& windowMap();

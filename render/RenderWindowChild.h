@@ -38,7 +38,9 @@ public:
     virtual void onDeactivate() {}
     virtual void onActivate() {}
     // Whether the next frame would differ from the last one drawn; when no
-    // child needs it, the engine updates but neither draws nor presents.
+    // child needs it, the engine updates but neither draws nor presents, and
+    // it waits for input between frames (up to a quarter of a second), so
+    // such a child must have nothing to do in time until input arrives.
     virtual bool needsRedraw() { return true; }
 
     void setParent(RenderWindow* window);

@@ -99,7 +99,11 @@ DialogEvent DialogSurface::waitEvent(int timeoutMs) {
         result.kind = DialogEvent::Close;
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.windowID == id && e.window.event == SDL_WINDOWEVENT_CLOSE) result.kind = DialogEvent::Close;
+        if (e.window.windowID != id) break;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) result.kind = DialogEvent::Close;
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                 e.window.event == SDL_WINDOWEVENT_RESTORED)
+            result.kind = DialogEvent::Expose;
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) {

@@ -11,7 +11,7 @@ namespace Platform {
 class Font;
 
 struct DialogEvent {
-    enum Kind { None, Click, Close, Key } kind = None;
+    enum Kind { None, Click, Close, Key, Expose } kind = None;  // Expose: the contents must be drawn again
     int x = 0, y = 0;     // client pixels of a click
     int32_t key = 0;      // SDL key code of a key press
 };

@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <deque>
 #include <vector>
+#include "platform/sys/Clock.h"
 #include "platform/window/EventTranslator.h"
 #include "platform/window/Window.h"
 
@@ -26,6 +27,26 @@ bool peekMessage(Message& out) {
     out = queue().front();
     queue().pop_front();
     return true;
+}
+
+// Drivers whose events can be waited for without polling.
+static bool driverCanWait() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
+}
+
+void waitMessage(int timeoutMs) {
+    if (!queue().empty()) return;
+    if (timeoutMs < 0) timeoutMs = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && driverCanWait()) {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, timeoutMs)) return;
+        std::vector<Message> translated;
+        translateEvent(e, Window::current(), translated);
+        for (const Message& m : translated) queue().push_back(m);
+        return;
+    }
+    sys::sleepMilliseconds(timeoutMs);
 }
 
 void postMessage(const Message& message) { queue().push_back(message); }

@@ -53,6 +53,10 @@ inline int64_t makeLParam(int lo, int hi) { return int64_t(uint32_t(uint16_t(lo)
 
 // Takes the next message, reading pending SDL events first. False when none.
 bool peekMessage(Message& out);
+// Waits until an event arrives or timeoutMs have passed (at once when a
+// message is queued). Where the video driver cannot wait for its events
+// (offscreen, dummy) this sleeps the whole time.
+void waitMessage(int timeoutMs);
 // Appends a message to the queue.
 void postMessage(const Message& message);
 // Posts WM_QUIT with the exit code.

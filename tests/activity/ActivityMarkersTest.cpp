@@ -101,6 +101,8 @@ TEST(ActivityMarkers, StartCursorLeavesTheMarkerBackwardsUnlessItsHeadingIsTurne
         {0.0f, 0.0f, -1, 50.0f, true},   {0.0f, 10.0f, -1, 40.0f, true},
         {3.1415927f, 10.0f, 1, 60.0f, true}, {1.5707964f, 10.0f, -1, 40.0f, true},
         {0.0f, 60.0f, -1, 0.0f, false},
+        // The heading counts modulo a whole turn.
+        {6.2831855f, 10.0f, -1, 40.0f, true}, {-3.1415927f, 10.0f, 1, 60.0f, true},
     };
     for (const Case& c : cases) {
         auto* o = s.marker(34, "S", s.piece, c.heading);

@@ -311,13 +311,17 @@ struct YardScene {
     std::vector<std::unique_ptr<TrainCoupler>> couplers;
     Scene::TerrainTrackObject* marker;
 
-    YardScene() {
+    float markerAt;
+
+    // The marker at `at` metres along the piece, its position facing
+    // `direction`, turned by `heading`.
+    explicit YardScene(float at = 10.0f, int8_t direction = 1, float heading = 0.0f) : markerAt(at) {
         const int16_t grid[2] = {0, 0};
         Scene::TerrainTile* tile = world->getTile(grid);
-        TrackPosition position = TrackPosition::fromDistance(piece, 10.0f, 1);
-        Vector3D zero, one(1, 1, 1);
+        TrackPosition position = TrackPosition::fromDistance(piece, at, direction);
+        Vector3D zero, one(1, 1, 1), rotation(0, heading, 0);
         marker = new Scene::TerrainTrackObject(world->newObjectId(), world.get(), tile, nullptr, &position, &zero,
-                                               &zero, &one);
+                                               &rotation, &one);
         tile->objects.push_back(marker);
         marker->variable("range") = VariableValue(String("100"));
     }
@@ -327,13 +331,15 @@ struct YardScene {
         vehicles.clear();
         world->clear();
     }
-    // A vehicle numbered `number` from `from` to `to` metres beyond the marker.
+    // A vehicle numbered `number` from `from` to `to` metres beyond the marker
+    // along the piece (negative: before it).
     Train* vehicle(uint16_t number, float from, float to) {
         vehicles.emplace_back(new Train(world->newObjectId(), world.get(), nullptr, &definition,
-                                        TrackPosition::fromDistance(piece, 10.0f + from, 1), number));
+                                        TrackPosition::fromDistance(piece, markerAt + from, 1), number));
         Train* train = vehicles.back().get();
         for (int end = 0; end < 2; end++) {
-            couplers.emplace_back(new TrainCoupler(world.get(), piece, (10.0f + (end ? to : from)) / 300.0f, 1));
+            couplers.emplace_back(
+                new TrainCoupler(world.get(), piece, (markerAt + (end ? to : from)) / 300.0f, 1));
             couplers.back()->owner = train;
             piece->vehicleParts.push_back(couplers.back()->handle());
             train->couplers[end] = couplers.back().get();
@@ -384,6 +390,60 @@ TEST_F(ActivityModeTest, YardQueryAnswersVehiclesAndFreeTrack) {
         system->incoming.clear();
         mode->aiMarkers.clear();
     }
+}
+
+// A marker searches the way it faces: its track direction, turned back by an
+// offset heading of half a turn (however that heading is written).
+TEST_F(ActivityModeTest, MarkerSearchesTheWayItFaces) {
+    attachSystems(1);
+    writeActivity("");
+    std::unique_ptr<Activity> mode = start();
+    Control* system = mode->controls[0];
+    auto saved = Activity::couplerTakesOrder;
+    Activity::couplerTakesOrder = acceptOrder;
+    auto* someDriver = reinterpret_cast<TrainDriver*>(uintptr_t(64));
+    struct Case {
+        int8_t direction;
+        float heading;
+        uint16_t found;  // 1: the vehicle along the piece, 2: the one before the marker
+    } cases[] = {
+        {1, 0.0f, 1}, {-1, 0.0f, 2}, {1, 3.1415927f, 2}, {-1, 3.1415927f, 1}, {1, -3.1415927f, 2}, {-1, 6.2831855f, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.direction) + " " + std::to_string(c.heading);
+        YardScene scene(150.0f, c.direction, c.heading);
+        Train* along = scene.vehicle(1, 10, 30);
+        Train* before = scene.vehicle(2, -30, -10);
+        // Each vehicle's coupler nearer the marker drives.
+        along->couplers[0]->driver = someDriver;
+        before->couplers[1]->driver = someDriver;
+        mode->aiMarkers["Y"] = scene.marker->handle();
+        system->outgoing.push_back(new TrafficControl::MessageYardTrackQuery(nullptr, "T1", "Y"));
+        mode->update(0.02f);
+        ASSERT_EQ(system->incoming.size(), 1u) << name;
+        auto* reply = dynamic_cast<TrafficControl::MessageYardTrackReply*>(system->incoming.front());
+        ASSERT_NE(reply, nullptr);
+        ASSERT_EQ(reply->contents.size(), 3u) << name;
+        EXPECT_EQ(reply->contents[0].vehicle, -1) << name;
+        EXPECT_NEAR(reply->contents[0].length, 10.0f, 1e-3f) << name;
+        EXPECT_EQ(reply->contents[1].vehicle, c.found) << name;
+        delete reply;
+        system->incoming.clear();
+
+        // The order goes to the train on that side only: turn the other away.
+        (c.found == 1 ? along : before)->couplers[c.found == 1 ? 0 : 1]->driver = nullptr;
+        system->outgoing.push_back(new TrafficControl::MessageAIOrder("Y", nullptr));
+        mode->update(0.02f);
+        EXPECT_FALSE(system->outgoing.empty()) << name << ": the order went to the train behind the marker";
+        (c.found == 1 ? along : before)->couplers[c.found == 1 ? 0 : 1]->driver = someDriver;
+        mode->update(0.02f);
+        EXPECT_TRUE(system->outgoing.empty()) << name;
+        for (auto* m : system->outgoing) delete m;
+        system->outgoing.clear();
+        along->couplers[0]->driver = before->couplers[1]->driver = nullptr;
+        mode->aiMarkers.clear();
+    }
+    Activity::couplerTakesOrder = saved;
 }
 
 TEST_F(ActivityModeTest, AIOrderWaitsForAFreeCouplerWithADriver) {
@@ -452,6 +512,24 @@ TEST_F(ActivityModeTest, ViewAndConsoleCommandsAndKeyRouting) {
     EXPECT_FALSE(mode->onKeyDown(0x42, false, false));
     EXPECT_TRUE(cab.keyStates[0x42]);
     mode->cabInput = nullptr;
+}
+
+// A key tapped between two frames still acts: F8 shows the panel.
+TEST_F(ActivityModeTest, KeyTappedBetweenFramesActs) {
+    dir.writeFile("Config/Explore.control", "<controls><event key=\"77\" name=\"CONTROL_CONTROL_VIEW\"/></controls>");
+    attachSystems(1);
+    writeActivity("");
+    std::unique_ptr<Activity> mode = start();
+    ASSERT_EQ(mode->panelShown, 0);
+    mode->onKeyDown(0x77, false, false);
+    mode->onKeyUp(0x77);
+    mode->update(0.02f);
+    EXPECT_EQ(mode->panelShown, 1);
+    mode->update(0.02f);
+    mode->onKeyDown(0x77, false, false);
+    mode->onKeyUp(0x77);
+    mode->update(0.02f);
+    EXPECT_EQ(mode->panelShown, 0) << "the second tap is a new press";
 }
 
 TEST_F(ActivityModeTest, WithoutSystemsThereIsNoPanel) {

@@ -93,3 +93,18 @@ TEST_F(ActivityScreensTest, CloseBoxesHideTheShownScreens) {
 TEST_F(ActivityScreensTest, DoubleClickThrowsTurnoutsAndTogglesObjects) {
     expectDoubleClickActions(*mode, game.world, ScreenPoint{500, 450});
 }
+
+// A move that another panel takes still closes the duty card the pointer left.
+TEST_F(ActivityScreensTest, DutyCardClosesWhenThePointerJumpsOntoAnotherPanel) {
+    mode->showYardBoard(0);  // (300, 350)-(700, 550)
+    auto move = [&](int x, int y) {
+        return mode->onMouseMove(ScreenPoint(int16_t(x), int16_t(y)), ScreenPoint(0, 0), 0, false, false, 0);
+    };
+    EXPECT_TRUE(move(995, 60));
+    mode->update(1.0f);
+    EXPECT_FLOAT_EQ(mode->dutyScreen->slide, 1.0f);
+    EXPECT_TRUE(move(500, 450)) << "the board takes the move";
+    mode->update(1.0f);
+    EXPECT_EQ(mode->dutyScreen->open, 0);
+    EXPECT_FLOAT_EQ(mode->dutyScreen->slide, 0.0f);
+}

@@ -227,6 +227,8 @@ TEST_F(ExploreAddingTest, PlacesTheConsistFromTheMarkerWithFlipsAndCouplings) {
         {0, 0.0f, {100, -1}, {60, 1}, 1},
         {1, 0.0f, {80, 1}, {80, -1}, 0},
         {0, 3.0f, {100, 1}, {140, -1}, 1},  // turned marker: its own direction
+        {0, -3.0f, {100, 1}, {140, -1}, 1},  // the same turn written negative
+        {0, 6.2f, {100, -1}, {60, 1}, 1},    // nearly a whole turn: not turned
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("reverse " + std::to_string(c.reverse) + " heading " + std::to_string(c.heading));

@@ -352,6 +352,7 @@ TEST_F(GameTest, KeysWithoutAModeAreIgnored) {
 TEST_F(GameTest, MenuIsRedrawnOnlyAfterInput) {
     makePacks();
     game->buildMapList();
+    game->world = new Scene::World(&engine, game.get());
     EXPECT_TRUE(game->needsRedraw());
     game->drawOverlay();
     EXPECT_FALSE(game->needsRedraw());
@@ -359,9 +360,15 @@ TEST_F(GameTest, MenuIsRedrawnOnlyAfterInput) {
     EXPECT_FALSE(game->needsRedraw()) << "time alone changes nothing";
     game->onMouseMove(ScreenPoint{10, 10}, ScreenPoint{0, 0}, 0, false, false, 0);
     EXPECT_FALSE(game->needsRedraw()) << "the mouse reported where it was";
-    game->onMouseMove(ScreenPoint{10, 10}, ScreenPoint{1, 0}, 0, false, false, 0);
-    EXPECT_TRUE(game->needsRedraw());
+    game->onMouseMove(ScreenPoint{11, 10}, ScreenPoint{1, 0}, 0, false, false, 0);
+    EXPECT_FALSE(game->needsRedraw()) << "the menu shows nothing under the mouse";
+    Scene::HUDControl* widget = game->world->hudRoot->addControl(Vector2D(0, 0), Vector2D(50, 50));
+    game->onMouseMove(ScreenPoint{12, 10}, ScreenPoint{1, 0}, 0, false, false, 0);
+    EXPECT_TRUE(game->needsRedraw()) << "a widget may show the mouse";
     game->drawOverlay();
+    widget->visible = false;
+    game->onMouseMove(ScreenPoint{13, 10}, ScreenPoint{1, 0}, 0, false, false, 0);
+    EXPECT_FALSE(game->needsRedraw()) << "a hidden widget does not";
     click(30, 30);
     EXPECT_TRUE(game->needsRedraw());
     game->drawOverlay();

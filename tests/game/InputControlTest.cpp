@@ -141,6 +141,40 @@ TEST_F(InputControlTest, HeldKeyReportsOnePressAndOneRelease) {
     EXPECT_EQ(controls.controlState(0).released, 1);
 }
 
+// A key that goes down and up between two updates (a tap shorter than a
+// frame) is pressed in the next update and released in the one after, with
+// the modifiers held when it went down.
+TEST_F(InputControlTest, TapBetweenUpdatesIsPressedThenReleased) {
+    bind("<event key='41' name='FIRST' shift='off'/><event key='41' name='SECOND' shift='on'/>"
+         "<event mouse='1' name='THIRD'/>");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, bool>> events;  // key (0x100 + n: mouse button n), down
+        Reports first, second;
+    } cases[] = {
+        {"tap", {{VkA, true}, {VkA, false}}, {{0, true}}, {{0, false}}},
+        {"shift held over the tap", {{VkShift, true}, {VkA, true}, {VkA, false}, {VkShift, false}},
+         {{1, true}}, {{1, false}}},
+        {"shift after the tap", {{VkA, true}, {VkA, false}, {VkShift, true}}, {{0, true}}, {{0, false}}},
+        {"key still down", {{VkA, true}, {VkA, false}, {VkA, true}}, {{0, true}}, {}},
+        {"mouse button", {{0x101, true}, {0x101, false}}, {{2, true}}, {{2, false}}},
+    };
+    for (const Case& c : cases) {
+        TestControls set;
+        set.loadBindings("Test.control");
+        for (const auto& e : c.events) {
+            if (e.first > 0xFF) e.second ? set.mouseButtonDown(e.first - 0x100) : set.mouseButtonUp(e.first - 0x100);
+            else e.second ? set.keyDown(e.first) : set.keyUp(e.first);
+        }
+        set.update(0.1f);
+        EXPECT_EQ(set.take(), c.first) << c.name;
+        set.update(0.1f);
+        EXPECT_EQ(set.take(), c.second) << c.name;
+        set.update(0.1f);
+        EXPECT_TRUE(set.take().empty()) << c.name;
+    }
+}
+
 TEST_F(InputControlTest, ShiftAndCtrlConditions) {
     bind("<event key='41' name='FIRST' shift='off'/><event key='41' name='SECOND' shift='on'/>"
          "<event key='42' name='THIRD' ctrl='on'/>");

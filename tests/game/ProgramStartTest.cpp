@@ -263,6 +263,10 @@ TEST(ProgramStart, TheUserAnswersTheDialog) {
     unsigned long dialog = startWithDialog(dir.path() + "/output.txt", &pid);
     ASSERT_NE(dialog, 0u) << readAll(dir.path() + "/output.txt");
     ASSERT_TRUE(setWindowed(dialog, true)) << readAll(dir.path() + "/output.txt");
+    // Hidden and shown again, the dialog's contents are lost and drawn anew.
+    run("DISPLAY=" + display + " xdotool windowunmap --sync " + std::to_string(dialog) + " windowmap --sync " +
+        std::to_string(dialog));
+    EXPECT_TRUE(waitUntil([&] { return dialogDrawn(dialog) && windowedMarked(dialog); }, 5000));
     std::string written;
     for (int attempt = 0; attempt < 5 && written.size() != 25; attempt++) {
         if (exitStatus(pid) >= 0) break;

@@ -154,20 +154,23 @@ TEST_F(HeadlessEngine, SetUpMakesDeclarationsBuffersProjectionAndStates) {
 }
 
 TEST_F(HeadlessEngine, FramesAreAtLeastTwentyMillisecondsApart) {
-    pass();  // same clock tick: nothing, no sleep
-    EXPECT_EQ(getTime(), 1000.0);
-    sys::advanceTestTime(5);
-    pass();  // 5 ms: sleeps out the 15 ms left of the interval
+    pass();  // same clock tick: nothing is drawn, the interval is slept out
     EXPECT_TRUE(child.updates.empty());
     EXPECT_EQ(getTime(), 1000.020);
     pass();
     ASSERT_EQ(child.updates.size(), 1u);
     EXPECT_NEAR(child.updates[0], 0.020f, 1e-6);
-    sys::advanceTestTime(5000);  // a long stall comes whole
+    sys::advanceTestTime(5);
+    pass();  // 5 ms: sleeps out the 15 ms left of the interval
+    EXPECT_EQ(child.updates.size(), 1u);
+    EXPECT_EQ(getTime(), 1000.040);
     pass();
     ASSERT_EQ(child.updates.size(), 2u);
-    EXPECT_NEAR(child.updates[1], 5.0f, 1e-4);
-    EXPECT_EQ(device->count("present"), 2u);
+    sys::advanceTestTime(5000);  // a long stall comes whole
+    pass();
+    ASSERT_EQ(child.updates.size(), 3u);
+    EXPECT_NEAR(child.updates[2], 5.0f, 1e-4);
+    EXPECT_EQ(device->count("present"), 3u);
 }
 
 // An unchanged screen is updated but not drawn again, until a child has
@@ -193,6 +196,38 @@ TEST_F(HeadlessEngine, AnUnchangedScreenIsNotDrawnAgain) {
     child.changed = true;
     frame();
     EXPECT_EQ(device->count("present"), 3u);
+}
+
+// Between frames the loop waits out the interval; with nothing to draw again
+// it waits for input a quarter of a second (the test clock shows the wait).
+TEST_F(HeadlessEngine, AnUnchangedScreenWaitsLongerBetweenFrames) {
+    struct Case {
+        const char* what;
+        bool changed, lostContents, minimised;
+        uint32_t waited;
+    } cases[] = {{"changed", true, false, false, 15},
+                 {"unchanged", false, false, false, 250},
+                 {"contents lost", false, true, false, 15},
+                 {"minimised", false, true, true, 250},
+                 {"minimised, changed", true, true, true, 15}};
+    for (const Case& c : cases) {
+        engine->handleMessage(nullptr, Platform::WM_ACTIVATE, Platform::WA_ACTIVE, 0);
+        sys::advanceTestTime(20);
+        pass();  // a frame: drawn when anything is pending, the contents are intact after it
+        child.changed = c.changed;
+        if (c.lostContents) engine->handleMessage(nullptr, Platform::WM_PAINT, 0, 0);
+        if (c.minimised) engine->handleMessage(nullptr, Platform::WM_ACTIVATE, uint64_t(1) << 16, 0);
+        sys::advanceTestTime(5);
+        uint32_t before = sys::milliseconds();
+        size_t frames = child.updates.size();
+        pass();
+        EXPECT_EQ(sys::milliseconds() - before, c.waited) << c.what;
+        EXPECT_EQ(child.updates.size(), frames) << c.what;
+        pass();  // the next frame gets the whole time
+        ASSERT_EQ(child.updates.size(), frames + 1) << c.what;
+        EXPECT_NEAR(child.updates.back(), (5 + c.waited) / 1000.0f, 1e-4) << c.what;
+        child.changed = true;
+    }
 }
 
 TEST_F(HeadlessEngine, AFrameQueuesThenDraws3DThen2DThenPresents) {

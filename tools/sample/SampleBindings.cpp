@@ -55,7 +55,15 @@ bool writeBindings(const std::string& out) {
         {"46", "CONTROL_TRAIN_LEVER1UP", nullptr},   {"52", "CONTROL_TRAIN_LEVER1DOWN", nullptr},
         {"51", "CONTROL_TRAIN_POWERUP", nullptr},    {"5A", "CONTROL_TRAIN_POWERDOWN", nullptr},
         {"08", "CONTROL_TRAIN_BRAKINGEMG", nullptr}, {"48", "CONTROL_TRAIN_HORN1", nullptr},
-        {"43", "CONTROL_TRAIN_DECOUPLE", nullptr}};
+        {"43", "CONTROL_TRAIN_DECOUPLE", nullptr},
+        // Doors, on the driver's left (K) and right (L): the key opens them,
+        // with Shift it only releases them for the passengers; J closes
+        // both sides. T raises the third-rail shoes onto the rail (Shift+T
+        // lifts them off).
+        {"4B", "CONTROL_TRAIN_DOORSLEFTOPEN", "off"}, {"4B", "CONTROL_TRAIN_DOORSLEFT", "on"},
+        {"4C", "CONTROL_TRAIN_DOORSRIGHTOPEN", "off"}, {"4C", "CONTROL_TRAIN_DOORSRIGHT", "on"},
+        {"4A", "CONTROL_TRAIN_DOORSCLOSE", nullptr},
+        {"54", "CONTROL_TRAIN_SHOESUP", "off"},       {"54", "CONTROL_TRAIN_SHOESDOWN", "on"}};
     // The editor: the free camera's keys, and for its tools: J and L move the
     // object or piece sideways, I and K up and down, U and O turn it, Y and H
     // tilt it, X scales it up (Shift+X down); A, D, S, C, B pick the track

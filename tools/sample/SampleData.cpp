@@ -10,6 +10,8 @@
 #include "tools/sample/SampleLine.h"
 #include "tools/sample/SampleMeshes.h"
 #include "tools/sample/SampleSignalling.h"
+#include "tools/sample/SampleSounds.h"
+#include "tools/sample/SampleVehicleMeshes.h"
 #include "tools/sample/SampleVehicles.h"
 #include "fixtures/ActivityWriter.h"
 #include "render/RenderEngine.h"
@@ -119,6 +121,8 @@ int makeSampleData(const std::string& out, const LargeLine* large) {
         return 1;
     }
     writeMeshes(files);
+    writeVehicleMeshes(files);
+    writeVehicleSounds(files);
     files.save("Trains/car.xml", vehicleDefinition());
     files.save("Vehicles/cars.xml", vehicleSeries());
     if (!writeLineFiles(files, plan)) return 1;
@@ -161,12 +165,14 @@ int makeSampleData(const std::string& out, const LargeLine* large) {
                      global.root.c_str());
     }
 
-    // The signalman's panel style, unless a "KVO" pack is there already.
+    // The signalman's panel style and the cab sounds, unless a "KVO" pack is
+    // there already.
     Files style;
     style.pack = "KVO";
     style.root = out + "/Data/KVO/";
     if (!fs::exists(style.root + "files.dat")) {
         style.save("Style/TrafficControl.xml", trafficControlStyle());
+        writeCabSounds(style);
         style.list.save(style.root + "files.dat");
         if (!style.ok) return 1;
     }

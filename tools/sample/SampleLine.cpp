@@ -35,6 +35,9 @@ namespace {
 namespace Kinds = Scene::TrackObjectKinds;
 
 constexpr float kWireHeight = 5.5f;
+// Where the wire gives way to the third rail, both run side by side for so
+// many metres, so a car changes its collector without losing power.
+constexpr float kChangeover = 20.0f;
 // The platform edge is 1.45 m from the track's centre, its top 0.9 m above
 // the rails; platforms are 4 m wide.
 constexpr float kPlatformSide = 1.45f + 2.0f;
@@ -144,7 +147,12 @@ Piece Builder::piece(const Vector3D& a, const Vector3D& b, bool wire, bool third
         track->setStartWireHeight(kWireHeight);
         track->setEndWireHeight(kWireHeight);
     }
-    if (thirdRail) track->thirdRailSide = 1;
+    // The third rail on the left of the piece's direction, a rail of its
+    // own stretched along the piece like the bed.
+    if (thirdRail) {
+        track->thirdRailSide = 1;
+        tileFor(middle)->createSingleObject(world.newObjectId(), mesh("thirdrail"), &middle, &angles, &scale);
+    }
     carrier->addTrack(track);
     world.addTrack(track);
     // An embankment under track that runs above the ground.
@@ -186,10 +194,11 @@ void Builder::layRows() {
             cuts.insert(c - 6.0f);
             cuts.insert(c + 6.0f);
         }
-        if (plan.thirdRailTo > plan.thirdRailFrom) {
-            cuts.insert(plan.thirdRailFrom);
-            cuts.insert(plan.thirdRailTo);
-        }
+        const bool thirdRail = plan.thirdRailTo > plan.thirdRailFrom && r <= RowB;
+        if (thirdRail)
+            for (float c : {plan.thirdRailFrom - kChangeover, plan.thirdRailFrom, plan.thirdRailTo,
+                            plan.thirdRailTo + kChangeover})
+                cuts.insert(c);
         std::vector<float> points;
         for (float c : cuts)
             if (c >= row.from && c <= row.to) points.push_back(c);
@@ -199,9 +208,10 @@ void Builder::layRows() {
             const int n = std::max(1, int(std::ceil((s1 - s0) / (curved ? 8.0f : 50.0f))));
             for (int k = 0; k < n; ++k) {
                 const float a = s0 + (s1 - s0) * float(k) / float(n), b = s0 + (s1 - s0) * float(k + 1) / float(n);
-                const bool third = plan.thirdRailTo > plan.thirdRailFrom && a >= plan.thirdRailFrom &&
-                                   b <= plan.thirdRailTo && r <= RowB;
-                Piece p = piece(plan.rowPoint(int(r), a), plan.rowPoint(int(r), b), !third, third);
+                const bool third = thirdRail && a >= plan.thirdRailFrom - kChangeover &&
+                                   b <= plan.thirdRailTo + kChangeover;
+                const bool wire = !(thirdRail && a >= plan.thirdRailFrom && b <= plan.thirdRailTo);
+                Piece p = piece(plan.rowPoint(int(r), a), plan.rowPoint(int(r), b), wire, third);
                 p.s0 = a;
                 p.s1 = b;
                 rows[r].push_back(p);
@@ -546,7 +556,7 @@ void Builder::scenery() {
 bool Builder::run(const std::string& controlFile) {
     for (const char* name : {"trackbed", "embankment", "platform", "building", "house", "station", "shed", "marker",
                              "signal", "blockjoint", "stopmarker", "aimarker", "buffer", "board", "mast", "road",
-                             "barrier"})
+                             "barrier", "thirdrail"})
         if (!mesh(name)) {
             std::fprintf(stderr, "The sample mesh %s does not load\n", name);
             return false;

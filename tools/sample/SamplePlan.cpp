@@ -246,6 +246,10 @@ LinePlan samplePlan() {
                      {"Riverside", "RS", 1500, 1580},
                      {"Eastgate", "EG", 2305, 2385}};
     plan.crossings = {1060.0f};
+    // Between Market and Riverside, through the s-bend and up the climb,
+    // the cars run on the third rail.
+    plan.thirdRailFrom = 1100.0f;
+    plan.thirdRailTo = 1420.0f;
     layOut(plan);
     return plan;
 }

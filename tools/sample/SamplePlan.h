@@ -70,7 +70,7 @@ struct LinePlan {
     std::vector<std::pair<float, float>> profile;  // (s, height) knots
     std::vector<StationPlan> stations;             // termini first and last
     std::vector<float> crossings;                  // level crossings
-    float thirdRailFrom = 0, thirdRailTo = 0;      // no wire, a third rail
+    float thirdRailFrom = 0, thirdRailTo = 0;      // no wire; a third rail from 20 m before to 20 m after
     std::vector<RowPlan> rows;                     // 0: A (eastbound), 1: B (westbound), then depot
     std::vector<BlockPlan> blocks;
     std::vector<SwitchPlan> switches;
