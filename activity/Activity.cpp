@@ -6,10 +6,10 @@
 #include "activity/ActivityMarkers.h"
 #include "foundation/DataFiles.h"
 #include "foundation/FileStream.h"
+#include "foundation/InputControl.h"
 #include "foundation/XMLNode.h"
 #include "game/ActivityInputControl.h"
 #include "game/Game.h"
-#include "foundation/InputControl.h"
 #include "game/MapFile.h"
 #include "game/VehicleCatalog.h"
 #include "train/VehicleViews.h"
@@ -164,6 +164,8 @@ void Activity::loadXmlData(Stream* stream, uint8_t aiMode) {
 
 void Activity::placeConsists(const ActivityFile& file, const std::map<String, Scene::ObjectHandle>& startMarkers,
                              bool aiMode, std::map<TrainCab*, String>& cabDrivers) {
+    // Every cab reads the same binding file.
+    InputControl::BindingFileCache bindingFiles;
     Scene::World* world = getWorld();
     for (const ActivityConsist& consist : file.consists) {
         auto found = startMarkers.find(consist.start);

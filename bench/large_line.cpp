@@ -1,16 +1,25 @@
 // The costs of a whole line on the recording device (no GPU), each beside a
 // baseline measured in the same run:
-//   load       the map (explore) or the activity with its map, time and
-//              resident memory, beside a raw read of every file of the pack
+//   load       the map (explore) or the activity with its map, beside a raw
+//              read of the files the load opened (each once); its CPU time
+//              and the time its page faults take by themselves (as many
+//              fresh pages touched), both beside the load; its peak and
+//              remaining resident memory beside the bytes of those files
+//   first      the first frame after the load (it builds the ground of the
+//              tiles in view), beside the frames that follow
 //   frame      one frame's CPU (update, queueing, 3D and 2D pass recorded),
 //              beside the frame of an empty engine
 //   tick       one traffic-control update at the highest game speed (5.12 s
 //              of game time per 20 ms frame), beside an empty system's update
-//   route      setting and cancelling a route between neighbouring blocks
-//              of each system, beside a look-up of the two names
-//   consists   one 20 ms step of every consist (per consist beside it)
+//   route      setting and releasing the routes of the interlockings'
+//              automatic rules and fixed routes (the routes the timetabled
+//              trains take; for an interlocking without them, those between
+//              the line blocks at its edge), beside a look-up of the two names
+//   consists   one 20 ms step of every consist (per vehicle beside it)
 //
 //   bench_large_line <data folder> <pack> <map file> [<activity file>] [--frames N]
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +30,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +42,15 @@
 #include "platform/gpu/RecordingDevice.h"
 #include "render/DXRenderEngine.h"
 #include "scene/World.h"
+#include "traffic/AutoBlockRule.h"
+#include "traffic/Block.h"
+#include "traffic/BlockElement.h"
+#include "traffic/BlockLink.h"
 #include "traffic/Control.h"
+#include "traffic/Junction.h"
+#include "traffic/JunctionGroup.h"
+#include "traffic/JunctionGroupMode.h"
+#include "traffic/PathReservation.h"
 #include "train/Consist.h"
 #include "train/Train.h"
 
@@ -44,39 +62,70 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Resident memory of the process in MiB.
-double residentMiB() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+// Files opened for reading while recording is on (the program's own opens
+// reach fopen through the link's --wrap).
+bool recordingOpens = false;
+std::set<std::string> openedFiles;
+
+// A value of /proc/self/status ("VmRSS", "VmHWM") in MiB.
+double statusMiB(const char* key) {
+    double kib = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t n = std::strlen(key);
+        while (std::fgets(line, sizeof line, f))
+            if (!std::strncmp(line, key, n) && line[n] == ':') kib = std::atof(line + n + 1);
         std::fclose(f);
     }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return kib / 1024.0;
 }
 
-// Reads every file below folder into memory; returns the bytes read.
-size_t readAll(const std::string& folder) {
+// Sets the peak resident size back to the present one.
+void resetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// CPU time of the process (user, system) in ms and its page faults.
+struct Usage {
+    double user, system;
+    long faults;
+};
+Usage usage() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return {double(use.ru_utime.tv_sec) * 1e3 + double(use.ru_utime.tv_usec) * 1e-3,
+            double(use.ru_stime.tv_sec) * 1e3 + double(use.ru_stime.tv_usec) * 1e-3, use.ru_minflt + use.ru_majflt};
+}
+
+// Milliseconds to bring in the given number of fresh pages: what the page
+// faults of a load cost by themselves on this machine.
+double faultMs(long pages) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE)), bytes = size_t(pages > 0 ? pages : 1) * page;
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return 0;
+    auto start = Clock::now();
+    for (size_t at = 0; at < bytes; at += page) static_cast<volatile char*>(memory)[at] = 1;
+    const double ms = msSince(start);
+    munmap(memory, bytes);
+    return ms;
+}
+
+// Reads the files into memory; returns the bytes read.
+size_t readFiles(const std::set<std::string>& files) {
     size_t total = 0;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return 0;
     std::vector<char> buffer;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        std::string path = folder + "/" + name;
+    for (const std::string& path : files) {
         struct stat st;
-        if (stat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            total += readAll(path);
-            continue;
-        }
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (FILE* f = std::fopen(path.c_str(), "rb")) {
             buffer.resize(size_t(st.st_size));
             total += std::fread(buffer.data(), 1, buffer.size(), f);
             std::fclose(f);
         }
     }
-    closedir(dir);
     return total;
 }
 
@@ -101,6 +150,13 @@ double timeEach(int n, F f) {
 
 }  // namespace
 
+extern "C" FILE* __real_fopen(const char* path, const char* mode);
+extern "C" FILE* __wrap_fopen(const char* path, const char* mode) {
+    FILE* file = __real_fopen(path, mode);
+    if (file && recordingOpens && mode && mode[0] == 'r') openedFiles.insert(path);
+    return file;
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s <data folder> <pack> <map file> [<activity file>] [--frames N]\n", argv[0]);
@@ -119,18 +175,15 @@ int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     std::vector<Row> rows;
 
-    // Raw read first and again after the load, the faster of the two: the
-    // files are then in the page cache for both.
-    auto rawStart = Clock::now();
-    size_t bytes = readAll("Data/" + pack);
-    double raw = msSince(rawStart);
-
     RenderSettings settings;
     settings.fullscreen = 0;
     auto* device = new gpu::RecordingDevice(1280, 1024);
     Game game;
     std::unique_ptr<Render::DXRenderEngine> engine(Render::DXRenderEngine::createHeadless(&settings, device, &game));
-    double before = residentMiB();
+    const double before = statusMiB("VmRSS");
+    resetPeak();
+    recordingOpens = true;
+    const Usage usageStart = usage();
     auto loadStart = Clock::now();
     try {
         if (activity.empty()) game.mode = new Explore(&game, String(pack.c_str()), String(map.c_str()));
@@ -141,29 +194,43 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the %s did not load (%d)\n", activity.empty() ? "map" : "activity", code);
         return 1;
     }
-    double load = msSince(loadStart);
-    double memory = residentMiB() - before;
+    const double load = msSince(loadStart);
+    const Usage usageEnd = usage();
+    recordingOpens = false;
+    const double peak = statusMiB("VmHWM") - before, kept = statusMiB("VmRSS") - before;
+
+    // The same files read raw, twice, the faster read counting.
+    auto rawStart = Clock::now();
+    const size_t bytes = readFiles(openedFiles);
+    double raw = msSince(rawStart);
     rawStart = Clock::now();
-    readAll("Data/" + pack);
+    readFiles(openedFiles);
     raw = std::min(raw, msSince(rawStart));
     rows.push_back({"load", load, raw, "ms"});
+    rows.push_back({"load cpu", usageEnd.user + usageEnd.system - usageStart.user - usageStart.system, load, "ms"});
+    rows.push_back({"faults", faultMs(usageEnd.faults - usageStart.faults), load, "ms"});
 
     Scene::World* world = game.world;
-    size_t trains = game.mode->mapFile ? game.mode->mapFile->trains.size() : 0;
+    size_t vehicles = game.mode->mapFile ? game.mode->mapFile->trains.size() : 0;
     size_t controls = world ? world->controls().size() : 0;
-    std::printf("%s/%s%s%s: %zu bytes in the pack, %zu trains, %zu traffic-control systems, +%.1f MiB resident\n",
-                pack.c_str(), map.c_str(), activity.empty() ? "" : ", activity ", activity.c_str(), bytes, trains,
-                controls, memory);
+    std::printf("%s/%s%s%s: %zu vehicles, %zu traffic-control systems\n", pack.c_str(), map.c_str(),
+                activity.empty() ? "" : ", activity ", activity.c_str(), vehicles, controls);
+    std::printf("files read by the load: %zu, %.2f MiB; resident memory: peak +%.1f MiB, after +%.1f MiB\n",
+                openedFiles.size(), double(bytes) / (1024.0 * 1024.0), peak, kept);
+    std::printf("load: %.1f ms user, %.1f ms system, %ld page faults\n", usageEnd.user - usageStart.user,
+                usageEnd.system - usageStart.system, usageEnd.faults - usageStart.faults);
 
     // Frame: the camera at the first train, the recording device keeping nothing.
     device->recording = false;
-    if (trains) {
+    if (vehicles) {
         Train* first = game.mode->mapFile->trains.begin()->second;
         engine->cameraPosition = first->position + Vector3D(0, 3, 0);
         engine->yaw = first->angles.y;
     }
+    const double first = timeEach(1, [&](int) { engine->frame(0.02f); });
     for (int i = 0; i < 5; i++) engine->frame(0.02f);
     double frame = timeEach(frames, [&](int) { engine->frame(0.02f); });
+    rows.push_back({"first", first, frame, "ms"});
     {
         Game empty;
         std::unique_ptr<Render::DXRenderEngine> bare(
@@ -185,38 +252,98 @@ int main(int argc, char** argv) {
         double baseline = timeEach(frames, [&](int) { none.update(5.12f); });
         rows.push_back({"tick", tick, baseline, "ms"});
 
-        // Routes between neighbouring signals (name order), set and cancelled.
-        std::vector<std::pair<Control*, std::pair<String, String>>> pairs;
+        // The routes of the interlockings: every start and end of the
+        // automatic rules and the fixed routes of every mode, those that can
+        // be set now (the automatic routing may hold some).
+        struct RoutePair {
+            Control* control;
+            String from, to;
+        };
+        std::vector<RoutePair> candidates, routes;
+        std::set<std::pair<std::string, std::string>> seen;
+        size_t groups = 0;
+        auto add = [&](Control* c, TrafficControl::Block* from, TrafficControl::Block* to) {
+            if (from && to && seen.insert({from->name.c_str(), to->name.c_str()}).second)
+                candidates.push_back({c, from->name, to->name});
+        };
+        // The group a link leads into, or null.
+        auto groupBeyond = [](const TrafficControl::BlockLink& link) -> TrafficControl::JunctionGroup* {
+            if ((link.kind == 1 || link.kind == 2) && link.block) return link.block->group;
+            if ((link.kind == 3 || link.kind == 4) && link.junction && link.junction->element)
+                return link.junction->element->block->group;
+            return nullptr;
+        };
         for (auto& c : systems) {
-            const String* last = nullptr;
-            for (auto& s : c->blocks) {
-                if (last) pairs.push_back({c.get(), {*last, s.first}});
-                last = &s.first;
+            for (auto& g : c->junctionGroups) {
+                ++groups;
+                const size_t before = candidates.size();
+                for (TrafficControl::JunctionGroupMode* mode : g.second->modes) {
+                    for (TrafficControl::AutoBlockRule* rule : mode->rules)
+                        for (TrafficControl::AutoBlockStart* start : rule->starts)
+                            for (TrafficControl::AutoBlockEnd* end : rule->ends) add(c.get(), start->block, end->block);
+                    for (TrafficControl::FixedRoute* fixed : mode->fixedRoutes) add(c.get(), fixed->start, fixed->end);
+                }
+                if (candidates.size() > before) continue;
+                // An interlocking without rules: every way between the line
+                // blocks at its edge.
+                std::vector<TrafficControl::Block*> edge;
+                for (auto& b : c->blocks)
+                    if (!b.second->group &&
+                        (groupBeyond(b.second->startLink) == g.second || groupBeyond(b.second->endLink) == g.second))
+                        edge.push_back(b.second);
+                for (TrafficControl::Block* from : edge)
+                    for (TrafficControl::Block* to : edge)
+                        if (from != to) add(c.get(), from, to);
             }
         }
-        if (!pairs.empty()) {
-            int set = 0, n = int(pairs.size());
-            int repeat = n < 2000 ? 2000 / n + 1 : 1;
-            double route = timeEach(n * repeat, [&](int i) {
-                auto& p = pairs[size_t(i % n)];
-                if (p.first->setRoute(p.second.first, p.second.second) == 0) {
-                    set++;
-                    p.first->cancelRoute(p.second.first, p.second.second);
+        // Released routes wait for the next tick to be deleted; the bench
+        // deletes them outside the timing instead.
+        auto dropReleased = [&] {
+            for (auto& c : systems)
+                for (auto it = c->setRoutes.begin(); it != c->setRoutes.end();) {
+                    if ((*it)->blocks.empty()) {
+                        delete *it;
+                        it = c->setRoutes.erase(it);
+                    } else {
+                        ++it;
+                    }
                 }
-            });
-            double baseline = timeEach(n * repeat, [&](int i) {
-                auto& p = pairs[size_t(i % n)];
-                volatile bool found = p.first->blocks.count(p.second.first) && p.first->blocks.count(p.second.second);
+        };
+        for (const RoutePair& r : candidates)
+            if (r.control->setRoute(r.from, r.to) == 0) {
+                r.control->cancelRoute(r.from, r.to);
+                routes.push_back(r);
+            }
+        dropReleased();
+        std::printf("routes: %zu interlockings, %zu routes of their rules (or between their edge blocks), "
+                    "%zu can be set now\n", groups, candidates.size(), routes.size());
+        if (!routes.empty()) {
+            const int n = int(routes.size()), rounds = std::max(1, 2000 / n);
+            int failed = 0;
+            double total = 0;
+            for (int k = 0; k < rounds; k++) {
+                auto start = Clock::now();
+                for (const RoutePair& r : routes) {
+                    if (r.control->setRoute(r.from, r.to) != 0) failed++;
+                    r.control->cancelRoute(r.from, r.to);
+                }
+                total += msSince(start);
+                dropReleased();
+            }
+            const double route = total / double(n * rounds);
+            double baseline = timeEach(n * rounds, [&](int i) {
+                const RoutePair& r = routes[size_t(i % n)];
+                volatile bool found = r.control->blocks.count(r.from) && r.control->blocks.count(r.to);
                 (void)found;
             });
-            std::printf("routes: %zu block pairs, %d of %d attempts set\n", pairs.size(), set, n * repeat);
+            if (failed) std::printf("routes: %d of %d settings refused\n", failed, n * rounds);
             rows.push_back({"route", route * 1000.0, baseline * 1000.0, "us"});
         }
     }
 
     // Consist steps of all trains.
     double consists = timeEach(frames, [&](int) { updateAllConsists(0.02f); });
-    rows.push_back({"consists", consists, trains ? consists / double(trains) : 0.0, "ms"});
+    rows.push_back({"consists", consists, vehicles ? consists / double(vehicles) : 0.0, "ms"});
 
     for (const Row& r : rows) print(r);
     delete game.mode;

@@ -1,5 +1,8 @@
 #include "foundation/InputControl.h"
 #include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
 #include "foundation/DataFiles.h"
 #include "foundation/XMLError.h"
 #include "foundation/XMLNode.h"
@@ -27,7 +30,70 @@ uint16_t parseDecimal(const String& text) {
     return uint16_t(value);
 }
 
+// One "event" element of a binding file, its values read.
+struct BindingEvent {
+    String name;
+    uint16_t key = 0, mouseButton = 0;
+    int32_t shiftMode = 0, ctrlMode = 0;
+    uint8_t shared = 0, alwaysAvailable = 0;
+};
+
+// The events of the binding file found under the name, in file order; none
+// when there is no readable file.
+std::vector<BindingEvent> readBindingEvents(const String& fileName) {
+    std::vector<BindingEvent> events;
+    // A file that cannot be parsed is reported and the next place is tried.
+    XMLNode* document = nullptr;
+    unsigned next = 0;
+    String where;
+    while (!document) {
+        FileStream* stream = openConfigFile(fileName, &next, &where);
+        if (!stream) return events;
+        try {
+            document = XMLNode::fromStream(*stream, true, 0, String());
+        } catch (const XMLError& e) {
+            std::printf("Binding file %s is not valid XML (line %d, column %d); its bindings are ignored\n",
+                        where.c_str(), e.line, e.column);
+        } catch (const StreamError& e) {
+            std::printf("Binding file %s cannot be read (error %d); its bindings are ignored\n", where.c_str(),
+                        e.code);
+        }
+        delete stream;
+    }
+    for (XMLNode* element : document->getChildren("event", "*", true)) {
+        BindingEvent event;
+        event.name = element->getAttribute("name");
+        event.key = InputControl::parseKey(element->getAttribute("key"));
+        event.mouseButton = parseDecimal(element->getAttribute("mouse"));
+        event.shiftMode = modifierMode(element->getAttribute("shift"));
+        event.ctrlMode = modifierMode(element->getAttribute("ctrl"));
+        event.shared = element->getAttribute("sharedai") == "true";
+        event.alwaysAvailable = element->getAttribute("alwaysavailable") == "true";
+        events.push_back(std::move(event));
+    }
+    delete document;
+    return events;
+}
+
 }  // namespace
+
+struct InputControl::BindingFileCache::Files {
+    std::map<String, std::vector<BindingEvent>> events;  // by file name
+};
+
+namespace {
+thread_local InputControl::BindingFileCache::Files* cachedFiles = nullptr;
+}  // namespace
+
+InputControl::BindingFileCache::BindingFileCache() : files(cachedFiles), outermost(!cachedFiles) {
+    if (outermost) cachedFiles = files = new Files;
+}
+
+InputControl::BindingFileCache::~BindingFileCache() {
+    if (!outermost) return;
+    cachedFiles = nullptr;
+    delete files;
+}
 
 InputControl* InputControl::focused = nullptr;
 
@@ -75,41 +141,33 @@ uint16_t InputControl::parseKey(const String& text) {
 }
 
 void InputControl::loadBindings(const String& fileName) {
-    // A file that cannot be parsed is reported and the next place is tried.
-    XMLNode* document = nullptr;
-    unsigned next = 0;
-    String where;
-    while (!document) {
-        FileStream* stream = openConfigFile(fileName, &next, &where);
-        if (!stream) return;
-        try {
-            document = XMLNode::fromStream(*stream, true, 0, String());
-        } catch (const XMLError& e) {
-            std::printf("Binding file %s is not valid XML (line %d, column %d); its bindings are ignored\n",
-                        where.c_str(), e.line, e.column);
-        } catch (const StreamError& e) {
-            std::printf("Binding file %s cannot be read (error %d); its bindings are ignored\n", where.c_str(),
-                        e.code);
-        }
-        delete stream;
+    std::vector<BindingEvent> read;
+    const std::vector<BindingEvent>* events = nullptr;
+    if (cachedFiles) {
+        auto found = cachedFiles->events.find(fileName);
+        if (found == cachedFiles->events.end())
+            found = cachedFiles->events.emplace(fileName, readBindingEvents(fileName)).first;
+        events = &found->second;
+    } else {
+        read = readBindingEvents(fileName);
+        events = &read;
     }
-    for (XMLNode* event : document->getChildren("event", "*", true)) {
-        int index = controlIndex(event->getAttribute("name"));
+    for (const BindingEvent& event : *events) {
+        int index = controlIndex(event.name);
         if (index < 0) continue;
         ControlBinding* b = new ControlBinding();
-        b->key = parseKey(event->getAttribute("key"));
+        b->key = event.key;
         if (b->key) b->flags |= ControlBinding::HasKey;
-        b->mouseButton = parseDecimal(event->getAttribute("mouse"));
+        b->mouseButton = event.mouseButton;
         if (b->mouseButton) b->flags |= ControlBinding::HasMouse;
-        b->shiftMode = modifierMode(event->getAttribute("shift"));
-        b->ctrlMode = modifierMode(event->getAttribute("ctrl"));
+        b->shiftMode = event.shiftMode;
+        b->ctrlMode = event.ctrlMode;
         b->controlIndex = index;
-        b->shared = event->getAttribute("sharedai") == "true";
-        b->alwaysAvailable = event->getAttribute("alwaysavailable") == "true";
+        b->shared = event.shared;
+        b->alwaysAvailable = event.alwaysAvailable;
         bindings.push_back(b);
         if (b->alwaysAvailable) alwaysAvailable.push_back(b);
     }
-    delete document;
 }
 
 void InputControl::keyDown(uint16_t vk) {

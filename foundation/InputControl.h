@@ -90,6 +90,22 @@ public:
     // nothing happens. A broken file is reported in one line and adds nothing.
     void loadBindings(const String& fileName);
 
+    // While one lives, each binding file is looked up and read once on this
+    // thread and its bindings reused: for placing many vehicles in one go,
+    // while the files do not change. Nested ones share the outermost.
+    class BindingFileCache {
+    public:
+        BindingFileCache();
+        ~BindingFileCache();
+        BindingFileCache(const BindingFileCache&) = delete;
+        BindingFileCache& operator=(const BindingFileCache&) = delete;
+        struct Files;
+
+    private:
+        Files* files;  // owned by the outermost
+        bool outermost;
+    };
+
     void keyDown(uint16_t virtualKey);
     void keyUp(uint16_t virtualKey);
     void mouseButtonDown(uint16_t button);

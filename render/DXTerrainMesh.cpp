@@ -26,13 +26,6 @@ DXTerrainMesh::DXTerrainMesh(gpu::Effect* effect_, gpu::Device* device_, RenderE
         groundTextures[0] = engine->getTexture(hashPackFile("Global", "/Textures/Gras.png"));
         groundTextures[1] = engine->getTexture(hashPackFile("Global", "/Textures/Grind11.png"));
     }
-    if (device) {
-        indexBuffer = device->createIndexBuffer(indexCount * sizeof(uint16_t), gpu::UsageWriteOnly,
-                                                gpu::Format::Index16, gpu::Pool::Managed);
-        vertexBuffer =
-            device->createVertexBuffer(PointCount * sizeof(TerrainVertex), gpu::UsageWriteOnly, 0, gpu::Pool::Managed);
-    }
-    rebuild(std::vector<TerrainPoint>());
 }
 
 DXTerrainMesh::~DXTerrainMesh() {
@@ -41,11 +34,30 @@ DXTerrainMesh::~DXTerrainMesh() {
 }
 
 void DXTerrainMesh::rebuild(const std::vector<TerrainPoint>& cutPoints) {
+    if (&cutPoints != &cuts) cuts = cutPoints;
+    if (prepared) fill();
+}
+
+bool DXTerrainMesh::prepare() {
+    if (!prepared) {
+        prepared = true;
+        if (device) {
+            indexBuffer = device->createIndexBuffer(indexCount * sizeof(uint16_t), gpu::UsageWriteOnly,
+                                                    gpu::Format::Index16, gpu::Pool::Managed);
+            vertexBuffer = device->createVertexBuffer(PointCount * sizeof(TerrainVertex), gpu::UsageWriteOnly, 0,
+                                                      gpu::Pool::Managed);
+        }
+        fill();
+    }
+    return indexBuffer && vertexBuffer;
+}
+
+void DXTerrainMesh::fill() {
     if (!indexBuffer || !vertexBuffer) return;
     void* indices = indexBuffer->lock(0, 0, gpu::LockDiscard);
     void* vertices = vertexBuffer->lock(0, 0, gpu::LockDiscard);
     if (indices && vertices)
-        buildGeometry(cutPoints, static_cast<TerrainVertex*>(vertices), static_cast<uint16_t*>(indices));
+        buildGeometry(cuts, static_cast<TerrainVertex*>(vertices), static_cast<uint16_t*>(indices));
     if (vertices) vertexBuffer->unlock();
     if (indices) indexBuffer->unlock();
 }
@@ -61,7 +73,7 @@ const char* DXTerrainMesh::techniqueName() const {
 }
 
 void DXTerrainMesh::draw() {
-    if (!device || !indexBuffer || !vertexBuffer) return;
+    if (!device || !prepare()) return;
     device->setIndices(indexBuffer);
     device->setVertexDeclaration(DXRenderEngine::terrainDeclaration);
     device->setStreamSourceFreq(0, gpu::IndexedData | 1);

@@ -48,7 +48,8 @@ unsigned ReadBuffer::read(void* destination, unsigned itemSize, unsigned itemCou
         return itemCount;
     }
     int length = total - position < kBufferSize ? total - position : kBufferSize;
-    buffer.resize(kBufferSize);
+    // No larger than the rest of the file: most meshes are a few kilobytes.
+    if ((int)buffer.size() < length) buffer.resize((size_t)length);
     bufferLength = 0;
     if (!readInner(position, buffer.data(), length)) return 0;
     bufferStart = position;

@@ -122,10 +122,19 @@ bool rayTriangle(const Vector3D& origin, const Vector3D& dir, const Vector3D& a,
 
 TerrainMesh::TerrainMesh(RenderEngine* engine_, const int16_t tile[2], TerrainMesh* const neighbours[4])
     : engine(engine_), tileX(tile[0]), tileZ(tile[1]) {
+    // A random texture 0 or 1 per point, one bit of a rand() value each
+    // (RAND_MAX is at least 2^15 - 1).
+    int bits = 0, left = 0;
     for (TerrainGridPoint& p : points) {
+        if (left == 0) {
+            bits = std::rand();
+            left = 15;
+        }
         p.height = 0.0f;
         p.colour = 0xFFFFFFFFu;
-        p.textureIndex = (uint8_t)(std::rand() % 2);
+        p.textureIndex = (uint8_t)(bits & 1);
+        bits >>= 1;
+        --left;
     }
     TerrainMesh* north = neighbours ? neighbours[0] : nullptr;
     TerrainMesh* east = neighbours ? neighbours[1] : nullptr;

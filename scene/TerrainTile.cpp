@@ -1,5 +1,7 @@
 #include "scene/TerrainTile.h"
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include "foundation/Stream.h"
 #include "render/RenderEngine.h"
 #include "scene/TerrainObject.h"
@@ -26,10 +28,6 @@ TerrainTile::TerrainTile(World* world_, const int16_t grid[2], TerrainTile* cons
     if (east) east->west = this;
     if (south) south->north = this;
     if (west) west->east = this;
-    if (world && world->engine) {
-        TerrainTile* around[4] = {north, east, south, west};
-        terrainMesh = world->engine->createTerrainMeshFor(grid, around);
-    }
     centre = Vector3D(x * 128.0f + 0.5f * 128.0f, 0.0f, z * 128.0f + 0.5f * 128.0f);
 }
 
@@ -58,13 +56,23 @@ bool TerrainTile::hasNeighbour(uint8_t i) const {
     }
 }
 
+Render::TerrainMesh* TerrainTile::mesh() {
+    if (!terrainMesh && world && world->engine) {
+        const int16_t grid[2] = {x, z};
+        TerrainTile* around[4] = {north, east, south, west};
+        terrainMesh = world->engine->createTerrainMeshFor(grid, around);
+        if (terrainMesh && !terrainPoints.empty()) terrainMesh->rebuild(terrainPoints);
+    }
+    return terrainMesh;
+}
+
 void TerrainTile::render() {
     Render::RenderEngine* engine = world ? world->engine : nullptr;
     if (!engine) return;
     if ((centre - engine->cameraPosition).length() > DrawDistance) return;
     const float (*v)[4] = engine->view.m;
     float depth = centre.x * v[0][2] + centre.y * v[1][2] + centre.z * v[2][2] + v[3][2];
-    if (depth >= TerrainBehind && terrainMesh) {
+    if (depth >= TerrainBehind && mesh()) {
         Render::TerrainDrawItem item;
         item.mesh = terrainMesh;
         engine->queueTerrain(item);
@@ -73,7 +81,27 @@ void TerrainTile::render() {
 }
 
 bool TerrainTile::intersectRay(const float segment[6], Vector3D* hit) const {
-    return terrainMesh ? terrainMesh->intersectSegment(segment, hit) : false;
+    if (!terrainMesh) {
+        // The ground lies within the square: a segment that does not pass
+        // over it (with a metre to spare) misses, and no mesh is made for it.
+        float low = 0.0f, high = 1.0f;
+        for (int axis : {0, 2}) {
+            const float base = 128.0f * (axis == 0 ? x : z);
+            const float from = segment[axis], along = segment[axis + 3] - segment[axis];
+            if (along == 0.0f) {
+                if (from < base - 1.0f || from > base + 129.0f) return false;
+                continue;
+            }
+            float a = (base - 1.0f - from) / along, b = (base + 129.0f - from) / along;
+            if (a > b) std::swap(a, b);
+            low = std::max(low, a);
+            high = std::min(high, b);
+            if (low > high) return false;
+        }
+    }
+    // Making the mesh does not change what the tile is.
+    Render::TerrainMesh* ground = const_cast<TerrainTile*>(this)->mesh();
+    return ground ? ground->intersectSegment(segment, hit) : false;
 }
 
 void TerrainTile::addTerrainPoint(const Render::TerrainPoint& point) {

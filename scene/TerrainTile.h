@@ -30,14 +30,14 @@ public:
     TerrainTile* east = nullptr;  // (x + 1, z)
     TerrainTile* south = nullptr; // (x, z - 1)
     TerrainTile* west = nullptr;  // (x - 1, z)
-    Render::TerrainMesh* terrainMesh = nullptr; // owned; null without an engine
+    // Owned; made on first need (see mesh), null until then and without an engine.
+    Render::TerrainMesh* terrainMesh = nullptr;
     std::list<TerrainObject*> objects; // owned, in placement order
     std::vector<Render::TerrainPoint> terrainPoints; // world x, z of the holes
     Vector3D centre;
 
     // neighbours: north, east, south, west, each null when missing; the
-    // existing ones are linked back to this tile. The terrain mesh is made by
-    // the world's engine and matches its edges to the neighbours' meshes.
+    // existing ones are linked back to this tile.
     TerrainTile(World* world, const int16_t grid[2], TerrainTile* const neighbours[4]);
     TerrainTile(const TerrainTile&) = delete;
     TerrainTile& operator=(const TerrainTile&) = delete;
@@ -45,19 +45,25 @@ public:
     ~TerrainTile();
 
     static float size() { return 128.0f; }
+    // The terrain mesh, made by the world's engine the first time the tile
+    // is drawn, ray-tested or asked for: the ground of a large map's far
+    // tiles costs nothing. It matches its edges to the neighbours' meshes
+    // made before it and takes the terrain points. Null without an engine.
+    Render::TerrainMesh* mesh();
     bool hasNeighbour(uint8_t i) const;
 
     // Queues the terrain (near and not far behind the camera) and lets the
     // objects draw themselves; nothing beyond 1000 m.
     void render();
-    // segment: from x, y, z, to x, y, z; the terrain mesh's ray test.
+    // segment: from x, y, z, to x, y, z; the terrain mesh's ray test (the
+    // mesh is made only when the segment passes over the tile's square).
     bool intersectRay(const float segment[6], Vector3D* hit) const;
-    // Appends a hole point and rebuilds the terrain mesh with all of them.
+    // Appends a hole point and rebuilds the terrain mesh (once made) with all of them.
     void addTerrainPoint(const Render::TerrainPoint& point);
     // uint32 count, then float x, float z per point.
     void writePoints(Stream& stream) const;
-    // Reads them back; rebuilds the terrain mesh when there is at least one.
-    // A count larger than the rest of the stream raises StreamError.
+    // Reads them back; rebuilds the terrain mesh (once made) when there is at
+    // least one. A count larger than the rest of the stream raises StreamError.
     void readPoints(Stream& stream);
 
     // A new single object in this tile; an empty handle and no object

@@ -42,6 +42,7 @@ void World::clear() {
     objects.clear();
     for (auto& entry : controlFiles) delete entry.second;
     tiles.clear();
+    tileIndex.clear();
     tracks.clear();
     joints.clear();
     updateList.clear();
@@ -128,22 +129,32 @@ void World::resolveJoints() {
     for (auto& entry : joints) entry.second->resolve(this);
 }
 
+namespace {
+uint32_t gridKey(int x, int z) { return (uint32_t(uint16_t(int16_t(x))) << 16) | uint16_t(int16_t(z)); }
+}  // namespace
+
 TerrainTile* World::getTile(const int16_t grid[2]) {
     const int16_t x = grid[0], z = grid[1];
-    TerrainTile* neighbours[4] = {nullptr, nullptr, nullptr, nullptr};
-    for (TerrainTile* tile : tiles) {
-        if (tile->x == x && tile->z == z) return tile;
-        if (tile->x == x && tile->z == z + 1) neighbours[0] = tile;
-        else if (tile->x == x + 1 && tile->z == z) neighbours[1] = tile;
-        else if (tile->x == x && tile->z == z - 1) neighbours[2] = tile;
-        else if (tile->x == x - 1 && tile->z == z) neighbours[3] = tile;
-    }
+    auto found = tileIndex.find(gridKey(x, z));
+    if (found != tileIndex.end()) return found->second;
+    auto at = [&](int i, int k) -> TerrainTile* {
+        // Neighbours beyond the 16-bit grid do not exist.
+        if (i < INT16_MIN || i > INT16_MAX || k < INT16_MIN || k > INT16_MAX) return nullptr;
+        auto near = tileIndex.find(gridKey(i, k));
+        return near == tileIndex.end() ? nullptr : near->second;
+    };
+    TerrainTile* neighbours[4] = {at(x, z + 1), at(x + 1, z), at(x, z - 1), at(x - 1, z)};
     TerrainTile* tile = new TerrainTile(this, grid, neighbours);
     tiles.push_back(tile);
+    tileIndex[gridKey(x, z)] = tile;
     return tile;
 }
 
-void World::removeTile(TerrainTile* tile) { tiles.remove(tile); }
+void World::removeTile(TerrainTile* tile) {
+    tiles.remove(tile);
+    auto found = tileIndex.find(gridKey(tile->x, tile->z));
+    if (found != tileIndex.end() && found->second == tile) tileIndex.erase(found);
+}
 
 TerrainTile* World::tileAt(const Vector3D& position) const {
     const float half = 0.5f * TerrainTile::size();

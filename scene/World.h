@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 #include "foundation/String.h"
 #include "foundation/Vector3D.h"
@@ -161,6 +162,12 @@ public:
     // false.
     bool read(Stream& stream, uint32_t version);
     // ===== end world body =====
+
+private:
+    // The tiles of the list by grid place (x in the high 16 bits, z in the
+    // low); kept by getTile, removeTile and clear, the only ways tiles come
+    // and go.
+    std::unordered_map<uint32_t, TerrainTile*> tileIndex;
 };
 
 } // namespace Scene

@@ -147,8 +147,15 @@ ExpectedArrival* Platform::addExpectedArrival(TimetableEntry* entry, RouteStop* 
 }
 
 void Platform::sortExpected() {
+    // Calls are appended behind a list already in order: the ordered front
+    // is merged with the sorted rest, which orders exactly as a stable sort
+    // of the whole, without sorting the whole list again for every
+    // timetable that adds calls.
     std::vector<ExpectedArrival*> v(expected.begin(), expected.end());
-    std::stable_sort(v.begin(), v.end(), earlier);
+    auto rest = std::is_sorted_until(v.begin(), v.end(), earlier);
+    if (rest == v.end()) return;
+    std::stable_sort(rest, v.end(), earlier);
+    std::inplace_merge(v.begin(), rest, v.end(), earlier);
     expected.assign(v.begin(), v.end());
 }
 

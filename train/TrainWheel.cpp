@@ -30,15 +30,36 @@ TrainWheel::TrainWheel(Scene::World* world, Render::Mesh* mesh, TrainBogie* bogi
     countAtPlacement();
 }
 
+namespace {
+
+// The nearest block joint or axle counter within 2 km on one side (the
+// joint when both stand at the same distance). A search walks on until
+// every kind asked for is found, so the counter is looked for only as far
+// as the nearest joint: on a line without axle counters asking for both
+// would walk the whole 2 km from every wheel.
+void nearestJointOrCounter(const TrackPosition& from, int8_t side, std::vector<TrackSearchResult>& results) {
+    using namespace Scene::TrackObjectKinds;
+    std::vector<TrackSearchResult> joints, counters;
+    TrackSearchFilter filter;
+    filter.insert(TrackSearchQuery::objects(BlockJoint, 2000.0f));
+    from.search(side, filter, joints);
+    filter.clear();
+    filter.insert(TrackSearchQuery::objects(AxleCounter, joints.empty() ? 2000.0f : joints.front().distance));
+    from.search(side, filter, counters);
+    if (!counters.empty() && (joints.empty() || counters.front().distance < joints.front().distance))
+        results.push_back(counters.front());
+    else if (!joints.empty())
+        results.push_back(joints.front());
+}
+
+}  // namespace
+
 void TrainWheel::countAtPlacement() {
     if (!trackPosition.track) return;
     using namespace Scene::TrackObjectKinds;
-    TrackSearchFilter filter;
-    filter.insert(TrackSearchQuery::objects(BlockJoint, 2000.0f));
-    filter.insert(TrackSearchQuery::objects(AxleCounter, 2000.0f));
     std::vector<TrackSearchResult> results;
-    trackPosition.search(1, filter, results);
-    if (results.empty()) trackPosition.search(-1, filter, results);
+    nearestJointOrCounter(trackPosition, 1, results);
+    if (results.empty()) nearestJointOrCounter(trackPosition, -1, results);
     if (!results.empty()) {
         auto* o = dynamic_cast<Scene::TerrainTrackObject*>(results.front().trackObject.get());
         if (o && o->controlCursor.isValid()) {

@@ -228,7 +228,7 @@ TEST_F(TerrainToolTest, ClicksAndTheCursorUseTheTileUnderTheMouse) {
     open();
     world()->clear();
     Scene::TerrainTile* home = tile(0, 0);
-    if (!home->terrainMesh) GTEST_SKIP() << "no terrain meshes on this engine";
+    if (!home->mesh()) GTEST_SKIP() << "no terrain meshes on this engine";
     aimAtGround(4);
 
     auto edit = start(TerrainEditor::Edit);

@@ -458,7 +458,7 @@ TEST_F(TrackToolTest, APieceLaidAgainstAFreeEndIsJoinedToIt) {
 TEST_F(TrackToolTest, UpdatePreviewsAtTheGroundUnderTheMouseAndAClickLaysIt) {
     begin();
     world()->clear();
-    if (!tile(0, 0)->terrainMesh) GTEST_SKIP() << "no terrain meshes on this engine";
+    if (!tile(0, 0)->mesh()) GTEST_SKIP() << "no terrain meshes on this engine";
     aimAtGround(4);
     tool->update(0.02f);
     EXPECT_FALSE(tool->preview.isAlive());  // no item yet

@@ -269,6 +269,7 @@ struct DeviceTerrain : ::testing::Test {
 TEST_F(DeviceTerrain, BuffersHoldTheGeometry) {
     std::unique_ptr<Render::DXTerrainMesh> mesh(create(2, 3));
     ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(mesh->prepare());
     auto* vb = static_cast<gpu::RecordingVertexBuffer*>(mesh->vertexBuffer);
     auto* ib = static_cast<gpu::RecordingIndexBuffer*>(mesh->indexBuffer);
     ASSERT_EQ(vb->data.size(), 1089u * 68u);
@@ -286,6 +287,36 @@ TEST_F(DeviceTerrain, BuffersHoldTheGeometry) {
     mesh->rebuild({});
     EXPECT_EQ(vb->locks, locks + 1);
     EXPECT_EQ(v[0].position[1], 2.5f);
+}
+
+// The buffers are made when the tile is first drawn, with the points and
+// cut points of then.
+TEST_F(DeviceTerrain, BuffersAreMadeOnTheFirstDrawWithTheLatestPoints) {
+    device->clearCalls();
+    std::unique_ptr<Render::DXTerrainMesh> mesh(create(0, 0));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->vertexBuffer, nullptr);
+    EXPECT_EQ(mesh->indexBuffer, nullptr);
+    mesh->point(1, 1).height = 4.0f;
+    mesh->rebuild({Render::TerrainPoint{65.0f, 66.0f}});
+    EXPECT_EQ(device->all("createVertexBuffer").size(), 0u);
+
+    mesh->draw();
+    auto* vb = static_cast<gpu::RecordingVertexBuffer*>(mesh->vertexBuffer);
+    auto* ib = static_cast<gpu::RecordingIndexBuffer*>(mesh->indexBuffer);
+    ASSERT_TRUE(vb && ib);
+    EXPECT_EQ(reinterpret_cast<const TerrainVertex*>(vb->data.data())[1 + 33].position[1], 4.0f);
+    const uint16_t* idx = reinterpret_cast<const uint16_t*>(ib->data.data());
+    int collapsed = 0;
+    for (uint32_t k = 0; k + 2 < mesh->indexCount; k += 3)
+        if (idx[k] == idx[k + 1] && idx[k] == idx[k + 2]) ++collapsed;
+    EXPECT_EQ(collapsed, 3) << "the cut point given before the first draw";
+    EXPECT_EQ(device->all("drawIndexedPrimitive").size(), 1u);
+
+    const int locks = vb->locks;
+    mesh->draw();
+    EXPECT_EQ(vb->locks, locks) << "made once";
+    EXPECT_EQ(device->all("createVertexBuffer").size(), 1u);
 }
 
 TEST_F(DeviceTerrain, DrawsTheCoarseLevelWithTheTerrainTechnique) {

@@ -13,8 +13,8 @@ namespace {
 class TerrainTileTest : public TerrainScene {
 protected:
     gpu::RecordingVertexBuffer* vertices(Scene::TerrainTile* t) {
-        auto* mesh = dynamic_cast<Render::DXTerrainMesh*>(t->terrainMesh);
-        return mesh ? static_cast<gpu::RecordingVertexBuffer*>(mesh->vertexBuffer) : nullptr;
+        auto* mesh = dynamic_cast<Render::DXTerrainMesh*>(t->mesh());
+        return mesh && mesh->prepare() ? static_cast<gpu::RecordingVertexBuffer*>(mesh->vertexBuffer) : nullptr;
     }
 };
 
@@ -28,7 +28,7 @@ TEST(TerrainTileCentre, IsTheMiddleOfTheSquare) {
         const int16_t grid[2] = {c.x, c.z};
         Scene::TerrainTile* t = world.getTile(grid);
         EXPECT_EQ(t->centre, c.centre);
-        EXPECT_EQ(t->terrainMesh, nullptr) << "no engine, no ground";
+        EXPECT_EQ(t->mesh(), nullptr) << "no engine, no ground";
         const float ray[6] = {c.centre.x, 10, c.centre.z, c.centre.x, 0, c.centre.z};
         EXPECT_FALSE(t->intersectRay(ray, nullptr));
     }
@@ -59,7 +59,7 @@ TEST_F(TerrainTileTest, RenderCullsByDistanceAndDepth) {
         t->render();
         EXPECT_EQ(engine->terrainQueue.size(), c.terrain ? 1u : 0u);
         if (c.terrain) {
-            EXPECT_EQ(engine->terrainQueue.front().mesh, t->terrainMesh);
+            EXPECT_EQ(engine->terrainQueue.front().mesh, t->mesh());
         }
         EXPECT_EQ(object->renders, c.objects ? 1 : 0);
     }
@@ -68,15 +68,15 @@ TEST_F(TerrainTileTest, RenderCullsByDistanceAndDepth) {
 
 TEST_F(TerrainTileTest, NeighboursLinkBothWaysAndShareTheirEdges) {
     Scene::TerrainTile* centre = tile(0, 0);
-    ASSERT_NE(centre->terrainMesh, nullptr);
+    ASSERT_NE(centre->mesh(), nullptr);
     for (int k = 0; k <= 32; ++k) {
-        centre->terrainMesh->point(k, 32).height = 2.0f;  // north edge
-        centre->terrainMesh->point(32, k).height = 3.0f;  // east edge
+        centre->mesh()->point(k, 32).height = 2.0f;  // north edge
+        centre->mesh()->point(32, k).height = 3.0f;  // east edge
     }
     Scene::TerrainTile* north = tile(0, 1);
     Scene::TerrainTile* east = tile(1, 0);
-    EXPECT_EQ(north->terrainMesh->point(7, 0).height, 2.0f);
-    EXPECT_EQ(east->terrainMesh->point(0, 7).height, 3.0f);
+    EXPECT_EQ(north->mesh()->point(7, 0).height, 2.0f);
+    EXPECT_EQ(east->mesh()->point(0, 7).height, 3.0f);
     EXPECT_EQ(centre->north, north);
     EXPECT_EQ(north->south, centre);
     EXPECT_EQ(east->west, centre);
@@ -86,6 +86,14 @@ TEST_F(TerrainTileTest, NeighboursLinkBothWaysAndShareTheirEdges) {
     EXPECT_FALSE(north->hasNeighbour(2));
     EXPECT_FALSE(east->hasNeighbour(3));
     EXPECT_EQ(world->tiles.size(), 2u);
+
+    // The place is free again: a new tile there links to the same neighbours.
+    Scene::TerrainTile* again = tile(0, 0);
+    EXPECT_EQ(world->tiles.size(), 3u);
+    EXPECT_EQ(again->north, north);
+    EXPECT_EQ(north->south, again);
+    EXPECT_EQ(east->west, again);
+    EXPECT_EQ(tile(0, 0), again);
 }
 
 TEST_F(TerrainTileTest, TerrainPointsRoundTripAndRebuildOnlyWhenPresent) {
@@ -113,6 +121,48 @@ TEST_F(TerrainTileTest, TerrainPointsRoundTripAndRebuildOnlyWhenPresent) {
     }
 }
 
+// The ground of a tile is made when it is first drawn or hit, with the
+// terrain points read before; far tiles and rays passing beside a tile
+// make nothing.
+TEST_F(TerrainTileTest, GroundIsMadeOnFirstNeedWithThePointsReadBefore) {
+    Scene::TerrainTile* t = tile(0, 0);
+    Scene::TerrainTile* far = tile(20, 0);  // centre 2624 m away
+    EXPECT_EQ(t->terrainMesh, nullptr);
+    auto in = reader(Bytes().u32(1).f32(65.0f).f32(66.0f).data);
+    t->readPoints(*in);
+    EXPECT_EQ(t->terrainMesh, nullptr);
+
+    const float beside[6] = {200, 20, 10, 200, -20, 10};  // over tile (1, 0)
+    EXPECT_FALSE(t->intersectRay(beside, nullptr));
+    EXPECT_EQ(t->terrainMesh, nullptr);
+
+    engine->cameraPosition = Vector3D(64, 0, 0);
+    engine->view = Matrix4x4::translation(0, 0, 0);
+    engine->terrainQueue.clear();
+    t->render();
+    far->render();
+    EXPECT_EQ(far->terrainMesh, nullptr);
+    ASSERT_EQ(engine->terrainQueue.size(), 1u);
+    auto* mesh = dynamic_cast<Render::DXTerrainMesh*>(engine->terrainQueue.front().mesh);
+    ASSERT_TRUE(mesh && mesh == t->terrainMesh);
+    engine->drawTerrainQueue();
+    engine->terrainQueue.clear();
+    auto* ib = static_cast<gpu::RecordingIndexBuffer*>(mesh->indexBuffer);
+    ASSERT_NE(ib, nullptr);
+    const uint16_t* idx = reinterpret_cast<const uint16_t*>(ib->data.data());
+    int collapsed = 0;
+    for (uint32_t k = 0; k + 2 < mesh->indexCount; k += 3)
+        if (idx[k] == idx[k + 1] && idx[k] == idx[k + 2]) ++collapsed;
+    EXPECT_EQ(collapsed, 3) << "the point read before the mesh cuts it";
+
+    const float down[6] = {2570, 20, 10, 2570, -20, 10};
+    Vector3D hit;
+    ASSERT_TRUE(far->intersectRay(down, &hit));
+    EXPECT_NE(far->terrainMesh, nullptr);
+    EXPECT_NEAR(hit.x, 2570.0f, 1e-3f);
+    EXPECT_NEAR(hit.y, 0.0f, 1e-5f);
+}
+
 TEST_F(TerrainTileTest, AddedPointCutsTheGroundAndRayTestsUseTheMesh) {
     Scene::TerrainTile* t = tile(0, 0);
     const float down[6] = {10, 20, 10, 10, 19, 10};
@@ -120,7 +170,8 @@ TEST_F(TerrainTileTest, AddedPointCutsTheGroundAndRayTestsUseTheMesh) {
     ASSERT_TRUE(t->intersectRay(down, &hit));
     EXPECT_NEAR(hit.y, 0.0f, 1e-5f);
 
-    auto* mesh = dynamic_cast<Render::DXTerrainMesh*>(t->terrainMesh);
+    auto* mesh = dynamic_cast<Render::DXTerrainMesh*>(t->mesh());
+    ASSERT_TRUE(mesh && mesh->prepare());
     auto* ib = static_cast<gpu::RecordingIndexBuffer*>(mesh->indexBuffer);
     auto collapsed = [&] {
         const uint16_t* idx = reinterpret_cast<const uint16_t*>(ib->data.data());

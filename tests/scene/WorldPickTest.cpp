@@ -74,8 +74,8 @@ protected:
     }
     // Sets every height of a tile's ground.
     static void ground(Scene::TerrainTile* t, float height) {
-        for (Render::TerrainGridPoint& p : t->terrainMesh->points) p.height = height;
-        t->terrainMesh->updateBounds();
+        for (Render::TerrainGridPoint& p : t->mesh()->points) p.height = height;
+        t->mesh()->updateBounds();
     }
     // A mesh whose pick triangles form a 2 m square in its local x-y plane.
     Render::Mesh* pickable(FileKey key) {

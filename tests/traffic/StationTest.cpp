@@ -48,6 +48,31 @@ struct StationTest : ::testing::Test {
     }
 };
 
+// Calls at equal times keep the order they were entered in, also when calls
+// entered later go before ones already listed.
+TEST_F(StationTest, ExpectedCallsSortByTimeKeepingTheOrderOfEqualOnes) {
+    const struct {
+        std::vector<uint32_t> times;  // entered in this order, one sort after them
+        std::vector<int> order;       // positions of the entered calls after sorting
+    } cases[] = {
+        {{100, 200, 300}, {0, 1, 2}},
+        {{300, 100, 200}, {1, 2, 0}},
+        {{100, 200, 200, 150, 200, 100}, {0, 5, 3, 1, 2, 4}},
+        {{200, 100, 200, 100}, {1, 3, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        Platform p(control.get(), nullptr, "9");
+        std::vector<ExpectedArrival*> entered;
+        for (uint32_t time : c.times) {
+            entered.push_back(p.addExpectedArrival(entry("100411"), &stop, time, true));
+        }
+        p.sortExpected();
+        std::vector<ExpectedArrival*> wanted;
+        for (int k : c.order) wanted.push_back(entered[size_t(k)]);
+        EXPECT_EQ(std::vector<ExpectedArrival*>(p.expected.begin(), p.expected.end()), wanted);
+    }
+}
+
 TEST_F(StationTest, PlatformNumberIsTheLastDigitOfTheName) {
     const struct {
         const char* name;

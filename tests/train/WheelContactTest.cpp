@@ -156,6 +156,33 @@ TEST(WheelContact, AxlesMoveBetweenBlocksAtAJoint) {
     }
 }
 
+// A placed wheel counts into the block of the nearest joint or axle counter
+// ahead, whichever kind it is; behind it only when there is none ahead.
+TEST(WheelContact, PlacedWheelCountsAtTheNearestJointOrCounter) {
+    const struct {
+        float joint, counter;  // metres; the wheel stands at 50 m
+        bool counterCounts;
+    } cases[] = {{100.5f, 80.0f, true}, {100.5f, 150.0f, false}, {100.5f, 100.5f, false}, {20.0f, 10.0f, false},
+                 {10.0f, 20.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "joint " << c.joint << ", counter " << c.counter);
+        WheelScene w;
+        TwoBlocks atJoint, atCounter;
+        atJoint.bind(w.object(c.joint, BlockJoint));
+        atCounter.bind(w.object(c.counter, AxleCounter));
+        TrackPosition at = TrackPosition::fromDistance(w.s.track, 50.0f, 1);
+        TrainWheel placed(w.s.world.get(), nullptr, nullptr, at, &w.def);
+        // Ahead the wheel stands behind the object; behind it, ahead of it.
+        const bool ahead = c.joint > 50.0f;
+        TwoBlocks& counted = c.counterCounts ? atCounter : atJoint;
+        TwoBlocks& other = c.counterCounts ? atJoint : atCounter;
+        EXPECT_EQ((ahead ? counted.behind : counted.ahead).axleCount, 1);
+        EXPECT_EQ(counted.behind.axleCount + counted.ahead.axleCount, 1);
+        EXPECT_EQ(other.behind.axleCount + other.ahead.axleCount, 0);
+        w.s.track->objects.clear();
+    }
+}
+
 TEST(WheelContact, PlacedWheelCountsIntoItsBlock) {
     WheelScene w;
     TwoBlocks b;
