@@ -192,10 +192,21 @@ TEST_F(Protection, FullPowerStopsBeforeEverySignalAtDanger) {
             if (to >= 0) nearest = std::fmin(nearest, to);
             if (to >= 0 && to < 30.0f) closing = std::fmax(closing, speed());
             standing = speed() == 0.0f ? standing + Step : 0.0f;
+            // A trip for running over the line speed downhill holds the power
+            // off until the handle is brought back: the driver does so when
+            // the train has come to a stand under a code that lets it run.
+            if (standing > 3.0f && cab->atp.currentCode >= 2) {
+                moveHandleTo(0);
+                moveHandleTo(4);
+                standing = 0;
+            }
         }
         EXPECT_FALSE(passed) << "at " << fastest << " m/s at most";
+        EXPECT_LT(nearest, 600.0f) << "came up to the signal";
         EXPECT_GE(standing, 20.0f) << "held at a stand";
-        if (c.lineSpeed) EXPECT_GT(fastest, 16.0f) << "ran at line speed";
+        if (c.lineSpeed) {
+            EXPECT_GT(fastest, 16.0f) << "ran at line speed";
+        }
         EXPECT_LT(closing, 4.7f) << "over the last 30 m";
         EXPECT_GT(cab->powerNotch, 0) << "the driver kept power on";
         std::printf("%s at danger: stood %.1f m before it, %.1f m/s at most\n", c.signal, double(nearest),

@@ -443,7 +443,10 @@ void Builder::stations() {
         const bool terminusEast = station == &plan.stations.back();
         const float doorsSide = 2.0f;  // platforms lie right of the trains that stop at them
         auto marker = [&](float s, int direction, uint32_t action) {
-            Scene::TerrainTrackObject* o = rowObject(b.row, s, direction, 0.0f, mesh("stopmarker"), Kinds::PlatformStop);
+            // A marker for trains running -1 is turned round, like a signal
+            // post, so that its board stands beside them and faces them.
+            Scene::TerrainTrackObject* o = rowObject(b.row, s, 1, 0.0f, mesh("stopmarker"), Kinds::PlatformStop,
+                                                     direction < 0 ? kHalfTurn : 0.0f);
             if (!o) return;
             o->variable("platform") = VariableValue(String(b.platform.c_str()));
             o->variable("type") = VariableValue(String("M"));
@@ -479,7 +482,9 @@ void Builder::stations() {
 void Builder::depot() {
     for (size_t r = 0; r < plan.rows.size(); ++r) {
         const RowPlan& row = plan.rows[r];
-        if (row.bufferAtFrom) rowObject(int(r), row.from + 1.0f, -1, 0.0f, mesh("buffer"), Kinds::BufferStop);
+        // The stop at a western end is turned round to face the trains that
+        // run west into it.
+        if (row.bufferAtFrom) rowObject(int(r), row.from + 1.0f, 1, 0.0f, mesh("buffer"), Kinds::BufferStop, kHalfTurn);
         if (row.bufferAtTo) rowObject(int(r), row.to - 1.0f, 1, 0.0f, mesh("buffer"), Kinds::BufferStop);
     }
     for (int k = 0; k < plan.depotTracks; ++k) {

@@ -44,11 +44,17 @@ std::vector<CrossingPlan> crossingPlans(const LinePlan& plan) {
         const BlockPlan* a = plan.blockAt(RowA, c);
         const BlockPlan* b = plan.blockAt(RowB, c);
         if (!a || !b) continue;
-        // Eastbound trains approach through the block west of the crossing on
-        // track A, westbound ones through the block east of it on track B.
+        // Eastbound trains approach through the two blocks west of the
+        // crossing on track A, westbound ones through the two east of it on
+        // track B: a train at line speed finds the crossing closed and the
+        // signal in front of it clear.
         std::vector<std::string> blocks = {a->name, b->name};
-        if (const BlockPlan* west = plan.blockAt(RowA, a->s0 - 1.0f)) blocks.push_back(west->name);
-        if (const BlockPlan* east = plan.blockAt(RowB, b->s1 + 1.0f)) blocks.push_back(east->name);
+        const BlockPlan* west = a;
+        const BlockPlan* east = b;
+        for (int n = 0; n < 2; ++n) {
+            if (west && (west = plan.blockAt(RowA, west->s0 - 1.0f))) blocks.push_back(west->name);
+            if (east && (east = plan.blockAt(RowB, east->s1 + 1.0f))) blocks.push_back(east->name);
+        }
         for (const BlockPlan* own : {a, b}) {
             CrossingPlan crossing;
             crossing.index = k;
