@@ -79,14 +79,14 @@ std::vector<YardControlScreen::RowBox> YardControlScreen::rowOf(const BoardTrack
         if (s.joined == 0) x += 10 * d;
         const bool named = !s.train.empty();
         if (named && s.side == 1) {
-            boxAt(RowBox::Label, x, i);
-            x += 30 * d;
+            boxAt(RowBox::Label, x, i, END_BOX);
+            x += END_BOX * d;
         }
         boxAt(RowBox::Slot, x, i);
         x += 30 * d;
         if (named && s.side == -1) {
-            boxAt(RowBox::Label, x, i);
-            x += 30 * d;
+            boxAt(RowBox::Label, x, i, END_BOX);
+            x += END_BOX * d;
         }
     }
     if (t->backFree != 0) {

@@ -79,12 +79,12 @@ TEST(YardBoardGL, TracksAndEntryFormLandOnTheirPixels) {
         // low in the boxes, below the glyphs of their texts
         {X + 15, Y + 7, 0xdddddd, "front box"},
         {X + 49, Y, 0xffffff, "gap before the train"},
-        {X + 69, Y + 7, 0x666666, "train-number label"},
-        {X + 99, Y + 7, 0x999999, "vehicle 101"},
-        {X + 129, Y + 7, 0x999999, "vehicle 102"},
-        {X + 149, Y, 0xffffff, "gap before the next train"},
-        {X + 169, Y + 7, 0xdddddd, "marked vehicle 103"},
-        {X + 174, Y + 20, 0xdddddd, "entry form under it"},
+        {X + 76, Y + 7, 0x666666, "train-number label"},
+        {X + 113, Y + 7, 0x999999, "vehicle 101"},
+        {X + 143, Y + 7, 0x999999, "vehicle 102"},
+        {X + 163, Y, 0xffffff, "gap before the next train"},
+        {X + 183, Y + 7, 0xdddddd, "marked vehicle 103"},
+        {X + 188, Y + 20, 0xdddddd, "entry form under it"},
         {X + 345, Y + 7, 0xdddddd, "back box at the end of the drawn track"},
         {X + 250, Y, 0xffffff, "free track between"},
     };

@@ -52,14 +52,14 @@ TEST_F(YardBoardTest, DrawsPictureCloseBoxAndTracks) {
         rowBox(120, 164, 150, LIGHT), rowText(120, 164, 150, "25m"),
         rowBox(174, 204, 150, SLOT_GREY), rowText(174, 204, 150, "101"),
         rowBox(204, 234, 150, SLOT_GREY), rowText(204, 234, 150, "102"),
-        rowBox(244, 274, 150, LABEL_GREY), rowText(244, 274, 150, "A7"),
-        rowBox(274, 304, 150, SLOT_GREY),
-        rowBox(304, 334, 150, SLOT_GREY),
+        rowBox(244, 288, 150, LABEL_GREY), rowText(244, 288, 150, "A7"),
+        rowBox(288, 318, 150, SLOT_GREY),
+        rowBox(318, 348, 150, SLOT_GREY),
         rowBox(476, 520, 150, LIGHT), rowText(476, 520, 150, "40m"),
         // T2 runs to the left; its side -1 label follows the slot that carries it
         rowBox(560, 590, 200, SLOT_GREY), rowText(560, 590, 200, "201"),
         rowBox(530, 560, 200, SLOT_GREY), rowText(530, 560, 200, "202"),
-        rowBox(500, 530, 200, LABEL_GREY), rowText(500, 530, 200, "B3"),
+        rowBox(486, 530, 200, LABEL_GREY), rowText(486, 530, 200, "B3"),
         // T3 draws nothing; T1 again
         rowBox(120, 164, 400, LIGHT),
     };
@@ -91,7 +91,7 @@ TEST_F(YardBoardTest, SlotEntryFormShowsTheRangeAndTheSide) {
         rect(204, 159, 234, 177, LIGHT, BLACK),
         text(206, 161, 232, 175, "X1|", 14, BLACK),
         triangle(235, 159, 235, 177, 244, 168, LIGHT, BLACK),
-        rowBox(274, 304, 150, SLOT_GREY),
+        rowBox(288, 318, 150, SLOT_GREY),
         rowBox(174, 204, 400, LIGHT),  // the second drawing of T1 shows the same entry
     };
     for (const Drawn& d : form) EXPECT_TRUE(engine.has(d)) << d;

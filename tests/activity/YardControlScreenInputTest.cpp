@@ -67,7 +67,7 @@ TEST_F(YardBoardTest, ElementsThatAreNoTargetEndTheEntry) {
         int x, y;
         const char* what;
     } cases[] = {
-        {289, 150, "a planned place without a vehicle"}, {259, 150, "a label"}, {169, 150, "the gap"},
+        {300, 150, "a planned place without a vehicle"}, {259, 150, "a label"}, {169, 150, "the gap"},
         {189, 141, "the row's upper edge"},              {189, 159, "the row's lower edge"},
         {515, 200, "the label of a track running left"}, {400, 300, "empty board"},
     };

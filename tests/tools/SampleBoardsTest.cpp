@@ -125,8 +125,9 @@ TEST_F(SampleBoardsTest, DepotBoardFitsItsTextsAndNamesItsTracks) {
     YardControlScreen* board = mode->yardBoards[0];
     ASSERT_NE(board->background, nullptr) << "the picture with the tracks' names";
     EXPECT_EQ(board->tracks.size(), 5u);
-    // The yard learns what stands on its tracks as the activity runs.
-    for (int step = 0; step < 100; ++step) {
+    // The yard learns what stands on its tracks as the activity runs, and
+    // labels the trains it plans from 07:59:30 on.
+    for (int step = 0; step < 400; ++step) {
         mode->update(0.1f);
         game.world->update(0.1f);
         mode->postUpdate(0.1f);
@@ -135,11 +136,11 @@ TEST_F(SampleBoardsTest, DepotBoardFitsItsTextsAndNamesItsTracks) {
     board->engine = &log;
     board->drawOverlay();
     EXPECT_EQ(overflowing(log), std::vector<std::string>());
-    for (const char* wanted : {"Departures", "Arrivals", "D105", "1052AE", "Westgate", "A104"})
+    for (const char* wanted : {"Departures", "Arrivals", "D105", "1052AE", "Westgate", "A104", "110m"})
         EXPECT_NE(log.find(wanted), nullptr) << wanted;
-    bool freeLength = false;
-    for (const Drawn& d : log.of(Drawn::Text)) freeLength = freeLength || (!d.text.empty() && d.text.back() == 'm');
-    EXPECT_TRUE(freeLength) << "the free length at a track's end";
+    int labels = 0;
+    for (const Drawn& d : log.calls) labels += d.kind == Drawn::Text && d.text == "D105" ? 1 : 0;
+    EXPECT_EQ(labels, 2) << "in the table and as the label of the planned train";
     board->engine = engine.get();
 
     // The picture carries each track's name left of the track's western end.

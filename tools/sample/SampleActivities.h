@@ -13,9 +13,9 @@ std::string controlOverlay(const LinePlan& plan);
 // Where the depot's board puts its parts, in pixels from its top-left corner.
 struct DepotBoard {
     static constexpr const char* picture = "DepotBoard.png";  // in the pack's "Textures/"
-    int width = 640, height = 0;
-    int trackStart = 620, trackLength = 560;  // drawn towards the left from trackStart
-    int tableLeft = 10, tableRight = 630, tableHeight = 110;
+    int width = 760, height = 0;
+    int trackStart = 740, trackLength = 680;  // drawn towards the left from trackStart
+    int tableLeft = 10, tableRight = 750, tableHeight = 110;
     int departuresTop = 0, arrivalsTop = 0;
     int trackY(int k) const { return 50 + 40 * k; }
 };
