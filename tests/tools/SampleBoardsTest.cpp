@@ -116,7 +116,9 @@ TEST_F(SampleBoardsTest, TimetableSheetsFitTheirTexts) {
         EXPECT_EQ(overflowing(log), std::vector<std::string>()) << "sheet " << sheet;
         // Every station has its line, and the services their times there.
         for (const sample::StationPlan& s : plan.stations) EXPECT_NE(log.find(s.code), nullptr) << s.code;
-        if (sheet == 0) EXPECT_NE(log.find("08:03"), nullptr) << "the first run's departure";
+        if (sheet == 0) {
+            EXPECT_NE(log.find("08:03"), nullptr) << "the first run's departure";
+        }
     }
 }
 

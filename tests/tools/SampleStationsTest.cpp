@@ -64,8 +64,9 @@ TEST(SampleStations, BuildingsAndPlatformsStandOnTheGround) {
             ++found->second.second;
             EXPECT_NEAR(o->position.y, 0.0f, 0.01f)
                 << found->second.first << " at " << o->position.x << ", " << o->position.z;
-            if (found->second.first == "platform")
+            if (found->second.first == "platform") {
                 EXPECT_GE(o->scale.y, 1.3f) << "the platform's top above the rail top, at " << o->position.z;
+            }
         }
     for (const auto& entry : grounded) EXPECT_GT(entry.second.second, 0) << entry.second.first;
     EXPECT_EQ(shelters, 2 * int(plan.stations.size())) << "one on every platform";
