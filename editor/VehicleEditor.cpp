@@ -15,9 +15,6 @@
 
 namespace {
 
-
-const float HalfPi = 1.5707964f;
-
 String rowText(const ConsistEntry& entry) {
     return String::format(entry.reversed ? "> %s %d" : "< %s %d", entry.series->name.c_str(), int(entry.number));
 }
@@ -159,7 +156,8 @@ void VehicleEditor::onPlaceAtSpawnPoint(int32_t) {
     if (!marker) return;
     TrackPosition p = marker->trackPosition;
     if (!p.track) return;
-    if (!(marker->offsetRotation.y > HalfPi)) p.direction = int8_t(-p.direction);
+    // Away from the marker, or its own way for a marker turned back.
+    p.direction = int8_t(-p.direction * marker->headingSign());
     const bool flip = marker->variable(String("reverse")).toUInt() != 0;
     if (consistEntries.empty()) return;
     const Scene::ObjectHandle handle = found->second;

@@ -180,3 +180,25 @@ TEST_F(VehicleEditorTest, PlacingStopsAtTheEndOfTrackOrAMissingDefinition) {
     EXPECT_EQ(placed().size(), 3u);
     EXPECT_TRUE(tool->consistEntries.empty());
 }
+
+// A start marker's heading is read modulo a whole turn: turned by -pi it
+// stands turned (the consist runs its own way), turned by nearly 2pi it
+// does not (the consist runs away from it, against its direction).
+class VehicleEditorHeadingTest : public VehicleEditorTest,
+                                 public ::testing::WithParamInterface<std::pair<float, int>> {};
+
+TEST_P(VehicleEditorHeadingTest, StartMarkerHeadingIsReadModuloAWholeTurn) {
+    marker(34, "Start", 100.0f, GetParam().first);
+    start();
+    add(0, false);
+    click("addveh_spawnlist", 0);
+    press("addveh_ok");
+    std::vector<Train*> vehicles = placed();
+    ASSERT_EQ(vehicles.size(), 1u);
+    EXPECT_EQ(directionOf(vehicles[0]), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headings, VehicleEditorHeadingTest,
+                         ::testing::Values(std::make_pair(0.0f, -1), std::make_pair(3.1415927f, 1),
+                                           std::make_pair(-3.1415927f, 1), std::make_pair(6.2f, -1),
+                                           std::make_pair(-6.2f, -1)));

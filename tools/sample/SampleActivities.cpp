@@ -2,8 +2,12 @@
 
 #include "tools/sample/SampleData.h"
 
+#include "fixtures/ImageWriter.h"
+#include "platform/text/Font.h"
+
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,12 +101,15 @@ std::string timetablesScreen(const LinePlan& plan) {
     std::string out = "<timetables title=\"Timetables\">";
     for (int direction : {1, -1}) {
         const bool east = direction == 1;
-        out += "<timetable title=\"" + std::string(east ? "Towards " : "Towards ") +
-               (east ? plan.stations.back().name : plan.stations.front().name) + "\" sort=\"" +
-               (east ? plan.stations.front().name : plan.stations.back().name) + "\"><route>" +
-               (east ? "EAST" : "WEST") + "</route>";
-        for (size_t k = 0; k < plan.stations.size(); ++k)
-            out += "<station code=\"" + plan.stations[east ? k : plan.stations.size() - 1 - k].name + "\"/>";
+        // The sheet labels its lines with the stations' names in the
+        // signalling, the short codes that fit its label column.
+        out += "<timetable title=\"Towards " + (east ? plan.stations.back().name : plan.stations.front().name) +
+               "\" sort=\"" + (east ? westCode(plan) : eastCode(plan)) + "\"><route>" + (east ? "EAST" : "WEST") +
+               "</route>";
+        for (size_t k = 0; k < plan.stations.size(); ++k) {
+            const StationPlan& s = plan.stations[east ? k : plan.stations.size() - 1 - k];
+            out += "<station code=\"" + s.code + "\" name=\"" + s.name + "\"/>";
+        }
         out += "</timetable>";
     }
     return out + "</timetables>\n";
@@ -144,25 +151,77 @@ std::string controlOverlay(const LinePlan& plan) {
            "<destinationcode code=\"E\" id=\"1\"/><destinationcode code=\"W\" id=\"2\"/>\n</overlay>\n";
 }
 
-std::string depotFile(const LinePlan& plan) {
+std::string depotFile(const LinePlan& plan, const std::string& pack) {
     const std::string platform = westCode(plan) + "1";
     std::string out = "<?xml version=\"1.0\"?>\n<yardfile>\n<target name=\"" + plan.stations.front().name +
                       "\" stops=\"" + platform + "\" actions=\"stop,finish\"><depart block=\"" + platform +
                       "\" free=\"" + platform + "\"/><arrive block=\"" + platform + "\" start=\"" + platform +
                       "\" marker=\"" + platform + "\"/></target>\n";
     // The board: the depot's tracks from the top, their eastern end (where
-    // trains leave) at the right, the departures and arrivals below.
-    const int height = 60 + 40 * plan.depotTracks + 120;
-    out += "<skin><background size=\"600," + str(height) + "\"/>";
-    out += "<departures min=\"10," + str(height - 120) + "\" max=\"295," + str(height - 10) + "\"/>";
-    out += "<arrivals min=\"305," + str(height - 120) + "\" max=\"590," + str(height - 10) + "\"/>\n";
+    // trains leave) at the right, their names on the picture at the left;
+    // below them the departures, then the arrivals, each table across the
+    // board so that its columns hold their texts.
+    const DepotBoard board = depotBoard(plan);
+    out += "<skin><background pack=\"" + pack + "\" file=\"" + DepotBoard::picture + "\" size=\"" +
+           str(board.width) + "," + str(board.height) + "\"/>";
+    out += "<departures min=\"" + str(board.tableLeft) + "," + str(board.departuresTop) + "\" max=\"" +
+           str(board.tableRight) + "," + str(board.departuresTop + board.tableHeight) + "\"/>";
+    out += "<arrivals min=\"" + str(board.tableLeft) + "," + str(board.arrivalsTop) + "\" max=\"" +
+           str(board.tableRight) + "," + str(board.arrivalsTop + board.tableHeight) + "\"/>\n";
     for (int k = 0; k < plan.depotTracks; ++k) {
         const std::string code = "Y" + str(k + 1);
         out += "<track code=\"" + code + "\" marker1=\"" + code + "\" marker2=\"" + code + "\" start1=\"" + code +
-               "\" start2=\"" + code + "\" blocks=\"" + code + "\" position=\"570," + str(50 + 40 * k) +
-               "\" direction=\"-1\" length=\"540\" spacemin=\"10\" spaceround=\"1\"/>\n";
+               "\" start2=\"" + code + "\" blocks=\"" + code + "\" position=\"" + str(board.trackStart) + "," +
+               str(board.trackY(k)) + "\" direction=\"-1\" length=\"" + str(board.trackLength) +
+               "\" spacemin=\"10\" spaceround=\"1\"/>\n";
     }
     return out + "</skin>\n</yardfile>\n";
+}
+
+DepotBoard depotBoard(const LinePlan& plan) {
+    DepotBoard b;
+    b.departuresTop = b.trackY(plan.depotTracks - 1) + 30;
+    b.arrivalsTop = b.departuresTop + b.tableHeight + 10;
+    b.height = b.arrivalsTop + b.tableHeight + 10;
+    return b;
+}
+
+std::string depotBoardPicture(const LinePlan& plan) {
+    const DepotBoard board = depotBoard(plan);
+    ImageWriter::Pixels p = ImageWriter::Pixels::filled(uint32_t(board.width), uint32_t(board.height), 0xFFF2F0E8);
+    // A frame, and a rule above each table.
+    for (int x = 0; x < board.width; ++x)
+        for (int y : {0, board.height - 1, board.departuresTop - 4, board.arrivalsTop - 4})
+            p.set(uint32_t(x), uint32_t(y), 0xFF505050);
+    for (int y = 0; y < board.height; ++y)
+        for (int x : {0, board.width - 1}) p.set(uint32_t(x), uint32_t(y), 0xFF505050);
+    // The names: the board's title and each track's name before its western end.
+    std::unique_ptr<Platform::Font> title = Platform::Font::create("Arial", 18);
+    std::unique_ptr<Platform::Font> names = Platform::Font::create("Arial", 16);
+    auto write = [&](const Platform::Font* font, const std::string& text, int left, int top) {
+        if (!font) return;
+        const Platform::TextBox box{left, top, board.width - 1, board.height - 1};
+        const std::vector<uint8_t>& atlas = font->atlas();
+        for (const Platform::GlyphQuad& q : font->layout(text.data(), text.size(), box, Platform::TextAlign::Left))
+            for (int y = int(q.y0); y < int(q.y1); ++y)
+                for (int x = int(q.x0); x < int(q.x1); ++x) {
+                    const uint32_t u = uint32_t(q.u0 * float(font->atlasWidth()) + float(x) - q.x0 + 0.5f);
+                    const uint32_t v = uint32_t(q.v0 * float(font->atlasHeight()) + float(y) - q.y0 + 0.5f);
+                    if (u >= font->atlasWidth() || v >= font->atlasHeight()) continue;
+                    const uint32_t a = atlas[size_t(v) * font->atlasWidth() + u];
+                    const uint32_t back = p.get(uint32_t(x), uint32_t(y));
+                    uint32_t out = 0xFF000000;
+                    for (int shift : {0, 8, 16}) {
+                        const uint32_t c = (back >> shift) & 0xFF, ink = 0x20;
+                        out |= ((c * (255 - a) + ink * a) / 255) << shift;
+                    }
+                    p.set(uint32_t(x), uint32_t(y), out);
+                }
+    };
+    write(title.get(), "Depot", 10, 6);
+    for (int k = 0; k < plan.depotTracks; ++k)
+        write(names.get(), "Y" + str(k + 1), 12, board.trackY(k) - 9);
+    return ImageWriter::png(p);
 }
 
 std::string sampleRun(const LinePlan& plan, const std::string& pack, const std::string& name) {

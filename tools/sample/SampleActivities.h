@@ -10,8 +10,22 @@ namespace sample {
 
 // "Activities/<plan's map name>.xml": junction-group modes and routes.
 std::string controlOverlay(const LinePlan& plan);
-// "Activities/Depot.xml": the depot's tracks, its target and the board.
-std::string depotFile(const LinePlan& plan);
+// Where the depot's board puts its parts, in pixels from its top-left corner.
+struct DepotBoard {
+    static constexpr const char* picture = "DepotBoard.png";  // in the pack's "Textures/"
+    int width = 760, height = 0;
+    int trackStart = 740, trackLength = 680;  // drawn towards the left from trackStart
+    int tableLeft = 10, tableRight = 750, tableHeight = 110;
+    int departuresTop = 0, arrivalsTop = 0;
+    int trackY(int k) const { return 50 + 40 * k; }
+};
+DepotBoard depotBoard(const LinePlan& plan);
+// "Activities/Depot.xml": the depot's tracks, its target and the board,
+// whose picture is in the given pack.
+std::string depotFile(const LinePlan& plan, const std::string& pack);
+// The board's picture ("Textures/" + DepotBoard::picture): a frame, the
+// board's title and the tracks' names.
+std::string depotBoardPicture(const LinePlan& plan);
 // "Sample Run": the player's train at Westgate, the route to Market set.
 std::string sampleRun(const LinePlan& plan, const std::string& pack, const std::string& name);
 // "Morning Service": the player's duty of three legs, four automatic

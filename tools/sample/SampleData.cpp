@@ -63,7 +63,8 @@ bool writeLineFiles(Files& files, const LinePlan& plan) {
     }
     files.add(control);
     files.save("Activities/" + plan.mapName + ".xml", controlOverlay(plan));
-    files.save("Activities/Depot.xml", depotFile(plan));
+    files.save("Activities/Depot.xml", depotFile(plan, files.pack));
+    files.save(std::string("Textures/") + DepotBoard::picture, depotBoardPicture(plan));
     files.save("Maps/" + plan.mapName + ".png", preview(plan));
     files.add("Maps/" + plan.mapName + ".map");
     return files.ok;

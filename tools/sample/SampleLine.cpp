@@ -432,8 +432,19 @@ void Builder::stations() {
         plan.pose(middle, &centre, &h);
         const Vector3D edge = plan.rowPoint(b.row, middle);
         const float out = side * kPlatformSide;
-        const Vector3D at(edge.x + std::cos(h) * out, edge.y - 0.1f, edge.z - std::sin(h) * out);
-        single(mesh("platform"), at, side > 0 ? h : h + 3.14159265f, Vector3D(1, 1, (station->end - station->start) / 10.0f));
+        // The platform stands on the ground, its top 0.9 m above the rail
+        // top also where the line runs on an embankment.
+        const float top = edge.y + 0.9f;
+        const float facing = side > 0 ? h : h + 3.14159265f;
+        const Vector3D at(edge.x + std::cos(h) * out, 0.0f, edge.z - std::sin(h) * out);
+        single(mesh("platform"), at, facing, Vector3D(1, top, (station->end - station->start) / 10.0f));
+        // A shelter a quarter along the platform, so it shows from afar.
+        Vector3D quarter;
+        float qh;
+        plan.pose(station->start + 0.3f * (station->end - station->start), &quarter, &qh);
+        const Vector3D q = plan.rowPoint(b.row, station->start + 0.3f * (station->end - station->start));
+        single(mesh("shelter"), Vector3D(q.x + std::cos(qh) * out, top, q.z - std::sin(qh) * out),
+               side > 0 ? qh : qh + 3.14159265f);
         const float back = side * (kPlatformSide + 16.0f);
         const Vector3D house(edge.x + std::cos(h) * back, 0.0f, edge.z - std::sin(h) * back);
         if (b.row == RowA || plan.stations.front().name != b.station) single(mesh("station"), house, h);
@@ -603,7 +614,7 @@ void Builder::crossings() {
 }
 
 bool Builder::run(const std::string& controlFile) {
-    for (const char* name : {"trackbed", "embankment", "platform", "building", "house", "station", "shed", "marker",
+    for (const char* name : {"trackbed", "embankment", "platform", "shelter", "building", "house", "station", "shed", "marker",
                              "signal", "blockjoint", "stopmarker", "aimarker", "buffer", "board", "mast", "road",
                              "barrier", "thirdrail", "crossinglights"})
         if (!mesh(name)) {

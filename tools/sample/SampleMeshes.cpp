@@ -211,7 +211,7 @@ MeshWriter::Body stretched(MeshWriter::Body body, float length) {
 // Heights are in metres above the rail top for the track's objects, above
 // the ground for buildings. Colours name the textures' colours.
 void writeMeshes(Files& files) {
-    const uint32_t ballast = 0xFF6B5A48, steel = 0xFF3A3A3A, rail = 0xFF8C8C8C, concrete = 0xFFB4B4AA,
+    const uint32_t ballast = 0xFF6B5A48, steel = 0xFF3A3A3A, rail = 0xFF8C8C8C, concrete = 0xFFD8D4C4,
                    brick = 0xFFA04632, plaster = 0xFFD8CDB0, roof = 0xFF5A3A32, earth = 0xFF76644A,
                    asphalt = 0xFF404040, white = 0xFFE8E8E8, red = 0xFFC02020, yellow = 0xFFE0C020,
                    black = 0xFF202020, blue = 0xFF2F6FB0, green = 0xFF2F8F4F;
@@ -225,9 +225,17 @@ void writeMeshes(Files& files) {
     // Earth from the ground up, scaled to the height of the bed.
     files.save("Meshes/embankment.msh", bytes(stretched(sampleBoxes({{2.6f, 0.5f, 0.5f, 0, 0.5f, 0, "earth", earth}}), 50.0f)));
     // A platform 4 m wide and 10 m long (scaled along z), 1 m high.
+    // A light platform 4 m wide and 10 m long (scaled along z), 1 m high
+    // (scaled to reach the ground), a broad yellow line along its edge.
     files.save("Meshes/platform.msh", bytes(stretched(sampleBoxes({{2.0f, 0.5f, 5.0f, 0, 0.5f, 0, "concrete", concrete},
-                                                             {0.08f, 0.01f, 5.0f, -1.85f, 1.0f, 0, "marker", yellow}}),
+                                                             {0.2f, 0.01f, 5.0f, -1.7f, 1.0f, 0, "marker", yellow}}),
                                                       80.0f)));
+    // A platform shelter: a red roof on two posts, a white back wall away
+    // from the track (which is on the -x side).
+    files.save("Meshes/shelter.msh", bytes(sampleBoxes({{0.06f, 1.2f, 0.06f, -0.6f, 1.2f, -3.0f, "steel", steel},
+                                                  {0.06f, 1.2f, 0.06f, -0.6f, 1.2f, 3.0f, "steel", steel},
+                                                  {0.05f, 1.2f, 3.3f, 1.2f, 1.2f, 0, "white", white},
+                                                  {1.1f, 0.08f, 3.6f, 0.3f, 2.48f, 0, "red", red}})));
     files.save("Meshes/building.msh", bytes(sampleBoxes({{6.0f, 5.0f, 6.0f, 0, 5.0f, 0, "brick", brick},
                                                    {6.3f, 0.3f, 6.3f, 0, 10.3f, 0, "roof", roof}})));
     files.save("Meshes/house.msh", bytes(sampleBoxes({{4.0f, 3.0f, 5.0f, 0, 3.0f, 0, "plaster", plaster},

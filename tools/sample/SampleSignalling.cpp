@@ -109,11 +109,21 @@ void buildSignalling(const LinePlan& plan, Control& system) {
         }
         const int16_t middle = int16_t((gridX(p.s0) + gridX(p.s1)) / 2);
         const bool below = p.row == RowB;
-        b->nameLabelPoint = makePoint(int16_t(middle - 1), int16_t(below ? y + 1 : y - 1));
-        b->trainLabelPoint = makePoint(int16_t(middle - 1), int16_t(below ? y - 1 : y + 1));
+        if (p.s1 <= plan.depotFan) {
+            // The depot's tracks lie two units apart: both labels go in the
+            // gap above the track, the name at its western end and the train
+            // in the middle, clear of the labels of the track below.
+            b->nameLabelPoint = makePoint(int16_t(gridX(p.s0) + 1), int16_t(y - 1));
+            b->trainLabelPoint = makePoint(middle, int16_t(y - 1));
+        } else {
+            b->nameLabelPoint = makePoint(int16_t(middle - 1), int16_t(below ? y + 1 : y - 1));
+            b->trainLabelPoint = makePoint(int16_t(middle - 1), int16_t(below ? y - 1 : y + 1));
+        }
         b->setDirection(p.direction);
         if (!p.station.empty()) {
-            b->stationName = p.station.c_str();
+            // Stations are known to the signalling by their short codes.
+            for (const StationPlan& s : plan.stations)
+                if (s.name == p.station) b->stationName = s.code.c_str();
             b->platformName = p.platform.c_str();
         }
         if (!p.group.empty()) {

@@ -1,0 +1,191 @@
+// The sample line's screens as a player reads them: the texts of the
+// timetable sheets and the depot's board fit their boxes (measured with the
+// font the engine draws with), and the signalman's panel keeps its labels
+// apart. Everything is loaded from the made sample data through the
+// activity loader.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "../activity/ScreenDrawLog.h"
+#include "activity/Activity.h"
+#include "activity/TimetablesScreen.h"
+#include "activity/YardControlScreen.h"
+#include "fixtures/TempDir.h"
+#include "foundation/PackIndex.h"
+#include "foundation/DataFiles.h"
+#include "foundation/FileStream.h"
+#include "game/Game.h"
+#include "game/MapFile.h"
+#include "platform/gpu/GpuSystem.h"
+#include "platform/gpu/RecordingDevice.h"
+#include "platform/image/Image.h"
+#include "platform/text/Font.h"
+#include "render/DXRenderEngine.h"
+#include "render/RenderSettings.h"
+#include "scene/World.h"
+#include "tools/sample/SampleData.h"
+#include "tools/sample/SamplePlan.h"
+#include "traffic/Block.h"
+#include "traffic/Control.h"
+#include "traffic/GridPoint.h"
+#include "traffic/Yard.h"
+#include "train/Train.h"
+
+namespace {
+
+// Width in pixels of a text's first line in the engine's font ("Arial").
+int textWidth(const std::string& text, unsigned height) {
+    static std::map<unsigned, std::unique_ptr<Platform::Font>> fonts;
+    std::unique_ptr<Platform::Font>& font = fonts[height];
+    if (!font) font = Platform::Font::create("Arial", height);
+    if (!font) return -1;
+    const size_t end = text.find_first_of("\r\n");
+    return font->lineWidth(text.data(), end == std::string::npos ? text.size() : end);
+}
+
+// Every text of the log that is wider than its box.
+std::vector<std::string> overflowing(const DrawLog& log) {
+    std::vector<std::string> out;
+    for (const Drawn& d : log.of(Drawn::Text)) {
+        const int width = textWidth(d.text, d.height);
+        if (width < 0) continue;
+        if (float(width) > d.b.x - d.a.x)
+            out.push_back("\"" + d.text + "\" " + std::to_string(width) + " px in " +
+                          std::to_string(int(d.b.x - d.a.x)) + " px");
+    }
+    return out;
+}
+
+class SampleBoardsTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<Render::DXRenderEngine> engine;
+    Game game;
+    std::unique_ptr<Activity> mode;
+
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        testing::internal::CaptureStdout();
+        const int result = sample::makeSampleData(dir.path() + "/work");
+        ASSERT_EQ(result, 0) << testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStdout();
+        resetPackIndex();
+        ASSERT_TRUE(Platform::Font::create("Arial", 14)) << "the engine's font";
+
+        gpu::selectBackend(gpu::Backend::Recording);
+        RenderSettings settings;
+        settings.fullscreen = 0;
+        engine.reset(Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(1280, 1024)));
+        game.engine = engine.get();
+        game.world = new Scene::World(engine.get(), &game);
+        const std::string act = std::string(sample::BusyActivityName) + ".act";
+        testing::internal::CaptureStdout();
+        mode.reset(new Activity(&game, "Sample", act.c_str(), "Sample", "Sample Line.map", 0));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        game.mode = mode.get();
+        EXPECT_EQ(printed.find("Could not"), std::string::npos) << printed;
+        ASSERT_EQ(mode->controls.size(), 1u);
+    }
+    void TearDown() override {
+        game.mode = nullptr;
+        if (mode) {
+            for (auto& entry : mode->mapFile->trains) delete entry.second;
+            mode->mapFile->trains.clear();
+        }
+        mode.reset();
+        resetPackIndex();
+    }
+};
+
+TEST_F(SampleBoardsTest, TimetableSheetsFitTheirTexts) {
+    ASSERT_EQ(mode->timetablesScreens.size(), 1u);
+    TimetablesScreen* screen = mode->timetablesScreens[0];
+    ASSERT_EQ(screen->sheets.size(), 2u);
+    DrawLog log(1280, 1024);
+    screen->engine = &log;
+    const sample::LinePlan plan = sample::samplePlan();
+    for (uint32_t sheet = 0; sheet < 2; ++sheet) {
+        screen->current = sheet;
+        log.calls.clear();
+        screen->draw();
+        EXPECT_EQ(overflowing(log), std::vector<std::string>()) << "sheet " << sheet;
+        // Every station has its line, and the services their times there.
+        for (const sample::StationPlan& s : plan.stations) EXPECT_NE(log.find(s.code), nullptr) << s.code;
+        if (sheet == 0) {
+            EXPECT_NE(log.find("08:03"), nullptr) << "the first run's departure";
+        }
+    }
+}
+
+TEST_F(SampleBoardsTest, DepotBoardFitsItsTextsAndNamesItsTracks) {
+    ASSERT_EQ(mode->yardBoards.size(), 1u);
+    YardControlScreen* board = mode->yardBoards[0];
+    ASSERT_NE(board->background, nullptr) << "the picture with the tracks' names";
+    EXPECT_EQ(board->tracks.size(), 5u);
+    // The yard learns what stands on its tracks as the activity runs, and
+    // labels the trains it plans from 07:59:30 on.
+    for (int step = 0; step < 400; ++step) {
+        mode->update(0.1f);
+        game.world->update(0.1f);
+        mode->postUpdate(0.1f);
+    }
+    DrawLog log(1280, 1024);
+    board->engine = &log;
+    board->drawOverlay();
+    EXPECT_EQ(overflowing(log), std::vector<std::string>());
+    for (const char* wanted : {"Departures", "Arrivals", "D105", "1052AE", "Westgate", "A104", "110m"})
+        EXPECT_NE(log.find(wanted), nullptr) << wanted;
+    int labels = 0;
+    for (const Drawn& d : log.calls) labels += d.kind == Drawn::Text && d.text == "D105" ? 1 : 0;
+    EXPECT_EQ(labels, 2) << "in the table and as the label of the planned train";
+    board->engine = engine.get();
+
+    // The picture carries each track's name left of the track's western end.
+    std::ifstream file(dir.path() + "/work/Data/Sample/Textures/DepotBoard.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Platform::Image picture;
+    ASSERT_TRUE(Platform::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture));
+    ASSERT_EQ(picture.width(), uint32_t(board->size.x));
+    ASSERT_EQ(picture.height(), uint32_t(board->size.y));
+    for (const BoardTrack& t : board->tracks) {
+        const float westEnd = t.position.x - t.length;
+        int ink = 0;
+        for (int y = int(t.position.y) - 8; y < int(t.position.y) + 8; ++y)
+            for (int x = 2; x < int(westEnd); ++x)
+                ink += picture.levels[0].data[(size_t(y) * picture.width() + size_t(x)) * 4] < 0x80 ? 1 : 0;
+        EXPECT_GT(ink, 10) << "a name by the track at y " << t.position.y;
+    }
+}
+
+// The labels of a block (its name, and the train in it, each drawn in a box
+// of 50 by 15 pixels from its point) overlap no other label of the panel.
+TEST_F(SampleBoardsTest, PanelLabelsStandApart) {
+    Control* system = mode->controls[0];
+    struct Label {
+        std::string what;
+        float x, y;
+    };
+    std::vector<Label> labels;
+    for (const auto& entry : system->blocks) {
+        const TrafficControl::Block* b = entry.second;
+        for (int32_t point : {b->nameLabelPoint, b->trainLabelPoint})
+            if (point != TrafficControl::unsetPoint)
+                labels.push_back({std::string(b->name.c_str()) + (point == b->nameLabelPoint ? " name" : " train"),
+                                  20.0f * float(TrafficControl::pointX(point)),
+                                  20.0f * float(TrafficControl::pointY(point))});
+    }
+    ASSERT_GT(labels.size(), 20u);
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+            const Label &a = labels[i], &c = labels[j];
+            const bool overlap = a.x < c.x + 50 && c.x < a.x + 50 && a.y < c.y + 15 && c.y < a.y + 15;
+            EXPECT_FALSE(overlap) << a.what << " and " << c.what;
+        }
+}
+
+}  // namespace
