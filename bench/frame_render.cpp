@@ -1,7 +1,9 @@
 // Frame time of a whole map on the real OpenGL device: the map is loaded by
-// the explore mode through the real loaders, then a fixed number of frames is
-// drawn from fixed camera paths (a low flight along the trains and a turn
-// above the first one), each finished on the device before the clock stops.
+// the explore mode through the real loaders, a two-car consist of the first
+// vehicle series is placed at each of the first start markers (as a user adds
+// trains), then a fixed number of frames is drawn from fixed camera paths (a
+// low flight along the trains and a turn above the first one), each finished
+// on the device before the clock stops.
 // Beside it, in the same run, the reference pass: a clear and one full-window
 // quad with one texture and no blending, the floor of what the device draws.
 //
@@ -11,6 +13,7 @@
 //     --aa N --aniso N  the settings' antialiasing and anisotropic filtering (default 255: the most offered)
 //     --msaa N          multisample N times whatever the settings and the renderer (for comparison)
 //     --rounds N        measure the map and the reference N times, alternating (default 3)
+//     --trains N        consists placed at the first N start markers (default 4; 0: none)
 //     --shot FILE       afterwards, write the first frame of each path as FILE-<n>.ppm
 // Run it under a display (Xvfb) or with SDL_VIDEODRIVER=offscreen.
 #include <unistd.h>
@@ -30,6 +33,7 @@
 #include "game/Explore.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
+#include "hud/HUDList.h"
 #include "platform/gpu/GLFunctions.h"
 #include "platform/gpu/GpuSystem.h"
 #include "platform/window/Window.h"
@@ -37,6 +41,7 @@
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "train/Train.h"
+#include "train/TrainCar.h"
 
 namespace {
 
@@ -55,9 +60,9 @@ std::vector<Pose> cameraPath(Game& game, int frames) {
     if (game.mode && game.mode->mapFile) {
         for (auto& entry : game.mode->mapFile->trains) {
             Train* t = entry.second;
-            if (!t) continue;
-            anchors.push_back(t->position);
-            headings.push_back(t->angles.y);
+            if (!t || t->cars.empty()) continue;
+            anchors.push_back(t->cars[0]->position);
+            headings.push_back(t->cars[0]->angles.y);
             if (anchors.size() == 8) break;
         }
     }
@@ -89,7 +94,7 @@ std::vector<Pose> cameraPath(Game& game, int frames) {
 
 struct Options {
     std::string folder, pack, map, shot;
-    int frames = 120, width = 1280, height = 1024, aa = 255, aniso = 255, rounds = 3, msaa = -1;
+    int frames = 120, width = 1280, height = 1024, aa = 255, aniso = 255, rounds = 3, msaa = -1, trains = 4;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -109,6 +114,7 @@ bool parse(int argc, char** argv, Options& o) {
         if (a == "--aniso" && next(o.aniso)) continue;
         if (a == "--rounds" && next(o.rounds)) continue;
         if (a == "--msaa" && next(o.msaa)) continue;
+        if (a == "--trains" && next(o.trains)) continue;
         if (a == "--size" && next(o.width) && next(o.height)) continue;
         if (a == "--shot" && i + 1 < argc) {
             o.shot = argv[++i];
@@ -116,7 +122,25 @@ bool parse(int argc, char** argv, Options& o) {
         }
         return false;
     }
-    return o.frames > 0 && o.width > 0 && o.height > 0 && o.rounds > 0;
+    return o.frames > 0 && o.width > 0 && o.height > 0 && o.rounds > 0 && o.trains >= 0;
+}
+
+// Places a consist of two cars of the first vehicle series at each of the
+// first `count` start markers, through the add-vehicle frame's own steps.
+int placeTrains(Explore* explore, int count) {
+    if (!explore || !explore->vehicleList || !explore->spawnList || explore->vehicleList->size() == 0) return 0;
+    int placed = 0;
+    for (uint32_t row = 0; row < explore->spawnList->size() && placed < count; row++) {
+        explore->onCommand(501);  // a new consist
+        explore->selectVehicleSeries(0, 0);
+        explore->addVehicle(false);
+        explore->addVehicle(false);
+        explore->spawnList->selected = int32_t(row);
+        size_t before = explore->mapFile ? explore->mapFile->trains.size() : 0;
+        explore->placeConsist(0);
+        if (explore->mapFile && explore->mapFile->trains.size() > before) placed++;
+    }
+    return placed;
 }
 
 double msSince(Clock::time_point start) {
@@ -187,7 +211,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: %s <data folder> <pack> <map file> [--frames N] [--size W H] [--aa N] [--aniso N] "
-                     "[--rounds N]\n",
+                     "[--rounds N] [--trains N] [--msaa N] [--shot FILE]\n",
                      argv[0]);
         return 2;
     }
@@ -229,6 +253,9 @@ int main(int argc, char** argv) {
     auto loadStart = Clock::now();
     game.mode = new Explore(&game, String(o.pack.c_str()), String(o.map.c_str()));
     double loadMs = msSince(loadStart);
+    int consists = placeTrains(dynamic_cast<Explore*>(game.mode), o.trains);
+    // The placed vehicles take their world positions in their first update.
+    for (int i = 0; i < 2; i++) engine->frame(0.02f);
     std::vector<Pose> path = cameraPath(game, o.frames);
 
     auto finish = [] { gpu::gl::glFinish(); };
@@ -255,8 +282,9 @@ int main(int argc, char** argv) {
         referenceMs.push_back(msSince(start) / double(path.size()));
     }
     double map = median(mapMs), ref = median(referenceMs);
-    std::printf("map %s/%s, %ux%u, %u samples, anisotropy %d, %zu frames x %d rounds\n", o.pack.c_str(), o.map.c_str(),
-                device->targetWidth(), device->targetHeight(), used.multiSampleType, o.aniso, path.size(), o.rounds);
+    std::printf("map %s/%s, %ux%u, %u samples, anisotropy %d, %d consists, %zu frames x %d rounds\n", o.pack.c_str(),
+                o.map.c_str(), device->targetWidth(), device->targetHeight(), used.multiSampleType, o.aniso, consists,
+                path.size(), o.rounds);
     std::printf("explore load         %8.1f ms\n", loadMs);
     std::printf("map frame            %8.2f ms  (%.1f fps)\n", map, map > 0 ? 1000.0 / map : 0.0);
     std::printf("reference frame      %8.2f ms  (%.1f fps)\n", ref, ref > 0 ? 1000.0 / ref : 0.0);

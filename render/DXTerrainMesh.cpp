@@ -1,5 +1,6 @@
 #include "render/DXTerrainMesh.h"
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 #include "render/TerrainBrush.h"
@@ -12,6 +13,10 @@ namespace Render {
 
 namespace {
 const char* const PlainTechnique = "RenderTerrainDiffuse";
+// By ground-texture set 1 to 6 (set 7 is the plain technique).
+const char* const GroundTechniques[6] = {"RenderTerrainDiffuse_g1", "RenderTerrainDiffuse_g2",
+                                         "RenderTerrainDiffuse_g3", "RenderTerrainDiffuse_g4",
+                                         "RenderTerrainDiffuse_g5", "RenderTerrainDiffuse_g6"};
 
 gpu::Texture* imageOf(Texture* texture) {
     DXTexture* dx = dynamic_cast<DXTexture*>(texture);
@@ -90,7 +95,8 @@ void DXTerrainMesh::draw() {
         for (int e = 0; e < 4; ++e) drawRange(levels[0].edges[e][0]);
         return;
     }
-    if (!effect->setTechnique(techniqueName())) return;
+    const char* technique = techniqueName();
+    if (!effect->setTechnique(technique)) return;
     if (terrainBrushVisible) {
         const float position[4] = {terrainBrushPosition.x, terrainBrushPosition.y, terrainBrushPosition.z, 1.0f};
         effect->setVector("terrainEditorPosition", position);
@@ -101,14 +107,27 @@ void DXTerrainMesh::draw() {
         gpu::Texture* image = imageOf(groundTextures[t]);
         if (image) effect->setTexture(samplers[t], image);
     }
-    uint32_t passes = effect->begin();
-    for (uint32_t pass = 0; pass < passes; ++pass) {
-        effect->beginPass(pass);
-        drawRange(levels[2].interior);
-        for (int e = 0; e < 4; ++e) drawRange(levels[2].edges[e][2]);
-        effect->endPass();
+    auto drawWith = [&](const TerrainIndexRange& range) {
+        uint32_t passes = effect->begin();
+        for (uint32_t pass = 0; pass < passes; ++pass) {
+            effect->beginPass(pass);
+            drawRange(range);
+            effect->endPass();
+        }
+        effect->end();
+    };
+    // The plain technique draws each run of triangles with the variant that
+    // reads only the ground textures their corners use.
+    if (std::strcmp(technique, PlainTechnique) == 0) {
+        for (int set = 1; set <= 7; ++set) {
+            const TerrainIndexRange& run = groundRuns[set - 1];
+            if (run.triangles == 0) continue;
+            if (set == 7 || !effect->setTechnique(GroundTechniques[set - 1])) effect->setTechnique(PlainTechnique);
+            drawWith(run);
+        }
+        return;
     }
-    effect->end();
+    drawWith(levels[2].interior);
 }
 
 // The engine's factory: a device mesh on the device engine, a plain grid on

@@ -41,6 +41,17 @@ vec3 rowTransformNormal(vec3 n, vec4 r0, vec4 r1, vec4 r2) {
 vec2 transformTex(vec2 uv, mat3 m) {
     return (vec3(uv, 1.0) * m).xy;
 }
+// The ground: the textures blended by the corners' weights (normalised when
+// longer than 1) and lit; a texture not used reads nothing (constant flags).
+vec4 terrainColour(vec3 weights, vec2 uv, float diffuse, bool use0, bool use1, bool use2) {
+    vec3 w = weights;
+    if (length(w) > 1.0) w = normalize(w);
+    vec3 colour = vec3(0.0);
+    if (use0) colour += w.x * texture(terrain_tex0, uv).rgb;
+    if (use1) colour += w.y * texture(terrain_tex1, uv).rgb;
+    if (use2) colour += w.z * texture(terrain_tex2, uv).rgb;
+    return vec4(colour * diffuse, 1.0);
+}
 // p times the blend of two matrices: b by w, a by 1 - w; normals by their upper 3 x 3.
 vec4 blendTwo(vec4 p, mat4 a, mat4 b, float w) { return (p * b) * w + (p * a) * (1.0 - w); }
 vec3 blendTwoNormal(vec3 n, mat4 a, mat4 b, float w) { return (n * mat3(b)) * w + (n * mat3(a)) * (1.0 - w); }
@@ -270,13 +281,45 @@ void main() {
 in float vDiffuse;
 in vec2 vTex;
 in vec3 vWeights;
-void main() {
-    vec3 w = vWeights;
-    if (length(w) > 1.0) w = normalize(w);
-    vec3 colour = w.x * texture(terrain_tex0, vTex).rgb + w.y * texture(terrain_tex1, vTex).rgb +
-                  w.z * texture(terrain_tex2, vTex).rgb;
-    FragColor = vec4(colour * vDiffuse, 1.0);
-}
+void main() { FragColor = terrainColour(vWeights, vTex, vDiffuse, true, true, true); }
+
+// Triangles whose corners use only some of the ground textures: the weights of
+// the others are 0 across them, so leaving their reads out gives the same colour.
+@fragment TerrainG1
+in float vDiffuse;
+in vec2 vTex;
+in vec3 vWeights;
+void main() { FragColor = terrainColour(vWeights, vTex, vDiffuse, true, false, false); }
+
+@fragment TerrainG2
+in float vDiffuse;
+in vec2 vTex;
+in vec3 vWeights;
+void main() { FragColor = terrainColour(vWeights, vTex, vDiffuse, false, true, false); }
+
+@fragment TerrainG3
+in float vDiffuse;
+in vec2 vTex;
+in vec3 vWeights;
+void main() { FragColor = terrainColour(vWeights, vTex, vDiffuse, true, true, false); }
+
+@fragment TerrainG4
+in float vDiffuse;
+in vec2 vTex;
+in vec3 vWeights;
+void main() { FragColor = terrainColour(vWeights, vTex, vDiffuse, false, false, true); }
+
+@fragment TerrainG5
+in float vDiffuse;
+in vec2 vTex;
+in vec3 vWeights;
+void main() { FragColor = terrainColour(vWeights, vTex, vDiffuse, true, false, true); }
+
+@fragment TerrainG6
+in float vDiffuse;
+in vec2 vTex;
+in vec3 vWeights;
+void main() { FragColor = terrainColour(vWeights, vTex, vDiffuse, false, true, true); }
 
 @vertex Sky
 in vec3 inPosition;
@@ -314,6 +357,12 @@ void main() {
 @alpha Scroll tex0 tex2
 @alpha Splitflap tex0
 @alpha Terrain
+@alpha TerrainG1
+@alpha TerrainG2
+@alpha TerrainG3
+@alpha TerrainG4
+@alpha TerrainG5
+@alpha TerrainG6
 @alpha Sky
 @technique RenderDiffuse_w1_m2 DiffuseW1M2 Diffuse
 @technique RenderDiffuse_w3_m2 DiffuseW3M2 Diffuse
@@ -325,6 +374,12 @@ void main() {
 @technique RenderDiffuseScroll Scroll Scroll
 @technique RenderDiffuseSplitflap Scroll Splitflap
 @technique RenderTerrainDiffuse Terrain Terrain
+@technique RenderTerrainDiffuse_g1 Terrain TerrainG1
+@technique RenderTerrainDiffuse_g2 Terrain TerrainG2
+@technique RenderTerrainDiffuse_g3 Terrain TerrainG3
+@technique RenderTerrainDiffuse_g4 Terrain TerrainG4
+@technique RenderTerrainDiffuse_g5 Terrain TerrainG5
+@technique RenderTerrainDiffuse_g6 Terrain TerrainG6
 @technique Sky Sky Sky
 )EFFECT";
 

@@ -1,4 +1,5 @@
 #include "render/TerrainMesh.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -148,6 +149,7 @@ TerrainMesh::TerrainMesh(RenderEngine* engine_, const int16_t tile[2], TerrainMe
     }
     updateBounds();
     for (TerrainLevelRanges& level : levels) level = TerrainLevelRanges();
+    for (TerrainIndexRange& run : groundRuns) run = TerrainIndexRange();
     indexCount = levelIndices(0) + levelIndices(1) + levelIndices(2);
 }
 
@@ -174,6 +176,7 @@ void TerrainMesh::buildGeometry(const std::vector<TerrainPoint>& cutPoints, Terr
         }
 
     for (TerrainLevelRanges& level : levels) level = TerrainLevelRanges();
+    for (TerrainIndexRange& run : groundRuns) run = TerrainIndexRange();
     IndexWriter w(indices);
     for (int k = 0; k < 3; ++k) {
         TerrainLevelRanges& level = levels[k];
@@ -183,7 +186,10 @@ void TerrainMesh::buildGeometry(const std::vector<TerrainPoint>& cutPoints, Terr
         for (int cj = first; cj <= last; ++cj)
             for (int ci = first; ci <= last; ++ci) w.cell(ci * s, cj * s, s);
         level.interior.triangles = (w.position - level.interior.start) / 3;
-        if (k == 2) continue;
+        if (k == 2) {
+            groupByGround(indices + level.interior.start, level.interior.start, level.interior.triangles);
+            continue;
+        }
         for (int e = 0; e < 4; ++e)
             for (int v = 0; v <= 2 - k; ++v) {
                 level.edges[e][v].start = w.position;
@@ -205,6 +211,33 @@ void TerrainMesh::buildGeometry(const std::vector<TerrainPoint>& cutPoints, Terr
             }
         }
     }
+}
+
+uint8_t TerrainMesh::groundSet(const uint16_t* triangle) const {
+    uint8_t set = 0;
+    for (int c = 0; c < 3; ++c) {
+        uint8_t t = points[triangle[c]].textureIndex;
+        set |= t < 3 ? uint8_t(1u << t) : uint8_t(7);
+    }
+    return set;
+}
+
+void TerrainMesh::groupByGround(uint16_t* triangles, uint32_t start, uint32_t count) {
+    std::vector<uint16_t> grouped;
+    grouped.reserve(size_t(count) * 3);
+    uint32_t position = start;
+    for (uint8_t set = 1; set <= 7; ++set) {
+        TerrainIndexRange& run = groundRuns[set - 1];
+        run.start = position;
+        for (uint32_t t = 0; t < count; ++t) {
+            const uint16_t* tri = triangles + 3 * t;
+            if (groundSet(tri) != set) continue;
+            grouped.insert(grouped.end(), tri, tri + 3);
+            ++run.triangles;
+        }
+        position += 3 * run.triangles;
+    }
+    std::copy(grouped.begin(), grouped.end(), triangles);
 }
 
 const TerrainGridPoint* TerrainMesh::pointAt(float x, float z) const {

@@ -62,6 +62,11 @@ public:
     int32_t tileX, tileZ;
     TerrainGridPoint points[PointCount];
     TerrainLevelRanges levels[3];
+    // The level-2 interior's triangles grouped by the ground textures their
+    // corners use: groundRuns[m - 1] holds those whose set is m (bit t for
+    // texture t; a corner naming no texture 0-2 puts its triangle in set 7).
+    // The runs follow each other in order and cover the interior.
+    TerrainIndexRange groundRuns[7];
     BoundingBox bounds;
     uint32_t pointCount = PointCount;
     uint32_t indexCount = 0;  // indices of all three levels
@@ -98,6 +103,10 @@ public:
 private:
     // The point under local x, z, null outside the tile.
     const TerrainGridPoint* pointAt(float x, float z) const;
+    // The ground-texture set of a triangle's three corners.
+    uint8_t groundSet(const uint16_t* triangle) const;
+    // Reorders count triangles, which start at index `start`, into groundRuns.
+    void groupByGround(uint16_t* triangles, uint32_t start, uint32_t count);
 };
 
 } // namespace Render

@@ -3,6 +3,7 @@
 // device and on real OpenGL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -322,13 +323,15 @@ TEST_F(DeviceTerrain, BuffersAreMadeOnTheFirstDrawWithTheLatestPoints) {
 TEST_F(DeviceTerrain, DrawsTheCoarseLevelWithTheTerrainTechnique) {
     std::unique_ptr<Render::DXTerrainMesh> mesh(create(0, 0));
     ASSERT_NE(engine->effect, nullptr);
+    for (auto& p : mesh->points) p.textureIndex = 1;
+    mesh->rebuild({});
     Render::TerrainDrawItem item;
     item.mesh = mesh.get();
     engine->queueTerrain(item);
     device->clearCalls();
     engine->drawTerrainQueue();
 
-    EXPECT_EQ(effect()->technique, "RenderTerrainDiffuse");
+    EXPECT_EQ(effect()->technique, "RenderTerrainDiffuse_g2") << "one ground texture: the variant reading only it";
     auto draws = device->all("drawIndexedPrimitive");
     ASSERT_EQ(draws.size(), 1u) << "the level-2 interior; its edge ranges are empty";
     EXPECT_EQ(draws[0]->ints, (std::vector<int64_t>{int64_t(gpu::PrimitiveType::TriangleList), 0, 0, 1089,
@@ -345,8 +348,68 @@ TEST_F(DeviceTerrain, DrawsTheCoarseLevelWithTheTerrainTechnique) {
 // The editor and shadow techniques are not in the effect: the plain one
 // draws instead of whatever technique was selected last. The brush values
 // still travel.
+// Every coarse triangle with three different ground textures at its corners.
+void useAllGroundsEverywhere(TerrainMesh& mesh) {
+    for (int j = 0; j < int(TerrainMesh::GridSize); ++j)
+        for (int i = 0; i < int(TerrainMesh::GridSize); ++i)
+            mesh.point(i, j).textureIndex = uint8_t((i / 4 + 2 * (j / 4)) % 3);
+    mesh.rebuild({});
+}
+
+// The coarse triangles are grouped by the ground textures their corners use,
+// each group drawn with the variant reading only those; a corner naming no
+// texture 0-2 sends its triangle to the plain technique.
+TEST_F(DeviceTerrain, TrianglesAreDrawnInRunsByTheGroundTexturesTheyUse) {
+    std::unique_ptr<Render::DXTerrainMesh> mesh(create(0, 0));
+    std::srand(7);
+    for (auto& p : mesh->points) p.textureIndex = uint8_t(std::rand() % 3);
+    mesh->point(8, 8).textureIndex = 9;
+    mesh->rebuild({});
+    const auto* ib = static_cast<gpu::RecordingIndexBuffer*>(mesh->indexBuffer);
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(ib->data.data());
+
+    uint32_t next = mesh->levels[2].interior.start, total = 0, nonEmpty = 0;
+    std::multiset<std::vector<uint16_t>> grouped;
+    for (int set = 1; set <= 7; ++set) {
+        const Render::TerrainIndexRange& run = mesh->groundRuns[set - 1];
+        EXPECT_EQ(run.start, next) << "set " << set;
+        for (uint32_t t = 0; t < run.triangles; ++t) {
+            const uint16_t* tri = indices + run.start + 3 * t;
+            int used = 0;
+            for (int c = 0; c < 3; ++c) {
+                uint8_t index = mesh->points[tri[c]].textureIndex;
+                used |= index < 3 ? 1 << index : 7;
+            }
+            EXPECT_EQ(used, set) << "triangle " << t << " of set " << set;
+            grouped.insert(std::vector<uint16_t>(tri, tri + 3));
+        }
+        next += 3 * run.triangles;
+        total += run.triangles;
+        nonEmpty += run.triangles ? 1 : 0;
+    }
+    EXPECT_EQ(total, mesh->levels[2].interior.triangles);
+    EXPECT_GE(nonEmpty, 5u);
+    EXPECT_GT(mesh->groundRuns[6].triangles, 0u) << "the corner naming texture 9";
+    // The same triangles as in grid order, only reordered.
+    auto plain = meshAt(0, 0);
+    for (uint32_t k = 0; k < TerrainMesh::PointCount; ++k) plain->points[k] = mesh->points[k];
+    Geometry g(*plain);
+    std::multiset<std::vector<uint16_t>> original;
+    for (uint32_t t = 0; t < total; ++t) {
+        const uint16_t* tri = &g.indices[mesh->levels[2].interior.start + 3 * t];
+        original.insert(std::vector<uint16_t>(tri, tri + 3));
+    }
+    EXPECT_EQ(grouped, original);
+
+    device->clearCalls();
+    mesh->draw();
+    EXPECT_EQ(device->count("drawIndexedPrimitive"), nonEmpty);
+    EXPECT_EQ(effect()->technique, "RenderTerrainDiffuse") << "set 7, drawn last";
+}
+
 TEST_F(DeviceTerrain, BrushAndShadowFallBackToThePlainTechnique) {
     std::unique_ptr<Render::DXTerrainMesh> mesh(create(0, 0));
+    useAllGroundsEverywhere(*mesh);
     struct Case {
         uint8_t brush, shadow;
     };
@@ -425,6 +488,45 @@ struct TerrainGLTest : ::testing::Test {
         return pixels;
     }
 };
+
+// Drawn in runs with the variants, the ground looks as drawn in one piece with
+// the plain technique.
+TEST_F(TerrainGLTest, GroundDrawnInRunsMatchesThePlainTechnique) {
+    ASSERT_NE(engine->effect, nullptr);
+    const int16_t tile[2] = {0, 0};
+    Render::DXTerrainMesh mesh(engine->effect, engine->device, engine.get(), tile, noNeighbours);
+    mesh.groundTextures[0] = solid(0xFFFF0000);
+    mesh.groundTextures[1] = solid(0xFF00FF00);
+    mesh.groundTextures[2] = solid(0xFF0000FF);
+    std::srand(11);
+    for (auto& p : mesh.points) p.textureIndex = uint8_t(std::rand() % 3);
+    mesh.rebuild({});
+    std::vector<uint8_t> runs = frame(&mesh);
+
+    // The same interior at once, with the plain technique.
+    engine->beginScene(0, true);
+    mesh.draw();  // sets the stream, indices and textures
+    gpu::Effect* effect = engine->effect;
+    ASSERT_TRUE(effect->setTechnique("RenderTerrainDiffuse"));
+    engine->device->clear(gpu::ClearTarget | gpu::ClearZBuffer, 0, 1.0f, 0);
+    effect->begin();
+    effect->beginPass(0);
+    engine->device->drawIndexedPrimitive(gpu::PrimitiveType::TriangleList, 0, 0, TerrainMesh::PointCount,
+                                         mesh.levels[2].interior.start, mesh.levels[2].interior.triangles);
+    effect->endPass();
+    effect->end();
+    engine->drawBackground(0);
+    engine->endScene(0);
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> whole = engine->device->readPixels(&w, &h);
+    ASSERT_EQ(whole.size(), runs.size());
+    int worst = 0, blended = 0;
+    for (size_t k = 0; k < whole.size(); ++k) worst = std::max(worst, std::abs(int(whole[k]) - int(runs[k])));
+    for (size_t k = 0; k + 3 < runs.size(); k += 4)
+        if (runs[k] > 40 && runs[k + 1] > 40) ++blended;
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(blended, 100) << "the view shows blended ground";
+}
 
 TEST_F(TerrainGLTest, GroundShowsItsTextureAndHolesShowWhatIsBehind) {
     ASSERT_NE(engine->effect, nullptr);
