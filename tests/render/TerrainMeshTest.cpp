@@ -312,7 +312,9 @@ TEST_F(DeviceTerrain, BuffersAreMadeOnTheFirstDrawWithTheLatestPoints) {
     for (uint32_t k = 0; k + 2 < mesh->indexCount; k += 3)
         if (idx[k] == idx[k + 1] && idx[k] == idx[k + 2]) ++collapsed;
     EXPECT_EQ(collapsed, 3) << "the cut point given before the first draw";
-    EXPECT_EQ(device->all("drawIndexedPrimitive").size(), 1u);
+    size_t runs = 0;
+    for (const auto& run : mesh->groundRuns) runs += run.triangles ? 1 : 0;
+    EXPECT_EQ(device->all("drawIndexedPrimitive").size(), runs) << "one draw for each run of the ground";
 
     const int locks = vb->locks;
     mesh->draw();
