@@ -367,6 +367,7 @@ TEST_F(DeviceTerrain, TrianglesAreDrawnInRunsByTheGroundTexturesTheyUse) {
     for (auto& p : mesh->points) p.textureIndex = uint8_t(std::rand() % 3);
     mesh->point(8, 8).textureIndex = 9;
     mesh->rebuild({});
+    ASSERT_TRUE(mesh->prepare());
     const auto* ib = static_cast<gpu::RecordingIndexBuffer*>(mesh->indexBuffer);
     const uint16_t* indices = reinterpret_cast<const uint16_t*>(ib->data.data());
 
