@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   clang libclang-rt-14-dev
-  libpng-dev libjpeg62-turbo-dev
+  libpng-dev zlib1g-dev libjpeg62-turbo-dev
   libsdl2-dev
   libgl-dev libegl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0
   libstb-dev
