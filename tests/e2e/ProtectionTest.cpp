@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "activity/Activity.h"
+#include "fixtures/ActivitySession.h"
 #include "fixtures/BuildPath.h"
 #include "fixtures/TempDir.h"
 #include "foundation/PackIndex.h"
@@ -44,9 +45,8 @@ const float Step = 0.1f;
 class Protection : public ::testing::Test {
 protected:
     TempDir dir;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    Game game;
-    std::unique_ptr<Activity> mode;
+    ActivitySession session;
+    std::unique_ptr<Activity>& mode = session.mode;
     TrainCab* cab = nullptr;
     Control* system = nullptr;
 
@@ -60,11 +60,6 @@ protected:
         while (std::fgets(buffer, sizeof(buffer), tool)) printed += buffer;
         ASSERT_EQ(pclose(tool), 0) << printed;
         resetPackIndex();
-        gpu::selectBackend(gpu::Backend::Recording);
-        RenderSettings settings;
-        settings.fullscreen = 0;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
-        game.engine = engine.get();
     }
     void TearDown() override {
         unload();
@@ -72,36 +67,21 @@ protected:
     }
     // "Sample Run" in player mode: the unit at Westgate WG1, its cab ours.
     void load() {
-        game.world = new Scene::World(engine.get(), &game);
-        testing::internal::CaptureStdout();
-        mode.reset(new Activity(&game, "Sample", "Sample Run.act", "Sample", "Sample Line.map", 0));
-        const std::string loading = testing::internal::GetCapturedStdout();
+        const std::string loading = session.load("Sample", "Sample Run.act", "Sample Line.map", 0);
         EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
-        game.mode = mode.get();
         ASSERT_FALSE(mode->controls.empty());
         system = mode->controls.front();
         cab = dynamic_cast<TrainCab*>(mode->cabInput);
         ASSERT_NE(cab, nullptr) << "the player's cab takes the keys";
     }
     void unload() {
-        game.mode = nullptr;
-        if (mode) {
-            for (auto& entry : mode->mapFile->trains) delete entry.second;
-            mode->mapFile->trains.clear();
-            mode.reset();
-        }
-        delete game.world;
-        game.world = nullptr;
+        session.unload();
         cab = nullptr;
         system = nullptr;
     }
 
     // One substep of the frame update, without the game's real-time limit.
-    void step() {
-        mode->update(Step);
-        game.world->update(Step);
-        mode->postUpdate(Step);
-    }
+    void step() { session.step(Step); }
     void run(float seconds) {
         for (float t = 0; t < seconds; t += Step) step();
     }

@@ -15,6 +15,7 @@
 #include "activity/Activity.h"
 #include "activity/TimetablesScreen.h"
 #include "activity/YardControlScreen.h"
+#include "fixtures/ActivitySession.h"
 #include "fixtures/TempDir.h"
 #include "foundation/PackIndex.h"
 #include "foundation/DataFiles.h"
@@ -64,9 +65,9 @@ std::vector<std::string> overflowing(const DrawLog& log) {
 class SampleBoardsTest : public ::testing::Test {
 protected:
     TempDir dir;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    Game game;
-    std::unique_ptr<Activity> mode;
+    ActivitySession session{1280, 1024};
+    Game& game = session.game;
+    std::unique_ptr<Activity>& mode = session.mode;
 
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
@@ -77,27 +78,13 @@ protected:
         resetPackIndex();
         ASSERT_TRUE(Platform::Font::create("Arial", 14)) << "the engine's font";
 
-        gpu::selectBackend(gpu::Backend::Recording);
-        RenderSettings settings;
-        settings.fullscreen = 0;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(1280, 1024)));
-        game.engine = engine.get();
-        game.world = new Scene::World(engine.get(), &game);
         const std::string act = std::string(sample::BusyActivityName) + ".act";
-        testing::internal::CaptureStdout();
-        mode.reset(new Activity(&game, "Sample", act.c_str(), "Sample", "Sample Line.map", 0));
-        const std::string printed = testing::internal::GetCapturedStdout();
-        game.mode = mode.get();
+        const std::string printed = session.load("Sample", act.c_str(), "Sample Line.map", 0);
         EXPECT_EQ(printed.find("Could not"), std::string::npos) << printed;
         ASSERT_EQ(mode->controls.size(), 1u);
     }
     void TearDown() override {
-        game.mode = nullptr;
-        if (mode) {
-            for (auto& entry : mode->mapFile->trains) delete entry.second;
-            mode->mapFile->trains.clear();
-        }
-        mode.reset();
+        session.unload();
         resetPackIndex();
     }
 };
@@ -143,7 +130,7 @@ TEST_F(SampleBoardsTest, DepotBoardFitsItsTextsAndNamesItsTracks) {
     int labels = 0;
     for (const Drawn& d : log.calls) labels += d.kind == Drawn::Text && d.text == "D105" ? 1 : 0;
     EXPECT_EQ(labels, 2) << "in the table and as the label of the planned train";
-    board->engine = engine.get();
+    board->engine = session.engine.get();
 
     // The picture carries each track's name left of the track's western end.
     std::ifstream file(dir.path() + "/work/Data/Sample/Textures/DepotBoard.png", std::ios::binary);

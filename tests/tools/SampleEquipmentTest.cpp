@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "activity/Activity.h"
+#include "fixtures/ActivitySession.h"
 #include "fixtures/TempDir.h"
 #include "foundation/PackIndex.h"
 #include "game/Game.h"
@@ -45,9 +46,9 @@ namespace {
 class SampleEquipment : public ::testing::Test {
 protected:
     TempDir dir;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    Game game;
-    std::unique_ptr<Activity> mode;
+    ActivitySession session;
+    Game& game = session.game;
+    std::unique_ptr<Activity>& mode = session.mode;
     std::vector<Train*> cars;
     std::set<Sound::SoundBuffer*> requested;  // buffers of the one-shots asked for so far
 
@@ -58,20 +59,11 @@ protected:
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(made, 0);
         resetPackIndex();
-        gpu::selectBackend(gpu::Backend::Recording);
-        RenderSettings settings;
-        settings.fullscreen = 0;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
-        game.engine = engine.get();
-        game.world = new Scene::World(engine.get(), &game);
     }
     void start(uint8_t aiMode) {
-        testing::internal::CaptureStdout();
-        mode.reset(new Activity(&game, "Sample", "Sample Run.act", "Sample", "Sample Line.map", aiMode));
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = session.load("Sample", "Sample Run.act", "Sample Line.map", aiMode);
         EXPECT_EQ(printed.find("Error"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("Cannot"), std::string::npos) << printed;
-        game.mode = mode.get();
         for (const auto& entry : mode->mapFile->trains) cars.push_back(entry.second);
         ASSERT_EQ(cars.size(), 2u);
     }
@@ -101,14 +93,7 @@ protected:
         return nullptr;
     }
     void TearDown() override {
-        game.mode = nullptr;
-        if (mode) {
-            for (auto& entry : mode->mapFile->trains) delete entry.second;
-            mode->mapFile->trains.clear();
-            mode.reset();
-        }
-        delete game.world;
-        game.world = nullptr;
+        session.unload();
         resetPackIndex();
     }
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "activity/Activity.h"
+#include "fixtures/ActivitySession.h"
 #include "fixtures/TempDir.h"
 #include "foundation/DataFiles.h"
 #include "foundation/DirectoryEntry.h"
@@ -34,9 +35,9 @@ namespace {
 class SampleLineRun : public ::testing::Test {
 protected:
     TempDir dir;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    Game game;
-    std::unique_ptr<Activity> mode;
+    ActivitySession session;
+    Game& game = session.game;
+    std::unique_ptr<Activity>& mode = session.mode;
 
     void make(const sample::LargeLine* large) {
         setenv("ALSOFT_DRIVERS", "null", 1);
@@ -45,40 +46,20 @@ protected:
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(made, 0);
         resetPackIndex();
-        gpu::selectBackend(gpu::Backend::Recording);
-        RenderSettings settings;
-        settings.fullscreen = 0;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
-        game.engine = engine.get();
-        game.world = new Scene::World(engine.get(), &game);
     }
     void start(const char* pack, const char* activity, const char* map) {
-        testing::internal::CaptureStdout();
-        mode.reset(new Activity(&game, pack, activity, pack, map, 1));
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = session.load(pack, activity, map, 1);
         EXPECT_EQ(printed.find("Cannot"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("Unknown"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("Could not"), std::string::npos) << printed;
-        game.mode = mode.get();
     }
     // The frame's steps without the game's real-time limit, so that a loaded
     // machine runs the same game time.
     void run(float seconds) {
-        for (float t = 0; t < seconds; t += 0.1f) {
-            mode->update(0.1f);
-            game.world->update(0.1f);
-            mode->postUpdate(0.1f);
-        }
+        for (float t = 0; t < seconds; t += 0.1f) session.step(0.1f);
     }
     void TearDown() override {
-        game.mode = nullptr;
-        if (mode) {
-            for (auto& entry : mode->mapFile->trains) delete entry.second;
-            mode->mapFile->trains.clear();
-            mode.reset();
-        }
-        delete game.world;
-        game.world = nullptr;
+        session.unload();
         resetPackIndex();
     }
 };

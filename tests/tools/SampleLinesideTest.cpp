@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "activity/Activity.h"
+#include "fixtures/ActivitySession.h"
 #include "fixtures/TempDir.h"
 #include "foundation/FileKey.h"
 #include "foundation/Matrix4x4.h"
@@ -68,9 +69,9 @@ struct CrossingWatch {
 class SampleLineside : public ::testing::Test {
 protected:
     TempDir dir;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    Game game;
-    std::unique_ptr<Activity> mode;
+    ActivitySession session;
+    Game& game = session.game;
+    std::unique_ptr<Activity>& mode = session.mode;
 
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
@@ -79,34 +80,14 @@ protected:
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(made, 0);
         resetPackIndex();
-        gpu::selectBackend(gpu::Backend::Recording);
-        RenderSettings settings;
-        settings.fullscreen = 0;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
-        game.engine = engine.get();
-        game.world = new Scene::World(engine.get(), &game);
-        testing::internal::CaptureStdout();
-        mode.reset(new Activity(&game, sample::Pack, "Morning Service.act", sample::Pack, "Sample Line.map", 1));
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = session.load(sample::Pack, "Morning Service.act", "Sample Line.map", 1);
         EXPECT_EQ(printed.find("Cannot"), std::string::npos) << printed;
-        game.mode = mode.get();
     }
     void TearDown() override {
-        game.mode = nullptr;
-        if (mode) {
-            for (auto& entry : mode->mapFile->trains) delete entry.second;
-            mode->mapFile->trains.clear();
-            mode.reset();
-        }
-        delete game.world;
-        game.world = nullptr;
+        session.unload();
         resetPackIndex();
     }
-    void step(float dt) {
-        mode->update(dt);
-        game.world->update(dt);
-        mode->postUpdate(dt);
-    }
+    void step(float dt) { session.step(dt); }
     std::vector<Scene::TerrainTrackObject*> objectsOfKind(uint16_t kind) {
         std::vector<Scene::TerrainTrackObject*> out;
         for (const Scene::ObjectHandle& h : game.world->kindSet) {
