@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "SampleMade.h"
 #include "../activity/ScreenDrawLog.h"
 #include "activity/Activity.h"
 #include "activity/TimetablesScreen.h"
@@ -70,12 +71,8 @@ protected:
     std::unique_ptr<Activity>& mode = session.mode;
 
     void SetUp() override {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        testing::internal::CaptureStdout();
-        const int result = sample::makeSampleData(dir.path() + "/work");
-        ASSERT_EQ(result, 0) << testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStdout();
-        resetPackIndex();
+        std::string made;
+        ASSERT_TRUE(makeSample(dir.path() + "/work", nullptr, &made)) << made;
         ASSERT_TRUE(Platform::Font::create("Arial", 14)) << "the engine's font";
 
         const std::string act = std::string(sample::BusyActivityName) + ".act";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleMade.h"
 #include "activity/Activity.h"
 #include "fixtures/ActivitySession.h"
 #include "fixtures/TempDir.h"
@@ -53,12 +54,7 @@ protected:
     std::set<Sound::SoundBuffer*> requested;  // buffers of the one-shots asked for so far
 
     void SetUp() override {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        testing::internal::CaptureStdout();
-        const int made = sample::makeSampleData(dir.path() + "/work");
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(made, 0);
-        resetPackIndex();
+        ASSERT_TRUE(makeSample(dir.path() + "/work"));
     }
     void start(uint8_t aiMode) {
         const std::string printed = session.load("Sample", "Sample Run.act", "Sample Line.map", aiMode);

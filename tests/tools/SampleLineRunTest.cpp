@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "SampleMade.h"
 #include "activity/Activity.h"
 #include "fixtures/ActivitySession.h"
 #include "fixtures/TempDir.h"
@@ -40,12 +41,7 @@ protected:
     std::unique_ptr<Activity>& mode = session.mode;
 
     void make(const sample::LargeLine* large) {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        testing::internal::CaptureStdout();
-        const int made = sample::makeSampleData(dir.path() + "/work", large);
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(made, 0);
-        resetPackIndex();
+        ASSERT_TRUE(makeSample(dir.path() + "/work", large));
     }
     void start(const char* pack, const char* activity, const char* map) {
         const std::string printed = session.load(pack, activity, map, 1);

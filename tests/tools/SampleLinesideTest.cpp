@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleMade.h"
 #include "activity/Activity.h"
 #include "fixtures/ActivitySession.h"
 #include "fixtures/TempDir.h"
@@ -74,12 +75,7 @@ protected:
     std::unique_ptr<Activity>& mode = session.mode;
 
     void SetUp() override {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        testing::internal::CaptureStdout();
-        const int made = sample::makeSampleData(dir.path() + "/work");
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(made, 0);
-        resetPackIndex();
+        ASSERT_TRUE(makeSample(dir.path() + "/work"));
         const std::string printed = session.load(sample::Pack, "Morning Service.act", "Sample Line.map", 1);
         EXPECT_EQ(printed.find("Cannot"), std::string::npos) << printed;
     }

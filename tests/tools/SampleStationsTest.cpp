@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "SampleMade.h"
 #include "fixtures/TempDir.h"
 #include "foundation/DataFiles.h"
 #include "foundation/FileKey.h"
@@ -27,13 +28,8 @@
 namespace {
 
 TEST(SampleStations, BuildingsAndPlatformsStandOnTheGround) {
-    setenv("ALSOFT_DRIVERS", "null", 1);
     TempDir dir;
-    testing::internal::CaptureStdout();
-    const int made = sample::makeSampleData(dir.path() + "/work");
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(made, 0);
-    resetPackIndex();
+    ASSERT_TRUE(makeSample(dir.path() + "/work"));
     gpu::selectBackend(gpu::Backend::Recording);
     RenderSettings settings;
     settings.fullscreen = 0;
