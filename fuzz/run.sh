@@ -31,6 +31,8 @@ fi
 WORK=$BUILD/fuzz
 export ALSOFT_DRIVERS=null
 export ORVANE_FUZZ_DATA=$WORK/sample
+# The sample maker draws text through fontconfig, whose caches live until exit.
+export LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0
 if [ ! -d "$WORK/seeds" ] || [ -z "${FUZZ_NO_BUILD:-}" ]; then
   rm -rf "$WORK/sample" "$WORK/seeds"
   "$BUILD/tools/make_sample_data" "$WORK/sample" >/dev/null 2>&1
