@@ -181,12 +181,16 @@ void RenderWindow::moveMouseToPress(const Platform::Message& message) {
     window->clientOrigin(&x, &y);
     x += int16_t(loWord(uint64_t(message.lParam)));
     y += int16_t(hiWord(uint64_t(message.lParam)));
-    ScreenPoint position(int16_t(uint16_t(x) - uint16_t(clientOrigin.x)), int16_t(uint16_t(y) - uint16_t(clientOrigin.y)));
+    const ScreenPoint position = clientPoint(x, y);
     if (position.x != mousePosition.x || position.y != mousePosition.y) moveMouse(x, y);
 }
 
+ScreenPoint RenderWindow::clientPoint(int x, int y) const {
+    return ScreenPoint(int16_t(uint16_t(x) - uint16_t(clientOrigin.x)), int16_t(uint16_t(y) - uint16_t(clientOrigin.y)));
+}
+
 void RenderWindow::moveMouse(int x, int y) {
-    ScreenPoint position(int16_t(uint16_t(x) - uint16_t(clientOrigin.x)), int16_t(uint16_t(y) - uint16_t(clientOrigin.y)));
+    const ScreenPoint position = clientPoint(x, y);
     ScreenPoint delta(int16_t(uint16_t(position.x) - uint16_t(mousePosition.x)),
                       int16_t(uint16_t(position.y) - uint16_t(mousePosition.y)));
     mousePosition = position;

@@ -61,6 +61,8 @@ public:
     // (a move and a click at once) leave no idle pass between them, and the
     // press would otherwise act where the mouse was before the move.
     void moveMouseToPress(const Platform::Message& message);
+    // A screen position in client coordinates, wrapping as 16-bit values.
+    ScreenPoint clientPoint(int screenX, int screenY) const;
 
     // Window handle -> object; entries are never removed.
     static std::map<Platform::Window*, RenderWindow*>& windowMap();

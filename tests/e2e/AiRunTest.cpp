@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "activity/Activity.h"
-#include "fixtures/BuildPath.h"
+#include "SampleTool.h"
+#include "fixtures/ActivitySession.h"
 #include "fixtures/TempDir.h"
 #include "foundation/DataFiles.h"
 #include "foundation/DirectoryEntry.h"
@@ -145,14 +146,8 @@ TEST(AiRun, BusyActivityRunsTwoHoursWithoutFault) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     TempDir dir;
     const std::string work = dir.path() + "/work";
-    const std::string command = "'" + buildPath("tools/make_sample_data") + "' '" + work + "' 2>&1";
-    FILE* tool = popen(command.c_str(), "r");
-    ASSERT_NE(tool, nullptr);
     std::string printed;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), tool)) printed += buffer;
-    ASSERT_EQ(pclose(tool), 0) << printed;
-    resetPackIndex();
+    ASSERT_TRUE(makeSampleWithTool(work, &printed)) << printed;
 
     const std::string activity = busiestActivity();
     ASSERT_FALSE(activity.empty()) << "the sample pack has activities";
@@ -160,22 +155,13 @@ TEST(AiRun, BusyActivityRunsTwoHoursWithoutFault) {
     const ActivityHeader header = Activity::readHeader(headerStream.get());
     ASSERT_TRUE(header.valid) << activity;
 
-    gpu::selectBackend(gpu::Backend::Recording);
-    RenderSettings settings;
-    settings.fullscreen = 0;
-    std::unique_ptr<Render::DXRenderEngine> engine(
-        Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
-    Game game;
-    game.engine = engine.get();
-    game.world = new Scene::World(engine.get(), &game);
-    testing::internal::CaptureStdout();
-    std::unique_ptr<Activity> mode(
-        new Activity(&game, SamplePack, activity.c_str(), header.mappack, header.mapfile, 1));
-    const std::string loading = testing::internal::GetCapturedStdout();
+    ActivitySession session;
+    Game& game = session.game;
+    std::unique_ptr<Activity>& mode = session.mode;
+    const std::string loading = session.load(SamplePack, activity.c_str(), header.mappack.c_str(), header.mapfile.c_str(), 1);
     EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
     EXPECT_EQ(loading.find("Could not"), std::string::npos) << loading;
     ASSERT_FALSE(mode->controls.empty()) << "the activity's traffic-control system";
-    game.mode = mode.get();
 
     std::vector<Train*> vehicles;
     for (const auto& entry : mode->mapFile->trains) vehicles.push_back(entry.second);
@@ -291,9 +277,4 @@ TEST(AiRun, BusyActivityRunsTwoHoursWithoutFault) {
     std::printf("AI run of %s: %zu timetabled runs (%zu due), %zu platform stops, worst %.2f m from the marker, "
                 "%zu signals passed, %.1f s\n",
                 activity.c_str(), runs, due, watch.platformStops, double(worst), watch.signalsPassed, seconds);
-
-    game.mode = nullptr;
-    for (auto& entry : mode->mapFile->trains) delete entry.second;
-    mode->mapFile->trains.clear();
-    mode.reset();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "activity/Activity.h"
+#include "SampleTool.h"
 #include "fixtures/ActivitySession.h"
 #include "fixtures/BuildPath.h"
 #include "fixtures/TempDir.h"
@@ -51,15 +52,8 @@ protected:
     Control* system = nullptr;
 
     void SetUp() override {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        const std::string command = "'" + buildPath("tools/make_sample_data") + "' '" + dir.path() + "/work' 2>&1";
-        FILE* tool = popen(command.c_str(), "r");
-        ASSERT_NE(tool, nullptr);
         std::string printed;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof(buffer), tool)) printed += buffer;
-        ASSERT_EQ(pclose(tool), 0) << printed;
-        resetPackIndex();
+        ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
     }
     void TearDown() override {
         unload();
