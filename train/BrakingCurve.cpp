@@ -21,7 +21,7 @@ namespace {
 float required(float v, float span, float endSpeed) {
     if (v == 0.0f) return 0.0f;
     float r = -v * v / (2.0f * span);
-    if (span == 0.0f || !std::isfinite(r)) return v <= endSpeed ? 0.0f : -3.0f;
+    if (span <= 0.0f || !std::isfinite(r)) return v <= endSpeed ? 0.0f : -3.0f;
     return r;
 }
 }  // namespace

@@ -21,6 +21,12 @@
 
 namespace Kinds = Scene::TrackObjectKinds;
 
+namespace {
+// How far past the place a platform stop was last seen ahead the train may
+// be and still count as having run past it (rather than lost it from view).
+const float OverrunReach = 0.5f;
+}  // namespace
+
 const BrakingCurve TrainStateDrive::curveStop = {0.0f, 1.0f, 1.0f, 2.0f, 0.3f};
 const BrakingCurve TrainStateDrive::curveVehicle = {0.0f, 0.6f, 2.0f, 2.0f, 0.3f};
 const BrakingCurve TrainStateDrive::curveApproach = {0.9f, 0.6f, 4.0f, 0.9f, 0.3f};
@@ -64,6 +70,8 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
     filter.insert(TrackSearchQuery::endOfTrack(500.0f));
     std::vector<TrackSearchResult> results;
     searchAhead(filter, results);
+    Scene::TerrainTrackObject* nearestStop = nullptr;
+    float nearestStopDistance = 0.0f;
 
     // 4: the braking curves of every target.
     float allowed = limit, need = 0.0f, targetDistance = 0.0f;
@@ -103,37 +111,29 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
             else
                 curveStop.speedAt(w, allowed, need, targetDistance, applies, d);
         } else if (kind == Kinds::PlatformStop) {
-            if (driver->approach) continue;
-            const String type = object->findVariable("type").toString();
-            const String platform = object->findVariable("platform").toString();
-            if (driver->remainingUnits == 0 && platform == driver->stopName) continue;
-            if (!def || type != def->stopMarker) continue;
-            int32_t units = vehicleCount();
-            uint32_t action = object->findVariable("defaultaction").toUInt();
-            TrafficControl::ServiceOrder* entry = driver->order ? driver->order->findOrder(platform) : nullptr;
-            if (entry) {
-                action = entry->actionFlags;
-                if (entry->count > 0) units = entry->count;
-            }
-            if (driver->remainingUnits) {
-                units = driver->remainingUnits;
-                action = 6;
-            }
-            if (driver->order) {
-                uint8_t rule = driver->order->stopRule;
-                if (rule != 0 && rule < 254) {
-                    units = rule;
-                    action = 6;
-                } else if (rule >= 254 && driver->signMarker) {
-                    action = 1;
-                }
-            }
-            if (int64_t(object->findVariable("length").toUInt()) < units || !(action & 0x02)) continue;
+            uint32_t action = 0;
+            TrafficControl::ServiceOrder* entry = nullptr;
+            if (!stopsAt(object, action, entry)) continue;
             curvePlatform.speedAt(w, allowed, need, targetDistance, applies, d);
-            if (v == 0.0f && d < 2.5f * curveStop.offset &&
-                !(platform == driver->stopName && driver->remainingUnits == 0))
-                return arrive(object, action, entry, code);
+            if (!nearestStop) {
+                nearestStop = object;
+                nearestStopDistance = d;
+            }
+            if (v == 0.0f && d < 2.5f * curveStop.offset) return arrive(object, action, entry, code);
         }
+    }
+
+    // 5: a platform stop braked for in the last update and no longer ahead
+    // was run past; the train stops at once and arrives there.
+    if (!overrun.isAlive() && stopTarget.isAlive() && stopTarget.get() != nearestStop &&
+        stopTargetDistance <= w * dt + OverrunReach)
+        overrun = stopTarget;
+    stopTarget = nearestStop ? nearestStop->handle() : Scene::ObjectHandle();
+    stopTargetDistance = nearestStopDistance;
+    if (overrun.isAlive()) {
+        allowed = 0.0f;
+        need = -3.0f;
+        applies = true;
     }
 
     // 6: crossing speed near gates.
@@ -161,6 +161,11 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
 
     // 8: standing without demand.
     if (v == 0.0f && out <= 0.0f && !held) {
+        if (auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(overrun.get())) {
+            uint32_t action = 0;
+            TrafficControl::ServiceOrder* entry = nullptr;
+            if (stopsAt(marker, action, entry)) return arrive(marker, action, entry, code);
+        }
         if (driver->order && driver->order->stopRule == 254 && driver->signMarker) {
             code = ResultHandOver;
             return nullptr;
@@ -168,6 +173,37 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
         return new TrainStateStop(cab, driver, lead);
     }
     return nullptr;
+}
+
+bool TrainStateDrive::stopsAt(Scene::TerrainTrackObject* object, uint32_t& action,
+                              TrafficControl::ServiceOrder*& entry) const {
+    if (driver->approach) return false;
+    const TrainXML* def = cab->vehicle ? cab->vehicle->definition : nullptr;
+    const String type = object->findVariable("type").toString();
+    const String platform = object->findVariable("platform").toString();
+    if (driver->remainingUnits == 0 && platform == driver->stopName) return false;
+    if (!def || type != def->stopMarker) return false;
+    int32_t units = vehicleCount();
+    action = object->findVariable("defaultaction").toUInt();
+    entry = driver->order ? driver->order->findOrder(platform) : nullptr;
+    if (entry) {
+        action = entry->actionFlags;
+        if (entry->count > 0) units = entry->count;
+    }
+    if (driver->remainingUnits) {
+        units = driver->remainingUnits;
+        action = 6;
+    }
+    if (driver->order) {
+        uint8_t rule = driver->order->stopRule;
+        if (rule != 0 && rule < 254) {
+            units = rule;
+            action = 6;
+        } else if (rule >= 254 && driver->signMarker) {
+            action = 1;
+        }
+    }
+    return int64_t(object->findVariable("length").toUInt()) >= units && (action & 0x02);
 }
 
 TrainState* TrainStateDrive::arrive(Scene::TerrainTrackObject* marker, uint32_t action,

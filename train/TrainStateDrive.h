@@ -1,6 +1,7 @@
 #pragma once
 // Drives between stops: keeps to the protection speed and brakes by braking
 // curves for stopping points, gates, vehicles and platform stops ahead.
+#include "scene/ObjectHandle.h"
 #include "train/BrakingCurve.h"
 #include "train/TrainState.h"
 
@@ -8,9 +9,15 @@ namespace TrafficControl {
 class ServiceOrder;
 }
 
+
 class TrainStateDrive : public TrainState {
 public:
     float permissionTimer = 0.0f;  // seconds to the next permission request
+    // The platform stop braked for in the last update and how far ahead it was.
+    Scene::ObjectHandle stopTarget;
+    float stopTargetDistance = 0.0f;
+    // A platform stop the train ran past: it brakes to a stand and arrives there.
+    Scene::ObjectHandle overrun;
 
     using TrainState::TrainState;
     void enter() override;
@@ -25,5 +32,8 @@ public:
     static const BrakingCurve curvePlatform;
 
 private:
+    // Whether this train stops at the platform marker; gives the action and
+    // the order's entry for it.
+    bool stopsAt(Scene::TerrainTrackObject* marker, uint32_t& action, TrafficControl::ServiceOrder*& entry) const;
     TrainState* arrive(Scene::TerrainTrackObject* marker, uint32_t action, TrafficControl::ServiceOrder* entry, int16_t& code);
 };
