@@ -90,10 +90,14 @@ void GameType::update(float dt) {
 
 float GameType::sampleFrameRate() { return statistics ? statistics->sampleFrame() : -1.0f; }
 
-void GameType::drawOverlay() {
+void GameType::watchFrameRate() {
     float rate = sampleFrameRate();
     Scene::World* world = getWorld();
     if (rate >= 0 && rate < SlowFrameRate && world && world->timeMultiplier > 1) world->timeMultiplier /= 2;
+}
+
+void GameType::drawOverlay() {
+    watchFrameRate();
     if (toolDock) toolDock->draw();
     if (consistList) consistList->draw();
     if (debugLevel == 1 && cameraInfo) cameraInfo->draw();

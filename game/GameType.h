@@ -54,6 +54,8 @@ public:
     virtual void update(float dt);
     virtual void postUpdate(float dt) = 0;
     virtual void drawOverlay();
+    // Counts a drawn frame and halves the game speed while frames are slow.
+    void watchFrameRate();
     virtual bool onChar(char c);
     virtual bool onKeyDown(uint16_t key, bool shift, bool ctrl);
     virtual bool onKeyUp(uint16_t key);
@@ -77,6 +79,7 @@ protected:
     // The statistics panel's frame sample (frames per second); a negative
     // value when there is no panel to sample.
     virtual float sampleFrameRate();
+
     // The double click at the end of the press dispatch.
     bool doubleClick(uint16_t button);
 

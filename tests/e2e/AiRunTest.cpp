@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "activity/Activity.h"
+#include "LineWatch.h"
 #include "SampleTool.h"
 #include "fixtures/ActivitySession.h"
 #include "fixtures/TempDir.h"
@@ -52,6 +53,9 @@
 namespace {
 
 namespace Kinds = Scene::TrackObjectKinds;
+using linewatch::atDanger;
+using linewatch::leadingCoupler;
+using linewatch::signalAhead;
 
 const char* const SamplePack = "Sample";
 const float GameSeconds = 2.0f * 3600.0f;
@@ -82,27 +86,6 @@ std::string busiestActivity() {
         }
     }
     return best;
-}
-
-// The free coupler leading a moving vehicle's consist on its side of motion, or null.
-const TrainCoupler* leadingCoupler(const Train* t) {
-    if (t->speed == 0.0f) return nullptr;
-    const TrainCoupler* c = t->couplers[t->speed > 0.0f ? 1 : 0];
-    return c && !c->coupledVehicle ? c : nullptr;
-}
-
-// The signal a vehicle end running on `side` meets next, as the protection reads it.
-TrafficControl::Signal* signalAhead(const TrackPosition& from, int8_t side) {
-    TrackSearchQuery q = TrackSearchQuery::objects(Kinds::BlockJoint, 500.0f);
-    q.direction = side;
-    TrackSearchResult joint = from.findNext(q);
-    auto* object = dynamic_cast<Scene::TerrainTrackObject*>(joint.trackObject.get());
-    if (!object || !object->controlCursor.isValid()) return nullptr;
-    return object->controlCursor.nextSignal(joint.facing);
-}
-
-bool atDanger(const TrafficControl::Signal* s) {
-    return !s->currentState || s->currentState->colour == 2 || s->currentState->signalCode <= 0;
 }
 
 // Metres from a position to the nearest platform stop marker on either side, -1 when none is near.

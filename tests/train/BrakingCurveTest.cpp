@@ -94,3 +94,20 @@ TEST(BrakingCurve, TargetRightAtTheOffsetStaysFinite) {
     moving.at(single, 3.0f, 1.0f);
     EXPECT_FLOAT_EQ(moving.accel, -3.0f);
 }
+
+// Just beyond the low-deceleration stage the distance the demand is
+// reckoned over (t + s^2 / 2 decel - offset) is zero or less: the train
+// must brake as hard as the curve asks, never be told to accelerate.
+TEST(BrakingCurve, DemandJustBeyondTheLowStageIsNeverPositive) {
+    const BrakingCurve platform{0.0f, 0.92f, 1.5f, 1.0f, 0.45f};  // m = 2.61 m
+    for (float d : {2.7f, 3.0f, 3.5f, 4.0f, 6.0f}) {
+        SCOPED_TRACE(d);
+        Fold f;
+        f.at(platform, 2.3f, d);
+        EXPECT_LT(f.accel, 0.0f);
+        EXPECT_TRUE(f.applies);
+    }
+    Fold near;
+    near.at(platform, 2.3f, 3.0f);
+    EXPECT_FLOAT_EQ(near.accel, -3.0f);
+}

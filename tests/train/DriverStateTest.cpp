@@ -190,6 +190,42 @@ TEST(DriverState, PlatformStops) {
     }
 }
 
+// A train that runs past the platform stop it was braking for (late
+// braking after a change of protection code) brakes at once and arrives at
+// that platform when it stands; a marker lost from view farther ahead is not
+// taken for one run past.
+TEST(DriverState, APlatformStopRunPastIsArrivedAtOnceStanding) {
+    struct Case {
+        float at, jump;
+        bool arrives;
+    } cases[] = {{0.4f, 1.0f, true}, {10.0f, 40.0f, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.at);
+        const float jump = k.jump;
+        DriveScene s;
+        Scene::TerrainTrackObject* p = s.platform(s.lead() + k.at, "P1", 2, 4);
+        p->variable("type") = VariableValue(String("M"));
+        p->variable("doors").setUInt(1);
+        s.drive(2.0f);
+        ASSERT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
+        s.v->move(jump);  // past the marker within one update, or far beyond it
+        s.c->driver.update(0.02f);
+        if (k.arrives) {
+            EXPECT_LT(s.c->powerPosition, 0.0f) << "brakes after running past";
+        }
+        s.v->speed = 0.0f;
+        s.c->driver.update(0.02f);
+        if (k.arrives) {
+            EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);
+            EXPECT_EQ(s.c->driver.stopName, String("P1"));
+            EXPECT_TRUE(s.c->held(CONTROL_TRAIN_DOORSLEFT));
+        } else {
+            EXPECT_NE(s.c->driver.stopName, String("P1"));
+            EXPECT_FALSE(s.c->held(CONTROL_TRAIN_DOORSLEFT));
+        }
+    }
+}
+
 TEST(DriverState, ArrivalFollowsTheOrderEntry) {
     struct Case {
         const char* name;

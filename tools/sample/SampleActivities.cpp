@@ -270,10 +270,12 @@ std::string morningService(const LinePlan& plan, const std::string& pack, const 
         out += "    <train code=\"T" + service + "\">";
         int duty = 1;
         for (int start = first + 180 * k; start < 10 * 3600 + 30 * 60; start += cycle) {
+            // In player mode only the player's own runs are driven by hand.
+            const std::string ai = k == 0 ? "" : " ai=\"true\"";
             out += "<duty code=\"" + service + "-" + str(duty++) + "\" number=\"" + service + "2AE\" route=\"EAST\" time=\"" +
-                   clock(start) + "\"/>";
+                   clock(start) + "\"" + ai + "/>";
             out += "<duty code=\"" + service + "-" + str(duty++) + "\" number=\"" + service + "2AW\" route=\"WEST\" time=\"" +
-                   clock(start + east.back() + turn) + "\"/>";
+                   clock(start + east.back() + turn) + "\"" + ai + "/>";
         }
         out += "</train>\n";
     }

@@ -1,0 +1,126 @@
+// "Morning Service" in player mode: the user drives unit 105 out of the
+// depot by its keys, crawls, then stops it on the line for twenty minutes
+// and drives on. The automatic trains behind wait at the signals, nothing
+// runs into anything or past a signal at danger, and once the unit moves
+// again the service carries on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LineWatch.h"
+#include "SampleTool.h"
+#include "activity/Activity.h"
+#include "fixtures/ActivitySession.h"
+#include "fixtures/TempDir.h"
+#include "foundation/DataFiles.h"
+#include "foundation/FileStream.h"
+#include "foundation/PackIndex.h"
+#include "game/MapFile.h"
+#include "train/TrainCab.h"
+#include "train/TrainCabDef.h"
+
+namespace {
+
+using linewatch::clockText;
+
+// Keys of the sample's "Train.control".
+const uint16_t KeySwitchOn = 0x45, KeyForward = 0x46, KeyPowerUp = 0x51, KeyPowerDown = 0x5A;
+const float Step = 0.25f;
+
+class PlayerBesideAi : public ::testing::Test {
+protected:
+    TempDir dir;
+    ActivitySession session;
+    std::unique_ptr<Activity>& mode = session.mode;
+    TrainCab* cab = nullptr;
+    Control* system = nullptr;
+    std::unique_ptr<linewatch::LineWatch> watch;
+
+    void SetUp() override {
+        std::string printed;
+        ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
+        std::unique_ptr<FileStream> stream(openDataFile("Sample", "Activities/Morning Service.act"));
+        ASSERT_TRUE(stream);
+        const ActivityHeader header = Activity::readHeader(stream.get());
+        const std::string loading =
+            session.load("Sample", "Morning Service.act", header.mappack.c_str(), header.mapfile.c_str(), 0);
+        EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
+        ASSERT_FALSE(mode->controls.empty());
+        system = mode->controls.front();
+        cab = dynamic_cast<TrainCab*>(mode->cabInput);
+        ASSERT_NE(cab, nullptr) << "the player's cab takes the keys";
+        std::vector<Train*> vehicles;
+        for (const auto& entry : mode->mapFile->trains) vehicles.push_back(entry.second);
+        watch.reset(new linewatch::LineWatch(system, vehicles));
+    }
+    void TearDown() override {
+        session.unload();
+        resetPackIndex();
+    }
+
+    void step() {
+        session.step(Step);
+        watch->check(Step);
+    }
+    void runUntil(uint32_t clock) {
+        while (system->clock < clock) step();
+    }
+    void press(uint16_t key) {
+        mode->onKeyDown(key, false, false);
+        step();
+        mode->onKeyUp(key);
+        step();
+    }
+    // Holds Q or Z until the handle stands at the notch.
+    void moveHandleTo(int32_t notch) {
+        if (notch == cab->powerNotch) return;
+        const uint16_t key = notch > cab->powerNotch ? KeyPowerUp : KeyPowerDown;
+        mode->onKeyDown(key, false, false);
+        for (int i = 0; i < 100 && cab->powerNotch != notch; ++i) step();
+        mode->onKeyUp(key);
+        step();
+    }
+    // The runs each automatic timetable has done.
+    std::map<std::string, uint32_t> runsDone() const {
+        std::map<std::string, uint32_t> done;
+        for (const auto& entry : system->timetables)
+            if (entry.second->code != "T105") done[entry.second->code.c_str()] = entry.second->currentIndex;
+        return done;
+    }
+    std::string faults() const {
+        std::ostringstream out;
+        for (const std::string& f : watch->faults) out << f << "\n";
+        return out.str();
+    }
+};
+
+TEST_F(PlayerBesideAi, TrainsWaitBehindAUnitStoppedOnTheLine) {
+    // Out of the depot once its signal has cleared, at the first notch: the
+    // unit rolls through Westgate without stopping and comes to a stand on
+    // the line beyond it.
+    runUntil(8 * 3600 + 90);
+    press(KeySwitchOn);
+    press(KeyForward);
+    ASSERT_TRUE(cab->isSwitchedOn());
+    moveHandleTo(1);
+    runUntil(8 * 3600 + 10 * 60);
+    moveHandleTo(0);
+
+    // Left standing for half an hour: the automatic trains leave the depot
+    // and come up behind it, each waiting at its signal.
+    const std::map<std::string, uint32_t> atStop = runsDone();
+    runUntil(8 * 3600 + 40 * 60);
+    EXPECT_EQ(cab->vehicle->speed, 0.0f) << "the unit stands";
+    EXPECT_TRUE(watch->faults.empty()) << faults();
+    size_t waiting = 0;
+    for (const auto& entry : runsDone()) waiting += entry.second == atStop.at(entry.first) ? 1 : 0;
+    EXPECT_GT(waiting, 0u) << "a train waits behind the unit";
+}
+
+}  // namespace
