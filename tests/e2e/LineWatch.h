@@ -84,12 +84,16 @@ public:
                     if (!w->trackPosition.track) fault(clock, "a wheel is off the track");
             checkSignalPassed(t, clock);
         }
-        for (Consist* c : Consist::all()) checkStanding(c, dt, clock);
-        if (clock != lastClock) forgetRoutes();
+        // The rest once a game second.
+        sinceTick += dt;
+        if (clock == lastClock) return;
         lastClock = clock;
+        for (Consist* c : Consist::all()) checkStanding(c, sinceTick, clock);
+        sinceTick = 0.0f;
+        forgetRoutes();
         for (const auto& entry : system->timetables) {
             const TrafficControl::Timetable* timetable = entry.second;
-            for (const TrafficControl::TimetableEntry* e : timetable->entries)
+            if (const TrafficControl::TimetableEntry* e = timetable->current())
                 if (e->train) ran[e] = true;
             checkDeparture(timetable, clock);
         }
@@ -198,6 +202,7 @@ private:
     std::set<Consist*> reported;
     std::set<const TrafficControl::TimetableEntry*> reportedRuns;
     uint32_t lastClock = 0;
+    float sinceTick = 0.0f;
     std::map<std::string, uint32_t> routeSet;  // unentered routes and since when
 };
 
