@@ -7,6 +7,7 @@
 #include "editor/Editor.h"
 #include "foundation/DataFiles.h"
 #include "foundation/DirectoryEntry.h"
+#include "foundation/FileKey.h"
 #include "foundation/PackIndex.h"
 #include "foundation/Stream.h"
 #include "hud/HUDButton.h"
@@ -105,6 +106,19 @@ void ControlEditor::onAdd(int32_t) {
         std::printf("Cannot read traffic-control file %s.%s (error %d); it is not attached\n", pack.c_str(),
                     file.c_str(), e.code);
         std::fflush(stdout);
+        return;
+    }
+    if (key == 0) {
+        // The world keys its files by pack and file name the way the pack
+        // look-up finds them (ASCII case ignored): the file is attached already.
+        String text = String::format("%s.%s is already attached", pack.c_str(), file.c_str());
+        auto held = w->controlFiles.find(hashName(pack + "." + file));
+        if (held != w->controlFiles.end())
+            text = text + String::format(" as %s.%s", held->second->package.c_str(), held->second->fileName.c_str());
+        if (editor)
+            editor->showMessage(text);
+        else
+            std::printf("%s\n", text.c_str());
         return;
     }
     attached->addItem(String::format("%s.%s", pack.c_str(), file.c_str()), key, 0);

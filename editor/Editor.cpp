@@ -108,6 +108,7 @@ void Editor::init() {
     }
     toolDock->addItem("Add Vehicle", hashPackFile("Custom", "/Textures/AddTrain.png"), this, &Editor::menuCommand,
                       501);
+    markSaved();
 }
 
 void Editor::buildPanel() {

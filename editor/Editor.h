@@ -107,11 +107,26 @@ public:
     // A line on the terminal, a message box and the editor's message line
     // (shown above the bottom of the window, also where no box can open).
     void tellUser(const String& text);
+    // A line on the terminal and on the editor's message line, without a box.
+    void showMessage(const String& text);
+
+    // The map differs from what was last loaded, made new or saved.
+    bool hasUnsavedEdits();
+    // Whether the map may be replaced or dropped by the action named
+    // ("making a new map", ...): true without unsaved edits; otherwise the
+    // user is asked to save (to the save target), discard or cancel.
+    bool mayDropMap(const char* action);
+    enum DropAnswer { SaveEdits = 0, DiscardEdits = 1, KeepEditing = 2 };
     // Tells the user that the map just loaded is damaged and only Save as writes it.
     void reportDamagedMap(const String& pack, const String& file);
 
 private:
+    uint64_t savedContent = 0;  // MapFile::contentHash when last loaded, made new or saved
+
     void init();
+    void markSaved();
+    // Map > Save: the map to the save target; false (the user told) when not written.
+    bool quickSave();
     Render::RenderEngine* engine() const;
     void buildPanel();
     // Puts the camera at a vehicle camera's pose; the zoom view orbits it.

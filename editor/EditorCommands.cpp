@@ -96,23 +96,17 @@ void Editor::startTool(EditorTool kind, int mode) {
 void Editor::onCommand(int command) {
     switch (command) {
     case 101:
+        if (!mayDropMap("making a new map")) break;
         removeVehicles();
         mapFile->reset();
+        markSaved();
         break;
     case 102: openLoader(); break;
-    case 103:
-        // A damaged map is never written by the quick save, whatever file the
-        // save target names: only Save as, under a name the user chooses.
-        if (mapFile->damaged)
-            tellUser("The map was damaged when it was loaded: Map > Save does not write it. Save it under a new name "
-                     "with Map > Save as.");
-        else
-            saveMap(packName, mapName);
-        break;
+    case 103: quickSave(); break;
     case 104: openSaver(); break;
     case 105: openSettings(); break;
     case 106:
-        if (game) game->quit();
+        if (game && mayDropMap("quitting")) game->quit();
         break;
     case 107: exportFileList("export"); break;
     case 201: startTool(EditorTool::Terrain, 7); break;
@@ -159,11 +153,43 @@ void Editor::onCommand(int command) {
     }
 }
 
-void Editor::tellUser(const String& text) {
+bool Editor::quickSave() {
+    // A damaged map is never written by the quick save, whatever file the
+    // save target names: only Save as, under a name the user chooses.
+    if (mapFile->damaged) {
+        tellUser("The map was damaged when it was loaded: Map > Save does not write it. Save it under a new name "
+                 "with Map > Save as.");
+        return false;
+    }
+    if (!saveMap(packName, mapName)) return false;
+    markSaved();
+    return true;
+}
+
+void Editor::markSaved() { savedContent = mapFile->contentHash(); }
+
+bool Editor::hasUnsavedEdits() { return mapFile->contentHash() != savedContent; }
+
+bool Editor::mayDropMap(const char* action) {
+    if (!hasUnsavedEdits()) return true;
+    const String text = "The map has changes that are not saved. Save them to " + packName + "::" + mapName +
+                        " before " + action + "?";
+    const int answer = Platform::askQuestion(text.c_str(), productName.c_str(), {"Save", "Discard", "Cancel"},
+                                             KeepEditing);
+    if (answer == DiscardEdits) return true;
+    if (answer == SaveEdits) return quickSave();
+    return false;
+}
+
+void Editor::showMessage(const String& text) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     message = text;
     messageTime = MessageSeconds;
+}
+
+void Editor::tellUser(const String& text) {
+    showMessage(text);
     Platform::showMessageBox(text.c_str(), productName.c_str());
 }
 
@@ -345,10 +371,13 @@ void Editor::onLoaderLoad(int32_t) {
     auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "loader_file");
     auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "loader");
     if (!packs || !files || !frame || !hasSelection(packs) || !hasSelection(files)) return;
+    // Cancelled: the dialog stays open.
+    if (!mayDropMap("loading another map")) return;
     if (FileStream* stream = openDataFile(selectedText(packs), "Maps/" + selectedText(files))) {
         removeVehicles();
         if (!mapFile->load(*stream)) reportDamagedMap(selectedText(packs), selectedText(files));
         delete stream;
+        markSaved();
     }
     hide(frame);
 }
@@ -368,6 +397,7 @@ void Editor::onSaverSave(int32_t) {
     mapFile->damaged = false;
     packName = pack;
     mapName = file;
+    markSaved();
     hide(frame);
 }
 

@@ -58,6 +58,7 @@ Game::~Game() {
 }
 
 void Game::quit() {
+    quitting = true;
     if (window) window->quit();
 }
 

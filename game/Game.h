@@ -51,6 +51,7 @@ public:
     uint8_t aiMode = 0;
     double lastUpdateEnd;  // clock at the end of the previous frame update
     bool menuChanged = true;  // the menu may look different since it was last drawn
+    bool quitting = false;    // quit was called: the run loop ends
 
     // The header of an activity file as the menu needs it.
     struct ActivityHeader {
@@ -88,7 +89,7 @@ public:
     // redraws every frame.
     bool needsRedraw() override;
 
-    // Ends the run loop (quit code 0).
+    // Ends the run loop (quit code 0); sets quitting.
     void quit();
     // The menu's rows: every valid map of every pack, with the activities
     // whose header names it.

@@ -53,7 +53,13 @@ public:
     bool load(FileStream& stream);
     // baseName: the file name without ".map".
     void save(FileStream& stream, const String& pack, const String& baseName);
-    // A new map with one terrain tile at (0, 0).
+    // A new map with one terrain tile at (0, 0), the camera at NewMapCamera.
     void reset();
+    // Position x, y, z and pitch, heading, roll: 40 m up, 40 m south of the
+    // tile, looking north at its middle.
+    static constexpr float NewMapCamera[6] = {64.0f, 40.0f, -40.0f, -0.37f, 0.0f, 0.0f};
+    // A hash of what save writes apart from the revision, the preview key
+    // and the camera: equal before and after a change means nothing to save.
+    uint64_t contentHash();
     void clear();
 };

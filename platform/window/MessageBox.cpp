@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 namespace Platform {
 
@@ -11,6 +12,7 @@ static MessageBoxMode mode() {
 }
 static MessageBoxMode currentMode = mode();
 static std::vector<ShownMessage> shown;
+static std::deque<int> answers;
 
 void setMessageBoxMode(MessageBoxMode m) { currentMode = m; }
 MessageBoxMode messageBoxMode() { return currentMode; }
@@ -22,7 +24,39 @@ void showMessageBox(const char* text, const char* caption) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
 }
 
+int askQuestion(const char* text, const char* caption, const std::vector<std::string>& buttons, int cancelButton) {
+    shown.push_back({text ? text : "", caption ? caption : ""});
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    const int count = int(buttons.size());
+    if (currentMode == MessageBoxMode::Record) {
+        if (answers.empty()) return cancelButton;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer >= 0 && answer < count ? answer : cancelButton;
+    }
+    std::vector<SDL_MessageBoxButtonData> data(buttons.size());
+    for (int i = 0; i < count; ++i) {
+        data[size_t(i)].flags = i == cancelButton ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT : 0;
+        data[size_t(i)].buttonid = i;
+        data[size_t(i)].text = buttons[size_t(i)].c_str();
+    }
+    SDL_MessageBoxData box = {};
+    box.flags = SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.title = caption;
+    box.message = text;
+    box.numbuttons = count;
+    box.buttons = data.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0 || pressed >= count) return cancelButton;
+    return pressed;
+}
+
+void queueAnswer(int button) { answers.push_back(button); }
+
 const std::vector<ShownMessage>& shownMessages() { return shown; }
-void clearShownMessages() { shown.clear(); }
+void clearShownMessages() {
+    shown.clear();
+    answers.clear();
+}
 
 }  // namespace Platform

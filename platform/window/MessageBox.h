@@ -1,8 +1,9 @@
 #pragma once
-// A modal message box with an OK button. In the recording mode (tests, and
-// whenever ORVANE_NO_MESSAGE_BOX is set) the message is kept and the call
-// returns at once, since a real box blocks until someone answers. The text is
-// always written to the standard error too.
+// Modal message boxes: one with an OK button, and a question with a row of
+// buttons. In the recording mode (tests, and whenever ORVANE_NO_MESSAGE_BOX
+// is set) the message is kept and the call returns at once, since a real box
+// blocks until someone answers; a question then takes the next queued answer.
+// The text is always written to the standard error too.
 #include <string>
 #include <vector>
 
@@ -15,11 +16,19 @@ MessageBoxMode messageBoxMode();
 
 void showMessageBox(const char* text, const char* caption);
 
+// Asks the question with the buttons from left to right and returns the index
+// of the one pressed; closing the box or Escape gives cancelButton, and so
+// does a question in the recording mode with no answer queued.
+int askQuestion(const char* text, const char* caption, const std::vector<std::string>& buttons, int cancelButton);
+// The answer (a button index) for the next question asked in the recording mode.
+void queueAnswer(int button);
+
 struct ShownMessage {
     std::string text, caption;
 };
-// Messages shown (in either mode) since the last clear.
+// Messages and questions shown (in either mode) since the last clear.
 const std::vector<ShownMessage>& shownMessages();
+// Also drops the queued answers.
 void clearShownMessages();
 
 }  // namespace Platform

@@ -1,5 +1,5 @@
 // The traffic-control file tool: the attached list, the pack and file lists,
-// attaching and detaching files.
+// attaching and detaching files, refusing a file attached already.
 #include "ToolFixture.h"
 
 #include <algorithm>
@@ -84,20 +84,34 @@ TEST_F(ControlToolTest, AddAndRemoveAttachAndDetach) {
     ASSERT_EQ(world()->controlFiles.count(key), 1u);
     EXPECT_EQ(texts(list("controls_list")), std::vector<std::string>{"metro.north.ctr"});
 
-    // Again: shown twice, the second row without a key, nothing new attached.
-    click("controls_add");
-    EXPECT_EQ(world()->controlFiles.size(), 1u);
-    ASSERT_EQ(list("controls_list")->size(), 2u);
-    EXPECT_EQ(list("controls_list")->itemData(1), 0u);
-    list("controls_list")->setSelected(1, true);
-    click("controls_del");
-    EXPECT_EQ(world()->controlFiles.size(), 1u);
-    EXPECT_EQ(list("controls_list")->size(), 1u);
-
     list("controls_list")->setSelected(0, true);
     click("controls_del");
     EXPECT_TRUE(world()->controlFiles.empty());
     EXPECT_EQ(list("controls_list")->size(), 0u);
+}
+
+TEST_F(ControlToolTest, AFileAttachedAlreadyIsRefusedWithALine) {
+    // The map names the pack as its author wrote it; the pack list has it in
+    // lower case. Either way it is one file, attached once.
+    const struct {
+        const char* attachedPack;
+        const char* message;
+    } cases[] = {{"metro", "metro.north.ctr is already attached as metro.north.ctr"},
+                 {"Metro", "metro.north.ctr is already attached as Metro.north.ctr"}};
+    open();
+    for (const auto& c : cases) {
+        world()->clear();
+        world()->addControlFile(c.attachedPack, "north.ctr");
+        auto tool = start();
+        choose(list("controls_files"), "north.ctr");
+        testing::internal::CaptureStdout();
+        click("controls_add");
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(world()->controlFiles.size(), 1u) << c.attachedPack;
+        EXPECT_EQ(texts(list("controls_list")), std::vector<std::string>{std::string(c.attachedPack) + ".north.ctr"});
+        EXPECT_EQ(printed, std::string(c.message) + "\n");
+        EXPECT_EQ(editor->message, c.message);
+    }
 }
 
 TEST_F(ControlToolTest, ClosingEndsTheToolAndKeepsTheFiles) {

@@ -1,5 +1,6 @@
 // The parts of the device layer that need no GPU: the effect source, the
-// recording device's resources, the sprite's transforms, the message box.
+// recording device's resources, the sprite's transforms, the message box
+// and its questions.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -160,4 +161,20 @@ TEST(MessageBox, RecordModeKeepsTheMessageAndReturns) {
     ASSERT_EQ(Platform::shownMessages().size(), 1u);
     EXPECT_EQ(Platform::shownMessages()[0].text, "Can't create window!");
     EXPECT_EQ(Platform::shownMessages()[0].caption, "Error");
+}
+
+TEST(MessageBox, RecordModeQuestionsTakeTheQueuedAnswersAndElseCancel) {
+    Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
+    Platform::clearShownMessages();
+    const std::vector<std::string> buttons = {"Save", "Discard", "Cancel"};
+    Platform::queueAnswer(1);
+    Platform::queueAnswer(7);  // no such button
+    EXPECT_EQ(Platform::askQuestion("Save?", "Orvane", buttons, 2), 1);
+    EXPECT_EQ(Platform::askQuestion("Save?", "Orvane", buttons, 2), 2);
+    EXPECT_EQ(Platform::askQuestion("Save?", "Orvane", buttons, 2), 2);  // none queued
+    ASSERT_EQ(Platform::shownMessages().size(), 3u);
+    EXPECT_EQ(Platform::shownMessages()[0].text, "Save?");
+    Platform::queueAnswer(0);
+    Platform::clearShownMessages();  // drops the answer too
+    EXPECT_EQ(Platform::askQuestion("Save?", "Orvane", buttons, 2), 2);
 }

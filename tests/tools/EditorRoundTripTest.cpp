@@ -494,3 +494,63 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
         fresh.clear();
     }
 }
+
+TEST_F(EditorRoundTrip, ANewMapGetsGroundTrackAndIsSavedAndReopened) {
+    testing::internal::CaptureStdout();
+    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
+    testing::internal::GetCapturedStdout();
+    for (int i = 0; i < 50; ++i) frame();
+    EXPECT_FALSE(editor->hasUnsavedEdits()) << "running the line changes nothing a save writes";
+
+    // Map > New: one tile at (0, 0), shown from where the camera now stands.
+    editor->onCommand(101);
+    EXPECT_TRUE(Platform::shownMessages().empty()) << "nothing to ask about";
+    ASSERT_EQ(factsOf(world()).tileGrid, (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(world().tracks.size(), 0u);
+    EXPECT_STREQ(editor->mapFile->header.name.c_str(), "New map");
+    EXPECT_EQ(engine->cameraPosition, Vector3D(64, 40, -40)) << "the camera looks at the new ground";
+    Scene::TerrainTile* first = world().tiles.front();
+    engine->terrainQueue.clear();
+    world().render();
+    ASSERT_EQ(engine->terrainQueue.size(), 1u) << "the tile is drawn";
+    EXPECT_EQ(engine->terrainQueue.front().mesh, first->mesh());
+    engine->terrainQueue.clear();
+
+    // Terrain > Add tile: a click near the north edge adds the tile beyond it.
+    editor->onCommand(203);
+    testing::internal::CaptureStdout();
+    aim(Vector3D(64, 0, 124));
+    click();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(factsOf(world()).tileGrid, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}));
+
+    // Track > Add track: a straight on the new ground.
+    editor->onCommand(401);
+    choose("addtrk_packlist", "sample");
+    choose("addtrk_objlist", "Straight track");
+    aim(Vector3D(64, 0, 40));
+    frame();
+    click();
+    ASSERT_EQ(world().tracks.size(), 1u) << "a piece is laid";
+    const MapFacts edited = factsOf(world());
+    EXPECT_TRUE(editor->hasUnsavedEdits());
+
+    // Map > Save as "Fresh" in the sample pack, then opened again.
+    editor->onCommand(104);
+    choose("saver_pack", "sample");
+    type("saver_name", "Fresh");
+    press("saver_save");
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+    editor.reset();
+    world().clear();
+    testing::internal::CaptureStdout();
+    editor.reset(new Editor(game.get(), "sample", "Fresh.map"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(editor->mapFile->damaged);
+    const MapFacts reopened = factsOf(world());
+    EXPECT_EQ(reopened.tileGrid, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}));
+    EXPECT_EQ(reopened.trackLines, edited.trackLines);
+    EXPECT_EQ(reopened.objects, 1u) << "the piece's object";
+    EXPECT_STREQ(editor->mapFile->header.name.c_str(), "New map");
+    EXPECT_TRUE(Platform::shownMessages().empty());
+}
