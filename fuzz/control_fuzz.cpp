@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::shared_ptr<Control> system = std::make_shared<Control>();
     try {
         if (overlay) {
-            std::unique_ptr<FileStream> base(openDataFile("Sample", "Control/Sample Line.ctd"));
+            std::unique_ptr<FileStream> base(openDataFile("Sample", "Control/Sample Line.ctr"));
             if (base) system->loadData(base.get());
             fuzz::putDataFile("Control/fuzz.xml", file, fileSize);
             std::unique_ptr<FileStream> stream(openDataFile(fuzz::kPack, "Control/fuzz.xml"));

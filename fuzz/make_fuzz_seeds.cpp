@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     fromSample(sample / "Data", "layout", {"Menu.xml", "TrafficControl.xml"});
     fromSample(sample / "Data", "vehicle", {"car.xml"}, std::string(1, '\0'));
     fromSample(sample / "Data", "vehicle", {"cars.xml"}, "\1");
-    fromSample(sample, "control", {".ctd"}, std::string(1, '\0'));
+    fromSample(sample, "control", {".ctr"}, std::string(1, '\0'));
+    fromSample(sample, "control", {".ctd"}, "\1");
     fromSample(sample, "activity", {".act"});
     fromSample(sample, "timetable", {".act"});
     fromSample(sample, "catalog", {"editor.dat"});

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!activity.load(*stream)) return 0;
     std::shared_ptr<Control> system = std::make_shared<Control>();
     try {
-        std::unique_ptr<FileStream> base(openDataFile("Sample", "Control/Sample Line.ctd"));
+        std::unique_ptr<FileStream> base(openDataFile("Sample", "Control/Sample Line.ctr"));
         if (base) system->loadData(base.get());
     } catch (const StreamError&) {
     }

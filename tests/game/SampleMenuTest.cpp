@@ -1,6 +1,6 @@
 // The sample data lets the explore mode add vehicles: its menu offers
-// working add-vehicle and overlay frames, and its vehicle series places a
-// car at the sample line's start marker.
+// working add-vehicle and overlay frames, its vehicle series places a car
+// at the sample line's start marker, and its overlay sets routes.
 #include "tools/sample/SampleData.h"
 #include "fixtures/FilesDatWriter.h"
 #include "foundation/FileKey.h"
@@ -22,6 +22,9 @@
 #include "track/TrackObjectKind.h"
 #include "traffic/Block.h"
 #include "traffic/Control.h"
+#include "traffic/JunctionGroup.h"
+#include "traffic/JunctionGroupMode.h"
+#include "traffic/SignalState.h"
 #include "traffic/Signal.h"
 #include <cmath>
 #include <cstring>
@@ -140,5 +143,48 @@ TEST_F(SampleMenu, SampleCarsArePlacedAtTheLinesStartMarker) {
     }
     for (auto& entry : mode->mapFile->trains) delete entry.second;
     mode->mapFile->trains.clear();
+    mode.reset();
+}
+
+// Game > Load overlay offers the sample's overlay; loading it gives the
+// termini their fixed departure routes, which clear the platforms' exit
+// signals.
+TEST_F(SampleMenu, SampleOverlaySetsTheTerminiDepartures) {
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Explore> mode(new Explore(&game, "Sample", "Sample Line.map"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(game.world->controls().size(), 1u);
+    Control& system = *game.world->controls().front();
+    EXPECT_EQ(system.findBlock("WGA")->setRoute, nullptr);
+
+    mode->onCommand(606);
+    auto* packs = mode->menuRoot->getControl<Scene::HUDList>("loadctd_pack");
+    auto* files = mode->menuRoot->getControl<Scene::HUDList>("loadctd_file");
+    int row = -1;
+    for (uint32_t i = 0; i < packs->size(); ++i)
+        if (packs->item(i).text == "sample") row = int(i);
+    ASSERT_GE(row, 0);
+    packs->selected = row;
+    packs->selectCallback(0, row);
+    ASSERT_EQ(files->size(), 1u);
+    EXPECT_STREQ(files->item(0).text.c_str(), "Fixed departures.ctd");
+    files->selected = 0;
+    testing::internal::CaptureStdout();
+    mode->menuRoot->getControl<Scene::HUDButton>("loadctd_load")->clickCallback(0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    for (const char* group : {"GWG", "GEG"}) {
+        TrafficControl::JunctionGroup* g = system.findJunctionGroup(group);
+        ASSERT_NE(g, nullptr) << group;
+        ASSERT_NE(g->currentMode, nullptr) << group;
+        EXPECT_STREQ(g->currentMode->id.c_str(), "FIX");
+    }
+    for (int second = 0; second < 5; ++second) game.world->update(1.0f);
+    for (const char* exit : {"WG1E", "EG2W"}) {
+        TrafficControl::Signal* signal = system.findSignal(exit);
+        ASSERT_NE(signal, nullptr) << exit;
+        ASSERT_NE(signal->currentState, nullptr) << exit;
+        EXPECT_GT(signal->currentState->signalCode, 0) << exit << " shows " << signal->currentState->name.c_str();
+    }
     mode.reset();
 }

@@ -2,9 +2,11 @@
 // folder ("Data/Sample") differs in case from the pack name the lists show
 // ("sample"): the tools, driven through their menu commands, lists, fields,
 // buttons, keys and mouse clicks, change the map; it is saved, loaded into a
-// fresh world and compared, and saved again byte for byte the same.
+// fresh world and compared, and saved again byte for byte the same. The
+// catalogue's straight laid on open ground stands on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -40,6 +42,7 @@
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 #include "track/TrackObjectKind.h"
+#include "track/TrackPosition.h"
 #include "train/Consist.h"
 #include "train/Train.h"
 #include "tools/sample/SampleData.h"
@@ -553,4 +556,45 @@ TEST_F(EditorRoundTrip, ANewMapGetsGroundTrackAndIsSavedAndReopened) {
     EXPECT_EQ(reopened.objects, 1u) << "the piece's object";
     EXPECT_STREQ(editor->mapFile->header.name.c_str(), "New map");
     EXPECT_TRUE(Platform::shownMessages().empty());
+
+// The catalogue's straight laid on open ground stands on it as the line's
+// own track does: its bed shows above the ground, its rail top, where the
+// track runs, half a metre up.
+TEST_F(EditorRoundTrip, StraightLaidOnTheGroundStandsOnIt) {
+    testing::internal::CaptureStdout();
+    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
+    testing::internal::GetCapturedStdout();
+    Scene::TerrainTile* home = *world().tiles.begin();
+    aim(Vector3D(home->x * 128.0f + 100.0f, 0, home->z * 128.0f + 100.0f));
+    Vector3D ground, angles;
+    Scene::TerrainTile* tile = nullptr;
+    TrackPosition onTrack;
+    ASSERT_TRUE(world().pick(&ground, &angles, &tile, &onTrack));
+    ASSERT_EQ(onTrack.track, nullptr) << "open ground";
+
+    editor->onCommand(401);
+    choose("addtrk_packlist", "sample");
+    choose("addtrk_objlist", "Straight track");
+    const size_t before = world().tracks.size();
+    frame();
+    click();
+    ASSERT_EQ(world().tracks.size(), before + 1);
+    Scene::Track* laid = world().tracks.rbegin()->second;
+    auto* piece = dynamic_cast<Scene::TerrainSingleObject*>(laid->owner.get());
+    ASSERT_TRUE(piece && piece->mesh);
+    EXPECT_NEAR(piece->position.y, ground.y, 0.01f) << "the piece stands on the picked ground";
+    const float railTop = laid->start.position.y - piece->position.y;
+    EXPECT_NEAR(railTop, 0.5f, 0.01f);
+    EXPECT_NEAR(laid->end.position.y - piece->position.y, railTop, 0.01f);
+    // The ballast (the mesh's outermost parts across) shows above the ground
+    // and sinks into it no deeper than under the line's own track.
+    float low = 1e9f, high = -1e9f, ballastTop = -1e9f;
+    for (const MeshTriangle& t : piece->mesh->pickTriangles)
+        for (const Vector3D& v : t.vertices) {
+            low = std::min(low, v.y), high = std::max(high, v.y);
+            if (std::fabs(v.x) > 1.5f) ballastTop = std::max(ballastTop, v.y);
+        }
+    EXPECT_GE(low, -0.3f);
+    EXPECT_GT(ballastTop, 0.2f);
+    EXPECT_NEAR(high, railTop, 0.01f) << "the rails' top where the track runs";
 }

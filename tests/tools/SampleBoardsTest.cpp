@@ -1,7 +1,7 @@
 // The sample line's screens as a player reads them: the texts of the
 // timetable sheets and the depot's board fit their boxes (measured with the
 // font the engine draws with), and the signalman's panel keeps its labels
-// apart. Everything is loaded from the made sample data through the
+// apart and its tracks clear of its edges. Everything is loaded from the made sample data through the
 // activity loader.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,11 @@
 #include "tools/sample/SamplePlan.h"
 #include "traffic/Block.h"
 #include "traffic/Control.h"
+#include "traffic/BlockElement.h"
 #include "traffic/GridPoint.h"
+#include "traffic/JunctionGroup.h"
+#include "traffic/JunctionGroupMode.h"
+#include "traffic/SchematicDisplay.h"
 #include "traffic/Yard.h"
 #include "train/Train.h"
 
@@ -136,6 +140,10 @@ TEST_F(SampleBoardsTest, DepotBoardFitsItsTextsAndNamesItsTracks) {
     ASSERT_TRUE(Platform::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture));
     ASSERT_EQ(picture.width(), uint32_t(board->size.x));
     ASSERT_EQ(picture.height(), uint32_t(board->size.y));
+    // The close cross, drawn light in the top-right corner, has a dark ground.
+    for (uint32_t y = 4; y <= 16; ++y)
+        for (uint32_t x = picture.width() - 16; x <= picture.width() - 4; ++x)
+            ASSERT_LT(picture.levels[0].data[(size_t(y) * picture.width() + x) * 4], 0x80) << x << "," << y;
     for (const BoardTrack& t : board->tracks) {
         const float westEnd = t.position.x - t.length;
         int ink = 0;
@@ -150,6 +158,7 @@ TEST_F(SampleBoardsTest, DepotBoardFitsItsTextsAndNamesItsTracks) {
 // of 50 by 15 pixels from its point) overlap no other label of the panel.
 TEST_F(SampleBoardsTest, PanelLabelsStandApart) {
     Control* system = mode->controls[0];
+    ASSERT_NE(mode->panel, nullptr);
     struct Label {
         std::string what;
         float x, y;
@@ -160,8 +169,7 @@ TEST_F(SampleBoardsTest, PanelLabelsStandApart) {
         for (int32_t point : {b->nameLabelPoint, b->trainLabelPoint})
             if (point != TrafficControl::unsetPoint)
                 labels.push_back({std::string(b->name.c_str()) + (point == b->nameLabelPoint ? " name" : " train"),
-                                  20.0f * float(TrafficControl::pointX(point)),
-                                  20.0f * float(TrafficControl::pointY(point))});
+                                  mode->panel->toScreen(point).x, mode->panel->toScreen(point).y});
     }
     ASSERT_GT(labels.size(), 20u);
     for (size_t i = 0; i < labels.size(); ++i)
@@ -170,6 +178,41 @@ TEST_F(SampleBoardsTest, PanelLabelsStandApart) {
             const bool overlap = a.x < c.x + 50 && c.x < a.x + 50 && a.y < c.y + 15 && c.y < a.y + 15;
             EXPECT_FALSE(overlap) << a.what << " and " << c.what;
         }
+}
+
+// The panel's tracks keep clear of its bottom edge, with room below them
+// for the tooltip of a hovered track (45 px below the pointer) and their
+// labels above the clock box (20 px); each interlocking's mode fits its box.
+TEST_F(SampleBoardsTest, PanelKeepsItsTracksClearOfItsEdges) {
+    const TrafficControl::Display* panel = mode->panel;
+    ASSERT_NE(panel, nullptr);
+    const float top = panel->topLeft.y, bottom = panel->bottomRight.y;
+    for (const auto& entry : mode->controls[0]->blocks) {
+        const TrafficControl::Block* b = entry.second;
+        for (const TrafficControl::BlockElement* e : b->elements)
+            for (int32_t point : {e->startPoint, e->endPoint}) {
+                const float y = panel->toScreen(point).y;
+                EXPECT_GE(y, top) << b->name.c_str();
+                EXPECT_LE(y + 45, bottom) << b->name.c_str();
+            }
+        for (int32_t point : {b->nameLabelPoint, b->trainLabelPoint}) {
+            if (point == TrafficControl::unsetPoint) continue;
+            const float y = panel->toScreen(point).y;
+            EXPECT_GE(y, top) << b->name.c_str();
+            EXPECT_LE(y + 15, bottom - 20) << b->name.c_str();
+        }
+    }
+    int modes = 0;
+    for (const auto& entry : mode->controls[0]->junctionGroups) {
+        const TrafficControl::JunctionGroup* g = entry.second;
+        if (g->labelPoint == TrafficControl::unsetPoint || !g->currentMode) continue;
+        const std::string id = g->currentMode->id.c_str();
+        const float x = panel->toScreen(g->labelPoint).x, left = x - 6.0f * float(id.size());
+        EXPECT_GE(left, x - 22) << id;
+        EXPECT_LE(left + float(textWidth(id, 20)), x + 22) << id;
+        ++modes;
+    }
+    EXPECT_EQ(modes, 2) << "the termini's interlockings";
 }
 
 }  // namespace

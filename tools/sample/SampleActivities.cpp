@@ -86,7 +86,7 @@ std::string terminusMode(const LinePlan& plan, bool west) {
     const std::string code = west ? westCode(plan) : eastCode(plan);
     const std::string arriving = west ? firstLineBlock(plan, RowB) : lastLineBlock(plan, RowA);
     const std::string leaving = west ? firstLineBlock(plan, RowA) : lastLineBlock(plan, RowB);
-    std::string out = "<group id=\"G" + code + "\"><mode id=\"AUTO\">";
+    std::string out = "<group id=\"G" + code + "\"><mode id=\"ARS\">";
     out += "<autoblock start=\"" + arriving + "\"><start>" + arriving + "</start>";
     for (const char* p : west ? std::vector<const char*>{"2", "1"} : std::vector<const char*>{"1", "2"})
         out += "<end end=\"" + code + p + "\" free=\"" + code + p + "\"/>";
@@ -149,6 +149,15 @@ std::string controlOverlay(const LinePlan& plan) {
     return "<?xml version=\"1.0\"?>\n<overlay>\n" + terminusMode(plan, true) + terminusMode(plan, false) +
            route(plan, 1, false) + route(plan, -1, false) + route(plan, 1, true) + route(plan, -1, true) +
            "<destinationcode code=\"E\" id=\"1\"/><destinationcode code=\"W\" id=\"2\"/>\n</overlay>\n";
+}
+
+std::string fixedDepartures(const LinePlan& plan) {
+    const std::string& west = westCode(plan);
+    const std::string& east = eastCode(plan);
+    return "<?xml version=\"1.0\"?>\n<overlay>\n<group id=\"G" + west + "\"><mode id=\"FIX\"><fixedblock start=\"" +
+           west + "1\" end=\"" + firstLineBlock(plan, RowA) + "\"/></mode></group>\n<group id=\"G" + east +
+           "\"><mode id=\"FIX\"><fixedblock start=\"" + east + "2\" end=\"" + lastLineBlock(plan, RowB) +
+           "\"/></mode></group>\n</overlay>\n";
 }
 
 std::string depotFile(const LinePlan& plan, const std::string& pack) {
@@ -218,6 +227,9 @@ std::string depotBoardPicture(const LinePlan& plan) {
                     p.set(uint32_t(x), uint32_t(y), out);
                 }
     };
+    // A dark square under the board's close cross, which is drawn light.
+    for (int y = 1; y < 21; ++y)
+        for (int x = board.width - 21; x < board.width - 1; ++x) p.set(uint32_t(x), uint32_t(y), 0xFF505050);
     write(title.get(), "Depot", 10, 6);
     for (int k = 0; k < plan.depotTracks; ++k)
         write(names.get(), "Y" + str(k + 1), 12, board.trackY(k) - 9);

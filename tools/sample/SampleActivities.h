@@ -10,6 +10,12 @@ namespace sample {
 
 // "Activities/<plan's map name>.xml": junction-group modes and routes.
 std::string controlOverlay(const LinePlan& plan);
+// "Activities/<FixedDeparturesFile>": an overlay for the explore mode's
+// Game > Load overlay that sets the departures from the western terminus's
+// platform 1 and the eastern one's platform 2 for good (the termini's
+// junction groups get the mode "FIX").
+constexpr const char* FixedDeparturesFile = "Fixed departures.ctd";
+std::string fixedDepartures(const LinePlan& plan);
 // Where the depot's board puts its parts, in pixels from its top-left corner.
 struct DepotBoard {
     static constexpr const char* picture = "DepotBoard.png";  // in the pack's "Textures/"

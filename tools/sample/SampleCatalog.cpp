@@ -2,6 +2,7 @@
 #include <cstring>
 #include "tools/sample/SampleCatalog.h"
 #include "tools/sample/SampleData.h"
+#include "tools/sample/SampleMeshes.h"
 #include "foundation/FileKey.h"
 #include "foundation/FileStream.h"
 #include "foundation/Stream.h"
@@ -11,7 +12,7 @@
 
 namespace sample {
 
-// The pack's editor catalogue: the track bed as a track item carrying a
+// The pack's editor catalogue: the track piece as a track item carrying a
 // 10 m straight, and the platform, the building and the line-side items as
 // objects (start marker, signal post and axle counter with their track kinds).
 EditorCatalog sampleCatalog() {
@@ -25,12 +26,14 @@ EditorCatalog sampleCatalog() {
         catalog.items.push_back(entry);
         return catalog.items.back();
     };
-    CatalogItem& straight = item("trackbed.msh", CatalogTrackItem, 0, "Straight track");
-    const float length = 10.0f;
+    // The piece's origin lies on the ground, its rails above it.
+    CatalogItem& straight = item("trackpiece.msh", CatalogTrackItem, 0, "Straight track");
+    const float length = kPieceLength;
     std::memcpy(&straight.value, &length, sizeof length);
     TrackSegmentDef piece;
     piece.trackType = Scene::Track::StraightChord;
-    piece.endPosition = Vector3D(0, 0, length);
+    piece.startPosition = Vector3D(0, kPieceRailHeight, 0);
+    piece.endPosition = Vector3D(0, kPieceRailHeight, length);
     straight.segments.push_back(piece);
 
     item("platform.msh", CatalogObjectItem, 0, "Platform");

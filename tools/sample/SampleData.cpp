@@ -52,7 +52,7 @@ bool saveCatalog(Files& files) {
     return true;
 }
 
-// The line's files in its pack: the traffic-control system, the overlay
+// The line's files in its pack: the traffic-control system, the overlays
 // and the depot's yard file, and the map's preview; the map itself is
 // listed and written later.
 bool writeLineFiles(Files& files, const LinePlan& plan) {
@@ -64,6 +64,7 @@ bool writeLineFiles(Files& files, const LinePlan& plan) {
     files.add(control);
     files.save("Activities/" + plan.mapName + ".xml", controlOverlay(plan));
     files.save("Activities/Depot.xml", depotFile(plan, files.pack));
+    files.save(std::string("Activities/") + FixedDeparturesFile, fixedDepartures(plan));
     files.save(std::string("Textures/") + DepotBoard::picture, depotBoardPicture(plan));
     files.save("Maps/" + plan.mapName + ".png", preview(plan));
     files.add("Maps/" + plan.mapName + ".map");

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "tools/sample/SampleMeshes.h"
 #include "tools/sample/SampleData.h"
 #include "tools/sample/SampleFiles.h"
@@ -198,6 +199,32 @@ std::string bytes(const MeshWriter::Body& body) {
     return std::string(b.begin(), b.end());
 }
 
+// The editor's track piece: the track bed's boxes raised to stand on the
+// origin and spanning z from 0 to the piece's length, each vertex weighted
+// by how far along it lies, so a curve laid with it bends the bed between
+// the copies' start and end poses.
+MeshWriter::Body trackPiece(const std::vector<BoxPart>& bed) {
+    std::vector<BoxPart> parts = bed;
+    for (BoxPart& part : parts) {
+        part.cy += kPieceRailHeight;
+        part.hz = 0.5f * kPieceLength;
+        part.cz = 0.5f * kPieceLength;
+    }
+    MeshWriter::Body body = sampleBoxes(parts);
+    for (MeshWriter::Level& level : body.levels)
+        for (size_t at = 0; at + sizeof(Vertex) <= level.vertexData.size(); at += sizeof(Vertex)) {
+            Vertex v;
+            std::memcpy(&v, &level.vertexData[at], sizeof v);
+            v.weight = v.position[2] / kPieceLength;
+            std::memcpy(&level.vertexData[at], &v, sizeof v);
+        }
+    for (MeshWriter::Triangle& triangle : body.pick)
+        for (int i = 0; i < 3; ++i) triangle.weights[i] = triangle.v[i].z / kPieceLength;
+    body.length = kPieceLength;
+    body.centre = {0, kPieceRailHeight, 0.5f * kPieceLength};
+    return body;
+}
+
 // Meshes that the map stretches along z (track beds up to 50 m, platforms
 // up to 80 m): the view test takes the mesh's radius unscaled, so it covers
 // the longest stretch.
@@ -217,11 +244,12 @@ void writeMeshes(Files& files) {
                    black = 0xFF202020, blue = 0xFF2F6FB0, green = 0xFF2F8F4F;
     // The bed (from 0.75 m under the rail top) with two rails on top; its
     // length is the carrier's scale along z.
-    files.save("Meshes/trackbed.msh", bytes(stretched(sampleBoxes({{1.6f, 0.275f, 0.5f, 0, -0.475f, 0, "ballast", ballast},
-                                                   {1.2f, 0.04f, 0.5f, 0, -0.16f, 0, "sleepers", steel},
-                                                   {0.035f, 0.08f, 0.5f, -0.75f, -0.08f, 0, "rail", rail},
-                                                   {0.035f, 0.08f, 0.5f, 0.75f, -0.08f, 0, "rail", rail}}),
-                                                   50.0f)));
+    const std::vector<BoxPart> bed = {{1.6f, 0.275f, 0.5f, 0, -0.475f, 0, "ballast", ballast},
+                                      {1.2f, 0.04f, 0.5f, 0, -0.16f, 0, "sleepers", steel},
+                                      {0.035f, 0.08f, 0.5f, -0.75f, -0.08f, 0, "rail", rail},
+                                      {0.035f, 0.08f, 0.5f, 0.75f, -0.08f, 0, "rail", rail}};
+    files.save("Meshes/trackbed.msh", bytes(stretched(sampleBoxes(bed), 50.0f)));
+    files.save("Meshes/trackpiece.msh", bytes(trackPiece(bed)));
     // Earth from the ground up, scaled to the height of the bed.
     files.save("Meshes/embankment.msh", bytes(stretched(sampleBoxes({{2.6f, 0.5f, 0.5f, 0, 0.5f, 0, "earth", earth}}), 50.0f)));
     // A platform 4 m wide and 10 m long (scaled along z), 1 m high.

@@ -24,6 +24,12 @@ struct BoxPart {
 MeshWriter::Body boxes(const std::vector<BoxPart>& parts, const std::string& pack);
 // Every mesh and texture of the sample pack ("Meshes/", "Textures/").
 void writeMeshes(Files& files);
+
+// The editor's straight track piece ("Meshes/trackpiece.msh"): its origin
+// on the ground at the start, its rail top kPieceRailHeight above, as the
+// line's own track stands on flat ground; kPieceLength long along z.
+constexpr float kPieceRailHeight = 0.5f;
+constexpr float kPieceLength = 10.0f;
 // The editor's marker meshes "Meshes/System/Dummy*.msh" with their textures,
 // for the pack "Global".
 void writeMarkerMeshes(Files& files);

@@ -120,13 +120,16 @@ void crossover(LinePlan& plan, const std::string& a, const std::string& blockA, 
 // Rows, blocks and switches from the alignment, the stations and the length.
 void layOut(LinePlan& plan) {
     const float L = plan.length;
-    plan.rows.push_back({kTrackOffset, kDepotEnd, L, 10, true, true});   // A, through depot track 1
-    plan.rows.push_back({-kTrackOffset, 0.0f, L, 14, true, true});       // B
+    // The panel's rows: the depot's tracks from the top, two units apart,
+    // then A and B, B far enough from the panel's bottom for its labels and
+    // tooltips.
+    plan.rows.push_back({kTrackOffset, kDepotEnd, L, 9, true, true});    // A, through depot track 1
+    plan.rows.push_back({-kTrackOffset, 0.0f, L, 13, true, true});       // B
     plan.depotTracks = kDepotTracks;
     plan.depotFan = kDepotFan;
     for (int k = 1; k < plan.depotTracks; ++k)
         plan.rows.push_back({kTrackOffset + kDepotSpacing * float(k), kDepotEnd, -30.0f * float(k),
-                             int16_t(10 - 2 * k), true, false});
+                             int16_t(9 - 2 * k), true, false});
 
     // The depot: its tracks "Y1" to "Y4", the ladder in the interlocking "GY".
     for (int k = 0; k < plan.depotTracks; ++k) {

@@ -20,9 +20,10 @@ namespace sample {
 
 namespace fs = std::filesystem;
 
-// The signalman's panel style: 20 pixels per grid unit, all signals drawn.
+// The signalman's panel style: 20 pixels per grid unit along, 18 across
+// (the line's rows and labels fit the panel's 300 pixels), all signals drawn.
 std::string trafficControlStyle() {
-    return "<style><skindefault><view grid=\"20,20\" background=\"FF15191E\" gridcolor=\"FF1F252C\"/>"
+    return "<style><skindefault><view grid=\"20,18\" background=\"FF15191E\" gridcolor=\"FF1F252C\"/>"
            "<blockcolor block=\"FFC8C8C8\" switch=\"FFE6E6E6\" locked=\"FF3CC83C\" full=\"FFE03232\""
            " start=\"FFFFFF80\" highlight=\"FF4080FF\"/>"
            "<blockline block=\"3\" locked=\"4\" full=\"4\"/><style buffers=\"yes\" signals=\"yes\"/>"
