@@ -556,6 +556,7 @@ TEST_F(EditorRoundTrip, ANewMapGetsGroundTrackAndIsSavedAndReopened) {
     EXPECT_EQ(reopened.objects, 1u) << "the piece's object";
     EXPECT_STREQ(editor->mapFile->header.name.c_str(), "New map");
     EXPECT_TRUE(Platform::shownMessages().empty());
+}
 
 // The catalogue's straight laid on open ground stands on it as the line's
 // own track does: its bed shows above the ground, its rail top, where the
