@@ -46,6 +46,12 @@ function(orvane_test_suite name folder)
   endif()
   add_executable(test_${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/ResidentLibraries.cpp)
   target_link_libraries(test_${name} PRIVATE orvane_core orvane_fixtures GTest::gtest GTest::gtest_main)
+  # The end-to-end runs drive whole activities: on a loaded machine they
+  # need longer than a unit test.
+  set(timeout 300)
+  if(name STREQUAL "e2e")
+    set(timeout 1500)
+  endif()
   gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
 endfunction()
