@@ -107,6 +107,8 @@ void DXRenderEngine::setUpDevice() {
         if (!device) throw 3;
         clientWidth = uint32_t(w);
         clientHeight = uint32_t(h);
+        clientSizeSeen[0] = w;
+        clientSizeSeen[1] = h;
     } else {
         presentParameters = device->presentParameters();
         clientWidth = device->targetWidth();
@@ -280,7 +282,26 @@ void DXRenderEngine::waitForInput(int milliseconds) {
     else Platform::waitMessage(milliseconds);
 }
 
+// When the window's client area changes size, the settings take the new
+// size, so the panels that lay themselves out by them follow the window as
+// the 3D view (drawn into the whole client area) does.
+void DXRenderEngine::followWindowSize() {
+    if (!window) return;
+    int w = 0, h = 0;
+    window->clientSize(&w, &h);
+    if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) return;
+    if (w == clientSizeSeen[0] && h == clientSizeSeen[1]) return;
+    const bool first = clientSizeSeen[0] == 0;
+    clientSizeSeen[0] = w;
+    clientSizeSeen[1] = h;
+    if (first) return;  // the size the device was set up with
+    settings.width = uint16_t(w);
+    settings.height = uint16_t(h);
+    repaint = true;
+}
+
 void DXRenderEngine::frame(float dt) {
+    followWindowSize();
     statsBegin(0, 0);
     for (size_t i = 0; i < children.size(); i++) children[i]->update(dt);
     statsEnd(0, 0);

@@ -91,6 +91,9 @@ public:
     void waitForInput(int milliseconds);
     // Steps 4-9 of a pass whose dt is due: update, view, queue, 3D and 2D pass, present.
     void frame(float dt);
+    // The window's client size last seen (0 before the device is set up).
+    int clientSizeSeen[2] = {0, 0};
+    void followWindowSize();
     // Multisampling and the anisotropy limit the settings ask for, within what
     // the system's adapter 0 offers.
     static void choosePresentation(gpu::System* system, const RenderSettings& settings,

@@ -26,6 +26,14 @@ bool hasRunningDriver(const Consist* c) {
     return false;
 }
 
+// True while the consist's traction pushes it towards the coupler c of one
+// of its vehicles.
+bool drivesInto(const Consist* consist, const TrainCoupler* c) {
+    float traction = 0.0f;
+    for (const ConsistMember* m : consist->members) traction += m->direction * m->vehicle->tractionForce;
+    return traction * endSign(c) * memberDirection(c->owner) > 0.0f;
+}
+
 void pushBack(Consist* consist, float distance) {
     for (ConsistMember* m : consist->members) m->vehicle->move(distance * m->direction);
 }
@@ -72,7 +80,11 @@ void TrainCoupler::couple(TrainCoupler* a, TrainCoupler* b, float overlap) {
         float reach = 2.0f * (dA.distance + dB.distance);
         deceleration = std::max(reach > 0.0f ? tA->speed * tA->speed / reach : 0.5f, 0.5f);
     };
-    if (!arcadeMode && !hasRunningDriver(cA) && dA.minForce + dB.minForce > 2.0f * energy && standing) {
+    // A gentle touch bounces off; a car held against the other under power
+    // would only meet it again and again at a creep, standing still at full
+    // power, so a pressed contact couples.
+    const bool pressed = drivesInto(cA, a) || drivesInto(cB, b);
+    if (!arcadeMode && !hasRunningDriver(cA) && !pressed && dA.minForce + dB.minForce > 2.0f * energy && standing) {
         kind = 2;
         bounce();
         a->engaged = b->engaged = 0;

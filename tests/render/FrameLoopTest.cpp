@@ -369,6 +369,31 @@ TEST_F(WindowedEngine, ClosingTheWindowEndsRunWithZero) {
     EXPECT_EQ(engine.settings.width, 1000);
 }
 
+// The overlay panels lay themselves out by the settings' size: after a resize
+// they follow the window, from the frame after the resize on.
+TEST_F(WindowedEngine, ResizedWindowGivesItsSizeToTheSettings) {
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    Render::DXRenderEngine engine(nullptr, 1, &settings);
+    struct Resizer : FrameChild {
+        SDL_Window* window = nullptr;
+        std::vector<int> widths;
+        void update(float dt) override {
+            widths.push_back(engine->settings.width);
+            if (updates.empty()) SDL_SetWindowSize(window, 640, 480);
+            FrameChild::update(dt);
+        }
+    } child;
+    child.window = engine.window->handle();
+    child.quitAfter = 2;
+    engine.addChild(&child);
+    EXPECT_EQ(engine.run(), 0);
+    ASSERT_EQ(child.widths.size(), 2u);
+    EXPECT_EQ(child.widths[0], 1000);  // the window as it opened
+    EXPECT_EQ(child.widths[1], 640);
+    EXPECT_EQ(engine.settings.height, 480);
+}
+
 TEST_F(WindowedEngine, RefusedWindowShowsTheMessageAndThrowsOne) {
     Platform::clearShownMessages();
     Platform::Window::failCreation = true;

@@ -354,3 +354,63 @@ TEST(Coupler, ConsistRunningIntoABufferStopStandsAtIt) {
         EXPECT_EQ(stop->subMeshSelection(1).variant, 1);
     }
 }
+
+namespace {
+
+// A powered car with the sample car's couplers: 25 t, couplers that bounce
+// off below 20 kJ; full power gives 1 m/s2.
+std::unique_ptr<TrainXML> drivenDefinition() {
+    auto d = limitedDefinition(20000.0f, 400000.0f, 0.3f);
+    d->weight = 25000.0f;
+    d->engineType = TRAINENGINE_DIESEL;
+    d->enginePower = 1.0f;
+    d->engineTimer = 0.5f;
+    d->powerSupplies.push_back(TrainPowerDef{TRAINPOWER_DIESEL, 0, 0, 100000.0f, 0, 0});
+    return d;
+}
+
+void fullPower(Train* t, int8_t direction) {
+    t->direction = direction;
+    t->powerDemand = 1.0f;
+    t->accelerationDemand = 1.0f;
+}
+
+} // namespace
+
+TEST(Coupler, DrivenCarMeetingAFreeCarCouplesAndPushesIt) {
+    struct Case {
+        const char* name;
+        float gap, speed;  // metres between the couplers, m/s of the driven car at the start
+    } cases[] = {
+        {"at a stand, just decoupled", 0.0025f, 0.0f},
+        {"at walking pace", 0.01f, 1.2f},  // 18 kJ: a coasting touch at this speed bounces off
+    };
+    for (const Case& k : cases) {
+        TrainScene s;
+        const TrainXML* d = s.define(drivenDefinition());
+        Train* a = s.vehicle(d, 100.0f);  // end 1 at 120 m
+        Train* b = s.vehicle(d, 120.0f + k.gap);
+        fullPower(a, 1);
+        a->speed = k.speed;
+        const float start = b->couplers[0]->trackPosition.distance;
+        for (int i = 0; i < 500; ++i) updateAllConsists(0.02f);  // 10 s
+        EXPECT_EQ(a->couplers[1]->coupledVehicle, b) << k.name;
+        EXPECT_EQ(a->getConsist(), b->getConsist()) << k.name;
+        EXPECT_GT(b->couplers[0]->trackPosition.distance - start, 5.0f) << k.name;
+        EXPECT_GT(a->speed, 1.0f) << k.name;
+    }
+}
+
+TEST(Coupler, TwoCarsDrivenAgainstEachOtherCoupleAndStand) {
+    TrainScene s;
+    const TrainXML* d = s.define(drivenDefinition());
+    Train* a = s.vehicle(d, 100.0f);
+    Train* b = s.vehicle(d, 120.0025f);
+    fullPower(a, 1);
+    fullPower(b, -1);
+    for (int i = 0; i < 500; ++i) updateAllConsists(0.02f);
+    EXPECT_EQ(a->couplers[1]->coupledVehicle, b);
+    EXPECT_EQ(a->getConsist(), b->getConsist());
+    EXPECT_EQ(a->getConsist()->impactState, 0);
+    EXPECT_NEAR(a->speed, 0.0f, 1e-4f);
+}
