@@ -31,25 +31,42 @@ interfaces=(
   "train traffic/ServiceOrder.h"
 )
 
-declare -A rank
-for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
-declare -A allowed
-for entry in "${interfaces[@]}"; do allowed[$entry]=1; done
-
-status=0
+present=()
 for folder in "${layers[@]}"; do
-  [ -d "$folder" ] || continue
-  while IFS= read -r hit; do
-    file=${hit%%:*}
-    rest=${hit#*:}
-    line=${rest%%:*}
-    header=$(sed -E 's/^[^"]*"([^"]+)".*/\1/' <<<"${rest#*:}")
-    target=${header%%/*}
-    [ -n "${rank[$target]+x}" ] || continue
-    [ "${rank[$target]}" -gt "${rank[$folder]}" ] || continue
-    [ -n "${allowed["$folder $header"]+x}" ] && continue
-    echo "$file:$line: $folder/ includes $header from $target/, a folder above it"
-    status=1
-  done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.c' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z0-9_]+/' "$folder" || true)
+  [ -d "$folder" ] && present+=("$folder")
 done
-exit $status
+[ ${#present[@]} -gt 0 ] || exit 0
+
+# One grep over every folder, one awk over its hits ("file:line:text").
+{ grep -rnE --include='*.h' --include='*.cpp' --include='*.c' \
+    '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z0-9_]+/' "${present[@]}" || true; } |
+awk -v layers="${layers[*]}" -v interfaces="$(printf '%s\n' "${interfaces[@]}")" '
+  BEGIN {
+    n = split(layers, names, " ")
+    for (i = 1; i <= n; i++) rank[names[i]] = i
+    n = split(interfaces, entries, "\n")
+    for (i = 1; i <= n; i++) if (entries[i] != "") allowed[entries[i]] = 1
+    status = 0
+  }
+  {
+    colon = index($0, ":")
+    file = substr($0, 1, colon - 1)
+    rest = substr($0, colon + 1)
+    colon = index(rest, ":")
+    line = substr(rest, 1, colon - 1)
+    text = substr(rest, colon + 1)
+    folder = file
+    sub(/\/.*/, "", folder)
+    # The first quoted name on the line.
+    start = index(text, "\"")
+    header = substr(text, start + 1)
+    header = substr(header, 1, index(header, "\"") - 1)
+    target = header
+    sub(/\/.*/, "", target)
+    if (!(target in rank) || rank[target] <= rank[folder]) next
+    if ((folder " " header) in allowed) next
+    print file ":" line ": " folder "/ includes " header " from " target "/, a folder above it"
+    status = 1
+  }
+  END { exit status }
+'
