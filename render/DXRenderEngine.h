@@ -92,10 +92,9 @@ public:
     void waitForInput(int milliseconds);
     // Steps 4-9 of a pass whose dt is due: update, view, queue, 3D and 2D pass, present.
     void frame(float dt);
-    // Multisampling and the anisotropy limit the settings ask for, within what
-    // the system's adapter 0 offers.
-    static void choosePresentation(gpu::System* system, const RenderSettings& settings,
-                                   gpu::PresentParameters& parameters);
+    // Multisampling as the system's adapter 0 offers it (4 samples); on a
+    // software rasteriser neither multisampling nor anisotropic filtering.
+    static void choosePresentation(gpu::System* system, gpu::PresentParameters& parameters);
     // Clock of the previous frame (seconds of getTime).
     double lastFrameTime = 0.0;
 
