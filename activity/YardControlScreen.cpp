@@ -61,40 +61,40 @@ std::vector<YardControlScreen::RowBox> YardControlScreen::rowOf(const BoardTrack
     if (!t) return row;
     const float d = board.direction < 0 ? -1.0f : 1.0f;
     const float X = left() + board.position.x;
-    auto boxAt = [&](RowBox::Kind kind, float x, size_t slot, float width = 30) {
+    auto boxAt = [&](RowBox::Kind kind, float x, size_t slot) {
         RowBox b;
         b.kind = kind;
-        b.x0 = d > 0 ? x : x - width;
-        b.x1 = d > 0 ? x + width : x;
+        b.x0 = d > 0 ? x : x - 30;
+        b.x1 = d > 0 ? x + 30 : x;
         b.slot = slot;
         row.push_back(b);
     };
     float x = X;
     if (t->frontFree != 0) {
-        boxAt(RowBox::FrontEnd, x, 0, END_BOX);
-        x += END_BOX * d;
+        boxAt(RowBox::FrontEnd, x, 0);
+        x += 30 * d;
     }
     for (size_t i = 0; i < t->board.size(); ++i) {
         const TrafficControl::YardSlot& s = t->board[i];
         if (s.joined == 0) x += 10 * d;
         const bool named = !s.train.empty();
         if (named && s.side == 1) {
-            boxAt(RowBox::Label, x, i, END_BOX);
-            x += END_BOX * d;
+            boxAt(RowBox::Label, x, i);
+            x += 30 * d;
         }
         boxAt(RowBox::Slot, x, i);
         x += 30 * d;
         if (named && s.side == -1) {
-            boxAt(RowBox::Label, x, i, END_BOX);
-            x += END_BOX * d;
+            boxAt(RowBox::Label, x, i);
+            x += 30 * d;
         }
     }
     if (t->backFree != 0) {
         const float xe = X + board.length * d;
         RowBox b;
         b.kind = RowBox::BackEnd;
-        b.x0 = d > 0 ? xe - END_BOX : xe;
-        b.x1 = d > 0 ? xe : xe + END_BOX;
+        b.x0 = d > 0 ? xe - 30 : xe;
+        b.x1 = d > 0 ? xe : xe + 30;
         b.slot = 0;
         row.push_back(b);
     }

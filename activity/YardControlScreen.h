@@ -40,10 +40,6 @@ public:
     // entrySlot values naming the track ends.
     static constexpr uint8_t BACK_END = 254;
     static constexpr uint8_t FRONT_END = 255;
-    // Width of the free-length boxes at a track's ends and of the train
-    // labels, wide enough for "-999m" or "A105" in the board's 14-pixel
-    // text; vehicles take 30.
-    static constexpr float END_BOX = 44.0f;
     // stopCode values of the letters.
     static constexpr uint8_t STOP_S = 254;
     static constexpr uint8_t STOP_C = 255;

@@ -10,8 +10,8 @@
 //   bench_frame_render <data folder> <pack> <map file> [options]
 //     --frames N        frames per camera path (default 120)
 //     --size W H        window size (default 1280 1024)
-//     --aa N --aniso N  the settings' antialiasing and anisotropic filtering (default 255: the most offered)
-//     --msaa N          multisample N times whatever the settings and the renderer (for comparison)
+//     --msaa N          multisample N times whatever the renderer (for comparison)
+//     --aniso N         cap the samplers' anisotropic filtering at N whatever the renderer (for comparison)
 //     --rounds N        measure the map and the reference N times, alternating (default 3)
 //     --trains N        consists placed at the first N start markers (default 4; 0: none)
 //     --shot FILE       afterwards, write the first frame of each path as FILE-<n>.ppm
@@ -94,7 +94,7 @@ std::vector<Pose> cameraPath(Game& game, int frames) {
 
 struct Options {
     std::string folder, pack, map, shot;
-    int frames = 120, width = 1280, height = 1024, aa = 255, aniso = 255, rounds = 3, msaa = -1, trains = 4;
+    int frames = 120, width = 1280, height = 1024, aniso = -1, rounds = 3, msaa = -1, trains = 4;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -110,7 +110,6 @@ bool parse(int argc, char** argv, Options& o) {
             return true;
         };
         if (a == "--frames" && next(o.frames)) continue;
-        if (a == "--aa" && next(o.aa)) continue;
         if (a == "--aniso" && next(o.aniso)) continue;
         if (a == "--rounds" && next(o.rounds)) continue;
         if (a == "--msaa" && next(o.msaa)) continue;
@@ -210,7 +209,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: %s <data folder> <pack> <map file> [--frames N] [--size W H] [--aa N] [--aniso N] "
+                     "usage: %s <data folder> <pack> <map file> [--frames N] [--size W H] [--aniso N] "
                      "[--rounds N] [--trains N] [--msaa N] [--shot FILE]\n",
                      argv[0]);
         return 2;
@@ -230,16 +229,15 @@ int main(int argc, char** argv) {
     }
     RenderSettings settings;
     settings.fullscreen = 0;
-    settings.antialiasing = uint8_t(o.aa);
-    settings.anisotropy = uint8_t(o.aniso);
     gpu::System* system = gpu::createSystem();
     if (!system) {
         std::fprintf(stderr, "no OpenGL\n");
         return 1;
     }
     gpu::PresentParameters parameters;
-    Render::DXRenderEngine::choosePresentation(system, settings, parameters);
+    Render::DXRenderEngine::choosePresentation(system, parameters);
     if (o.msaa >= 0) parameters.multiSampleType = uint32_t(o.msaa);
+    if (o.aniso >= 0) parameters.maxAnisotropy = uint32_t(o.aniso < 1 ? 1 : o.aniso);
     gpu::Device* device = system->createDevice(0, window, parameters);
     system->release();
     if (!device) {
@@ -282,8 +280,8 @@ int main(int argc, char** argv) {
         referenceMs.push_back(msSince(start) / double(path.size()));
     }
     double map = median(mapMs), ref = median(referenceMs);
-    std::printf("map %s/%s, %ux%u, %u samples, anisotropy %d, %d consists, %zu frames x %d rounds\n", o.pack.c_str(),
-                o.map.c_str(), device->targetWidth(), device->targetHeight(), used.multiSampleType, o.aniso, consists,
+    std::printf("map %s/%s, %ux%u, %u samples, anisotropy cap %u, %d consists, %zu frames x %d rounds\n", o.pack.c_str(),
+                o.map.c_str(), device->targetWidth(), device->targetHeight(), used.multiSampleType, used.maxAnisotropy, consists,
                 path.size(), o.rounds);
     std::printf("explore load         %8.1f ms\n", loadMs);
     std::printf("map frame            %8.2f ms  (%.1f fps)\n", map, map > 0 ? 1000.0 / map : 0.0);

@@ -124,8 +124,24 @@ String dataWritePath(const String& pack, const String& file) {
 }
 
 FileStream* createDataFile(const String& pack, const String& file) {
-    const String path = dataWritePath(pack, file);
-    return path.empty() ? nullptr : attempt(path, 2);
+    if (!checkDataFileName(pack, file)) return nullptr;
+    auto attemptWrite = [](const String& path) {
+        const String resolved = writePath(path);
+        return resolved.empty() ? nullptr : attempt(resolved, 2);
+    };
+    // Two places in turn; the second is tried when the first cannot be
+    // written. A start-folder "Config/" or a pack's loose folder is used only
+    // when it exists, so that neither is made for a new file.
+    FileStream* stream = nullptr;
+    if (pack == "Config") {
+        if ((stream = attemptWrite(userAppDataFolder(true) + file))) return stream;
+        if (!fileExists(programFolder() + "Config")) return nullptr;
+        return attemptWrite(programFolder() + "Config/" + file);
+    }
+    if (fileExists(programFolder() + "Data/" + pack) &&
+        (stream = attemptWrite(programFolder() + "Data/" + pack + "/" + file)))
+        return stream;
+    return attemptWrite(userDocumentsFolder(true) + pack + "/" + file);
 }
 
 bool listDataFiles(const String& pack, const String& subFolder, std::list<DirectoryEntry>& entries,

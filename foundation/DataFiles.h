@@ -21,10 +21,14 @@ FileStream* openConfigFile(const String& name);
 // return *next is the place after the one that opened, *where names that file.
 FileStream* openConfigFile(const String& name, unsigned* next, String* where);
 FileStream* createConfigFile(const String& name);
+// A new file of a pack: in the pack's loose folder in "Data/" when it has one,
+// else (or when that cannot be written) in the pack's folder in the user's
+// documents; "Config" in the user's application-data folder, else in the
+// start folder's "Config/". Paths go through writePath.
 FileStream* createDataFile(const String& pack, const String& file);
-// Where createDataFile writes (through writePath): the pack's loose folder in
-// "Data/" when it has one, so that the listings find the file, else the
-// user's folder of the pack in the documents folder; "Config" the user's
+// Where createDataFile writes first (through writePath): the pack's loose
+// folder in "Data/" when it has one, so that the listings find the file, else
+// the user's folder of the pack in the documents folder; "Config" the user's
 // application-data folder. Empty for a refused name or a folder that cannot
 // be made.
 String dataWritePath(const String& pack, const String& file);

@@ -82,7 +82,9 @@ public:
     // returns it; null for any other node. loadLayout builds the first element
     // of the document read from the rest of stream; null, with a message on
     // the standard output, when the document is broken or holds no widget.
-    // source, when given, names the file in that message.
+    // source, when given, names the file in that message. Positions and
+    // sizes are held within 100000 pixels (absolute positions too); loadLayout
+    // reports in one line how many were out of range.
     HUDControl* buildLayout(XMLNode* element);
     HUDControl* loadLayout(Stream& stream, const String& source = String());
     // A mode's menu layout: as loadLayout, but a broken document, one without
@@ -95,6 +97,8 @@ public:
     static HUDControl* focused() { return focusedControl; }
 
 protected:
+    // buildLayout counting the out-of-range values in *outOfRange (when not null).
+    HUDControl* buildLayout(XMLNode* element, unsigned* outOfRange);
     // Inserts a constructed child at the front of the children and returns it.
     template <class T>
     T* adopt(T* child) {

@@ -1,5 +1,6 @@
 // Widget screens from layout XML: one element per widget, geometry relative
 // to the parent widget, colours as 0xAARRGGBB hexadecimal.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,14 +28,30 @@ bool isElement(const XMLNode* node, const char* name) {
     return node->type == XMLNODE_ELEMENT && node->qualifiedName == name;
 }
 
-// strtod of the attribute; missing or empty keeps fallback. Values a float
-// cannot hold (NaN, infinities, beyond its range) read as 0.
-float number(const XMLNode* node, const char* name, float fallback) {
+// Positions (relative and absolute) and sizes are held within this many
+// pixels, so that corners and their sums stay whole pixels the drawing can
+// convert.
+constexpr float kLimit = 100000.0f;
+
+// Holds value within the limit; counts a change in *outOfRange.
+float bounded(float value, unsigned* outOfRange) {
+    if (value >= -kLimit && value <= kLimit) return value;
+    if (outOfRange) ++*outOfRange;
+    return value < 0 ? -kLimit : kLimit;
+}
+
+// strtod of the attribute; missing or empty keeps fallback. NaN and the
+// infinities read as 0, other values beyond the limit as the limit; both are
+// counted.
+float number(const XMLNode* node, const char* name, float fallback, unsigned* outOfRange) {
     const String& text = node->getAttribute(name);
     if (text.empty()) return fallback;
     const double value = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(value) || std::fabs(value) > 3.0e38) return 0.0f;
-    return float(value);
+    if (!std::isfinite(value)) {
+        if (outOfRange) ++*outOfRange;
+        return 0.0f;
+    }
+    return bounded(float(std::max(-1.0e30, std::min(1.0e30, value))), outOfRange);
 }
 
 // Sets field from a hexadecimal attribute when it is present and not empty.
@@ -53,7 +70,9 @@ void collect(const XMLNode* node, const char* name, std::vector<const XMLNode*>&
 
 }  // namespace
 
-HUDControl* HUDControl::buildLayout(XMLNode* element) {
+HUDControl* HUDControl::buildLayout(XMLNode* element) { return buildLayout(element, nullptr); }
+
+HUDControl* HUDControl::buildLayout(XMLNode* element, unsigned* outOfRange) {
     static const char* const kinds[] = {"control", "frame", "menubar", "label", "button", "list", "text"};
     int kind = -1;
     for (int i = 0; i < 7 && kind < 0; ++i)
@@ -62,8 +81,12 @@ HUDControl* HUDControl::buildLayout(XMLNode* element) {
 
     const float screenWidth = engine ? float(engine->settings.width) : 0.0f;
     const float screenHeight = engine ? float(engine->settings.height) : 0.0f;
-    const Vector2D pos(number(element, "left", 0), number(element, "top", 0));
-    const Vector2D extent(number(element, "width", screenWidth), number(element, "height", screenHeight));
+    Vector2D pos(number(element, "left", 0, outOfRange), number(element, "top", 0, outOfRange));
+    const Vector2D extent(number(element, "width", screenWidth, outOfRange),
+                          number(element, "height", screenHeight, outOfRange));
+    // However deep the nesting, the widget's own corner stays within the limit.
+    pos.x = bounded(position.x + pos.x, outOfRange) - position.x;
+    pos.y = bounded(position.y + pos.y, outOfRange) - position.y;
 
     HUDControl* widget = nullptr;
     switch (kind) {
@@ -139,7 +162,7 @@ HUDControl* HUDControl::buildLayout(XMLNode* element) {
     }
     widget->name = element->getAttribute("name");
     if (kind <= 1)
-        for (XMLNode* child : element->children) widget->buildLayout(child);
+        for (XMLNode* child : element->children) widget->buildLayout(child, outOfRange);
     return widget;
 }
 
@@ -169,8 +192,12 @@ HUDControl* HUDControl::loadLayout(Stream& stream, const String& source) {
         std::printf("Layout error: no element%s\n", in.c_str());
         return nullptr;
     }
-    HUDControl* built = buildLayout(root);
+    unsigned outOfRange = 0;
+    HUDControl* built = buildLayout(root, &outOfRange);
     if (!built) std::printf("Layout error: unknown element <%s>%s\n", root->qualifiedName.c_str(), in.c_str());
+    if (outOfRange)
+        std::printf("Layout error: %u positions or sizes beyond %d pixels, held at the limit%s\n", outOfRange,
+                    int(kLimit), in.c_str());
     return built;
 }
 

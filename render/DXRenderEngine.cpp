@@ -81,7 +81,7 @@ void DXRenderEngine::setUpDevice() {
         presentParameters.vsync = false;
         DeviceCaps caps;
         direct3D->deviceCaps(0, &caps);
-        choosePresentation(direct3D, settings, presentParameters);
+        choosePresentation(direct3D, presentParameters);
         bool fullscreenAsked = settings.fullscreen != 0;
         if (fullscreenAsked) {
             bool found = false;
@@ -148,28 +148,24 @@ void DXRenderEngine::setUpDevice() {
     createSky();
 }
 
-void DXRenderEngine::choosePresentation(System* system, const RenderSettings& s, PresentParameters& p) {
-    // The settings' antialiasing (255: the most offered), stepped down to a
-    // sample count the adapter supports; 0 and 1 draw without multisampling.
-    // A software rasteriser draws without multisampling and without
-    // anisotropic filtering: there each costs more than the rest of the frame,
-    // and anisotropic filtering of the ground and track at grazing angles
-    // takes seconds to minutes a frame (see README).
+void DXRenderEngine::choosePresentation(System* system, PresentParameters& p) {
+    // 4-sample multisampling when adapter 0 offers it, at its best quality
+    // level; texture filtering as the samplers' states ask. A software
+    // rasteriser draws without multisampling and without anisotropic
+    // filtering: there every sample is rasterised and resolved by the CPU,
+    // and anisotropic filtering of the ground and track seen at grazing
+    // angles from a cab stalls single frames for minutes (see README).
     p.multiSampleType = 0;
     p.multiSampleQuality = 0;
-    p.maxAnisotropy = s.anisotropy;
     DeviceCaps caps;
     if (system->deviceCaps(0, &caps) && caps.softwareRasteriser) {
         p.maxAnisotropy = 1;
         return;
     }
-    for (uint32_t samples = 16; samples >= 2; samples /= 2) {
-        uint32_t quality = 0;
-        if (samples > s.antialiasing || !system->checkMultiSample(0, samples, &quality)) continue;
-        p.multiSampleType = samples;
-        p.multiSampleQuality = quality ? quality - 1 : 0;
-        break;
-    }
+    uint32_t quality = 0;
+    if (!system->checkMultiSample(0, 4, &quality)) return;
+    p.multiSampleType = 4;
+    p.multiSampleQuality = quality ? quality - 1 : 0;
 }
 
 void DXRenderEngine::setProjection(uint32_t width, uint32_t height) {

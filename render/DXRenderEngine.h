@@ -2,8 +2,9 @@
 // The engine on the device layer (platform/gpu): device set-up, the effect
 // built into the program, the main loop, the 3D and 2D passes.
 //
-// Parts written in other files add their declarations in their own marked
-// block below (2D drawing, fonts, batches, factories).
+// The marked blocks below are defined in their own files: 2D drawing and the
+// fonts in DXRenderEngine2D.cpp, the sky, batches and sorted draws in
+// DXRenderEngine3D.cpp, the factories in DXMesh.cpp and DXTexture.cpp.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -94,10 +95,9 @@ public:
     // The window's client size last seen (0 before the device is set up).
     int clientSizeSeen[2] = {0, 0};
     void followWindowSize();
-    // Multisampling and the anisotropy limit the settings ask for, within what
-    // the system's adapter 0 offers.
-    static void choosePresentation(gpu::System* system, const RenderSettings& settings,
-                                   gpu::PresentParameters& parameters);
+    // Multisampling as the system's adapter 0 offers it (4 samples); on a
+    // software rasteriser neither multisampling nor anisotropic filtering.
+    static void choosePresentation(gpu::System* system, gpu::PresentParameters& parameters);
     // Clock of the previous frame (seconds of getTime).
     double lastFrameTime = 0.0;
 
@@ -113,7 +113,7 @@ public:
     void deleteSky();    // destructor
     void releaseFonts(); // destructor, before the device goes
 
-    // ===== 2D drawing and text (2D drawing files) =====
+    // ===== 2D drawing and text (DXRenderEngine2D.cpp) =====
     // The font of one text height: glyph atlas and its device texture. font is
     // null when no font could be made; texts of that height are then skipped.
     struct TextFont {
@@ -140,7 +140,7 @@ public:
                   const Color32& colour, int8_t align) override;
     // ===== end 2D drawing and text =====
 
-    // ===== Batches and sorted draws (batch files) =====
+    // ===== Batches and sorted draws (DXRenderEngine3D.cpp) =====
     // Locks the instance buffers of the flags (discard); instanceCount = 0.
     void beginInstances(uint32_t flags) override;
     // Appends the instance's record; a full piece (maxHWInstances, or

@@ -3,8 +3,9 @@
 // run() is the main loop. Render::DXRenderEngine is the implementation on the
 // device layer (platform/gpu).
 //
-// Several parts of the engine are written in their own files; each adds its
-// declarations in its own marked block below and keeps to it.
+// The marked blocks below are defined in their own files: the camera in
+// Camera.cpp, the mesh and texture caches in MeshCache.cpp and
+// TextureCache.cpp, the batches and sorted draws in RenderEngineBatches.cpp.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -58,7 +59,7 @@ public:
     int run() override { return 0; }
     void quit() override {}
 
-    // --- 2D drawing (body in the 2D drawing files) ---
+    // --- 2D drawing (nothing here; DXRenderEngine draws) ---
     virtual void setClipRect(const ScreenPoint& topLeft, const ScreenPoint& bottomRight) {}
     virtual void clearClipRect() {}
     virtual void drawLine(const Vector2D& from, const Vector2D& to, const Color32& colour, float width) {}
@@ -70,13 +71,13 @@ public:
     virtual void drawText(const Vector2D& topLeft, const Vector2D& bottomRight, const String& text,
                           unsigned height, const Color32& colour, int8_t align) {}
 
-    // --- Factories (bodies by the mesh, texture and terrain files; weak
-    // defaults returning null until those files define them) ---
+    // --- Factories: plain meshes and textures (MeshCache.cpp, Texture.cpp),
+    // terrain meshes (DXTerrainMesh.cpp) ---
     virtual Mesh* createMesh();
     virtual Texture* createTexture();
     virtual TerrainMesh* createTerrainMesh(const int16_t tile[2], Scene::TerrainTile** neighbours);
 
-    // --- Instanced batches and sorted draws (bodies by the batch files) ---
+    // --- Instanced batches and sorted draws (nothing here; DXRenderEngine draws) ---
     virtual void beginInstances(uint32_t flags) {}
     virtual void drawInstances(MeshInstance* group) {}
     virtual void addInstance(MeshInstance* instance) {}
@@ -108,7 +109,7 @@ public:
                                                         // device goes, and again from this destructor)
     // (updateView, each frame: the view from the camera, is in the camera block)
 
-    // ===== Camera (camera files) =====
+    // ===== Camera (Camera.cpp) =====
     // Pitch is kept 0.01 short of straight up or down.
     static constexpr float PITCH_LIMIT = 1.5707964f;
     static constexpr float PITCH_CLAMPED = 1.5607964f;
@@ -123,7 +124,7 @@ public:
     void updateView();
     // ===== end Camera =====
 
-    // ===== Mesh and texture caches (cache files) =====
+    // ===== Mesh and texture caches (MeshCache.cpp, TextureCache.cpp) =====
     // Cached or newly loaded mesh; null for key 0, a missing or broken file,
     // and a file that refers back to a mesh still being loaded.
     Mesh* getMesh(FileKey key);
@@ -133,7 +134,7 @@ public:
     std::vector<FileKey> meshesLoading;
     // ===== end caches =====
 
-    // ===== Batches and sorted draws (batch files) =====
+    // ===== Batches and sorted draws (RenderEngineBatches.cpp) =====
     // Transparent draws of pass 0, a max-heap on distance (top = farthest).
     std::vector<SortedDraw> sortedDraws;
     // Pushes onto the heap of the pass (only pass 0 has one).

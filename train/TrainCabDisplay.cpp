@@ -59,8 +59,8 @@ String TrainCab::getStatusText() {
         if (at >= lever.second.options.size()) at = lever.second.options.size() - 1;
         text += String::format(String("%s "), lever.second.options[at].name.c_str());
     }
-    // Signed as the cab sees it: positive running the way the cab faces.
-    double speed = double(vehicle->speed) * 3.6 * (definition->dir < 0 ? -1.0 : 1.0), accel = vehicle->acceleration;
+    // The vehicle's own signed speed, whichever way the cab faces.
+    double speed = double(vehicle->speed) * 3.6, accel = vehicle->acceleration;
     if (std::fabs(speed) < 0.5) speed = 0.0;  // no "-0" at a standstill
     if (definition->throttleCombined)
         text += String::format(String("Throttle: %.2f, speed: %.0fkm/u, accel: %.2f m/s/s"),

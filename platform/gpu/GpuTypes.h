@@ -185,7 +185,7 @@ struct PresentParameters {
     bool autoDepthStencil = true;
     Format depthStencilFormat = Format::D24S8;
     bool vsync = false;              // presentation interval immediate when false
-    uint32_t maxAnisotropy = 16;     // cap on the samplers' anisotropy (the user's filtering choice)
+    uint32_t maxAnisotropy = 16;     // cap on the samplers' anisotropy (1 on a software rasteriser)
 };
 
 // What an adapter reports about itself.

@@ -3,10 +3,10 @@
 // 400, so its rectangle runs from (100, 100) to (700, 500).
 //
 //   T1 at (20, 50), towards the right, 400 long: row y 150, start x 120
-//      front box 120-164 "25m" | 101 174-204 | 102 204-234 | label "A7" 244-288,
-//      planned 288-318, planned 318-348 | back box 476-520 "40m"
+//      front box 120-150 "25m" | 101 160-190 | 102 190-220 | label "A7" 230-260,
+//      planned 260-290, planned 290-320 | back box 490-520 "40m"
 //   T2 at (500, 100), towards the left: row y 200, start x 600
-//      201 560-590 | 202 530-560 | label "B3" 486-530; no free ends
+//      201 560-590 | 202 530-560 | label "B3" 500-530; no free ends
 //   T3 at (20, 250): contents not learnt yet, draws nothing
 //   T1 again at (20, 300): row y 400, the same yard track drawn twice
 //   departures table (10,320)-(310,380): TL 110, TT 420, TR 410, three rows

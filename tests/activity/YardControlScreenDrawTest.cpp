@@ -49,19 +49,19 @@ TEST_F(YardBoardTest, DrawsPictureCloseBoxAndTracks) {
         line(696, 104, 684, 116, FRAME, 2),
         line(684, 104, 696, 116, FRAME, 2),
         // T1: front end, two coupled vehicles, a planned train with its label, back end at the far end
-        rowBox(120, 164, 150, LIGHT), rowText(120, 164, 150, "25m"),
-        rowBox(174, 204, 150, SLOT_GREY), rowText(174, 204, 150, "101"),
-        rowBox(204, 234, 150, SLOT_GREY), rowText(204, 234, 150, "102"),
-        rowBox(244, 288, 150, LABEL_GREY), rowText(244, 288, 150, "A7"),
-        rowBox(288, 318, 150, SLOT_GREY),
-        rowBox(318, 348, 150, SLOT_GREY),
-        rowBox(476, 520, 150, LIGHT), rowText(476, 520, 150, "40m"),
+        rowBox(120, 150, 150, LIGHT), rowText(120, 150, 150, "25m"),
+        rowBox(160, 190, 150, SLOT_GREY), rowText(160, 190, 150, "101"),
+        rowBox(190, 220, 150, SLOT_GREY), rowText(190, 220, 150, "102"),
+        rowBox(230, 260, 150, LABEL_GREY), rowText(230, 260, 150, "A7"),
+        rowBox(260, 290, 150, SLOT_GREY),
+        rowBox(290, 320, 150, SLOT_GREY),
+        rowBox(490, 520, 150, LIGHT), rowText(490, 520, 150, "40m"),
         // T2 runs to the left; its side -1 label follows the slot that carries it
         rowBox(560, 590, 200, SLOT_GREY), rowText(560, 590, 200, "201"),
         rowBox(530, 560, 200, SLOT_GREY), rowText(530, 560, 200, "202"),
-        rowBox(486, 530, 200, LABEL_GREY), rowText(486, 530, 200, "B3"),
+        rowBox(500, 530, 200, LABEL_GREY), rowText(500, 530, 200, "B3"),
         // T3 draws nothing; T1 again
-        rowBox(120, 164, 400, LIGHT),
+        rowBox(120, 150, 400, LIGHT),
     };
     ASSERT_GE(engine.calls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(engine.calls[i], expected[i]) << "call " << i;
@@ -74,8 +74,8 @@ TEST_F(YardBoardTest, DrawsPictureCloseBoxAndTracks) {
     t1->frontFree = uint32_t(-3);
     draw();
     EXPECT_TRUE(engine.has(rowText(560, 590, 200, "65535")));
-    EXPECT_TRUE(engine.has(rowBox(120, 164, 150, DIMMED_FILL)));
-    EXPECT_TRUE(engine.has(rowText(120, 164, 150, "-3m", DIMMED_TEXT)));
+    EXPECT_TRUE(engine.has(rowBox(120, 150, 150, DIMMED_FILL)));
+    EXPECT_TRUE(engine.has(rowText(120, 150, 150, "-3m", DIMMED_TEXT)));
 }
 
 TEST_F(YardBoardTest, SlotEntryFormShowsTheRangeAndTheSide) {
@@ -86,22 +86,22 @@ TEST_F(YardBoardTest, SlotEntryFormShowsTheRangeAndTheSide) {
     board->trainNumber = "X1";
     draw();
     const Drawn form[] = {
-        rowBox(174, 204, 150, LIGHT),
-        rowBox(204, 234, 150, LIGHT),
-        rect(204, 159, 234, 177, LIGHT, BLACK),
-        text(206, 161, 232, 175, "X1|", 14, BLACK),
-        triangle(235, 159, 235, 177, 244, 168, LIGHT, BLACK),
-        rowBox(288, 318, 150, SLOT_GREY),
-        rowBox(174, 204, 400, LIGHT),  // the second drawing of T1 shows the same entry
+        rowBox(160, 190, 150, LIGHT),
+        rowBox(190, 220, 150, LIGHT),
+        rect(190, 159, 220, 177, LIGHT, BLACK),
+        text(192, 161, 218, 175, "X1|", 14, BLACK),
+        triangle(221, 159, 221, 177, 230, 168, LIGHT, BLACK),
+        rowBox(260, 290, 150, SLOT_GREY),
+        rowBox(160, 190, 400, LIGHT),  // the second drawing of T1 shows the same entry
     };
     for (const Drawn& d : form) EXPECT_TRUE(engine.has(d)) << d;
 
     board->side = -1;
     board->clockSource = cursorOffClock;
     draw();
-    EXPECT_TRUE(engine.has(text(206, 161, 232, 175, "X1", 14, BLACK)));
-    EXPECT_TRUE(engine.has(triangle(203, 159, 203, 177, 194, 168, LIGHT, BLACK)));
-    EXPECT_FALSE(engine.has(triangle(235, 159, 235, 177, 244, 168, LIGHT, BLACK)));
+    EXPECT_TRUE(engine.has(text(192, 161, 218, 175, "X1", 14, BLACK)));
+    EXPECT_TRUE(engine.has(triangle(189, 159, 189, 177, 180, 168, LIGHT, BLACK)));
+    EXPECT_FALSE(engine.has(triangle(221, 159, 221, 177, 230, 168, LIGHT, BLACK)));
 
     // The cursor shows in the train number only while it has the focus.
     board->clockSource = cursorOnClock;
@@ -118,19 +118,19 @@ TEST_F(YardBoardTest, EndEntryFormsStandOutwardOfTheirEnd) {
         std::vector<Drawn> drawn;
     } cases[] = {
         {YardControlScreen::FRONT_END, 1, 12, YardControlScreen::STOP_S,
-         {rowBox(120, 164, 150, DIMMED_FILL), rowText(120, 164, 150, "25m", DIMMED_TEXT),
-          rect(120, 159, 164, 177, LIGHT, BLACK), text(124, 161, 162, 175, "N", 14, BLACK),
+         {rowBox(120, 150, 150, DIMMED_FILL), rowText(120, 150, 150, "25m", DIMMED_TEXT),
+          rect(120, 159, 150, 177, LIGHT, BLACK), text(124, 161, 148, 175, "N", 14, BLACK),
           rect(100, 159, 120, 177, LIGHT, BLACK), text(104, 161, 118, 175, "12|", 14, BLACK),
           rect(80, 159, 100, 177, LIGHT, BLACK), text(84, 161, 98, 175, "S", 14, BLACK),
-          triangle(79, 159, 79, 177, 70, 168, LIGHT, BLACK), rowBox(476, 520, 150, LIGHT)}},
+          triangle(79, 159, 79, 177, 70, 168, LIGHT, BLACK), rowBox(490, 520, 150, LIGHT)}},
         {YardControlScreen::BACK_END, 2, 0, YardControlScreen::STOP_C,
-         {rowBox(476, 520, 150, DIMMED_FILL), rowText(476, 520, 150, "40m", DIMMED_TEXT),
-          rect(476, 159, 520, 177, LIGHT, BLACK), text(478, 161, 518, 175, "N", 14, BLACK),
+         {rowBox(490, 520, 150, DIMMED_FILL), rowText(490, 520, 150, "40m", DIMMED_TEXT),
+          rect(490, 159, 520, 177, LIGHT, BLACK), text(492, 161, 518, 175, "N", 14, BLACK),
           rect(520, 159, 540, 177, LIGHT, BLACK), text(524, 161, 538, 175, "", 14, BLACK),
           rect(540, 159, 560, 177, LIGHT, BLACK), text(544, 161, 558, 175, "C|", 14, BLACK),
-          triangle(561, 159, 561, 177, 570, 168, LIGHT, BLACK), rowBox(120, 164, 150, LIGHT)}},
+          triangle(561, 159, 561, 177, 570, 168, LIGHT, BLACK), rowBox(120, 150, 150, LIGHT)}},
         {YardControlScreen::BACK_END, 0, 7, 42,
-         {text(478, 161, 518, 175, "N|", 14, BLACK), text(524, 161, 538, 175, "7", 14, BLACK),
+         {text(492, 161, 518, 175, "N|", 14, BLACK), text(524, 161, 538, 175, "7", 14, BLACK),
           text(544, 161, 558, 175, "42", 14, BLACK)}},
     };
     for (const Case& c : cases) {

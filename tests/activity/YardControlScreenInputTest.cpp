@@ -32,13 +32,13 @@ TEST_F(YardBoardTest, ClicksOnSlotsMarkARange) {
         uint8_t first, last, entry;
         int8_t side;
     } steps[] = {
-        {219, 150, true, 1, 1, 1, 1},     // 102 starts a slot entry
-        {219, 150, true, 1, 1, 1, -1},    // inside the range: the side turns
-        {189, 150, true, 0, 1, 1, -1},    // before it: the range widens, the form stays
-        {189, 150, true, 0, 1, 1, 1},     // the first slot is inside now
-        {189, 395, true, 0, 1, 1, -1},    // the same track drawn a second time
-        {175, 142, true, 0, 1, 1, 1},     // just inside the box
-        {174, 150, false, 0, 1, 1, 1},    // on its edge: no target, the entry ends
+        {205, 150, true, 1, 1, 1, 1},     // 102 starts a slot entry
+        {205, 150, true, 1, 1, 1, -1},    // inside the range: the side turns
+        {175, 150, true, 0, 1, 1, -1},    // before it: the range widens, the form stays
+        {175, 150, true, 0, 1, 1, 1},     // the first slot is inside now
+        {175, 395, true, 0, 1, 1, -1},    // the same track drawn a second time
+        {161, 142, true, 0, 1, 1, 1},     // just inside the box
+        {160, 150, false, 0, 1, 1, 1},    // on its edge: no target, the entry ends
     };
     for (const Step& s : steps) {
         EXPECT_TRUE(press(s.x, s.y));
@@ -67,12 +67,12 @@ TEST_F(YardBoardTest, ElementsThatAreNoTargetEndTheEntry) {
         int x, y;
         const char* what;
     } cases[] = {
-        {300, 150, "a planned place without a vehicle"}, {259, 150, "a label"}, {169, 150, "the gap"},
-        {189, 141, "the row's upper edge"},              {189, 159, "the row's lower edge"},
+        {275, 150, "a planned place without a vehicle"}, {245, 150, "a label"}, {155, 150, "the gap"},
+        {175, 141, "the row's upper edge"},              {175, 159, "the row's lower edge"},
         {515, 200, "the label of a track running left"}, {400, 300, "empty board"},
     };
     for (const Case& c : cases) {
-        press(219, 150);
+        press(205, 150);
         board->trainNumber = "X";
         EXPECT_TRUE(press(c.x, c.y));
         EXPECT_EQ(board->selectedTrack, nullptr) << c.what;
@@ -80,7 +80,7 @@ TEST_F(YardBoardTest, ElementsThatAreNoTargetEndTheEntry) {
 }
 
 TEST_F(YardBoardTest, EndBoxesStartAnArrival) {
-    press(219, 150);
+    press(205, 150);
     board->side = -1;
     type("AB");
     struct Case {
@@ -103,7 +103,7 @@ TEST_F(YardBoardTest, EndBoxesStartAnArrival) {
         EXPECT_EQ(board->stopCode, 0);
     }
     // A slot click during an end entry starts a slot entry.
-    press(189, 150);
+    press(175, 150);
     EXPECT_EQ(board->entrySlot, 0);
     EXPECT_EQ(board->side, 1);
     // A slot of another track starts afresh there.
@@ -121,7 +121,7 @@ TEST_F(YardBoardTest, EndBoxesStartAnArrival) {
 TEST_F(YardBoardTest, ModeArrowsStepTheYardsModes) {
     departure("D1", 1);
     arrival("A1", 1);
-    press(219, 150);
+    press(205, 150);
     struct Step {
         int x, y;
         uint8_t departures, arrivals;
@@ -154,7 +154,7 @@ TEST_F(YardBoardTest, ModeArrowsStepTheYardsModes) {
 TEST_F(YardBoardTest, TypingFillsTheTrainNumber) {
     type("x");
     EXPECT_EQ(board->trainNumber, "") << "no entry, nothing typed";
-    press(219, 150);
+    press(205, 150);
     type(std::string("a Z9:-[~") + BACKSPACE + "q");
     EXPECT_EQ(board->trainNumber, "a Z9q");
     type(std::string(6, BACKSPACE));
@@ -191,9 +191,9 @@ TEST_F(YardBoardTest, CountAndStopCodeTakeDigits) {
 }
 
 TEST_F(YardBoardTest, EnterPlansADeparture) {
-    press(219, 150);
-    press(189, 150);
-    press(189, 150);  // front of the train at the first slot
+    press(205, 150);
+    press(175, 150);
+    press(175, 150);  // front of the train at the first slot
     type(std::string(1, ENTER));
     EXPECT_EQ(board->selectedTrack, t1) << "no train number: nothing happens";
     type(std::string("D9") + ENTER);
@@ -207,7 +207,7 @@ TEST_F(YardBoardTest, EnterPlansADeparture) {
     EXPECT_EQ(board->trainNumber, "D9") << "the typed fields keep their values";
 
     // A range beyond the track's slots (the contents changed) keeps the entry open.
-    press(219, 150);
+    press(205, 150);
     type("D8");
     t1->board.resize(1);
     type(std::string(1, ENTER));

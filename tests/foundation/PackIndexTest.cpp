@@ -265,14 +265,25 @@ TEST(DataFileCreation, PlacesForNewFiles) {
     EXPECT_EQ(dir.readFile("Data/p/Maps/x.map"), "V");
     EXPECT_FALSE(fs::exists(work + "Data/p/MAPS"));
     EXPECT_STREQ(dataWritePath("P", "maps/New.map").c_str(), (work + "Data/p/Maps/New.map").c_str());
-    // A folder cannot be made where a file stands; the write fails cleanly.
+    // A folder cannot be made where a file stands: the loose folder cannot
+    // take the file, so it goes to the user's folder of the pack.
     dir.writeFile("Data/p/Blocked", "file");
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(create(createDataFile("P", "Blocked/x.map"), "X"));
-    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(create(createDataFile("P", "Blocked/x.map"), "X"));
+    EXPECT_EQ(dir.readFile("../home/Documents/Orvane/P/Blocked/x.map"), "X");
+    EXPECT_EQ(dir.readFile("Data/p/Blocked"), "file");
     EXPECT_TRUE(dataWritePath("P", "Blocked/x.map").empty());
+    dir.writeFile("../home/Documents/Orvane/P/Blocked2", "file");
+    dir.writeFile("Data/p/Blocked2", "file");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(create(createDataFile("P", "Blocked2/x.map"), "Y")) << "neither place can take it";
+    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(create(createDataFile("Config", "c.cfg"), "C"));  // user folder first
     EXPECT_TRUE(fs::exists(appData + "c.cfg"));
+    EXPECT_FALSE(fs::exists(work + "Config/c.cfg"));
+    // When the user's folder cannot take it, the start folder's "Config/".
+    dir.writeFile("../home/.local/share/Orvane/sub", "file");
+    EXPECT_TRUE(create(createDataFile("Config", "sub/c.cfg"), "D"));
+    EXPECT_EQ(dir.readFile("Config/sub/c.cfg"), "D");
     resetPackIndex();
 }
 

@@ -140,6 +140,9 @@ TEST_F(LayoutTest, GeometryAttributes) {
         {"<control left=\"12px\" top=\"abc\" width=\"-5\" height=\" 9\"/>", {12, 0}, {-5, 9}},
         {"<control left=\"1e999\" top=\"nan\" width=\"inf\" height=\"0x10\"/>", {0, 0}, {0, 16}},
         {"<label Left=\"40\"/>", {0, 0}, {800, 600}},  // names are case-sensitive
+        // held within 100000 pixels
+        {"<label left=\"6666e6\" top=\"-1e30\" width=\"1e12\" height=\"-100001\"/>", {100000, -100000},
+         {100000, -100000}},
     };
     for (const auto& c : cases) {
         HUDControl* made = build(c.xml);
@@ -147,6 +150,30 @@ TEST_F(LayoutTest, GeometryAttributes) {
         EXPECT_EQ(made->position, c.position) << c.xml;
         EXPECT_EQ(made->size, c.size) << c.xml;
     }
+}
+
+TEST_F(LayoutTest, PositionsAndSizesBeyondAnyScreenAreHeldAndReported) {
+    const char* text =
+        "<control left=\"6666e6\" top=\"nan\"><control left=\"-90000\" top=\"90000\">"
+        "<label name=\"deep\" title=\"T\" left=\"-90000\" top=\"90000\" width=\"1e12\"/></control></control>";
+    std::string bytes = text;
+    DataStream stream(reinterpret_cast<uint8_t*>(&bytes[0]), int(bytes.size()), false);
+    testing::internal::CaptureStdout();
+    HUDControl* built = root->loadLayout(stream, "P::Style/Huge.xml");
+    printed = testing::internal::GetCapturedStdout();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->position, Vector2D(100000, 0));
+    // However deep, an absolute corner stays within the limit.
+    HUDControl* deep = built->findByName("deep");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->position, Vector2D(-80000, 100000));
+    EXPECT_EQ(deep->size.x, 100000);
+    EXPECT_EQ(printed, "Layout error: 4 positions or sizes beyond 100000 pixels, held at the limit (P::Style/Huge.xml)\n");
+    // Drawn without an overflowing conversion (the sanitizer watches).
+    root->draw(1.0f);
+
+    EXPECT_NE(load("<label left=\"10\" width=\"99999\"/>"), nullptr);
+    EXPECT_EQ(printed, "");
 }
 
 TEST_F(LayoutTest, FrameTitleAndVisibilityAndListSelectionMode) {

@@ -1,18 +1,17 @@
-// The presentation chosen from the settings and the adapter: multisampling
-// and anisotropic filtering as chosen on a graphics card, neither on a
-// software rasteriser.
+// The presentation chosen from the adapter: 4-sample multisampling when the
+// adapter offers it and the samplers' own anisotropy; on a software
+// rasteriser neither.
 #include <gtest/gtest.h>
 
 #include "platform/gpu/GpuSystem.h"
 #include "render/DXRenderEngine.h"
-#include "render/RenderSettings.h"
 
 namespace {
 
-// An adapter offering 4x multisampling and 16x anisotropic filtering.
+// An adapter offering multisampling up to maxSamples and 16x anisotropic filtering.
 class FakeSystem : public gpu::System {
 public:
-    explicit FakeSystem(bool software) : software(software) {}
+    FakeSystem(bool software, uint32_t maxSamples) : software(software), maxSamples(maxSamples) {}
     gpu::Backend backend() const override { return gpu::Backend::Recording; }
     uint32_t adapterCount() override { return 1; }
     bool adapterIdentifier(uint32_t, gpu::AdapterIdentifier*) override { return false; }
@@ -22,33 +21,33 @@ public:
         *out = gpu::DeviceCaps();
         out->anisotropicFilter = true;
         out->maxAnisotropy = 16;
-        out->maxMultiSample = 4;
+        out->maxMultiSample = maxSamples;
         out->softwareRasteriser = software;
         return true;
     }
     bool checkMultiSample(uint32_t, uint32_t samples, uint32_t* quality) override {
-        if (quality) *quality = 1;
-        return samples <= 4;
+        if (quality) *quality = 3;
+        return samples <= maxSamples;
     }
     gpu::Device* createDevice(uint32_t, Platform::Window*, gpu::PresentParameters&) override { return nullptr; }
 
 private:
     bool software;
+    uint32_t maxSamples;
 };
 
-TEST(PresentationChoice, SoftwareRasteriserDrawsWithoutMultisamplingOrAnisotropy) {
-    RenderSettings settings;
-    settings.antialiasing = 255;
-    settings.anisotropy = 16;
+TEST(PresentationChoice, FourSamplesWhereOfferedNeitherOnASoftwareRasteriser) {
     struct Case {
         bool software;
-        uint32_t samples, anisotropy;
+        uint32_t maxSamples, samples, quality, anisotropy;
     };
-    for (const Case& c : {Case{false, 4, 16}, Case{true, 0, 1}}) {
-        FakeSystem system(c.software);
+    for (const Case& c : {Case{false, 16, 4, 2, 16}, Case{false, 4, 4, 2, 16}, Case{false, 2, 0, 0, 16},
+                          Case{true, 16, 0, 0, 1}}) {
+        FakeSystem system(c.software, c.maxSamples);
         gpu::PresentParameters p;
-        Render::DXRenderEngine::choosePresentation(&system, settings, p);
-        EXPECT_EQ(p.multiSampleType, c.samples) << "software " << c.software;
+        Render::DXRenderEngine::choosePresentation(&system, p);
+        EXPECT_EQ(p.multiSampleType, c.samples) << "software " << c.software << ", up to " << c.maxSamples;
+        EXPECT_EQ(p.multiSampleQuality, c.quality) << "software " << c.software << ", up to " << c.maxSamples;
         EXPECT_EQ(p.maxAnisotropy, c.anisotropy) << "software " << c.software;
     }
 }

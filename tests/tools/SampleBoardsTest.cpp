@@ -125,12 +125,18 @@ TEST_F(SampleBoardsTest, DepotBoardFitsItsTextsAndNamesItsTracks) {
     DrawLog log(1280, 1024);
     board->engine = &log;
     board->drawOverlay();
+    // The row's boxes are 30 pixels wide: labels, vehicle numbers and free
+    // lengths fit them.
     EXPECT_EQ(overflowing(log), std::vector<std::string>());
-    for (const char* wanted : {"Departures", "Arrivals", "D105", "1052AE", "Westgate", "A104", "110m"})
+    for (const char* wanted : {"Departures", "Arrivals", "D5", "1052AE", "Westgate", "A4", "55m"})
         EXPECT_NE(log.find(wanted), nullptr) << wanted;
     int labels = 0;
-    for (const Drawn& d : log.calls) labels += d.kind == Drawn::Text && d.text == "D105" ? 1 : 0;
+    for (const Drawn& d : log.calls) labels += d.kind == Drawn::Text && d.text == "D5" ? 1 : 0;
     EXPECT_EQ(labels, 2) << "in the table and as the label of the planned train";
+    for (const Drawn& d : log.of(Drawn::Rect)) {
+        if (d.b.y - d.a.y != 18) continue;
+        EXPECT_EQ(d.b.x - d.a.x, 30) << "a box of a track row";
+    }
     board->engine = session.engine.get();
 
     // The picture carries each track's name left of the track's western end.

@@ -18,9 +18,9 @@ TEST(CabDisplay, StatusLineFormats) {
         {false, false, 1, 0, -2, 0.0f, 0.0f, "Power: 0.00, brake: -2.00, speed: 0km/u, accel: 0.00 m/s/s"},
         {true, true, 1, 3, 0, 10.0f, 0.5f, "Forward Throttle: 3.00, speed: 36km/u, accel: 0.50 m/s/s"},
         {true, false, 1, 0, 0, -5.0f, -0.25f, "Throttle: 0.00, speed: -18km/u, accel: -0.25 m/s/s"},
-        // A cab facing end 0 drives forward at negative vehicle speeds.
-        {true, false, -1, 0, 0, -5.0f, 0.25f, "Throttle: 0.00, speed: 18km/u, accel: 0.25 m/s/s"},
-        {true, false, -1, 0, 0, 5.0f, 0.0f, "Throttle: 0.00, speed: -18km/u, accel: 0.00 m/s/s"},
+        // The vehicle's speed, whichever way the cab faces.
+        {true, false, -1, 0, 0, -5.0f, 0.25f, "Throttle: 0.00, speed: -18km/u, accel: 0.25 m/s/s"},
+        {true, false, -1, 0, 0, 5.0f, 0.0f, "Throttle: 0.00, speed: 18km/u, accel: 0.00 m/s/s"},
         {true, false, 1, 0, 0, -0.1f, 0.0f, "Throttle: 0.00, speed: 0km/u, accel: 0.00 m/s/s"},
     };
     for (const Case& c : cases) {

@@ -292,20 +292,21 @@ std::string morningService(const LinePlan& plan, const std::string& pack, const 
         out += "</train>\n";
     }
     // The depot sends the trains out three minutes apart, the player's first;
-    // they come back in the afternoon.
+    // they come back in the afternoon. Codes of two characters (D and A with
+    // the service's last digit) fit the labels of the board's track rows.
     out += "    <yard departures=\"auto\" arrivals=\"auto\" pack=\"" + pack + "\" file=\"Depot.xml\">"
            "<shedule name=\"Morning\" time=\"07:59:00\" autodepartures=\"07:59:30\" autoarrivals=\"07:59:30\">\n";
     for (int k = 0; k < 5; ++k) {
         const std::string service = services[k];
         out += "      <depart target=\"" + westName + "\" track=\"Y" + str(k + 1) + "\" time=\"" +
-               clock(first - 150 + 180 * k) + "\" code=\"D" + service + "\" train=\"" + service +
+               clock(first - 150 + 180 * k) + "\" code=\"D" + service.substr(2) + "\" train=\"" + service +
                "2AE\" direction=\"1\" ai=\"" + (k == 0 ? "false" : "true") + "\" units=\"2\" signdest=\"" + eastName +
                "\"/>\n";
     }
     for (int k = 0; k < 5; ++k) {
         const std::string service = services[k];
         out += "      <arrive target=\"" + westName + "\" track=\"Y" + str(k + 1) + "\" time=\"" +
-               clock(13 * 3600 + 180 * k) + "\" code=\"A" + service + "\" train=\"" + service +
+               clock(13 * 3600 + 180 * k) + "\" code=\"A" + service.substr(2) + "\" train=\"" + service +
                "2AE\" direction=\"1\" ai=\"true\" units=\"2\" stop=\"S\"/>\n";
     }
     out += "    </shedule></yard>\n    " + timetablesScreen(plan);

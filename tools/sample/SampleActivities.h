@@ -17,15 +17,21 @@ std::string controlOverlay(const LinePlan& plan);
 constexpr const char* FixedDeparturesFile = "Fixed departures.ctd";
 std::string fixedDepartures(const LinePlan& plan);
 // Where the depot's board puts its parts, in pixels from its top-left corner.
+// The boxes of a track row are 30 pixels wide: the yard's codes are two
+// characters and its free lengths under 100 m (see depotMeasure), so their
+// texts fit.
 struct DepotBoard {
     static constexpr const char* picture = "DepotBoard.png";  // in the pack's "Textures/"
-    int width = 760, height = 0;
-    int trackStart = 740, trackLength = 680;  // drawn towards the left from trackStart
-    int tableLeft = 10, tableRight = 750, tableHeight = 110;
+    int width = 640, height = 0;
+    int trackStart = 620, trackLength = 560;  // drawn towards the left from trackStart
+    int tableLeft = 10, tableRight = 630, tableHeight = 110;
     int departuresTop = 0, arrivalsTop = 0;
     int trackY(int k) const { return 50 + 40 * k; }
 };
 DepotBoard depotBoard(const LinePlan& plan);
+// Metres of each depot track, from its eastern end, that the yard measures
+// (the range of the track's AI marker).
+constexpr float depotMeasure = 95.0f;
 // "Activities/Depot.xml": the depot's tracks, its target and the board,
 // whose picture is in the given pack.
 std::string depotFile(const LinePlan& plan, const std::string& pack);

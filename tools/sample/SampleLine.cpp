@@ -15,6 +15,7 @@
 #include "scene/TerrainSingleObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
+#include "tools/sample/SampleActivities.h"
 #include "tools/sample/SampleData.h"
 #include "tools/sample/SampleSignalling.h"
 #include "track/TerrainTrackObject.h"
@@ -501,7 +502,7 @@ void Builder::depot() {
     for (int k = 0; k < plan.depotTracks; ++k) {
         const int row = k == 0 ? RowA : RowDepot + k - 1;
         const std::string code = "Y" + std::to_string(k + 1);
-        aiMarker(row, plan.depotFan - 2.0f, -1, code, 150.0f);
+        aiMarker(row, plan.depotFan - 2.0f, -1, code, depotMeasure);
         // Consists start here facing east, their front 5 m short of the signal.
         Scene::TerrainTrackObject* start = rowObject(row, plan.depotFan - 10.0f, 1, -2.2f, mesh("marker"), Kinds::StartPosition);
         if (start) start->variable("code") = VariableValue(String(code.c_str()));
