@@ -160,6 +160,7 @@ int makeSampleData(const std::string& out, const LargeLine* large) {
         global.save("Style/ActivityMenu.xml", ActivityWriter::menuLayout());
         global.save("Textures/BufferIcon.png", texture(0xFF505050));
         global.save("Textures/ConsistListIcons.png", stateIcons());
+        global.save("Textures/Shedule.png", texture(0xFFF2ECD8));  // the duty card's paper
         writeMarkerMeshes(global);
         global.list.save(global.root + "files.dat");
         if (!global.ok) return 1;
