@@ -24,6 +24,8 @@ std::string packRelative(const std::string& path) {
     return std::string();
 }
 
+// Data files name far fewer files; the bound holds for runs on endless made-up names.
+const size_t maxRememberedNames = 1 << 18;
 std::mutex namesLock;
 
 std::unordered_map<FileKey, std::string>& rememberedNames() {
@@ -36,7 +38,7 @@ std::unordered_map<FileKey, std::string>& rememberedNames() {
 void rememberFileName(FileKey key, const String& pack, const String& file) {
     std::lock_guard<std::mutex> hold(namesLock);
     auto& names = rememberedNames();
-    if (names.count(key)) return;
+    if (names.count(key) || names.size() >= maxRememberedNames) return;
     const char* path = file.data[0] == '/' ? file.data + 1 : file.data;
     names.emplace(key, std::string(pack.c_str()) + "::" + path);
 }

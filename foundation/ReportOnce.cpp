@@ -8,6 +8,7 @@
 
 namespace {
 
+const size_t maxRemembered = 65536;
 std::mutex reportedLock;
 
 std::set<std::string>& reported() {
@@ -38,7 +39,11 @@ bool reportOnce(const char* format, ...) {
     va_end(again);
     {
         std::lock_guard<std::mutex> hold(reportedLock);
-        if (!reported().insert(line).second) return false;
+        // Bounded, for runs that meet endless broken names (fuzzing): past the
+        // bound, new lines are printed without being remembered.
+        auto& lines = reported();
+        if (lines.count(line)) return false;
+        if (lines.size() < maxRemembered) lines.insert(line);
     }
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
