@@ -6,6 +6,7 @@
 #include "activity/ActivityMarkers.h"
 #include "foundation/DataFiles.h"
 #include "foundation/FileStream.h"
+#include "foundation/FileKeyName.h"
 #include "foundation/InputControl.h"
 #include "foundation/XMLNode.h"
 #include "game/ActivityInputControl.h"
@@ -212,7 +213,8 @@ void Activity::placeConsists(const ActivityFile& file, const std::map<String, Sc
                 }
                 // A cab the vehicle does not have is skipped.
                 if (state.id >= train->cabs.size() || !train->cabs[state.id]) {
-                    std::printf("Activity: vehicle %d has no cab %d\n", int(number), int(state.id));
+                    std::printf("Activity: vehicle %d has no cab %d (%s)\n", int(number), int(state.id),
+                                fileKeyName(definition->key).c_str());
                     continue;
                 }
                 TrainCab* cab = train->cabs[state.id];

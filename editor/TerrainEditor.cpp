@@ -7,6 +7,7 @@
 #include "foundation/Color32.h"
 #include "foundation/DirectoryEntry.h"
 #include "foundation/Folders.h"
+#include "foundation/ReportOnce.h"
 #include "foundation/Stream.h"
 #include "foundation/XMLNode.h"
 #include "editor/EditorInputControl.h"
@@ -39,13 +40,21 @@ void TerrainEditor::readTextureLists() {
         if (!entry.isDirectory) continue;
         textureFolders.emplace_back();
         std::vector<TerrainTextureEntry>& list = textureFolders.back();
+        // A folder without a list has no textures; a list that cannot be read
+        // is named once.
         const String path = String("Data/") + entry.name + "/textures.xml";
+        if (!fileExists(path)) continue;
         XMLNode* document = nullptr;
         try {
             document = XMLNode::fromFile(path, true, 0);
-        } catch (const XMLError&) {
-            // A folder without a readable list has no textures.
+        } catch (const XMLError& error) {
+            if (error.code == XMLERROR_PARSE)
+                reportOnce("Texture list %s is not valid XML (line %d, column %d)", path.c_str(), error.line,
+                           error.column);
+            else
+                reportOnce("Texture list %s cannot be read", path.c_str());
         } catch (const StreamError&) {
+            reportOnce("Texture list %s cannot be read", path.c_str());
         }
         if (!document) continue;
         for (XMLNode* texture : document->getChildren("texture", "*", true))

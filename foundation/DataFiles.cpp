@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/DataFileNames.h"
+#include "foundation/FileKeyName.h"
 #include "foundation/Folders.h"
 #include "foundation/PackIndex.h"
 
@@ -45,9 +46,9 @@ bool isSafePattern(const String& pattern) {
 
 }  // namespace
 
-FileStream* openDataFile(const String& pack, const String& file) {
-    if (!packIndexBuilt) buildPackIndex();
-    if (!checkDataFileName(pack, file)) return nullptr;
+namespace {
+
+FileStream* findDataFile(const String& pack, const String& file) {
     FileStream* stream = nullptr;
     if (pack == "Config") {
         if ((stream = attempt(userAppDataFolder(false) + file, 1))) return stream;
@@ -57,6 +58,16 @@ FileStream* openDataFile(const String& pack, const String& file) {
     if ((stream = attemptPackage(hashPackFile(pack, "/" + file)))) return stream;
     if ((stream = attempt(programFolder() + "Data/" + pack + "/" + file, 1))) return stream;
     return attempt(userDocumentsFolder() + pack + "/" + file, 1);
+}
+
+}  // namespace
+
+FileStream* openDataFile(const String& pack, const String& file) {
+    if (!packIndexBuilt) buildPackIndex();
+    if (!checkDataFileName(pack, file)) return nullptr;
+    FileStream* stream = findDataFile(pack, file);
+    if (stream) stream->name = pack + "::" + file;
+    return stream;
 }
 
 bool dataFileExists(const String& pack, const String& file) {
@@ -69,9 +80,13 @@ bool dataFileExists(const String& pack, const String& file) {
 
 FileStream* openDataFile(FileKey key) {
     if (!packIndexBuilt) buildPackIndex();
-    if (FileStream* stream = attemptPackage(key)) return stream;
-    String path = dataFilePath(key);
-    return path.empty() ? nullptr : attempt(path, 1);
+    FileStream* stream = attemptPackage(key);
+    if (!stream) {
+        String path = dataFilePath(key);
+        stream = path.empty() ? nullptr : attempt(path, 1);
+    }
+    if (stream) stream->name = fileKeyName(key);
+    return stream;
 }
 
 FileStream* openConfigFile(const String& name) {
@@ -98,6 +113,7 @@ FileStream* openConfigFile(const String& name, unsigned* next, String* where) {
             *where = "Global::Config/" + name;
         }
         if (stream) {
+            stream->name = *where;
             ++*next;
             return stream;
         }

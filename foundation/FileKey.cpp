@@ -1,5 +1,7 @@
 #include "foundation/FileKey.h"
 
+#include "foundation/FileKeyName.h"
+
 uint32_t hashName(const String& name) {
     uint32_t h = 0x811C9DC5u;
     for (uint32_t i = 0; i < name.length; ++i) {
@@ -12,5 +14,7 @@ uint32_t hashName(const String& name) {
 }
 
 FileKey hashPackFile(const String& pack, const String& file) {
-    return ((FileKey)hashName(pack) << 32) | hashName(file);
+    const FileKey key = ((FileKey)hashName(pack) << 32) | hashName(file);
+    rememberFileName(key, pack, file);
+    return key;
 }

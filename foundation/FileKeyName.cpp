@@ -1,7 +1,9 @@
 #include "foundation/FileKeyName.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/Folders.h"
 #include "foundation/PackIndex.h"
@@ -22,7 +24,31 @@ std::string packRelative(const std::string& path) {
     return std::string();
 }
 
+// Data files name far fewer files; the bound holds for runs on endless made-up names.
+const size_t maxRememberedNames = 1 << 18;
+std::mutex namesLock;
+
+std::unordered_map<FileKey, std::string>& rememberedNames() {
+    static std::unordered_map<FileKey, std::string> names;
+    return names;
+}
+
 }  // namespace
+
+void rememberFileName(FileKey key, const String& pack, const String& file) {
+    std::lock_guard<std::mutex> hold(namesLock);
+    auto& names = rememberedNames();
+    if (names.count(key) || names.size() >= maxRememberedNames) return;
+    const char* path = file.data[0] == '/' ? file.data + 1 : file.data;
+    names.emplace(key, std::string(pack.c_str()) + "::" + path);
+}
+
+String rememberedFileName(FileKey key) {
+    std::lock_guard<std::mutex> hold(namesLock);
+    auto& names = rememberedNames();
+    auto found = names.find(key);
+    return found == names.end() ? String() : String(found->second.c_str());
+}
 
 String fileKeyName(FileKey key) {
     if (packIndexBuilt) {
@@ -38,6 +64,9 @@ String fileKeyName(FileKey key) {
     char both[24];
     std::snprintf(both, sizeof both, "%.8x %.8x", packHashOf(key), fileHashOf(key));
     auto member = packIndexBuilt ? packageEntries.find(key) : packageEntries.end();
-    if (member != packageEntries.end()) return String(both) + " in " + member->second.packageName + ".000";
-    return String(both);
+    String name(both);
+    if (member != packageEntries.end()) name += " in " + member->second.packageName + ".000";
+    const String remembered = rememberedFileName(key);
+    if (!remembered.empty()) name += " (" + remembered + ")";
+    return name;
 }

@@ -11,6 +11,7 @@ public:
     int32_t windowStart = 0;
     int32_t length = 0;
     String path;
+    String name;  // what messages call the file ("Pack::file"); empty: the path
 
     FileStream(const String& path, int mode);
     ~FileStream() override;

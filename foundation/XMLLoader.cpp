@@ -7,6 +7,7 @@
 
 #include "foundation/FileStream.h"
 #include "foundation/HTTPClient.h"
+#include "foundation/ReportOnce.h"
 #include "foundation/XMLNode.h"
 
 namespace {
@@ -28,6 +29,23 @@ String httpBodyText(const HTTPResponse& response) {
     String text = String::repeat(' ', (unsigned)response.body.size());
     if (!response.body.empty()) std::memcpy(text.data, response.body.data(), response.body.size());
     return text;
+}
+
+// A document that ends inside an open element was cut short: what came
+// before is kept, and the file is named once.
+void parseDocument(XMLNode& document, const String& text, bool skipBlankText, int options, const String& baseURI,
+                   const String& name) {
+    if (!document.parseUnfinished(text, skipBlankText, options, baseURI)) return;
+    const String shown = !name.empty() ? name : !baseURI.empty() ? baseURI : String("An XML document");
+    reportOnce("%s ended inside an open element: it is cut short, only the part before the cut was read",
+               shown.c_str());
+}
+
+// What messages call the document read from the stream.
+String streamName(Stream& stream) {
+    const FileStream* file = dynamic_cast<const FileStream*>(&stream);
+    if (!file) return String();
+    return file->name.empty() ? file->path : file->name;
 }
 
 int lastIndexOf(const String& s, char c) {
@@ -53,7 +71,7 @@ XMLNode* XMLNode::fromStream(Stream& stream, bool skipBlankText, int options, co
     buffer[got] = '\0';
     String text(buffer.data());
     std::unique_ptr<XMLNode> document(new XMLNode());
-    document->parse(text, skipBlankText, options, baseURI);
+    parseDocument(*document, text, skipBlankText, options, baseURI, streamName(stream));
     return document.release();
 }
 
@@ -81,7 +99,7 @@ XMLNode* XMLNode::fromURI(const String& uri, bool skipBlankText, int options) {
         HTTPResponse response = httpGet(uri);
         if (response.status != 200) throw notFound();
         std::unique_ptr<XMLNode> fetched(new XMLNode());
-        fetched->parse(httpBodyText(response), skipBlankText, options, uri);
+        parseDocument(*fetched, httpBodyText(response), skipBlankText, options, uri, uri);
         return new XMLNode(*fetched);
     }
     throw notFound();
@@ -92,7 +110,7 @@ XMLNode* XMLNode::fromFormPost(const String& url, const std::map<String, String>
     HTTPResponse response = httpPostForm(url, fields);
     if (response.status != 200) throw notFound();
     std::unique_ptr<XMLNode> document(new XMLNode());
-    document->parse(httpBodyText(response), skipBlankText, options, url);
+    parseDocument(*document, httpBodyText(response), skipBlankText, options, url, url);
     return document.release();
 }
 

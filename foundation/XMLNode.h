@@ -60,6 +60,9 @@ public:
 
     // Parser: appends the nodes of `text` to this document. Throws XMLError.
     void parse(const String& text, bool skipBlankText, int options, const String& baseURI);
+    // The same; true when the text ended inside an element, tag, comment or
+    // CDATA section that was still open.
+    bool parseUnfinished(const String& text, bool skipBlankText, int options, const String& baseURI);
     static String resolveEntity(const String& name, const Attributes& entities);
     // Runs a self-closing "xi:include" found while parsing into `node`.
     static void includeDocument(XMLNode* node, const Attributes& attributes, const String& baseURI);

@@ -81,14 +81,17 @@ public:
         texts.emplace_back();
     }
 
-    void run() {
+    // True when the text ended with an element or a construct still open.
+    bool run() {
         try {
             loop();
         } catch (...) {
             flushTexts();
             throw;
         }
+        const bool unfinished = depth > 0 || open != OPEN_NONE || inCData;
         flushTexts();
+        return unfinished;
     }
 
 private:
@@ -400,6 +403,10 @@ String XMLNode::resolveEntity(const String& name, const Attributes& entities) {
 }
 
 void XMLNode::parse(const String& source, bool skipBlankText, int options, const String& baseURI) {
+    parseUnfinished(source, skipBlankText, options, baseURI);
+}
+
+bool XMLNode::parseUnfinished(const String& source, bool skipBlankText, int options, const String& baseURI) {
     Parser parser(this, source, skipBlankText, options, baseURI);
-    parser.run();
+    return parser.run();
 }

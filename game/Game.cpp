@@ -83,6 +83,9 @@ void Game::buildMapList() {
         entry.name = header.name;
         entry.creator = header.creator;
         entry.description = header.description;
+        // A loose map's preview is "Maps/<map name>.png": made from that name, its
+        // key gives the name to a message about a missing preview.
+        if (!pack.empty() && file.length > 4) hashPackFile(pack, "/Maps/" + file.substr(0, file.length - 4) + ".png");
         entry.preview = engine && header.previewKey ? engine->getTexture(header.previewKey) : nullptr;
         mapList.push_back(entry);
     };

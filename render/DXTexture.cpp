@@ -6,6 +6,7 @@
 
 #include "foundation/DataFiles.h"
 #include "foundation/FileKeyName.h"
+#include "foundation/ReportOnce.h"
 #include "platform/image/Image.h"
 #include "render/DXRenderEngine.h"
 
@@ -70,14 +71,14 @@ void DXTexture::loadFromMemory(const uint8_t* data, size_t size, const String& s
         height = uint16_t(image->height());
     } else {
         if (source.empty()) std::printf("Texture load error\n");
-        else std::printf("Texture load error %s\n", source.c_str());
+        else reportOnce("Texture load error %s", source.c_str());
     }
 }
 
 void DXTexture::load(FileKey fileKey) {
     std::unique_ptr<FileStream> stream(openDataFile(fileKey));
     if (!stream) {
-        std::printf("Texture not found %s\n", fileKeyName(fileKey).c_str());
+        reportOnce("Texture not found %s", fileKeyName(fileKey).c_str());
         return;
     }
     std::vector<uint8_t> buffer;

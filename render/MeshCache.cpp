@@ -3,6 +3,7 @@
 
 #include "foundation/DataFiles.h"
 #include "foundation/FileKeyName.h"
+#include "foundation/ReportOnce.h"
 #include "render/Mesh.h"
 #include "render/RenderEngine.h"
 #include "render/Texture.h"
@@ -27,18 +28,20 @@ Mesh* RenderEngine::getMesh(FileKey key) {
     // A part or lamp mesh that leads back to a mesh still being read (or a
     // chain of part files deeper than any model needs) gives no mesh.
     if (std::find(meshesLoading.begin(), meshesLoading.end(), key) != meshesLoading.end()) {
-        std::printf("Mesh refers back to itself %s\n", fileKeyName(key).c_str());
+        reportOnce("Mesh refers back to itself %s", fileKeyName(key).c_str());
         return nullptr;
     }
     if (meshesLoading.size() >= Mesh::MaxNesting) {
-        std::printf("Mesh parts nested too deeply %s\n", fileKeyName(key).c_str());
+        reportOnce("Mesh parts nested too deeply %s", fileKeyName(key).c_str());
         return nullptr;
     }
 
     Mesh* mesh = createMesh();
     Stream* stream = openDataFile(key);
     if (!stream) {
-        std::printf("Mesh not found %.8x %.8x\n", packHashOf(key), fileHashOf(key));
+        const String name = rememberedFileName(key);
+        reportOnce("Mesh not found %.8x %.8x%s", packHashOf(key), fileHashOf(key),
+                   name.empty() ? "" : (" (" + name + ")").c_str());
         delete mesh;
         return nullptr;
     }
@@ -47,8 +50,7 @@ Mesh* RenderEngine::getMesh(FileKey key) {
     meshesLoading.pop_back();
     delete stream;
     if (status != Mesh::Loaded) {
-        std::printf("Mesh load error %s: %s\n", fileKeyName(key).c_str(),
-                    mesh->failure ? mesh->failure : "cannot be read");
+        reportOnce("Mesh load error %s: %s", fileKeyName(key).c_str(), mesh->failure ? mesh->failure : "cannot be read");
         delete mesh;
         return nullptr;
     }

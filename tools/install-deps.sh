@@ -15,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml2-dev libpugixml-dev
   xvfb xauth x11-utils xdotool imagemagick
+  xfonts-base  # fonts for the message boxes: a bare X server (Xvfb) has none that fit
 )
 
 missing=()

@@ -9,6 +9,9 @@
 #include "tools/sample/SampleData.h"
 
 int main(int argc, char** argv) {
+    // The maps are built in a scene world, whose sound goes nowhere here: no
+    // sound device is opened.
+    setenv("ALSOFT_DRIVERS", "null", 1);
     sample::LargeLine large;
     const bool withLarge = argc == 5 && std::strcmp(argv[2], "--large") == 0;
     if (withLarge) {

@@ -21,7 +21,10 @@ void showMessageBox(const char* text, const char* caption) {
     shown.push_back({text ? text : "", caption ? caption : ""});
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     if (currentMode == MessageBoxMode::Record) return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    // The message is on the error output already; say when no box came up
+    // (on X, SDL needs a server font it can use).
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) != 0)
+        std::fprintf(stderr, "The message box could not be shown: %s\n", SDL_GetError());
 }
 
 int askQuestion(const char* text, const char* caption, const std::vector<std::string>& buttons, int cancelButton) {

@@ -3,6 +3,7 @@
 // the tiles that contain them.
 #include "ToolFixture.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "render/TerrainBrush.h"
@@ -153,8 +154,20 @@ TEST_F(TerrainToolTest, ReadsTextureListsAndSkipsUnreadableOnes) {
                   "<nl:textures xmlns:nl=\"x\"><group><nl:texture file=\"grass.dds\" nl:name=\"Grass\"/></group>"
                   "<texture file=\"sand.dds\"/></nl:textures>");
     dir.writeFile("Data/broken/textures.xml", "<textures><texture");
+    dir.writeFile("Data/invalid/textures.xml", "<textures></other>");
+    dir.writeFile("Data/nolist/readme.txt", "a folder without a list");
     open();
+    // Each list that cannot be read is named once, on the tool's first use; a
+    // folder without a list says nothing.
+    testing::internal::CaptureStdout();
+    start(TerrainEditor::Edit);
+    start(TerrainEditor::Add);
     auto edit = start(TerrainEditor::Edit);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Data/broken/textures.xml ended inside an open element"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Texture list Data/invalid/textures.xml is not valid XML (line 1, column "),
+              std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2) << printed;
     size_t entries = 0;
     bool grass = false, sand = false;
     for (auto& folder : edit->textureFolders)

@@ -75,3 +75,19 @@ TEST(BindingFileCache, RemembersAMissingFileOnlyWhileItLives) {
 }
 
 }  // namespace
+
+// A binding file cut inside an event tag keeps the bindings before the cut
+// and names the file; the event that was cut is lost.
+TEST(BindingFileCache, FileCutShortIsNamed) {
+    TempDir dir;
+    dir.writeFile("Config/Cut.control",
+                  "<controls><event name=\"HORN\" key=\"48\"/><event name=\"DOORS\" key=\"4");
+    Controls controls;
+    testing::internal::CaptureStdout();
+    controls.loadBindings("Cut.control");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "Config/Cut.control ended inside an open element: it is cut short, only the part before "
+                       "the cut was read\n");
+    ASSERT_EQ(controls.bindings.size(), 1u);
+    EXPECT_EQ(controls.bindings[0]->controlIndex, 0);
+}

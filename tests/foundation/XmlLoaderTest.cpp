@@ -49,6 +49,47 @@ TEST(XmlLoader, StreamReadsTheRestUpToTheFirstZeroByte) {
     EXPECT_EQ(dumpXml(*doc), "r[\"abc\"]");
 }
 
+// A document that ends inside something still open keeps what came before
+// the cut and names its file once, however often it is loaded; a complete one
+// loads silently.
+TEST(XmlLoader, DocumentCutShortIsNamedOnce) {
+    struct Case {
+        const char* text;
+        const char* tree;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"<r><a/></r>", "r[a]", false},
+        {"<r/>text after the last tag", "r", false},
+        {"", "", false},
+        {"<r><a/>", "r[a]", true},                    // an element left open
+        {"<r><a/></r><b x=\"1", "r[a]", true},         // inside a start tag
+        {"<r><a/></", "r[a]", true},                   // inside an end tag
+        {"<r/><!-- a note", "r", true},                // a comment
+        {"<r><![CDATA[abc", "r", true},                // a CDATA section
+        {"<?xml version=\"1.0\"", "", true},          // a processing instruction
+    };
+    TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string file = "case" + std::to_string(n++) + ".xml";
+        dir.writeFile(file, c.text);
+        testing::internal::CaptureStdout();
+        for (int load = 0; load < 2; ++load) {
+            std::unique_ptr<XMLNode> doc(XMLNode::fromFile(file.c_str(), true, 0));
+            EXPECT_EQ(dumpXml(*doc), c.tree) << c.text;
+        }
+        const std::string expected =
+            c.cut ? file + " ended inside an open element: it is cut short, only the part before the cut was read\n"
+                  : "";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected) << c.text;
+    }
+    // Text without a file: parsed the same, and not reported.
+    testing::internal::CaptureStdout();
+    delete XMLNode::fromText("<r><a/>", true, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST(XmlLoader, SyntaxErrorOfAFileKeepsItsPosition) {
     TempDir dir;
     dir.writeFile("bad.xml", "<r>\n  <a></b>\n</r>");

@@ -96,19 +96,23 @@ TEST_F(MeshCache, MissingAndBrokenMeshesAreNotCached) {
     add("/future.msh", write(smallBody("x"), 3));
     start();
 
+    // Asked for by every object that uses it, a missing or broken mesh is
+    // tried each time but named once, with the name its key was made from.
     const FileKey missing = keyOf("/missing.msh");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(engine->getMesh(missing), nullptr);
     EXPECT_EQ(engine->getMesh(missing), nullptr);
-    char line[64];
-    std::snprintf(line, sizeof(line), "Mesh not found %.8x %.8x\n", packHashOf(missing), fileHashOf(missing));
-    EXPECT_EQ(captured(), std::string(line) + line);
+    char line[128];
+    std::snprintf(line, sizeof(line), "Mesh not found %.8x %.8x (Meshes::missing.msh)\n", packHashOf(missing),
+                  fileHashOf(missing));
+    EXPECT_EQ(captured(), line);
 
     for (const char* file : {"/broken.msh", "/future.msh"}) {
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(engine->getMesh(keyOf(file)), nullptr) << file;
-        std::snprintf(line, sizeof(line), "Mesh load error %.8x %.8x in meshes.000: ", packHashOf(keyOf(file)),
-                      fileHashOf(keyOf(file)));
+        EXPECT_EQ(engine->getMesh(keyOf(file)), nullptr) << file;
+        std::snprintf(line, sizeof(line), "Mesh load error %.8x %.8x in meshes.000 (Meshes::%s): ",
+                      packHashOf(keyOf(file)), fileHashOf(keyOf(file)), file + 1);
         const std::string printed = captured();
         EXPECT_EQ(printed.rfind(line, 0), 0u) << printed;
         EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "one line: " << printed;

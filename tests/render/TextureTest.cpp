@@ -5,6 +5,7 @@
 #include "fixtures/ImageWriter.h"
 #include "fixtures/TempDir.h"
 #include "platform/gpu/RecordingDevice.h"
+#include "foundation/FileKey.h"
 #include "render/DXTexture.h"
 
 namespace IW = ImageWriter;
@@ -119,4 +120,15 @@ TEST_F(TextureTest, MissingFileIsReported) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Texture not found 12345678 87654321\n");
     EXPECT_EQ(texture.image, nullptr);
     EXPECT_EQ(texture.key, 0u);
+}
+
+TEST_F(TextureTest, MissingFileOfAKnownNameIsNamedOnce) {
+    TempDir dir;
+    Render::DXTexture first(nullptr, &device), second(nullptr, &device);
+    const FileKey key = hashPackFile("Global", "/Textures/Shedule.png");
+    testing::internal::CaptureStdout();
+    first.load(key);
+    second.load(key);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Texture not found 1dff06ae f0a56666 (Global::Textures/Shedule.png)\n");
 }

@@ -15,6 +15,7 @@
 #include "tools/sample/SampleVehicleMeshes.h"
 #include "tools/sample/SampleVehicles.h"
 #include "fixtures/ActivityWriter.h"
+#include "fixtures/ImageWriter.h"
 #include "render/RenderEngine.h"
 #include "tools/sample/SamplePlan.h"
 #include "foundation/FileKey.h"
@@ -161,6 +162,7 @@ int makeSampleData(const std::string& out, const LargeLine* large) {
         global.save("Style/ActivityMenu.xml", ActivityWriter::menuLayout());
         global.save("Textures/BufferIcon.png", texture(0xFF505050));
         global.save("Textures/ConsistListIcons.png", stateIcons());
+        global.save("Textures/Shedule.png", ImageWriter::png(ImageWriter::Pixels::filled(16, 32, 0xFFF2ECD8)));
         writeMarkerMeshes(global);
         global.list.save(global.root + "files.dat");
         if (!global.ok) return 1;
