@@ -101,6 +101,9 @@ int TrainDriver::findSign(const TrainCab* cab, uint8_t function, const String* t
 
 bool TrainDriver::takeOrder(TrafficControl::AiService* newOrder) {
     if (!cab->vehicle || cab->vehicle->speed != 0.0f) return false;
+    // A running train (also one the protection holds at a stand short of
+    // its stop) finishes its run before it takes the next order.
+    if (dynamic_cast<TrainStateDrive*>(state)) return false;
     Consist* consist = consistOf(cab);
 
     if (newOrder && newOrder->kind == TrafficControl::AiService::yardDeparture && newOrder->units > 0 && consist) {

@@ -170,7 +170,7 @@ TEST_F(SampleDataTest, MapLoadsWithTilesTrackAndObjects) {
         EXPECT_EQ(joints, boundaries + crossoverEnds / 2);
         EXPECT_EQ(size_t(signals), system.signals.size()) << "a post for every signal";
         EXPECT_EQ(posts.size(), system.signals.size());
-        EXPECT_EQ(stops, 9) << "one per platform and direction served";
+        EXPECT_EQ(stops, 9 + plan.depotTracks) << "one per platform and direction served, one per depot track";
         EXPECT_EQ(buffers, 2 + 2 + plan.depotTracks - 1) << "at every end of the network";
 
         // The switches' beds follow the points.

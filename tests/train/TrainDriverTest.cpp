@@ -4,6 +4,7 @@
 #include "track/TrackObjectKind.h"
 #include "traffic/AiService.h"
 #include "train/TrainStateDecouple.h"
+#include "train/TrainStateDrive.h"
 #include "train/TrainStateStop.h"
 
 namespace Kinds = Scene::TrackObjectKinds;
@@ -192,6 +193,29 @@ TEST(TrainDriver, OrdersRefused) {
     EXPECT_FALSE(front->driver.takeOrder(&order));
     EXPECT_FALSE(front->isSwitchedOn());
     EXPECT_EQ(front->driver.order, nullptr);
+}
+
+// A train still on its run, held at a stand short of its stop, keeps its
+// order: a depot's order taken there would end the run at the platform.
+TEST(TrainDriver, RunningTrainAtAStandKeepsItsOrder) {
+    DriverScene s;
+    Train* v = s.train();
+    RecordingCab* cab = s.cab(v);
+    AiService run(AiService::timetableRun, String("1052AD"), String("1052AD"), nullptr);
+    AiService depot(AiService::yardArrival, String("A105"), String("A105/D"), nullptr);
+    ASSERT_TRUE(cab->driver.takeOrder(&run));
+    const TrackPosition lead = v->couplers[1]->trackPosition;
+    delete cab->driver.state;
+    cab->driver.state = new TrainStateDrive(cab, &cab->driver, lead);
+    ASSERT_EQ(v->speed, 0.0f);
+    EXPECT_FALSE(cab->driver.takeOrder(&depot));
+    EXPECT_EQ(cab->driver.order, &run);
+    EXPECT_NE(dynamic_cast<TrainStateDrive*>(cab->driver.state), nullptr);
+
+    delete cab->driver.state;
+    cab->driver.state = new TrainStateStop(cab, &cab->driver, lead);  // arrived
+    EXPECT_TRUE(cab->driver.takeOrder(&depot));
+    EXPECT_EQ(cab->driver.order, &depot);
 }
 
 TEST(TrainDriver, AcceptedOrderShowsItsDestination) {

@@ -87,13 +87,20 @@ std::string terminusMode(const LinePlan& plan, bool west) {
     const std::string arriving = west ? firstLineBlock(plan, RowB) : lastLineBlock(plan, RowA);
     const std::string leaving = west ? firstLineBlock(plan, RowA) : lastLineBlock(plan, RowB);
     std::string out = "<group id=\"G" + code + "\"><mode id=\"ARS\">";
-    out += "<autoblock start=\"" + arriving + "\"><start>" + arriving + "</start>";
+    // At the western terminus trains bound for the depot (destination "D")
+    // go to WG1, the platform the depot is reached from, and get no route
+    // out to the line; the other trains as everywhere.
+    const std::string others = west ? " destinations=\",E,W\"" : "";
+    if (west)
+        out += "<autoblock start=\"" + arriving + "\" destinations=\"D\"><start>" + arriving + "</start><end end=\"" +
+               code + "1\" free=\"" + code + "1\"/></autoblock>";
+    out += "<autoblock start=\"" + arriving + "\"" + others + "><start>" + arriving + "</start>";
     for (const char* p : west ? std::vector<const char*>{"2", "1"} : std::vector<const char*>{"1", "2"})
         out += "<end end=\"" + code + p + "\" free=\"" + code + p + "\"/>";
     out += "</autoblock>";
     for (const char* p : {"1", "2"})
-        out += "<autoblock start=\"" + code + p + "\"><start depart=\"" + code + "1\" timetable=\"30\">" + code + p +
-               "</start><end end=\"" + leaving + "\" free=\"" + leaving + "\"/></autoblock>";
+        out += "<autoblock start=\"" + code + p + "\"" + others + "><start depart=\"" + code + "1\" timetable=\"30\">" +
+               code + p + "</start><end end=\"" + leaving + "\" free=\"" + leaving + "\"/></autoblock>";
     return out + "</mode></group>\n";
 }
 
@@ -165,7 +172,7 @@ std::string depotFile(const LinePlan& plan, const std::string& pack) {
     std::string out = "<?xml version=\"1.0\"?>\n<yardfile>\n<target name=\"" + plan.stations.front().name +
                       "\" stops=\"" + platform + "\" actions=\"stop,finish\"><depart block=\"" + platform +
                       "\" free=\"" + platform + "\"/><arrive block=\"" + platform + "\" start=\"" + platform +
-                      "\" marker=\"" + platform + "\"/></target>\n";
+                      "\" marker=\"" + depotArrivalMarker(platform) + "\"/></target>\n";
     // The board: the depot's tracks from the top, their eastern end (where
     // trains leave) at the right, their names on the picture at the left;
     // below them the departures, then the arrivals, each table across the
@@ -277,6 +284,9 @@ std::string morningService(const LinePlan& plan, const std::string& pack, const 
     out += "  <controldata id=\"0\" pack=\"" + pack + "\" file=\"" + plan.mapName + ".xml\">\n";
     // Timetables: from the first run on, to the east and back every cycle,
     // until half past ten.
+    // The last run back is numbered for the depot ("D"): it ends in WG1,
+    // from where the unit goes into the depot when it has arrived.
+    int homeTime[5] = {};
     for (int k = 0; k < 5; ++k) {
         const std::string service = services[k];
         out += "    <train code=\"T" + service + "\">";
@@ -284,16 +294,18 @@ std::string morningService(const LinePlan& plan, const std::string& pack, const 
         for (int start = first + 180 * k; start < 10 * 3600 + 30 * 60; start += cycle) {
             // In player mode only the player's own runs are driven by hand.
             const std::string ai = k == 0 ? "" : " ai=\"true\"";
+            const bool last = start + cycle >= 10 * 3600 + 30 * 60;
             out += "<duty code=\"" + service + "-" + str(duty++) + "\" number=\"" + service + "2AE\" route=\"EAST\" time=\"" +
                    clock(start) + "\"" + ai + "/>";
-            out += "<duty code=\"" + service + "-" + str(duty++) + "\" number=\"" + service + "2AW\" route=\"WEST\" time=\"" +
-                   clock(start + east.back() + turn) + "\"" + ai + "/>";
+            out += "<duty code=\"" + service + "-" + str(duty++) + "\" number=\"" + service + (last ? "2AD" : "2AW") +
+                   "\" route=\"WEST\" time=\"" + clock(start + east.back() + turn) + "\"" + ai + "/>";
+            homeTime[k] = start + east.back() + turn + west.back();
         }
         out += "</train>\n";
     }
     // The depot sends the trains out three minutes apart, the player's first;
-    // they come back in the afternoon. Codes of two characters (D and A with
-    // the service's last digit) fit the labels of the board's track rows.
+    // they come back after their last runs. Codes of two characters (D and A
+    // with the service's last digit) fit the labels of the board's track rows.
     out += "    <yard departures=\"auto\" arrivals=\"auto\" pack=\"" + pack + "\" file=\"Depot.xml\">"
            "<shedule name=\"Morning\" time=\"07:59:00\" autodepartures=\"07:59:30\" autoarrivals=\"07:59:30\">\n";
     for (int k = 0; k < 5; ++k) {
@@ -303,11 +315,13 @@ std::string morningService(const LinePlan& plan, const std::string& pack, const 
                "2AE\" direction=\"1\" ai=\"" + (k == 0 ? "false" : "true") + "\" units=\"2\" signdest=\"" + eastName +
                "\"/>\n";
     }
+    // Each unit is taken in from its last arrival at Westgate on, on the
+    // minute, and stops with its two cars at the track's eastern end.
     for (int k = 0; k < 5; ++k) {
         const std::string service = services[k];
         out += "      <arrive target=\"" + westName + "\" track=\"Y" + str(k + 1) + "\" time=\"" +
-               clock(13 * 3600 + 180 * k) + "\" code=\"A" + service.substr(2) + "\" train=\"" + service +
-               "2AE\" direction=\"1\" ai=\"true\" units=\"2\" stop=\"S\"/>\n";
+               clock((homeTime[k] + 59) / 60 * 60) + "\" code=\"A" + service.substr(2) + "\" train=\"" + service +
+               "2AD\" direction=\"-1\" ai=\"true\" units=\"2\" stop=\"2\"/>\n";
     }
     out += "    </shedule></yard>\n    " + timetablesScreen(plan);
     // When train 105 stands at the last station before Eastgate, the

@@ -367,6 +367,9 @@ bool Builder::signalling() {
                 std::fprintf(stderr, "No block boundary at the start of %s\n", b.name.c_str());
                 return false;
             }
+            // On the way into the depot a train runs on sight to the stop
+            // board at the end of its track, without stopping at the joints.
+            if (b.row >= RowDepot || b.s0 <= 0.0f) o->variable("nostop").setUInt(1);
         }
         // The post stands 1.5 m short of the boundary it guards, on the right.
         if (b.forwardSignal) {
@@ -396,6 +399,7 @@ bool Builder::signalling() {
         Scene::TerrainTrackObject* o = trackObject(d, d.track->length * 0.5f, 1, 0.9f, joint, Kinds::BlockJoint);
         if (!o) return false;
         if (low->partner.empty()) {
+            o->variable("nostop").setUInt(1);
             // From the end of the other row's block into the switch's block.
             const BlockPlan* end = plan.blockAt(low->otherRow, low->otherS - 1.0f);
             if (!end) return false;
@@ -486,6 +490,9 @@ void Builder::stations() {
         // towards the line stands at the platform's end.
         if (terminusWest) aiMarker(b.row, station->end + 3.0f, -1, b.platform, 100.0f);
         if (terminusEast) aiMarker(b.row, station->start - 3.0f, 1, b.platform, 100.0f);
+        // The depot takes its trains in from WG1 at the end towards it.
+        if (terminusWest && b.row == RowA)
+            aiMarker(b.row, station->start - 10.0f, 1, depotArrivalMarker(b.platform), 100.0f);
     }
 }
 
@@ -503,6 +510,17 @@ void Builder::depot() {
         const int row = k == 0 ? RowA : RowDepot + k - 1;
         const std::string code = "Y" + std::to_string(k + 1);
         aiMarker(row, plan.depotFan - 2.0f, -1, code, depotMeasure);
+        // Facing the trains that come in: an automatic train taken into the
+        // depot stops here with its units, where the trains stood in the
+        // morning, at the end the board is measured from.
+        Scene::TerrainTrackObject* stop = rowObject(row, plan.depotFan - 45.0f, 1, 0.0f, mesh("stopmarker"),
+                                                    Kinds::PlatformStop, kHalfTurn);
+        if (stop) {
+            stop->variable("platform") = VariableValue(String(code.c_str()));
+            stop->variable("type") = VariableValue(String("M"));
+            stop->variable("length").setUInt(4);
+            stop->variable("defaultaction").setUInt(0);
+        }
         // Consists start here facing east, their front 5 m short of the signal.
         Scene::TerrainTrackObject* start = rowObject(row, plan.depotFan - 10.0f, 1, -2.2f, mesh("marker"), Kinds::StartPosition);
         if (start) start->variable("code") = VariableValue(String(code.c_str()));

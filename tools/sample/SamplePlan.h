@@ -89,6 +89,10 @@ struct LinePlan {
     const BlockPlan* blockAt(int row, float s) const;
 };
 
+// The AI marker at the western end of the platform that the depot is
+// reached from: trains going into the depot take their orders there.
+inline std::string depotArrivalMarker(const std::string& platform) { return platform + "D"; }
+
 // Rows of every plan.
 enum : int { RowA = 0, RowB = 1, RowDepot = 2 };
 // Schematic grid: 10 m to a unit, the depot's western end at x 0.

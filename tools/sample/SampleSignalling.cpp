@@ -77,14 +77,15 @@ namespace {
 // buffer stop shows "Stop" only. The sections counted must also lie short
 // of any level crossing that is not closed, so the signal in front of a
 // crossing stays at "Stop" until it has closed and the one before it shows
-// "Caution".
-void addAspects(TrafficControl::Signal* signal, bool stopBoard) {
+// "Caution". The stop board at the end of a depot track gives the
+// protection no code, so that trains run into the track on sight.
+void addAspects(TrafficControl::Signal* signal, bool stopBoard, bool onSight) {
     using TrafficControl::SignalState;
     if (!stopBoard) {
         signal->addState("Proceed", 2, 3, 6, 2, 2)->flags |= SignalState::crossingsClosed;
         signal->addState("Caution", 1, 2, 4, 1, 1)->flags |= SignalState::crossingsClosed;
     }
-    signal->addState("Stop", 0, 1, 2, 0, 0);
+    signal->addState("Stop", 0, int16_t(onSight ? -1 : 1), 2, 0, 0);
 }
 
 }  // namespace
@@ -170,11 +171,12 @@ void buildSignalling(const LinePlan& plan, Control& system) {
         Block* b = blocks[p.name];
         if (p.forwardSignal) {
             String name(signalName(p, true).c_str());
-            addAspects(b->elements.back()->createSignal(name, 1), isStopBoard(plan, p, true));
+            addAspects(b->elements.back()->createSignal(name, 1), isStopBoard(plan, p, true), false);
         }
         if (p.backwardSignal) {
             String name(signalName(p, false).c_str());
-            addAspects(b->elements.front()->createSignal(name, -1), isStopBoard(plan, p, false));
+            const bool board = isStopBoard(plan, p, false);
+            addAspects(b->elements.front()->createSignal(name, -1), board, board && p.s1 <= plan.depotFan);
         }
     }
     // Both crossings of a road watch both tracks' blocks whichever way
