@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -39,12 +40,18 @@ inline const TrainCoupler* leadingCoupler(const Train* t) {
     return c && !c->coupledVehicle ? c : nullptr;
 }
 
-// The signal a vehicle end running on `side` meets next, as the protection reads it.
-inline TrafficControl::Signal* signalAhead(const TrackPosition& from, int8_t side) {
+// The signal a vehicle end running on `side` meets next, as the protection
+// reads it, and how far ahead the block joint is that it is read from.
+// A joint marked "nostop" (the way into the depot) is no stopping point: no
+// signal is read there (`nostop` set).
+inline TrafficControl::Signal* signalAhead(const TrackPosition& from, int8_t side, float* distance = nullptr,
+                                           bool* nostop = nullptr) {
     TrackSearchQuery q = TrackSearchQuery::objects(Scene::TrackObjectKinds::BlockJoint, 500.0f);
     q.direction = side;
     TrackSearchResult joint = from.findNext(q);
+    if (distance) *distance = joint.distance;
     auto* object = dynamic_cast<Scene::TerrainTrackObject*>(joint.trackObject.get());
+    if (nostop) *nostop = object && object->findVariable("nostop").toUInt() != 0;
     if (!object || !object->controlCursor.isValid()) return nullptr;
     return object->controlCursor.nextSignal(joint.facing);
 }
@@ -82,7 +89,7 @@ public:
             for (TrainBogie* b : t->bogies)
                 for (TrainWheel* w : b->wheels)
                     if (!w->trackPosition.track) fault(clock, "a wheel is off the track");
-            checkSignalPassed(t, clock);
+            checkSignalPassed(t, dt, clock);
         }
         // The rest once a game second.
         sinceTick += dt;
@@ -111,24 +118,30 @@ private:
     struct SignalSeen {
         TrafficControl::Signal* signal = nullptr;
         bool danger = false;
+        float distance = 0.0f;
     };
 
-    void checkSignalPassed(const Train* t, uint32_t clock) {
+    void checkSignalPassed(const Train* t, float dt, uint32_t clock) {
         const TrainCoupler* lead = leadingCoupler(t);
         if (!lead) {
             for (int end = 0; end < 2; end++) seen.erase({t, end});
             return;
         }
-        TrafficControl::Signal* now = signalAhead(lead->trackPosition, t->speed > 0.0f ? 1 : -1);
+        float distance = 0.0f;
+        bool nostop = false;
+        TrafficControl::Signal* now = signalAhead(lead->trackPosition, t->speed > 0.0f ? 1 : -1, &distance, &nostop);
         SignalSeen& before = seen[{t, lead->end()}];
-        if (before.signal && before.signal != now) {
+        // Passed when the joint it was read from was within this substep's
+        // run; a signal lost from view farther ahead was not passed.
+        if (before.signal && before.signal != now && before.distance <= std::fabs(t->speed) * dt + 1.0f) {
             signalsPassed++;
             if (before.danger)
                 fault(clock, std::string("signal ") + before.signal->name.c_str() + " passed at danger by vehicle " +
-                                 std::to_string(t->number));
+                                 std::to_string(t->number) + " (next " + (now ? now->name.c_str() : "none") + ")");
         }
         before.signal = now;
-        before.danger = now && atDanger(now);
+        before.danger = now && !nostop && atDanger(now);
+        before.distance = distance;
     }
 
     // A consist with an automatic driver that stands for more than five
