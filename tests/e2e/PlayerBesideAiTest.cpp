@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LineWatch.h"
+#include "CabKeys.h"
 #include "SampleTool.h"
 #include "activity/Activity.h"
 #include "fixtures/ActivitySession.h"
@@ -30,7 +31,7 @@ namespace {
 using linewatch::clockText;
 
 // Keys of the sample's "Train.control".
-const uint16_t KeySwitchOn = 0x45, KeyForward = 0x46, KeyPowerUp = 0x51, KeyPowerDown = 0x5A;
+const uint16_t KeySwitchOn = cabkeys::SwitchOn, KeyForward = cabkeys::Forward;
 const float Step = 0.25f;
 
 class PlayerBesideAi : public ::testing::Test {
@@ -71,21 +72,8 @@ protected:
     void runUntil(uint32_t clock) {
         while (system->clock < clock) step();
     }
-    void press(uint16_t key) {
-        mode->onKeyDown(key, false, false);
-        step();
-        mode->onKeyUp(key);
-        step();
-    }
-    // Holds Q or Z until the handle stands at the notch.
-    void moveHandleTo(int32_t notch) {
-        if (notch == cab->powerNotch) return;
-        const uint16_t key = notch > cab->powerNotch ? KeyPowerUp : KeyPowerDown;
-        mode->onKeyDown(key, false, false);
-        for (int i = 0; i < 100 && cab->powerNotch != notch; ++i) step();
-        mode->onKeyUp(key);
-        step();
-    }
+    void press(uint16_t key) { cabkeys::press(*mode, key, [this] { step(); }); }
+    void moveHandleTo(int32_t notch) { cabkeys::moveHandleTo(*mode, *cab, notch, [this] { step(); }); }
     // The runs each automatic timetable has done.
     std::map<std::string, uint32_t> runsDone() const {
         std::map<std::string, uint32_t> done;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "activity/Activity.h"
+#include "CabKeys.h"
 #include "SampleTool.h"
 #include "fixtures/ActivitySession.h"
 #include "fixtures/BuildPath.h"
@@ -40,7 +41,7 @@ namespace {
 namespace Kinds = Scene::TrackObjectKinds;
 
 // Keys of the sample's "Train.control".
-const uint16_t KeySwitchOn = 0x45, KeyForward = 0x46, KeyPowerUp = 0x51, KeyPowerDown = 0x5A;
+const uint16_t KeySwitchOn = cabkeys::SwitchOn, KeyForward = cabkeys::Forward;
 const float Step = 0.1f;
 
 class Protection : public ::testing::Test {
@@ -79,21 +80,8 @@ protected:
     void run(float seconds) {
         for (float t = 0; t < seconds; t += Step) step();
     }
-    void press(uint16_t key) {
-        mode->onKeyDown(key, false, false);
-        step();
-        mode->onKeyUp(key);
-        step();
-    }
-    // Holds Q or Z until the handle stands at the notch.
-    void moveHandleTo(int32_t notch) {
-        if (notch == cab->powerNotch) return;
-        const uint16_t key = notch > cab->powerNotch ? KeyPowerUp : KeyPowerDown;
-        mode->onKeyDown(key, false, false);
-        for (int i = 0; i < 100 && cab->powerNotch != notch; ++i) step();
-        mode->onKeyUp(key);
-        step();
-    }
+    void press(uint16_t key) { cabkeys::press(*mode, key, [this] { step(); }); }
+    void moveHandleTo(int32_t notch) { cabkeys::moveHandleTo(*mode, *cab, notch, [this] { step(); }); }
     // E and F, once the signalman's first tick has set the route.
     void switchOnForward() {
         run(3.0f);
