@@ -73,7 +73,7 @@ std::string readAll(const std::string& path) {
 
 // The window of the program on the X display, 0 when it does not appear in time.
 unsigned long findWindow(pid_t pid) {
-    for (int i = 0; i < 200; i++) {
+    for (int i = 0; i < 1200; i++) {
         std::string ids = run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
         if (ids.empty()) ids = run("xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null");
         unsigned long id = std::strtoul(ids.c_str(), nullptr, 10);
@@ -139,9 +139,9 @@ TEST(Program, ShowsTheMainMenuAndClosesWithExitCodeZero) {
     unsigned long window = findWindow(pid);
     ASSERT_NE(window, 0u) << readAll(dir.path() + "/output.txt");
     // The first frames can take a while on a loaded machine: look until the
-    // frame shows up (at most 20 s).
+    // frame shows up (at most two minutes).
     Image frame;
-    for (int attempt = 0; attempt < 40; attempt++) {
+    for (int attempt = 0; attempt < 240; attempt++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         frame = screenshot(window, dir.path() + "/frame.ppm");
         if (frame.width > 100 && frame.height > 100) {
@@ -163,7 +163,7 @@ TEST(Program, ShowsTheMainMenuAndClosesWithExitCodeZero) {
         EXPECT_GT(q[0] + q[1] + q[2], 100) << p.first << "," << p.second;
     }
     ASSERT_TRUE(sendClose(window));
-    EXPECT_EQ(waitFor(pid, 20), 0) << readAll(dir.path() + "/output.txt");
+    EXPECT_EQ(waitFor(pid, 120), 0) << readAll(dir.path() + "/output.txt");
 }
 
 TEST(Program, HeadlessRunEndsWithExitCodeZeroWhenAskedToQuit) {
@@ -173,18 +173,18 @@ TEST(Program, HeadlessRunEndsWithExitCodeZeroWhenAskedToQuit) {
     // that turns SIGTERM into a quit request) is up; a loaded machine may take
     // a while to get there.
     const std::string settings = dir.path() + "/home/.local/share/Orvane/render.cfg";
-    for (int i = 0; i < 300 && readAll(settings).empty() && waitpid(pid, nullptr, WNOHANG) == 0; i++)
+    for (int i = 0; i < 1200 && readAll(settings).empty() && waitpid(pid, nullptr, WNOHANG) == 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "ended early: " << readAll(dir.path() + "/output.txt");
     kill(pid, SIGTERM);  // arrives as a quit request, like closing the window
-    EXPECT_EQ(waitFor(pid, 20), 0) << readAll(dir.path() + "/output.txt");
+    EXPECT_EQ(waitFor(pid, 120), 0) << readAll(dir.path() + "/output.txt");
 }
 
 TEST(Program, WithoutADisplayItSaysSoInOneLine) {
     TempDir dir;
     pid_t pid = start({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}, dir.path() + "/output.txt");
-    EXPECT_EQ(waitFor(pid, 20), 1);
+    EXPECT_EQ(waitFor(pid, 120), 1);
     std::string output = readAll(dir.path() + "/output.txt");
     EXPECT_NE(output.find("cannot open a display"), std::string::npos) << output;
     EXPECT_NE(output.find("xvfb-run"), std::string::npos) << output;

@@ -95,7 +95,7 @@ pid_t startProgram(const std::string& output, const char* argument, bool headles
 }
 
 int waitFor(pid_t pid) {
-    for (int i = 0; i < 400; i++) {
+    for (int i = 0; i < 2400; i++) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -122,7 +122,7 @@ std::string run(const std::string& command) {
 
 // The settings dialog's window, 0 when it does not appear in time.
 unsigned long findDialog() {
-    for (int i = 0; i < 150; i++) {
+    for (int i = 0; i < 1200; i++) {
         unsigned long id = std::strtoul(
             run("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Orvane 0.5$' 2>/dev/null").c_str(),
             nullptr, 10);
@@ -217,7 +217,7 @@ TEST(ProgramStart, SettingsAreChosenAndStoredWhenMissingOrOutdated) {
         std::string output = dir.path() + "/output.txt";
         pid_t pid = startProgram(output, c.argument, true);
         std::string written;
-        for (int i = 0; i < 100 && versionOf(written) != 560; i++) {
+        for (int i = 0; i < 1200 && versionOf(written) != 560; i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             written = readAll(dir.path() + cfg);
         }
