@@ -5,7 +5,6 @@
 // again the service carries on.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,10 +27,6 @@
 
 namespace {
 
-using linewatch::clockText;
-
-// Keys of the sample's "Train.control".
-const uint16_t KeySwitchOn = cabkeys::SwitchOn, KeyForward = cabkeys::Forward;
 const float Step = 0.25f;
 
 class PlayerBesideAi : public ::testing::Test {
@@ -93,8 +88,8 @@ TEST_F(PlayerBesideAi, TrainsWaitBehindAUnitStoppedOnTheLine) {
     // unit rolls through Westgate without stopping and comes to a stand on
     // the line beyond it.
     runUntil(8 * 3600 + 90);
-    press(KeySwitchOn);
-    press(KeyForward);
+    press(cabkeys::SwitchOn);
+    press(cabkeys::Forward);
     ASSERT_TRUE(cab->isSwitchedOn());
     moveHandleTo(1);
     runUntil(8 * 3600 + 10 * 60);

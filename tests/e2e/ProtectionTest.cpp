@@ -40,8 +40,6 @@ namespace {
 
 namespace Kinds = Scene::TrackObjectKinds;
 
-// Keys of the sample's "Train.control".
-const uint16_t KeySwitchOn = cabkeys::SwitchOn, KeyForward = cabkeys::Forward;
 const float Step = 0.1f;
 
 class Protection : public ::testing::Test {
@@ -85,8 +83,8 @@ protected:
     // E and F, once the signalman's first tick has set the route.
     void switchOnForward() {
         run(3.0f);
-        press(KeySwitchOn);
-        press(KeyForward);
+        press(cabkeys::SwitchOn);
+        press(cabkeys::Forward);
         ASSERT_TRUE(cab->isSwitchedOn());
         ASSERT_EQ(cab->leverDirection(), 1);
     }
