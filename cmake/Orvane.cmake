@@ -18,6 +18,13 @@ function(orvane_library name)
   endif()
   add_library(orvane_${name} STATIC ${srcs})
   target_include_directories(orvane_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  # The sanitized test build runs hours of game time through the libraries:
+  # they are compiled with light optimisation there (the tests themselves
+  # are not). GCC then sees the block pools' new and delete pairs, which
+  # only the sanitizers route to the system heap, as mismatched.
+  if(ORVANE_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(orvane_${name} PRIVATE -O1 $<$<CXX_COMPILER_ID:GNU>:-Wno-mismatched-new-delete>)
+  endif()
   if(ARG_LIBS)
     target_link_libraries(orvane_${name} PUBLIC ${ARG_LIBS})
     set_property(GLOBAL APPEND PROPERTY ORVANE_CORE_THIRD_PARTY ${ARG_LIBS})

@@ -33,11 +33,10 @@
 #include "platform/window/KeyMap.h"
 #include "render/DXRenderEngine.h"
 #include "scene/World.h"
-#include "traffic/Yard.h"
-#include "traffic/YardRecords.h"
 
 namespace {
 
+using linewatch::arrivalsDone;
 using linewatch::clockText;
 
 const uint32_t Deadline = 12 * 3600;  // the last arrival in the depot is planned for 10:39
@@ -48,20 +47,6 @@ double testClock() { return double(sys::milliseconds()) / 1000.0; }
 // A number in [lo, hi] from the generator's raw output (the standard
 // distributions may differ between libraries).
 uint32_t pick(std::mt19937& rng, uint32_t lo, uint32_t hi) { return lo + rng() % (hi - lo + 1); }
-
-// True once every planned arrival of every yard is in.
-bool arrivalsDone(Control* system, size_t* planned, size_t* arrived) {
-    *planned = *arrived = 0;
-    bool pending = false;
-    for (TrafficControl::Yard* y : system->yards) {
-        if (!y->schedules.empty()) pending = true;
-        for (const TrafficControl::YardArrival* a : y->arrivals) {
-            ++*planned;
-            if (a->arrived) ++*arrived;
-        }
-    }
-    return !pending && *planned > 0 && *planned == *arrived;
-}
 
 class Soak {
 public:

@@ -24,6 +24,8 @@
 #include "traffic/Timetable.h"
 #include "traffic/TimetableEntry.h"
 #include "traffic/TrainRecord.h"
+#include "traffic/Yard.h"
+#include "traffic/YardRecords.h"
 #include "train/Consist.h"
 #include "train/Train.h"
 #include "train/TrainBogie.h"
@@ -64,6 +66,20 @@ inline std::string clockText(uint32_t seconds) {
     char text[16];
     std::snprintf(text, sizeof text, "%02u:%02u:%02u", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
     return text;
+}
+
+// True once every planned arrival of every yard is in.
+inline bool arrivalsDone(Control* system, size_t* planned, size_t* arrived) {
+    *planned = *arrived = 0;
+    bool pending = false;
+    for (TrafficControl::Yard* y : system->yards) {
+        if (!y->schedules.empty()) pending = true;
+        for (const TrafficControl::YardArrival* a : y->arrivals) {
+            ++*planned;
+            if (a->arrived) ++*arrived;
+        }
+    }
+    return !pending && *planned > 0 && *planned == *arrived;
 }
 
 class LineWatch {

@@ -1,8 +1,9 @@
 // "Morning Service" in player mode: the user drives unit 105 out of the
-// depot by its keys, crawls, then stops it on the line for twenty minutes
-// and drives on. The automatic trains behind wait at the signals, nothing
-// runs into anything or past a signal at danger, and once the unit moves
-// again the service carries on.
+// depot by its keys, crawls, then stops it on the line for half an hour.
+// The automatic trains behind wait at the signals, nothing runs into
+// anything or past a signal at danger. Then the user hands the cab to the
+// automatic driver (A): the unit moves on, the service carries on and at its
+// end all five units, the player's too, are taken into the depot.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "game/MapFile.h"
 #include "train/TrainCab.h"
 #include "train/TrainCabDef.h"
+#include "train/TrainDriver.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ protected:
     }
 };
 
-TEST_F(PlayerBesideAi, TrainsWaitBehindAUnitStoppedOnTheLine) {
+TEST_F(PlayerBesideAi, TrainsWaitBehindAUnitStoppedOnTheLineAndGoOnWhenItMoves) {
     // Out of the depot once its signal has cleared, at the first notch: the
     // unit rolls through Westgate without stopping and comes to a stand on
     // the line beyond it.
@@ -104,6 +106,28 @@ TEST_F(PlayerBesideAi, TrainsWaitBehindAUnitStoppedOnTheLine) {
     size_t waiting = 0;
     for (const auto& entry : runsDone()) waiting += entry.second == atStop.at(entry.first) ? 1 : 0;
     EXPECT_GT(waiting, 0u) << "a train waits behind the unit";
+
+    // The automatic driver takes the cab: the unit moves on, and within half
+    // an hour every automatic timetable has done more runs.
+    press(cabkeys::Ai);
+    EXPECT_TRUE(cab->driver.isActive()) << "the A key hands the cab to the automatic driver";
+    const std::map<std::string, uint32_t> atMove = runsDone();
+    runUntil(8 * 3600 + 70 * 60);
+    EXPECT_NE(cab->vehicle->speed, 0.0f) << "the unit runs";
+    for (const auto& entry : runsDone())
+        EXPECT_GE(entry.second, atMove.at(entry.first) + 2) << entry.first << " carries on";
+
+    // After the player's duty the timetable's runs are automatic, the unit's
+    // too: at the end of the service every unit is taken into the depot.
+    size_t planned = 0, arrived = 0;
+    while (system->clock < 12 * 3600 && !linewatch::arrivalsDone(system, &planned, &arrived)) step();
+    EXPECT_TRUE(linewatch::arrivalsDone(system, &planned, &arrived))
+        << "by " << linewatch::clockText(system->clock) << " " << arrived << " of " << planned
+        << " planned arrivals were in the depot";
+    for (const auto& entry : system->timetables)
+        EXPECT_EQ(entry.second->currentIndex, entry.second->entries.size())
+            << entry.second->code.c_str() << " ran all its runs";
+    EXPECT_TRUE(watch->faults.empty()) << faults();
 }
 
 }  // namespace

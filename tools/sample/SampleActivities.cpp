@@ -292,8 +292,9 @@ std::string morningService(const LinePlan& plan, const std::string& pack, const 
         out += "    <train code=\"T" + service + "\">";
         int duty = 1;
         for (int start = first + 180 * k; start < 10 * 3600 + 30 * 60; start += cycle) {
-            // In player mode only the player's own runs are driven by hand.
-            const std::string ai = k == 0 ? "" : " ai=\"true\"";
+            // In player mode only the runs of the player's duty are driven
+            // by hand; after it the automatic driver takes unit 105 on.
+            const std::string ai = k == 0 && duty <= 2 ? "" : " ai=\"true\"";
             const bool last = start + cycle >= 10 * 3600 + 30 * 60;
             out += "<duty code=\"" + service + "-" + str(duty++) + "\" number=\"" + service + "2AE\" route=\"EAST\" time=\"" +
                    clock(start) + "\"" + ai + "/>";
