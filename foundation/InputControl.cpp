@@ -1,4 +1,6 @@
 #include "foundation/InputControl.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -214,8 +216,26 @@ bool InputControl::isDown(const std::map<uint16_t, bool>& map, uint16_t code) co
 }
 
 void InputControl::recordTap(uint16_t code, bool mouse) {
-    if (tapOf(code, mouse)) return;
+    for (Tap& t : taps)
+        if (t.code == code && t.mouse == uint8_t(mouse)) {
+            if (t.count < 255) t.count++;
+            return;
+        }
     taps.push_back(Tap{code, uint8_t(mouse), uint8_t(isDown(keyStates, ShiftKey)), uint8_t(isDown(keyStates, CtrlKey))});
+}
+
+uint8_t InputControl::pressesOf(const ControlBinding& b) const {
+    const Tap* tap = nullptr;
+    if (b.flags & ControlBinding::HasKey) tap = tapOf(b.key, false);
+    else if (b.flags & ControlBinding::HasMouse) tap = tapOf(b.mouseButton, true);
+    return tap ? tap->count : 0;
+}
+
+void InputControl::repeatPress(int32_t index, int n) {
+    for (int i = 0; i < n; i++) {
+        onControl(index, false);
+        onControl(index, true);
+    }
 }
 
 const InputControl::Tap* InputControl::tapOf(uint16_t code, bool mouse) const {
@@ -252,16 +272,22 @@ void InputControl::update(float dt) {
     // its timers advance once, and it is met when any of its bindings is met.
     std::vector<int32_t>& order = updateOrder;
     std::vector<uint8_t>& met = updateMet;
+    std::vector<uint8_t>& presses = updatePresses;
     order.clear();
     met.clear();
+    presses.clear();
     for (const ControlBinding* b : list) {
         size_t at = 0;
         while (at < order.size() && order[at] != b->controlIndex) at++;
         if (at == order.size()) {
             order.push_back(b->controlIndex);
             met.push_back(0);
+            presses.push_back(0);
         }
-        if (inputChanged && !met[at]) met[at] = isMet(*b) ? 1 : 0;
+        if (inputChanged && !met[at] && isMet(*b)) {
+            met[at] = 1;
+            presses[at] = pressesOf(*b);
+        }
     }
     for (size_t at = 0; at < order.size(); at++) {
         const int32_t index = order[at];
@@ -290,10 +316,33 @@ void InputControl::update(float dt) {
                 s.holdTimeLeft = 0;
                 markLive(s);
                 onControl(index, true);
+                // More presses since the last update are not lost: each is
+                // reported as a release and a press.
+                repeatPress(index, int(presses[at]) - 1);
+            } else if (s.pressed && !s.programmatic && presses[at] > 0 &&
+                       std::find(pressedByTapsOver.begin(), pressedByTapsOver.end(), index) !=
+                           pressedByTapsOver.end()) {
+                // Pressed anew while still pressed from a tap in the last
+                // update, whose release is reported only now.
+                s.heldTime = 0;
+                repeatPress(index, presses[at]);
             }
         } else if (s.pressed || s.latched) {
             if (!s.programmatic) setReleased(s);
             onControl(index, false);
+        }
+    }
+    if (inputChanged) {
+        pressedByTapsOver.clear();
+        for (size_t at = 0; at < order.size(); at++) {
+            if (!met[at]) continue;
+            bool held = false;
+            for (const ControlBinding* b : list)
+                if (b->controlIndex == order[at] && ((b->flags & ControlBinding::HasKey && isDown(keyStates, b->key)) ||
+                                                     (b->flags & ControlBinding::HasMouse &&
+                                                      isDown(buttonStates, b->mouseButton))))
+                    held = true;
+            if (!held) pressedByTapsOver.push_back(order[at]);
         }
     }
     inputChanged = 0;

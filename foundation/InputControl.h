@@ -51,9 +51,12 @@ public:
     // A key or button that goes down and up again between two updates still
     // counts as down in the next update (with the shift and ctrl of its
     // press), so that a tap shorter than a frame is not lost.
+    // A key or button that went down since the last update; count is how
+    // often it went down (a tap already over and a new press in one frame).
     struct Tap {
         uint16_t code;
         uint8_t mouse, shift, ctrl;
+        uint8_t count = 1;
     };
     std::vector<Tap> taps;
     uint8_t inputChanged = 0;
@@ -67,6 +70,8 @@ public:
     // controls in first-binding order and whether each one's bindings are met.
     std::vector<int32_t> updateOrder;
     std::vector<uint8_t> updateMet;
+    std::vector<uint8_t> updatePresses;  // new presses of a met control's key in this update
+    std::vector<int32_t> pressedByTapsOver;  // controls met last update only by keys already up again
 
     // The focused set, or null.
     static InputControl* focused;
@@ -130,4 +135,8 @@ private:
     bool isDown(const std::map<uint16_t, bool>& map, uint16_t code) const;
     const Tap* tapOf(uint16_t code, bool mouse) const;
     void recordTap(uint16_t code, bool mouse);
+    // How often the binding's key (or button) went down since the last update.
+    uint8_t pressesOf(const ControlBinding& b) const;
+    // Reports a release and a press again, n times.
+    void repeatPress(int32_t index, int n);
 };

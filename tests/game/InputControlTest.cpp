@@ -156,7 +156,9 @@ TEST_F(InputControlTest, TapBetweenUpdatesIsPressedThenReleased) {
         {"shift held over the tap", {{VkShift, true}, {VkA, true}, {VkA, false}, {VkShift, false}},
          {{1, true}}, {{1, false}}},
         {"shift after the tap", {{VkA, true}, {VkA, false}, {VkShift, true}}, {{0, true}}, {{0, false}}},
-        {"key still down", {{VkA, true}, {VkA, false}, {VkA, true}}, {{0, true}}, {}},
+        {"key still down", {{VkA, true}, {VkA, false}, {VkA, true}}, {{0, true}, {0, false}, {0, true}}, {}},
+        {"two taps", {{VkA, true}, {VkA, false}, {VkA, true}, {VkA, false}}, {{0, true}, {0, false}, {0, true}},
+         {{0, false}}},
         {"mouse button", {{0x101, true}, {0x101, false}}, {{2, true}}, {{2, false}}},
     };
     for (const Case& c : cases) {
@@ -173,6 +175,29 @@ TEST_F(InputControlTest, TapBetweenUpdatesIsPressedThenReleased) {
         set.update(0.1f);
         EXPECT_TRUE(set.take().empty()) << c.name;
     }
+}
+
+// At a low frame rate a user's quick taps fall into consecutive updates, or
+// several into one: every tap is reported as a press.
+TEST_F(InputControlTest, QuickTapsAreEachPressed) {
+    bind("<event key='41' name='FIRST'/>");
+    auto tap = [this] {
+        controls.keyDown(VkA);
+        controls.keyUp(VkA);
+    };
+    tap();
+    controls.update(0.4f);
+    EXPECT_EQ(controls.take(), (Reports{{0, true}}));
+    tap();
+    controls.update(0.4f);
+    EXPECT_EQ(controls.take(), (Reports{{0, false}, {0, true}})) << "the second tap in the next update";
+    controls.update(0.4f);
+    EXPECT_EQ(controls.take(), (Reports{{0, false}}));
+    // Held down, no new press: nothing more is reported.
+    controls.keyDown(VkA);
+    controls.update(0.4f);
+    controls.update(0.4f);
+    EXPECT_EQ(controls.take(), (Reports{{0, true}}));
 }
 
 TEST_F(InputControlTest, ShiftAndCtrlConditions) {
