@@ -6,6 +6,7 @@
 // end all five units, the player's too, are taken into the depot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "foundation/PackIndex.h"
 #include "game/MapFile.h"
 #include "train/TrainCab.h"
+#include "train/Consist.h"
 #include "train/TrainCabDef.h"
 #include "train/TrainDriver.h"
 
@@ -71,6 +73,34 @@ protected:
     }
     void press(uint16_t key) { cabkeys::press(*mode, key, [this] { step(); }); }
     void moveHandleTo(int32_t notch) { cabkeys::moveHandleTo(*mode, *cab, notch, [this] { step(); }); }
+    // A key pressed with Shift held.
+    void pressShifted(uint16_t key) {
+        mode->onKeyDown(0x10, true, false);
+        step();
+        press(key);
+        mode->onKeyUp(0x10);
+        step();
+    }
+    // The cab of unit 105 whose automatic driver runs, or null.
+    TrainCab* drivingCabOfTheUnit() const {
+        for (Consist* c : Consist::all()) {
+            bool ours = false;
+            for (ConsistMember* m : c->members) ours = ours || m->vehicle == cab->vehicle;
+            if (!ours) continue;
+            for (TrainCab* k : c->cabs)
+                if (k->driver.isActive()) return k;
+        }
+        return nullptr;
+    }
+    // The user goes to a cab: Tab to its vehicle, then its camera.
+    void takeCab(TrainCab* target) {
+        for (int i = 0; i < 20 && mode->followedTrain != target->vehicle; ++i) press(0x09);
+        ASSERT_EQ(mode->followedTrain, target->vehicle);
+        const auto& cabs = target->vehicle->cabs;
+        const size_t n = size_t(std::find(cabs.begin(), cabs.end(), target) - cabs.begin());
+        press(uint16_t('1' + n));
+        ASSERT_EQ(mode->cabInput, static_cast<InputControl*>(target)) << "the camera of the cab takes its keys";
+    }
     // The runs each automatic timetable has done.
     std::map<std::string, uint32_t> runsDone() const {
         std::map<std::string, uint32_t> done;
@@ -127,6 +157,45 @@ TEST_F(PlayerBesideAi, TrainsWaitBehindAUnitStoppedOnTheLineAndGoOnWhenItMoves) 
     for (const auto& entry : system->timetables)
         EXPECT_EQ(entry.second->currentIndex, entry.second->entries.size())
             << entry.second->code.c_str() << " ran all its runs";
+    EXPECT_TRUE(watch->faults.empty()) << faults();
+}
+
+// The user's duty, driven by the automatic driver without a run of its
+// own, ends when unit 105 stands in Westgate on its third run: the user goes
+// to the driving cab, takes it back (A) and switches it off (Shift+E). The
+// timetable's automatic driver takes the unit on at 08:18, and at the end of
+// the service it goes into the depot with the others.
+TEST_F(PlayerBesideAi, AfterTheDutyTheUnitIsTakenOnAndIntoTheDepot) {
+    runUntil(8 * 3600 + 90);
+    press(cabkeys::SwitchOn);
+    press(cabkeys::Forward);
+    press(cabkeys::Ai);
+    ASSERT_TRUE(cab->driver.isActive());
+
+    TrafficControl::Timetable* own = system->timetables.at(String("T105"));
+    auto standsInWestgate = [&] {
+        const TrafficControl::TimetableEntry* e = own->current();
+        return own->currentIndex == 2 && e && e->train && e->train->block &&
+               std::string(e->train->block->name.c_str()).rfind("WG", 0) == 0 && cab->vehicle->speed == 0.0f;
+    };
+    while (system->clock < 8 * 3600 + 17 * 60 && !standsInWestgate()) step();
+    ASSERT_TRUE(standsInWestgate()) << "105 back in Westgate before its third run, at "
+                                    << linewatch::clockText(system->clock);
+    TrainCab* driving = drivingCabOfTheUnit();
+    ASSERT_NE(driving, nullptr);
+    takeCab(driving);
+    press(cabkeys::Ai);
+    EXPECT_FALSE(driving->driver.isActive()) << "the A key takes the cab back";
+    pressShifted(cabkeys::SwitchOn);
+    EXPECT_FALSE(driving->isSwitchedOn());
+
+    runUntil(8 * 3600 + 25 * 60);
+    EXPECT_GT(own->currentIndex, 2u) << "the automatic driver took 105 on";
+    size_t planned = 0, arrived = 0;
+    while (system->clock < 12 * 3600 && !linewatch::arrivalsDone(system, &planned, &arrived)) step();
+    EXPECT_TRUE(linewatch::arrivalsDone(system, &planned, &arrived))
+        << "by " << linewatch::clockText(system->clock) << " " << arrived << " of " << planned
+        << " planned arrivals were in the depot";
     EXPECT_TRUE(watch->faults.empty()) << faults();
 }
 
