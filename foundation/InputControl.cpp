@@ -273,9 +273,11 @@ void InputControl::update(float dt) {
     std::vector<int32_t>& order = updateOrder;
     std::vector<uint8_t>& met = updateMet;
     std::vector<uint8_t>& presses = updatePresses;
+    std::vector<uint8_t>& held = updateHeld;
     order.clear();
     met.clear();
     presses.clear();
+    held.clear();
     for (const ControlBinding* b : list) {
         size_t at = 0;
         while (at < order.size() && order[at] != b->controlIndex) at++;
@@ -283,11 +285,16 @@ void InputControl::update(float dt) {
             order.push_back(b->controlIndex);
             met.push_back(0);
             presses.push_back(0);
+            held.push_back(0);
         }
-        if (inputChanged && !met[at] && isMet(*b)) {
+        if (!inputChanged) continue;
+        if (!met[at] && isMet(*b)) {
             met[at] = 1;
             presses[at] = pressesOf(*b);
         }
+        if (((b->flags & ControlBinding::HasKey) && isDown(keyStates, b->key)) ||
+            ((b->flags & ControlBinding::HasMouse) && isDown(buttonStates, b->mouseButton)))
+            held[at] = 1;
     }
     for (size_t at = 0; at < order.size(); at++) {
         const int32_t index = order[at];
@@ -334,16 +341,8 @@ void InputControl::update(float dt) {
     }
     if (inputChanged) {
         pressedByTapsOver.clear();
-        for (size_t at = 0; at < order.size(); at++) {
-            if (!met[at]) continue;
-            bool held = false;
-            for (const ControlBinding* b : list)
-                if (b->controlIndex == order[at] && ((b->flags & ControlBinding::HasKey && isDown(keyStates, b->key)) ||
-                                                     (b->flags & ControlBinding::HasMouse &&
-                                                      isDown(buttonStates, b->mouseButton))))
-                    held = true;
-            if (!held) pressedByTapsOver.push_back(order[at]);
-        }
+        for (size_t at = 0; at < order.size(); at++)
+            if (met[at] && !held[at]) pressedByTapsOver.push_back(order[at]);
     }
     inputChanged = 0;
     // A tap already over is released by the next update.

@@ -71,6 +71,7 @@ public:
     std::vector<int32_t> updateOrder;
     std::vector<uint8_t> updateMet;
     std::vector<uint8_t> updatePresses;  // new presses of a met control's key in this update
+    std::vector<uint8_t> updateHeld;     // a key or button of the control is down
     std::vector<int32_t> pressedByTapsOver;  // controls met last update only by keys already up again
 
     // The focused set, or null.

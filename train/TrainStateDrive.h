@@ -9,7 +9,6 @@ namespace TrafficControl {
 class ServiceOrder;
 }
 
-
 class TrainStateDrive : public TrainState {
 public:
     float permissionTimer = 0.0f;  // seconds to the next permission request

@@ -134,20 +134,17 @@ TEST(AiRun, BusyActivityRunsTwoHoursWithoutFault) {
 
     const std::string activity = busiestActivity();
     ASSERT_FALSE(activity.empty()) << "the sample pack has activities";
-    std::unique_ptr<FileStream> headerStream(openDataFile(SamplePack, String("Activities/") + activity.c_str()));
-    const ActivityHeader header = Activity::readHeader(headerStream.get());
-    ASSERT_TRUE(header.valid) << activity;
 
     ActivitySession session;
     Game& game = session.game;
     std::unique_ptr<Activity>& mode = session.mode;
-    const std::string loading = session.load(SamplePack, activity.c_str(), header.mappack.c_str(), header.mapfile.c_str(), 1);
+    std::string loading;
+    ASSERT_TRUE(session.loadActivity(SamplePack, activity.c_str(), 1, &loading)) << activity;
     EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
     EXPECT_EQ(loading.find("Could not"), std::string::npos) << loading;
     ASSERT_FALSE(mode->controls.empty()) << "the activity's traffic-control system";
 
-    std::vector<Train*> vehicles;
-    for (const auto& entry : mode->mapFile->trains) vehicles.push_back(entry.second);
+    const std::vector<Train*> vehicles = session.vehicles();
     ASSERT_FALSE(vehicles.empty());
     Control* system = mode->controls.front();
     const uint32_t startClock = system->clock;

@@ -182,26 +182,21 @@ TEST(AiSoak, MorningServiceToTheDepotWithAUsersHands) {
     TempDir dir;
     std::string printed;
     ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
-    std::unique_ptr<FileStream> headerStream(openDataFile("Sample", "Activities/Morning Service.act"));
-    ASSERT_TRUE(headerStream) << "the sample has \"Morning Service\"";
-    const ActivityHeader header = Activity::readHeader(headerStream.get());
-    ASSERT_TRUE(header.valid);
 
     sys::setTestTime(1000);
     double (*savedClock)() = Game::clock;
     Game::clock = testClock;
     {
         ActivitySession session;
-        const std::string loading =
-            session.load("Sample", "Morning Service.act", header.mappack.c_str(), header.mapfile.c_str(), 1);
+        std::string loading;
+        ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", 1, &loading))
+            << "the sample has \"Morning Service\"";
         EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
         ASSERT_FALSE(session.mode->controls.empty());
         session.engine->children.push_back(&session.game);
 
-        std::vector<Train*> vehicles;
-        for (const auto& entry : session.mode->mapFile->trains) vehicles.push_back(entry.second);
         Soak soak(session, 20261215u);
-        soak.watch.reset(new linewatch::LineWatch(soak.system(), vehicles));
+        soak.watch.reset(new linewatch::LineWatch(soak.system(), session.vehicles()));
         Control* system = soak.system();
 
         testing::internal::CaptureStdout();

@@ -45,19 +45,14 @@ protected:
     void SetUp() override {
         std::string printed;
         ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
-        std::unique_ptr<FileStream> stream(openDataFile("Sample", "Activities/Morning Service.act"));
-        ASSERT_TRUE(stream);
-        const ActivityHeader header = Activity::readHeader(stream.get());
-        const std::string loading =
-            session.load("Sample", "Morning Service.act", header.mappack.c_str(), header.mapfile.c_str(), 0);
+        std::string loading;
+        ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", 0, &loading));
         EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
         ASSERT_FALSE(mode->controls.empty());
         system = mode->controls.front();
         cab = dynamic_cast<TrainCab*>(mode->cabInput);
         ASSERT_NE(cab, nullptr) << "the player's cab takes the keys";
-        std::vector<Train*> vehicles;
-        for (const auto& entry : mode->mapFile->trains) vehicles.push_back(entry.second);
-        watch.reset(new linewatch::LineWatch(system, vehicles));
+        watch.reset(new linewatch::LineWatch(system, session.vehicles()));
     }
     void TearDown() override {
         session.unload();
