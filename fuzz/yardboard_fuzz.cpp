@@ -8,6 +8,7 @@
 #include "activity/YardControlScreen.h"
 #include "foundation/XMLNode.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/gpu/RecordingDevice.h"
 #include "render/DXRenderEngine.h"
 #include "traffic/Yard.h"
 
@@ -65,5 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const XMLError&) {
     }
+    // The recording device keeps every call and the cache every picture
+    // asked for: neither may grow from one input to the next.
+    if (auto* recording = dynamic_cast<gpu::RecordingDevice*>(engine->device)) recording->clearCalls();
+    engine->clearCaches();
     return 0;
 }
