@@ -338,7 +338,8 @@ void Activity::buildMenuAndPanel() {
         }
         delete styleStream;
     }
-    panel = new TrafficControl::Display(controls[0], eng, Vector2D(0, h - 300), Vector2D(w, h), style);
+    panel = new TrafficControl::Display(controls[0], eng, Vector2D(0, h - PanelHeight), Vector2D(w, h),
+                                       style);
     if (toolDock)
         toolDock->addItem("Traffic Control", hashPackFile("Custom", "/Textures/TrafficControl.png"), this,
                           &Activity::menuCommand, int(CommandControlView), -1);

@@ -71,6 +71,7 @@ void keepWithin(std::vector<TrackSearchResult>& results, float range) {
 void Activity::update(float dt) {
     GameType::update(dt);
     runSequences();
+    if (panel) panel->alignToWindowBottom(PanelHeight);
     if (panelActive()) panel->update(dt);
     if (dutyScreen) dutyScreen->update(dt);
     if (toolDock) toolDock->update(dt);

@@ -19,6 +19,28 @@ float wholePixel(float value) {
     return float(int16_t(shifted));
 }
 
+// A size, corner or length within the limit; counts the values it changes.
+float bounded(float value, uint32_t& held) {
+    if (std::isnan(value)) {
+        ++held;
+        return 0.0f;
+    }
+    if (std::fabs(value) <= YardBoardLayout::Limit) return value;
+    ++held;
+    return value > 0 ? YardBoardLayout::Limit : -YardBoardLayout::Limit;
+}
+
+Vector2D bounded(const Vector2D& value, uint32_t& held) {
+    const float x = bounded(value.x, held);
+    return Vector2D(x, bounded(value.y, held));
+}
+
+// A position beyond 16 bits is held by wholePixels; here it is only counted.
+void countBeyond16Bits(const Vector2D& value, uint32_t& held) {
+    for (float c : {value.x, value.y})
+        if (!(c + 0.5f < 32768.0f && c + 0.5f > -32769.0f)) ++held;
+}
+
 }  // namespace
 
 Vector2D YardBoardLayout::wholePixels(const Vector2D& value) {
@@ -35,32 +57,42 @@ YardBoardLayout YardBoardLayout::read(const XMLNode& yardElement) {
         return YardBoardLayout();
     }
     std::unique_ptr<XMLNode> document(XMLNode::fromStream(*stream, false, 0, ""));
-    return fromDocument(*document);
+    YardBoardLayout layout = fromDocument(*document);
+    if (layout.heldValues) {
+        std::printf("Yard file %s::%s: %u of its sizes, positions or lengths lie beyond %d pixels and are held "
+                    "at the limit\n",
+                    pack.c_str(), file.c_str(), unsigned(layout.heldValues), int(Limit));
+        std::fflush(stdout);
+    }
+    return layout;
 }
 
 YardBoardLayout YardBoardLayout::fromDocument(const XMLNode& document) {
     YardBoardLayout layout;
     const XMLNode* skin = document.getChild("skin", "*", true);
     if (!skin) return layout;
+    uint32_t& held = layout.heldValues;
     for (const XMLNode* child : skin->children) {
         if (child->type != XMLNODE_ELEMENT) continue;
         const String& name = child->qualifiedName;
         if (name == "background") {
             layout.hasBackground = true;
             layout.backgroundKey = hashPackFile(child->getAttribute("pack"), "/Textures/" + child->getAttribute("file"));
-            layout.size = child->getAttribute("size").toFloatPair();
+            layout.size = bounded(child->getAttribute("size").toFloatPair(), held);
         } else if (name == "departures") {
-            layout.departuresMin = child->getAttribute("min").toFloatPair();
-            layout.departuresMax = child->getAttribute("max").toFloatPair();
+            layout.departuresMin = bounded(child->getAttribute("min").toFloatPair(), held);
+            layout.departuresMax = bounded(child->getAttribute("max").toFloatPair(), held);
         } else if (name == "arrivals") {
-            layout.arrivalsMin = child->getAttribute("min").toFloatPair();
-            layout.arrivalsMax = child->getAttribute("max").toFloatPair();
+            layout.arrivalsMin = bounded(child->getAttribute("min").toFloatPair(), held);
+            layout.arrivalsMax = bounded(child->getAttribute("max").toFloatPair(), held);
         } else if (name == "track") {
             YardBoardTrackLayout track;
             track.code = child->getAttribute("code");
-            track.position = wholePixels(child->getAttribute("position").toFloatPair());
+            const Vector2D position = child->getAttribute("position").toFloatPair();
+            countBeyond16Bits(position, held);
+            track.position = wholePixels(position);
             track.direction = int8_t(std::strtol(child->getAttribute("direction").c_str(), nullptr, 10));
-            track.length = ActivityFile::number(child->getAttribute("length"));
+            track.length = bounded(ActivityFile::number(child->getAttribute("length")), held);
             layout.tracks.push_back(track);
         }
     }

@@ -24,17 +24,24 @@ struct YardBoardTrackLayout {
 };
 
 struct YardBoardLayout {
+    // Sizes, table corners, track positions and lengths mean nothing beyond
+    // this many pixels (a pointer position is 16-bit): they are held there,
+    // and a value that is not a number reads as 0.
+    static constexpr float Limit = 32767.0f;
+
     bool hasBackground = false;
     FileKey backgroundKey = 0;  // "/Textures/" + file of the picture's pack
     Vector2D size;              // board width and height in pixels
     Vector2D departuresMin, departuresMax;
     Vector2D arrivalsMin, arrivalsMax;
     std::vector<YardBoardTrackLayout> tracks;  // in layout order; a code may repeat
+    uint32_t heldValues = 0;    // values read beyond the limit, or not numbers
 
     // The layout of the file named by the "yard" element's "file" and "pack"
     // ("Activities/" + file). A file that cannot be opened prints "Could not
     // open yard file %s::%s" and gives an empty layout; a document that is not
-    // well-formed raises the reader's XMLError.
+    // well-formed raises the reader's XMLError. Values held at the limit are
+    // counted in one line naming the file.
     static YardBoardLayout read(const XMLNode& yardElement);
     // The layout of a parsed yard document; empty without a "skin" element.
     static YardBoardLayout fromDocument(const XMLNode& document);

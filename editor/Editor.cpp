@@ -195,6 +195,8 @@ void Editor::update(float dt) {
     GameType::update(dt);
     if (messageTime > 0) messageTime -= dt;
     tool.update(dt);
+    if (TrafficControl::Display* schematic = panel ? panel->display() : nullptr)
+        schematic->alignToWindowBottom(PanelHeight);
     if (panel && panelShown) panel->update(dt);
     if (toolDock) toolDock->update(dt);
     if (consistList) consistList->update(dt);

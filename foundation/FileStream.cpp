@@ -1,6 +1,7 @@
 #include "foundation/FileStream.h"
 
-#include "foundation/ReportOnce.h"
+#include <cstdio>
+
 #include "platform/sys/Path.h"
 
 FileStream::FileStream(const String& path, int mode) : path(path) {
@@ -8,13 +9,8 @@ FileStream::FileStream(const String& path, int mode) : path(path) {
     this->mode = (uint8_t)mode;
     file = sys::openFile(path.c_str(), mode == 1 ? "rb" : "wb");
     if (!file) {
-        // A file that is not there is named once per run; a failed write every time.
-        if (mode == 1) {
-            reportOnce("Could not open %s", path.c_str());
-        } else {
-            std::printf("Could not open %s\n", path.c_str());
-            std::fflush(stdout);
-        }
+        std::printf("Could not open %s\n", path.c_str());
+        std::fflush(stdout);
         throw StreamError{1};
     }
     std::fseek(file, 0, SEEK_END);

@@ -1,6 +1,7 @@
 // Loading whole documents (from text, streams, files and addresses) and the
 // "xi:include" step of the parser.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -32,13 +33,19 @@ String httpBodyText(const HTTPResponse& response) {
 }
 
 // A document that ends inside an open element was cut short: what came
-// before is kept, and the file is named once.
+// before is kept, and the document is named once per run. One without a
+// name cannot be told from another, so it is reported each time.
 void parseDocument(XMLNode& document, const String& text, bool skipBlankText, int options, const String& baseURI,
                    const String& name) {
     if (!document.parseUnfinished(text, skipBlankText, options, baseURI)) return;
-    const String shown = !name.empty() ? name : !baseURI.empty() ? baseURI : String("An XML document");
-    reportOnce("%s ended inside an open element: it is cut short, only the part before the cut was read",
-               shown.c_str());
+    const String shown = !name.empty() ? name : baseURI;
+    const char* what = "ended inside an open element: it is cut short, only the part before the cut was read";
+    if (!shown.empty()) {
+        reportOnce("%s %s", shown.c_str(), what);
+    } else {
+        std::printf("An XML document without a name %s\n", what);
+        std::fflush(stdout);
+    }
 }
 
 // What messages call the document read from the stream.
@@ -61,7 +68,8 @@ XMLNode* XMLNode::fromText(const String& text, bool skipBlankText, int options) 
     return document.release();
 }
 
-XMLNode* XMLNode::fromStream(Stream& stream, bool skipBlankText, int options, const String& baseURI) {
+XMLNode* XMLNode::fromStream(Stream& stream, bool skipBlankText, int options, const String& baseURI,
+                             const String& name) {
     // The rest of the stream from its current position; the text ends at the first zero byte.
     int remaining = stream.size() - stream.tell();
     if (remaining < 0) remaining = 0;
@@ -71,7 +79,7 @@ XMLNode* XMLNode::fromStream(Stream& stream, bool skipBlankText, int options, co
     buffer[got] = '\0';
     String text(buffer.data());
     std::unique_ptr<XMLNode> document(new XMLNode());
-    parseDocument(*document, text, skipBlankText, options, baseURI, streamName(stream));
+    parseDocument(*document, text, skipBlankText, options, baseURI, name.empty() ? streamName(stream) : name);
     return document.release();
 }
 

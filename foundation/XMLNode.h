@@ -69,7 +69,9 @@ public:
 
     // Loaders: each returns a new document owned by the caller, or throws XMLError.
     static XMLNode* fromText(const String& text, bool skipBlankText, int options);
-    static XMLNode* fromStream(Stream& stream, bool skipBlankText, int options, const String& baseURI);
+    // `name` is what messages call the document; empty: the file stream's name.
+    static XMLNode* fromStream(Stream& stream, bool skipBlankText, int options, const String& baseURI,
+                               const String& name = String());
     static XMLNode* fromFile(const String& path, bool skipBlankText, int options);
     static XMLNode* fromURI(const String& uri, bool skipBlankText, int options);
     static XMLNode* fromFormPost(const String& url, const std::map<String, String>& fields,

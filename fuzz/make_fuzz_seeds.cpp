@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     fromSample(sample, "control", {".ctd"}, "\1");
     fromSample(sample, "activity", {".act"});
     fromSample(sample, "timetable", {".act"});
+    fromSample(sample / "Data", "yardboard", {"Depot.xml"});
     fromSample(sample, "catalog", {"editor.dat"});
     fromSample(sample, "bindings", {".control"});
     fromSample(sample, "pack", {"files.dat"}, std::string(1, '\0'));

@@ -190,6 +190,7 @@ bool Explore::requestDecouple(Train* vehicle, int end) {
 
 void Explore::update(float dt) {
     GameType::update(dt);
+    if (panel) panel->alignToWindowBottom(PanelHeight);
     if (panel && panelShown) panel->update(dt);
     if (toolDock) toolDock->update(dt);
     if (consistList) consistList->update(dt);

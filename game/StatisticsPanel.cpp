@@ -1,4 +1,5 @@
 #include "game/StatisticsPanel.h"
+#include <algorithm>
 #include <cmath>
 #include "foundation/Clock.h"
 #include "foundation/Color32.h"
@@ -112,52 +113,65 @@ float StatisticsPanel::sampleFrame() {
     return rate > rows[0].average ? rate : rows[0].average;
 }
 
-GraphScale StatisticsPanel::drawGraphFrame(float x, float y, int firstRow, int lastRow) {
+GraphScale StatisticsPanel::drawGraphFrame(float x, float y, float k, int firstRow, int lastRow) {
     SampleRange range;
     for (int i = firstRow; i <= lastRow; i++) extendSampleRange(range, rows[i]);
     GraphScale scale = graphScale(range.minimum, range.maximum);
 
-    engine->drawRect(Vector2D(x, y), Vector2D(x + 560, y + 220), Color32(0xBB000000), Color32(White), nullptr,
+    const unsigned textHeight = unsigned(std::lround(12 * k));
+    engine->drawRect(Vector2D(x, y), Vector2D(x + 560 * k, y + 220 * k), Color32(0xBB000000), Color32(White), nullptr,
                      Vector2D(0, 0), Vector2D(1, 1));
-    engine->drawLine(Vector2D(x + 25, y), Vector2D(x + 25, y + 180), Color32(White), 1);
-    engine->drawLine(Vector2D(x + 25, y + 180), Vector2D(x + 560, y + 180), Color32(White), 1);
-    engine->drawText(Vector2D(x + 2, y + 3), Vector2D(x + 23, y + 15), String::format("%d", scale.upper), 12,
-                     Color32(White), AlignLeft);
-    engine->drawText(Vector2D(x + 2, y + 165), Vector2D(x + 23, y + 177), String::format("%d", scale.lower), 12,
-                     Color32(White), AlignLeft);
+    engine->drawLine(Vector2D(x + 25 * k, y), Vector2D(x + 25 * k, y + 180 * k), Color32(White), 1);
+    engine->drawLine(Vector2D(x + 25 * k, y + 180 * k), Vector2D(x + 560 * k, y + 180 * k), Color32(White), 1);
+    engine->drawText(Vector2D(x + 2 * k, y + 3 * k), Vector2D(x + 23 * k, y + 15 * k),
+                     String::format("%d", scale.upper), textHeight, Color32(White), AlignLeft);
+    engine->drawText(Vector2D(x + 2 * k, y + 165 * k), Vector2D(x + 23 * k, y + 177 * k),
+                     String::format("%d", scale.lower), textHeight, Color32(White), AlignLeft);
     for (float gridY : {45.0f, 90.0f, 135.0f})
-        engine->drawLine(Vector2D(x + 25, y + gridY), Vector2D(x + 560, y + gridY), Color32(0xFF999999), 1);
+        engine->drawLine(Vector2D(x + 25 * k, y + gridY * k), Vector2D(x + 560 * k, y + gridY * k),
+                         Color32(0xFF999999), 1);
     return scale;
 }
 
-void StatisticsPanel::drawCurve(float x, float y, const GraphScale& scale, const StatisticsRow& row, int position) {
+void StatisticsPanel::drawCurve(float x, float y, float k, const GraphScale& scale, const StatisticsRow& row,
+                                int position) {
     Color32 colour(curveColours[position % 6]);
     size_t n = row.history.size();
     // Equal bounds leave no height to scale by; such a curve lies on the lower axis.
     double span = double(scale.upper) - double(scale.lower);
     Vector2D previous;
-    for (size_t k = 0; k < n; k++) {
-        double height = span > 0 ? (double(row.history[k]) - scale.lower) / span * 180.0 : 0.0;
-        Vector2D point(x + 25 + 5.0f * float(StatisticsRow::HistoryLength - n) + 5.0f * float(k),
-                       float(double(y) + 180.0 - height));
-        if (k > 0) engine->drawLine(previous, point, colour, 1);
+    for (size_t i = 0; i < n; i++) {
+        double height = span > 0 ? (double(row.history[i]) - scale.lower) / span * 180.0 : 0.0;
+        Vector2D point(x + k * (25 + 5.0f * float(StatisticsRow::HistoryLength - n) + 5.0f * float(i)),
+                       float(double(y) + k * (180.0 - height)));
+        if (i > 0) engine->drawLine(previous, point, colour, 1);
         previous = point;
     }
     if (row.label.empty()) return;
-    float u = x + 50 + 200 * float(position / 2);
-    float w = y + 185 + 15 * float(position % 2);
-    engine->drawRect(Vector2D(u, w + 5), Vector2D(u + 5, w + 10), colour, Color32(0u), nullptr, Vector2D(0, 0),
-                     Vector2D(1, 1));
+    float u = x + k * (50 + 200 * float(position / 2));
+    float w = y + k * (185 + 15 * float(position % 2));
+    engine->drawRect(Vector2D(u, w + 5 * k), Vector2D(u + 5 * k, w + 10 * k), colour, Color32(0u), nullptr,
+                     Vector2D(0, 0), Vector2D(1, 1));
     const char* format = row.average < 10 ? " - %.2f " : row.average < 100 ? " - %.1f " : " - %.0f ";
-    engine->drawText(Vector2D(u + 10, w + 2), Vector2D(u + 195, w + 13),
-                     row.label + String::format(format, double(row.average)) + row.unit, 12, Color32(White),
-                     AlignLeft);
+    engine->drawText(Vector2D(u + 10 * k, w + 2 * k), Vector2D(u + 195 * k, w + 13 * k),
+                     row.label + String::format(format, double(row.average)) + row.unit,
+                     unsigned(std::lround(12 * k)), Color32(White), AlignLeft);
+}
+
+float StatisticsPanel::layoutScale(int width, int height) {
+    const float k = std::min(float(width / 2) / LayoutHalfWidth, float(height / 2) / LayoutHalfHeight);
+    return k < 1 ? (k > 0 ? k : 0.0f) : 1.0f;
 }
 
 void StatisticsPanel::draw() {
     if (!engine) return;
-    float X = float(engine->settings.width / 2) - 600;
-    float Y = float(engine->settings.height / 2) - 355;
+    // Laid out about the window's centre; a window too small for the graphs
+    // at their size gets them smaller, so that they stay inside it.
+    const int width = engine->settings.width, height = engine->settings.height;
+    const float k = layoutScale(width, height);
+    if (!(k > 0)) return;
+    float X = float(width / 2) - 600 * k;
+    float Y = float(height / 2) - 355 * k;
     struct Graph {
         int first, last;
         float dx, dy;
@@ -165,9 +179,9 @@ void StatisticsPanel::draw() {
     const Graph graphs[5] = {{0, 0, 10, 10}, {17, 20, 605, 10}, {11, 16, 10, 240}, {6, 10, 10, 470},
                              {1, 5, 605, 470}};
     for (const Graph& g : graphs) {
-        float x = X + g.dx, y = Y + g.dy;
-        GraphScale scale = drawGraphFrame(x, y, g.first, g.last);
-        for (int i = g.first; i <= g.last; i++) drawCurve(x, y, scale, rows[i], i - g.first);
+        float x = X + g.dx * k, y = Y + g.dy * k;
+        GraphScale scale = drawGraphFrame(x, y, k, g.first, g.last);
+        for (int i = g.first; i <= g.last; i++) drawCurve(x, y, k, scale, rows[i], i - g.first);
     }
 }
 

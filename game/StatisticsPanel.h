@@ -74,9 +74,18 @@ public:
     // last sample: one tick of the millisecond clock.
     static constexpr double ShortestFrame = 0.001;
 
+    // The graphs reach 590 pixels to the left of the window's centre and 345
+    // above it (less to the right and below): at full size they need a window
+    // of 1180 x 690. The factor by which a window of this size draws them (1
+    // at full size, smaller in a smaller window).
+    static constexpr float LayoutHalfWidth = 590.0f;
+    static constexpr float LayoutHalfHeight = 345.0f;
+    static float layoutScale(int width, int height);
+
 private:
-    GraphScale drawGraphFrame(float x, float y, int firstRow, int lastRow);
-    void drawCurve(float x, float y, const GraphScale& scale, const StatisticsRow& row, int position);
+    // k: the layout factor; every offset and text height is scaled by it.
+    GraphScale drawGraphFrame(float x, float y, float k, int firstRow, int lastRow);
+    void drawCurve(float x, float y, float k, const GraphScale& scale, const StatisticsRow& row, int position);
 };
 
 // The panel the stats functions write into; the one built last.

@@ -170,7 +170,7 @@ HUDControl* HUDControl::loadLayout(Stream& stream, const String& source) {
     const String in = source.empty() ? String() : " (" + source + ")";
     std::unique_ptr<XMLNode> document;
     try {
-        document.reset(XMLNode::fromStream(stream, false, 0, ""));
+        document.reset(XMLNode::fromStream(stream, false, 0, "", source));
     } catch (const XMLError& error) {
         if (error.code == XMLERROR_DOCUMENTNOTFOUND)
             std::printf("Layout not found%s\n", in.c_str());

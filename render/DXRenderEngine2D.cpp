@@ -21,6 +21,17 @@ constexpr uint32_t FVF_TEXTURED = gpu::FvfXYZ | gpu::FvfDiffuse | gpu::FvfTex1;
 
 Vertex2D vertex(float x, float y, uint32_t colour, float u = 0.0f, float v = 0.0f) { return {x, y, 0.0f, colour, u, v}; }
 
+// A text box corner in whole pixels, truncated toward zero. A corner far
+// beyond any screen is held at a million pixels and one that is not a number
+// is 0, so that the conversion stays defined whatever a layout gave.
+int32_t textCorner(float value) {
+    constexpr float limit = 1.0e6f;
+    if (std::isnan(value)) return 0;
+    if (value > limit) return int32_t(limit);
+    if (value < -limit) return -int32_t(limit);
+    return int32_t(value);
+}
+
 }  // namespace
 
 Platform::Font* DXRenderEngine::defaultFont(unsigned height) { return Platform::Font::create("Arial", height).release(); }
@@ -127,7 +138,8 @@ void DXRenderEngine::drawText(const Vector2D& topLeft, const Vector2D& bottomRig
     const TextFont& font = found->second;
     if (!font.font || !font.atlas || !device) return;  // no font could be made: nothing to draw with
 
-    Platform::TextBox box{int32_t(topLeft.x), int32_t(topLeft.y), int32_t(bottomRight.x), int32_t(bottomRight.y)};
+    Platform::TextBox box{textCorner(topLeft.x), textCorner(topLeft.y), textCorner(bottomRight.x),
+                          textCorner(bottomRight.y)};
     Platform::TextAlign how = align == -1 ? Platform::TextAlign::Left
                               : align == 1 ? Platform::TextAlign::Right
                                            : Platform::TextAlign::Centre;

@@ -36,12 +36,15 @@ Mesh* RenderEngine::getMesh(FileKey key) {
         return nullptr;
     }
 
+    // A key that failed is not remembered: asked for again, it is read and
+    // reported again.
     Mesh* mesh = createMesh();
     Stream* stream = openDataFile(key);
     if (!stream) {
         const String name = rememberedFileName(key);
-        reportOnce("Mesh not found %.8x %.8x%s", packHashOf(key), fileHashOf(key),
-                   name.empty() ? "" : (" (" + name + ")").c_str());
+        std::printf("Mesh not found %.8x %.8x%s\n", packHashOf(key), fileHashOf(key),
+                    name.empty() ? "" : (" (" + name + ")").c_str());
+        std::fflush(stdout);
         delete mesh;
         return nullptr;
     }
@@ -50,7 +53,9 @@ Mesh* RenderEngine::getMesh(FileKey key) {
     meshesLoading.pop_back();
     delete stream;
     if (status != Mesh::Loaded) {
-        reportOnce("Mesh load error %s: %s", fileKeyName(key).c_str(), mesh->failure ? mesh->failure : "cannot be read");
+        std::printf("Mesh load error %s: %s\n", fileKeyName(key).c_str(),
+                    mesh->failure ? mesh->failure : "cannot be read");
+        std::fflush(stdout);
         delete mesh;
         return nullptr;
     }

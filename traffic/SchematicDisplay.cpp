@@ -1,6 +1,7 @@
 // Panel data, style and drawing of the schematic display.
 #include "traffic/SchematicDisplay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -117,6 +118,13 @@ Display::Display(Control* control_, Render::RenderEngine* engine_, Vector2D topL
                  const XMLNode* style)
     : control(control_), engine(engine_), topLeft(topLeft_), bottomRight(bottomRight_) {
     readStyle(style);
+}
+
+void Display::alignToWindowBottom(float height) {
+    if (!engine) return;
+    const float width = engine->settings.width, windowHeight = engine->settings.height;
+    topLeft = Vector2D(0, std::max(0.0f, windowHeight - height));
+    bottomRight = Vector2D(width, windowHeight);
 }
 
 void Display::readStyle(const XMLNode* style) {

@@ -75,6 +75,11 @@ public:
 
     void render(uint32_t speedFactor);
     void update(float dt) {}
+    // Lays the panel along the bottom of the window at its current size:
+    // `height` pixels tall (the whole window when that is lower) and as wide
+    // as the window. The modes call it every frame, so that the panel
+    // follows a resized window.
+    void alignToWindowBottom(float height);
     String clockText(uint32_t speedFactor) const;
     // Background and grid lines (signalling editor).
     void drawGrid();

@@ -5,7 +5,6 @@
 
 #include "foundation/DataFiles.h"
 #include "foundation/FileKeyName.h"
-#include "foundation/ReportOnce.h"
 #include "train/Train.h"
 #include "train/TrainXML.h"
 
@@ -24,7 +23,8 @@ const TrainXML* Train::getDefinition(FileKey key) {
     if (entry) return entry.get();
     std::unique_ptr<FileStream> stream(openDataFile(key));
     if (!stream) {
-        reportOnce("Could not open TrainXML %s", fileKeyName(key).c_str());
+        std::printf("Could not open TrainXML %s\n", fileKeyName(key).c_str());
+        std::fflush(stdout);
         throw 1;
     }
     entry.reset(TrainXML::load(key, *stream, String()));

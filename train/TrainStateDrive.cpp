@@ -72,6 +72,7 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
     searchAhead(filter, results);
     Scene::TerrainTrackObject* nearestStop = nullptr;
     float nearestStopDistance = 0.0f;
+    bool stopTargetAhead = false;
 
     // 4: the braking curves of every target.
     float allowed = limit, need = 0.0f, targetDistance = 0.0f;
@@ -111,6 +112,7 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
             else
                 curveStop.speedAt(w, allowed, need, targetDistance, applies, d);
         } else if (kind == Kinds::PlatformStop) {
+            if (stopTarget.get() == object) stopTargetAhead = true;
             uint32_t action = 0;
             TrafficControl::ServiceOrder* entry = nullptr;
             if (!stopsAt(object, action, entry)) continue;
@@ -123,9 +125,12 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
         }
     }
 
-    // 5: a platform stop braked for in the last update and no longer ahead
-    // was run past; the train stops at once and arrives there.
-    if (!overrun.isAlive() && stopTarget.isAlive() && stopTarget.get() != nearestStop &&
+    // 5: a platform stop braked for in the last update that the front has
+    // now reached or passed was run past; the train stops at once and arrives
+    // there. One still ahead that no longer counts (approach flag, arrival
+    // rule, units) is not. Every marker facing the train within curve C's
+    // reach is among the results, and it lay nearer than that.
+    if (!overrun.isAlive() && stopTarget.isAlive() && !stopTargetAhead &&
         stopTargetDistance <= w * dt + OverrunReach)
         overrun = stopTarget;
     stopTarget = nearestStop ? nearestStop->handle() : Scene::ObjectHandle();

@@ -114,6 +114,23 @@ TEST(YardBoardLayout, ReadsTheFileNamedByTheYardElement) {
     EXPECT_TRUE(YardBoardLayout::read(*yardElement("Depot", "../../Other/secret.xml")->children[0]).tracks.empty());
     testing::internal::GetCapturedStdout();
 
+    // Sizes, corners, positions and lengths beyond any screen are held at the
+    // limit and counted in one line naming the file.
+    dir.writeFile("Data/Depot/Activities/far.xml",
+                  "<yard><skin><background size=\"3e9,nan\"/><departures min=\"-3e9,0\" max=\"300,200\"/>"
+                  "<track code=\"A\" position=\"40000,1\" length=\"inf\"/></skin></yard>");
+    testing::internal::CaptureStdout();
+    YardBoardLayout far = YardBoardLayout::read(*yardElement("Depot", "far.xml")->children[0]);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Yard file Depot::far.xml: 4 of its sizes, positions or lengths lie beyond 32767 pixels and are held "
+              "at the limit\n");
+    EXPECT_FLOAT_EQ(far.size.x, 32767.0f);
+    EXPECT_FLOAT_EQ(far.size.y, 0.0f);
+    EXPECT_FLOAT_EQ(far.departuresMin.x, -32767.0f);
+    EXPECT_FLOAT_EQ(far.departuresMax.x, 300.0f);
+    EXPECT_FLOAT_EQ(far.tracks[0].position.x, 32767.0f);
+    EXPECT_FLOAT_EQ(far.tracks[0].length, 0.0f) << "not a usable number: 0, as any length reads";
+
     dir.writeFile("Data/Depot/Activities/broken.xml", "<yard>\n<skin></yard>");
     try {
         YardBoardLayout::read(*yardElement("Depot", "broken.xml")->children[0]);

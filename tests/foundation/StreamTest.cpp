@@ -276,11 +276,14 @@ TEST_F(FileStreamTest, NestedOpenReturnsToTheOuterPosition) {
 }
 
 TEST_F(FileStreamTest, MissingFileAndBadMode) {
+    // Every failed open is named, for reading as for writing.
     testing::internal::CaptureStdout();
     EXPECT_EQ(codeOf([] { FileStream("Data/none.bin", 1); }), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open Data/none.bin\n");
-    EXPECT_EQ(codeOf([] { FileStream("pack.000", 3); }), 514);
+    EXPECT_EQ(codeOf([] { FileStream("Data/none.bin", 1); }), 1);
     EXPECT_EQ(codeOf([] { FileStream("missing-folder/x.bin", 2); }), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Could not open Data/none.bin\nCould not open Data/none.bin\nCould not open missing-folder/x.bin\n");
+    EXPECT_EQ(codeOf([] { FileStream("pack.000", 3); }), 514);
     EXPECT_EQ(codeOf([] { FileStream(".", 1); }), 1); // a folder is not a file
 }
 

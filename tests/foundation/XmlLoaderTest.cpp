@@ -88,6 +88,19 @@ TEST(XmlLoader, DocumentCutShortIsNamedOnce) {
     testing::internal::CaptureStdout();
     delete XMLNode::fromText("<r><a/>", true, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    // Streams from memory: named by the caller, or else reported each time,
+    // since one cannot be told from another.
+    const std::string what = " ended inside an open element: it is cut short, only the part before the cut was read\n";
+    testing::internal::CaptureStdout();
+    for (const char* name : {"Menus::a.xml", "Menus::b.xml", "Menus::a.xml", "", ""}) {
+        char text[] = "<r><a/>";
+        DataStream stream((uint8_t*)text, (int)std::strlen(text), false);
+        delete XMLNode::fromStream(stream, true, 0, "", name);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Menus::a.xml" + what + "Menus::b.xml" + what + "An XML document without a name" + what +
+                  "An XML document without a name" + what);
 }
 
 TEST(XmlLoader, SyntaxErrorOfAFileKeepsItsPosition) {

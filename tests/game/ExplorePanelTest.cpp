@@ -104,6 +104,26 @@ TEST_F(ExplorePanelTest, PanelSpansTheBottomWithTheStyleFileWhenItReads) {
     }
 }
 
+// A resized window keeps the panel along its bottom, within it.
+TEST_F(ExplorePanelTest, PanelFollowsAResizedWindow) {
+    attachSystem();
+    std::unique_ptr<Explore> mode = start();
+    ASSERT_NE(mode->panel, nullptr);
+    const struct {
+        uint16_t width, height;
+        float top;
+    } cases[] = {{800, 600, 300}, {1200, 700, 400}, {640, 200, 0}};
+    for (const auto& c : cases) {
+        engine.settings.width = c.width;
+        engine.settings.height = c.height;
+        mode->update(0.02f);
+        EXPECT_FLOAT_EQ(mode->panel->topLeft.x, 0) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(mode->panel->topLeft.y, c.top);
+        EXPECT_FLOAT_EQ(mode->panel->bottomRight.x, c.width);
+        EXPECT_FLOAT_EQ(mode->panel->bottomRight.y, c.height);
+    }
+}
+
 TEST_F(ExplorePanelTest, CommandsSelectThePanelsToolAndShowIt) {
     attachSystem();
     std::unique_ptr<Explore> mode = start();

@@ -1,6 +1,8 @@
 // The profiler functions, the statistics panel's sampling and averaging, the
 // graphs' range and scale, and what the panel draws.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -287,6 +289,39 @@ TEST_F(StatsTest, DrawsFiveGraphsWithCurvesAndLegends) {
             EXPECT_FLOAT_EQ(l.y0, Y + 10 + 180);
             EXPECT_FLOAT_EQ(l.y1, Y + 10 + 180);
         }
+}
+
+// In a window too small for the graphs at their size they are drawn smaller,
+// all within the window; from 1180 x 690 on they keep their size.
+TEST_F(StatsTest, GraphsStayWithinASmallerWindow) {
+    const struct {
+        uint16_t width, height;
+        float boxWidth;
+    } cases[] = {{800, 600, 560 * 400 / 590.0f}, {1000, 950, 560 * 500 / 590.0f}, {1180, 690, 560}, {1200, 700, 560}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        GraphEngine engine;
+        engine.settings.width = c.width;
+        engine.settings.height = c.height;
+        StatisticsPanel panel(&engine);
+        panel.sampleFrame();
+        panel.draw();
+        int boxes = 0;
+        for (const auto& i : engine.items) {
+            // A legend's text box runs past its graph; the text starts inside.
+            // Within a thousandth of a pixel, for the rounding of the scaled offsets.
+            const float right = i.kind == 't' ? i.x0 : std::max(i.x0, i.x1), e = 1e-3f;
+            EXPECT_GE(std::min(i.x0, i.x1), -e) << i.text;
+            EXPECT_GE(std::min(i.y0, i.y1), -e) << i.text;
+            EXPECT_LE(right, c.width + e) << i.text;
+            EXPECT_LE(std::max(i.y0, i.y1), c.height + e) << i.text;
+            if (i.kind == 'r' && i.colour == 0xBB000000) {
+                ++boxes;
+                EXPECT_FLOAT_EQ(i.x1 - i.x0, c.boxWidth);
+            }
+        }
+        EXPECT_EQ(boxes, 5);
+    }
 }
 
 namespace {

@@ -272,7 +272,8 @@ TEST_F(LayoutTest, BrokenMenuFileStillOffersQuit) {
         const char* printed;
     } cases[] = {
         {"<control><menubar name=\"menu\">",
-         "An XML document ended inside an open element: it is cut short, only the part before the cut was read\n"
+         "Global::Style/ExploreMenu.xml ended inside an open element: it is cut short, only the part before the "
+         "cut was read\n"
          "Layout offers no Quit; Game > Quit is added (Global::Style/ExploreMenu.xml)\n"},
         {"<control><menubar name=\"menu\"/>></control>", "Layout error at line 1, column 31 (Global::Style/ExploreMenu.xml)\n"},
         {"", "Layout error: no element (Global::Style/ExploreMenu.xml)\n"},

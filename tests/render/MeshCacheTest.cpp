@@ -96,8 +96,8 @@ TEST_F(MeshCache, MissingAndBrokenMeshesAreNotCached) {
     add("/future.msh", write(smallBody("x"), 3));
     start();
 
-    // Asked for by every object that uses it, a missing or broken mesh is
-    // tried each time but named once, with the name its key was made from.
+    // A missing or broken mesh is not remembered: every request reads it
+    // again and prints again, with the name its key was made from.
     const FileKey missing = keyOf("/missing.msh");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(engine->getMesh(missing), nullptr);
@@ -105,7 +105,7 @@ TEST_F(MeshCache, MissingAndBrokenMeshesAreNotCached) {
     char line[128];
     std::snprintf(line, sizeof(line), "Mesh not found %.8x %.8x (Meshes::missing.msh)\n", packHashOf(missing),
                   fileHashOf(missing));
-    EXPECT_EQ(captured(), line);
+    EXPECT_EQ(captured(), std::string(line) + line);
 
     for (const char* file : {"/broken.msh", "/future.msh"}) {
         ::testing::internal::CaptureStdout();
@@ -115,7 +115,9 @@ TEST_F(MeshCache, MissingAndBrokenMeshesAreNotCached) {
                       packHashOf(keyOf(file)), fileHashOf(keyOf(file)), file + 1);
         const std::string printed = captured();
         EXPECT_EQ(printed.rfind(line, 0), 0u) << printed;
-        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "one line: " << printed;
+        const size_t second = printed.find('\n') + 1;
+        EXPECT_EQ(printed.substr(second), printed.substr(0, second)) << "the same line for each request: " << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2) << "one line per request: " << printed;
     }
     EXPECT_TRUE(engine->meshCache.empty());
 }

@@ -189,7 +189,7 @@ TEST_F(WorldRenderTest, ThirdRailMarkerBySide) {
     EXPECT_EQ(matrixOf(queuedOf(right)[0]).m[3][2], 74.0f);
 }
 
-TEST_F(WorldRenderTest, MissingMarkerMeshSkipsItsMarkersAndIsNamedOnce) {
+TEST_F(WorldRenderTest, MissingMarkerMeshSkipsItsMarkersAndIsAskedForEachFrame) {
     right = marker("/Meshes/System/DummyTRR.msh");
     world->showWireHeights = 1;
     world->showThirdRail = 1;
@@ -199,7 +199,7 @@ TEST_F(WorldRenderTest, MissingMarkerMeshSkipsItsMarkersAndIsNamedOnce) {
         testing::internal::CaptureStdout();
         world->render();
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.find("Mesh not found") != std::string::npos, frame == 0) << frame << out;
+        EXPECT_NE(out.find("Mesh not found"), std::string::npos) << frame << out;
         EXPECT_EQ(engine->meshCache.count(hashPackFile("Global", "/Meshes/System/DummyTRL.msh")), 0u)
             << "not cached: asked for again at each frame";
         ASSERT_EQ(queued().size(), 1u) << "only the right-hand marker has a mesh";

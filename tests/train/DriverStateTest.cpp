@@ -193,35 +193,54 @@ TEST(DriverState, PlatformStops) {
 // A train that runs past the platform stop it was braking for (late
 // braking after a change of protection code) brakes at once and arrives at
 // that platform when it stands; a marker lost from view farther ahead is not
-// taken for one run past.
+// taken for one run past, nor is one still ahead that stops counting (the
+// approach flag set by a permission answer of 1 or by a sign marker with
+// arrival byte 255): the train drives on.
 TEST(DriverState, APlatformStopRunPastIsArrivedAtOnceStanding) {
+    enum Outcome { Arrives, Lost, DrivesOn };
     struct Case {
+        const char* name;
         float at, jump;
-        bool arrives;
-    } cases[] = {{0.4f, 1.0f, true}, {10.0f, 40.0f, false}};
+        bool approach;  // the approach flag turns on before the next update
+        Outcome outcome;
+    } cases[] = {
+        {"run past", 0.4f, 1.0f, false, Arrives},
+        {"lost from view far ahead", 10.0f, 40.0f, false, Lost},
+        {"approach flag within reach", 0.4f, 0.1f, true, DrivesOn},
+    };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.at);
-        const float jump = k.jump;
+        SCOPED_TRACE(k.name);
         DriveScene s;
         Scene::TerrainTrackObject* p = s.platform(s.lead() + k.at, "P1", 2, 4);
         p->variable("type") = VariableValue(String("M"));
         p->variable("doors").setUInt(1);
         s.drive(2.0f);
         ASSERT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
-        s.v->move(jump);  // past the marker within one update, or far beyond it
+        s.v->move(k.jump);  // past the marker within one update, far beyond it, or short of it
+        if (k.approach) s.c->driver.approach = 1;
         s.c->driver.update(0.02f);
-        if (k.arrives) {
+        if (k.outcome == Arrives) {
             EXPECT_LT(s.c->powerPosition, 0.0f) << "brakes after running past";
+        } else if (k.outcome == DrivesOn) {
+            EXPECT_GT(s.c->powerPosition, 0.0f) << "drives on";
         }
         s.v->speed = 0.0f;
         s.c->driver.update(0.02f);
-        if (k.arrives) {
+        switch (k.outcome) {
+        case Arrives:
             EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);
             EXPECT_EQ(s.c->driver.stopName, String("P1"));
             EXPECT_TRUE(s.c->held(CONTROL_TRAIN_DOORSLEFT));
-        } else {
+            break;
+        case Lost:
             EXPECT_NE(s.c->driver.stopName, String("P1"));
             EXPECT_FALSE(s.c->held(CONTROL_TRAIN_DOORSLEFT));
+            break;
+        case DrivesOn:
+            EXPECT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
+            EXPECT_GT(s.c->powerPosition, 0.0f);
+            EXPECT_FALSE(s.c->held(CONTROL_TRAIN_DOORSLEFT));
+            break;
         }
     }
 }

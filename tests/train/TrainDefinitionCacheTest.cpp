@@ -63,11 +63,11 @@ TEST_F(DefinitionCache, MissingFileFailsOnEveryRequestUntilItExists) {
             }
         });
         EXPECT_EQ(thrown, 1);
-        // Tried on every request, named once, with the name the key was made from.
+        // Tried and named on every request, with the name the key was made from.
         char line[96];
         std::snprintf(line, sizeof line, "Could not open TrainXML %.8x %.8x (Cache2::Vehicles/late.xml)\n",
                       packHashOf(key), fileHashOf(key));
-        EXPECT_EQ(printed, attempt == 0 ? std::string(line) : std::string());
+        EXPECT_EQ(printed, line) << "request " << attempt + 1;
     }
     PackageWriter package;
     package.add("Cache2", "/Vehicles/late.xml", "<train><vehicle length=\"9\"/></train>");
