@@ -122,6 +122,7 @@ void ControlEditor::onAdd(int32_t) {
         return;
     }
     attached->addItem(String::format("%s.%s", pack.c_str(), file.c_str()), key, 0);
+    markEdited();
 }
 
 void ControlEditor::onRemove(int32_t) {
@@ -133,6 +134,7 @@ void ControlEditor::onRemove(int32_t) {
     if (found != w->controlFiles.end()) {
         const String pack = found->second->package, file = found->second->fileName;
         w->removeControlFile(pack, file);
+        markEdited();
     }
     fillAttached(attached);
 }

@@ -110,18 +110,36 @@ public:
     // A line on the terminal and on the editor's message line, without a box.
     void showMessage(const String& text);
 
-    // The map differs from what was last loaded, made new or saved.
-    bool hasUnsavedEdits();
-    // Whether the map may be replaced or dropped by the action named
-    // ("making a new map", ...): true without unsaved edits; otherwise the
-    // user is asked to save (to the save target), discard or cancel.
-    bool mayDropMap(const char* action);
+    // Every change of the map by a tool or a dialog (objects, terrain tiles and
+    // holes, track, wire and third rail, vehicles, control files, settings)
+    // calls this. What the running world changes by itself (object variables
+    // such as "#frametime", signal states, previews) is no edit.
+    void markEdited() { ++edits; }
+    // The map was changed since it was last loaded, made new or saved.
+    bool hasUnsavedEdits() const { return edits != savedEdits; }
+    // Map > Save writes to the pack and file of the GameType part. A new map
+    // has none until Save as names one; loading a map makes it the target.
+    bool hasSaveTarget() const { return !mapName.empty(); }
+
+    // The commands that drop the map.
+    enum DropCommand { DropNone = 0, NewMap, LoadMap, QuitEditor, CloseWindow };
+    // Whether the map may be dropped by the command: true without unsaved
+    // edits; otherwise the user is asked to save, discard or cancel. Save
+    // writes to the save target; a map without one (or a damaged one) opens
+    // Save as instead, and the command is carried out once that has saved.
+    // A question that cannot be shown keeps the map and says so in a line.
+    bool mayDropMap(DropCommand command);
     enum DropAnswer { SaveEdits = 0, DiscardEdits = 1, KeepEditing = 2 };
+    // The window's close box: asks like Map > Quit.
+    bool mayClose() override;
     // Tells the user that the map just loaded is damaged and only Save as writes it.
     void reportDamagedMap(const String& pack, const String& file);
 
 private:
-    uint64_t savedContent = 0;  // MapFile::contentHash when last loaded, made new or saved
+    uint64_t edits = 0;           // raised by markEdited
+    uint64_t savedEdits = 0;      // edits when last loaded, made new or saved
+    DropCommand afterSaveAs = DropNone;  // carried out once Save as has written the map
+    String loadAfterSave[2];             // pack and file chosen in the loader
 
     void init();
     void markSaved();
@@ -137,7 +155,14 @@ private:
     void removeVehicles();
     void startTool(EditorTool tool, int mode);
     void openLoader();
-    void openSaver();
+    // Replaces the map by "Maps/" + file of the pack, which becomes the save
+    // target; a file that cannot be opened leaves everything as it was.
+    void loadMap(const String& pack, const String& file);
+    // False (nothing opened) when the layout lacks one of its controls.
+    bool openSaver();
+    // The commands as the lines and questions name them.
+    static const char* commandName(DropCommand command);
+    static const char* commandAction(DropCommand command);
     void openSettings();
     void openLoadCtd();
     // After a save as: the map's preview picture copied under the new name

@@ -96,24 +96,31 @@ void Editor::startTool(EditorTool kind, int mode) {
 void Editor::onCommand(int command) {
     switch (command) {
     case 101:
-        if (!mayDropMap("making a new map")) break;
+        if (!mayDropMap(NewMap)) break;
         removeVehicles();
         mapFile->reset();
+        // A new map has no file: Map > Save asks for one (Save as).
+        packName = String();
+        mapName = String();
         markSaved();
         break;
     case 102: openLoader(); break;
     case 103: quickSave(); break;
-    case 104: openSaver(); break;
+    case 104:
+        afterSaveAs = DropNone;
+        openSaver();
+        break;
     case 105: openSettings(); break;
     case 106:
-        if (game && mayDropMap("quitting")) game->quit();
+        if (game && mayDropMap(QuitEditor)) game->quit();
         break;
     case 107: exportFileList("export"); break;
     case 201: startTool(EditorTool::Terrain, 7); break;
     case 203: startTool(EditorTool::Terrain, 6); break;
     case 204: startTool(EditorTool::Terrain, 10); break;
     case 205:
-        if (Scene::World* w = getWorld()) w->relocateObjects();
+        if (Scene::World* w = getWorld())
+            if (w->relocateObjects() > 0) markEdited();
         break;
     case 206: startTool(EditorTool::Terrain, 11); break;
     case 301: startTool(EditorTool::ObjectAdd, 0); break;
@@ -154,6 +161,13 @@ void Editor::onCommand(int command) {
 }
 
 bool Editor::quickSave() {
+    // A map without a file is saved through Save as: nothing is written
+    // until the user has named the file there.
+    if (!hasSaveTarget()) {
+        afterSaveAs = DropNone;
+        if (!openSaver()) tellUser("The map has no file yet, and the layout has no Save as dialog: nothing was saved.");
+        return false;
+    }
     // A damaged map is never written by the quick save, whatever file the
     // save target names: only Save as, under a name the user chooses.
     if (mapFile->damaged) {
@@ -166,20 +180,63 @@ bool Editor::quickSave() {
     return true;
 }
 
-void Editor::markSaved() { savedContent = mapFile->contentHash(); }
+void Editor::markSaved() { savedEdits = edits; }
 
-bool Editor::hasUnsavedEdits() { return mapFile->contentHash() != savedContent; }
+const char* Editor::commandName(DropCommand command) {
+    switch (command) {
+    case NewMap: return "Map > New map";
+    case LoadMap: return "Map > Load";
+    case QuitEditor: return "Map > Quit";
+    case CloseWindow: return "Closing the window";
+    default: return "The command";
+    }
+}
 
-bool Editor::mayDropMap(const char* action) {
+const char* Editor::commandAction(DropCommand command) {
+    switch (command) {
+    case NewMap: return "making a new map";
+    case LoadMap: return "loading another map";
+    case QuitEditor: return "quitting";
+    case CloseWindow: return "closing the window";
+    default: return "going on";
+    }
+}
+
+bool Editor::mayDropMap(DropCommand command) {
     if (!hasUnsavedEdits()) return true;
-    const String text = "The map has changes that are not saved. Save them to " + packName + "::" + mapName +
-                        " before " + action + "?";
+    // A damaged map is written only under a new name, like a map without a file.
+    const bool target = hasSaveTarget() && !mapFile->damaged;
+    const String action = commandAction(command);
+    const String text =
+        target ? "The map has changes that are not saved. Save them to " + packName + "::" + mapName + " before " +
+                     action + "?"
+        : hasSaveTarget()
+            ? "The map has changes that are not saved, and it was damaged when it was loaded. Save it under a new "
+              "name (Save as) before " + action + "?"
+            : "The map has changes that are not saved, and it has no file yet. Save it under a name you choose "
+              "(Save as) before " + action + "?";
     const int answer = Platform::askQuestion(text.c_str(), productName.c_str(), {"Save", "Discard", "Cancel"},
                                              KeepEditing);
+    if (answer == Platform::QuestionNotShown) {
+        showMessage(String(commandName(command)) +
+                    " was not carried out: the map has changes that are not saved, and no message box can be shown "
+                    "to ask about them. Save them first (Map > Save" + (target ? "" : " as") + ").");
+        return false;
+    }
     if (answer == DiscardEdits) return true;
-    if (answer == SaveEdits) return quickSave();
+    if (answer != SaveEdits) return false;
+    if (target) return quickSave();
+    // Save as first; the command follows once the map is written there.
+    if (!openSaver()) {
+        tellUser("The layout has no Save as dialog: the map was not saved, and " + action + " was not carried out.");
+        return false;
+    }
+    afterSaveAs = command;
+    showMessage("Choose a pack and a name for the map and press Save; then the editor goes on with " + action + ".");
     return false;
 }
+
+bool Editor::mayClose() { return mayDropMap(CloseWindow); }
 
 void Editor::showMessage(const String& text) {
     std::printf("%s\n", text.c_str());
@@ -198,6 +255,7 @@ bool Editor::saveMap(const String& pack, const String& file) {
         tellUser("Refused map file name " + file);
         return false;
     }
+    if (EditorFeature* active = tool.tool()) active->beforeSave();
     const String target = dataWritePath(pack, "Maps/" + file);
     // A damaged map is written only under another name than the file it was
     // read from, so the intact original is never replaced by what was left.
@@ -282,13 +340,13 @@ void Editor::openLoader() {
     fillPacks(packs, packNames);
 }
 
-void Editor::openSaver() {
+bool Editor::openSaver() {
     auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "saver");
     auto* packs = Scene::findControl<Scene::HUDList>(hudRoot, "saver_pack");
     auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "saver_file");
     auto* name = Scene::findControl<Scene::HUDText>(hudRoot, "saver_name");
     auto* save = Scene::findControl<Scene::HUDButton>(hudRoot, "saver_save");
-    if (!frame || !packs || !files || !name || !save) return;
+    if (!frame || !packs || !files || !name || !save) return false;
     frame->setCloseCallback(this, &Editor::onSaverClosed);
     packs->setSelectCallback(this, &Editor::onSaverPackSelected);
     files->setSelectCallback(this, &Editor::onSaverFileSelected);
@@ -298,6 +356,7 @@ void Editor::openSaver() {
     files->clear();
     fillPacks(packs, packNames);
     name->value = "";
+    return true;
 }
 
 void Editor::openSettings() {
@@ -335,7 +394,11 @@ void Editor::openLoadCtd() {
 }
 
 void Editor::onLoaderClosed(int32_t) { hide(Scene::findControl<Scene::HUDFrame>(hudRoot, "loader")); }
-void Editor::onSaverClosed(int32_t) { hide(Scene::findControl<Scene::HUDFrame>(hudRoot, "saver")); }
+void Editor::onSaverClosed(int32_t) {
+    // Closed without saving: the command that waited for the save is dropped.
+    afterSaveAs = DropNone;
+    hide(Scene::findControl<Scene::HUDFrame>(hudRoot, "saver"));
+}
 void Editor::onLoadCtdClosed(int32_t) { hide(Scene::findControl<Scene::HUDFrame>(hudRoot, "loadctd")); }
 
 void Editor::onLoaderPackSelected(int32_t, int32_t row) {
@@ -371,15 +434,30 @@ void Editor::onLoaderLoad(int32_t) {
     auto* files = Scene::findControl<Scene::HUDList>(hudRoot, "loader_file");
     auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "loader");
     if (!packs || !files || !frame || !hasSelection(packs) || !hasSelection(files)) return;
-    // Cancelled: the dialog stays open.
-    if (!mayDropMap("loading another map")) return;
-    if (FileStream* stream = openDataFile(selectedText(packs), "Maps/" + selectedText(files))) {
-        removeVehicles();
-        if (!mapFile->load(*stream)) reportDamagedMap(selectedText(packs), selectedText(files));
-        delete stream;
-        markSaved();
+    loadAfterSave[0] = selectedText(packs);
+    loadAfterSave[1] = selectedText(files);
+    if (!mayDropMap(LoadMap)) {
+        // Cancelled: the dialog stays open. Answered Save on a map without a
+        // file: Save as comes to the front, and the chosen map is loaded
+        // once the map is saved there.
+        if (afterSaveAs == LoadMap) hide(frame);
+        return;
     }
+    loadMap(loadAfterSave[0], loadAfterSave[1]);
     hide(frame);
+}
+
+void Editor::loadMap(const String& pack, const String& file) {
+    if (FileStream* stream = openDataFile(pack, "Maps/" + file)) {
+        removeVehicles();
+        const bool whole = mapFile->load(*stream);
+        delete stream;
+        // Map > Save now writes to the map just loaded, never to the one before.
+        packName = pack;
+        mapName = file;
+        markSaved();
+        if (!whole) reportDamagedMap(pack, file);
+    }
 }
 
 void Editor::onSaverSave(int32_t) {
@@ -399,6 +477,18 @@ void Editor::onSaverSave(int32_t) {
     mapName = file;
     markSaved();
     hide(frame);
+    // The command whose question was answered with Save goes on now.
+    const DropCommand next = afterSaveAs;
+    afterSaveAs = DropNone;
+    switch (next) {
+    case NewMap: onCommand(101); break;
+    case LoadMap: loadMap(loadAfterSave[0], loadAfterSave[1]); break;
+    case QuitEditor: onCommand(106); break;
+    case CloseWindow:
+        if (game) game->quit();
+        break;
+    default: break;
+    }
 }
 
 void Editor::onSettingsClosed(int32_t) {
@@ -411,11 +501,15 @@ void Editor::onSettingsClosed(int32_t) {
     auto* revision = Scene::findControl<Scene::HUDLabel>(hudRoot, "setversion2");
     if (!frame || !name || !creator || !major || !minor || !description || !revision) return;
     MapHeader& header = mapFile->header;
+    const MapHeader before = header;
     header.name = name->value;
     header.creator = creator->value;
     header.majorVersion = uint8_t(std::strtoul(major->value.c_str(), nullptr, 10));
     header.minorVersion = uint8_t(std::strtoul(minor->value.c_str(), nullptr, 10));
     header.description = description->value;
+    if (header.name != before.name || header.creator != before.creator || header.description != before.description ||
+        header.majorVersion != before.majorVersion || header.minorVersion != before.minorVersion)
+        markEdited();
     hide(frame);
 }
 

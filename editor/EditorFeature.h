@@ -37,4 +37,13 @@ public:
                              bool ctrl, uint8_t extra) {}
     virtual void onMouseUp(const ScreenPoint& position, const ScreenPoint& drag, uint16_t button, bool shift,
                            bool ctrl, uint8_t extra) {}
+    // The map is about to be written: what the tool only shows in the world
+    // (a preview) goes, so that it is not saved; the tool may show it again
+    // in its next update.
+    virtual void beforeSave() {}
+
+protected:
+    // Every change a tool makes to the map calls this, so that the editor
+    // asks before the change is dropped (Editor::markEdited).
+    void markEdited();
 };

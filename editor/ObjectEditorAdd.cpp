@@ -265,6 +265,7 @@ void ObjectEditorAdd::place(const Pick& pick) {
     }
     auto* object = dynamic_cast<Scene::TerrainObject*>(made.get());
     if (!object) return;
+    markEdited();
     if (selectedItem->flags & CatalogDummyItem) object->dummy = 1;
     if (object->meshState.drawMode & 1) meshState.drawMode |= 1;
     object->meshState = meshState;

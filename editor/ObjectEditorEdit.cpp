@@ -45,6 +45,11 @@ void mark(const Scene::ObjectHandle& handle, uint8_t on) {
     if (auto* object = dynamic_cast<Scene::TerrainObject*>(handle.get())) object->selected = on;
 }
 
+// The same boundary point of the block graph, as a map stores it.
+bool sameCursor(const TrafficControl::TrackCursor& a, const TrafficControl::TrackCursor& b) {
+    return a.element == b.element && a.point == b.point && a.orientation == b.orientation && a.block == b.block;
+}
+
 }  // namespace
 
 ObjectEditorEdit::ObjectEditorEdit(Editor* editor, Scene::HUDControl* hudRoot) : ObjectEditor(editor, hudRoot) {
@@ -110,11 +115,15 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
         if (!object) return;
         selection.reset();
         object->destroy();
+        markEdited();
         // Picking for an object that is gone would leave the tool stuck.
         clearHighlights();
         endPickingModes();
     } else if (id == EditorToggleCant) {
-        if (Scene::TerrainTrackObject* object = selectedTrackObject()) object->toggleFollowCant();
+        if (Scene::TerrainTrackObject* object = selectedTrackObject()) {
+            object->toggleFollowCant();
+            markEdited();
+        }
     }
 }
 
@@ -213,7 +222,9 @@ void ObjectEditorEdit::onOffsetChanged(int32_t) {
         values[i] = float(std::strtod(text->value.c_str(), nullptr));
     }
     const Vector3D position(values[0], values[1], values[2]), rotation(values[3], values[4], values[5]);
+    if (position == object->offsetPosition && rotation == object->offsetRotation) return;
     object->setOffset(&position, &rotation);
+    markEdited();
 }
 
 void ObjectEditorEdit::onCantChanged(int32_t) {
@@ -221,7 +232,12 @@ void ObjectEditorEdit::onCantChanged(int32_t) {
     auto* cant2 = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_cant2");
     auto* spline = dynamic_cast<Scene::TerrainSplineObject*>(selected());
     if (!cant1 || !cant2 || !spline) return;
-    spline->setCant(float(std::strtod(cant1->value.c_str(), nullptr)), float(std::strtod(cant2->value.c_str(), nullptr)));
+    const float start = float(std::strtod(cant1->value.c_str(), nullptr));
+    const float end = float(std::strtod(cant2->value.c_str(), nullptr));
+    float oldStart = 0, oldEnd = 0;
+    spline->getCant(&oldStart, &oldEnd);
+    spline->setCant(start, end);
+    if (start != oldStart || end != oldEnd) markEdited();
 }
 
 void ObjectEditorEdit::update(float) { couplePanel(); }
@@ -256,6 +272,7 @@ void ObjectEditorEdit::couplePanel() {
     switch (wanted) {
     case TrafficControl::Display::ToolSignal:
         if (loaded) {
+            if (track->signal != display->selectedSignal) markEdited();
             track->signal = display->selectedSignal;
             if (track->signal) track->controlSystem = system;
         } else {
@@ -264,6 +281,7 @@ void ObjectEditorEdit::couplePanel() {
         break;
     case TrafficControl::Display::ToolTrackCursor:
         if (loaded) {
+            if (!sameCursor(track->controlCursor, display->cursor)) markEdited();
             track->controlCursor = display->cursor;
             if (track->controlCursor.isValid()) track->controlSystem = system;
         } else {
@@ -272,6 +290,9 @@ void ObjectEditorEdit::couplePanel() {
         break;
     default:
         if (loaded) {
+            if (object->junction != display->selectedJunction ||
+                (object->junction && object->linkMode != display->previewPosition))
+                markEdited();
             object->linkJunction(display->selectedJunction, display->previewPosition);
         } else {
             display->selectedJunction = object->junction;

@@ -90,16 +90,24 @@ void ObjectEditorEdit::onSubMeshPartSelected(int32_t, int32_t row) {
     if (!single || !parts || !object || row < 0) return;
     const int32_t chosen = single->selectedIndex();
     const uint8_t key = chosen < 0 ? 0 : uint8_t(single->itemData(uint32_t(chosen)));
-    object->subMeshSelection(key).variant = uint8_t(parts->itemData(uint32_t(row)));
+    uint8_t& variant = object->subMeshSelection(key).variant;
+    const uint8_t chosenVariant = uint8_t(parts->itemData(uint32_t(row)));
+    if (variant == chosenVariant) return;
+    variant = chosenVariant;
+    markEdited();
 }
 
 void ObjectEditorEdit::onSubMeshMultSelected(int32_t, int32_t) {
     auto* multiple = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_submeshmult");
     Scene::TerrainObject* object = selected();
     if (!multiple || !object) return;
-    for (uint32_t j = 0; j < multiple->size(); ++j)
-        object->subMeshSelection(uint8_t(multiple->itemData(j))).variant =
-            multiple->isSelected(int32_t(j)) ? 0 : 255;
+    for (uint32_t j = 0; j < multiple->size(); ++j) {
+        uint8_t& variant = object->subMeshSelection(uint8_t(multiple->itemData(j))).variant;
+        const uint8_t chosen = multiple->isSelected(int32_t(j)) ? 0 : 255;
+        if (variant == chosen) continue;
+        variant = chosen;
+        markEdited();
+    }
 }
 
 // ----- variables -----------------------------------------------------------------
@@ -137,7 +145,10 @@ void ObjectEditorEdit::onVariableChanged(int32_t) {
     if (!list || !text || !object) return;
     const int32_t row = list->selectedIndex();
     if (row < 0) return;
-    setFromText(object->variable(uint32_t(list->itemData(uint32_t(row)))), text->value);
+    VariableValue& value = object->variable(uint32_t(list->itemData(uint32_t(row))));
+    const VariableValue before = value;
+    setFromText(value, text->value);
+    if (value != before) markEdited();
     object->connectControl();
 }
 
@@ -187,16 +198,21 @@ void ObjectEditorEdit::onTriggerFieldsChanged(int32_t) {
     auto number = [&](const char* name, float& out) {
         if (auto* t = Scene::findControl<Scene::HUDText>(hudRoot, name)) out = float(std::strtod(t->value.c_str(), nullptr));
     };
+    const float timeout = trigger->timeout, time = trigger->time, delay = trigger->delay;
+    const String target = trigger->target;
     number("editobj_trigtimeout", trigger->timeout);
     number("editobj_trigtime", trigger->time);
     number("editobj_trigdelay", trigger->delay);
     if (auto* t = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_trigtarget")) trigger->target = t->value;
+    if (trigger->timeout != timeout || trigger->time != time || trigger->delay != delay || !(trigger->target == target))
+        markEdited();
 }
 
 void ObjectEditorEdit::onAddTrigger(int32_t) {
     Scene::TerrainTrackObject* object = selectedTrackObject();
     if (!object) return;
     const int32_t index = object->addTrigger(false);
+    markEdited();
     if (auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_triggers"))
         list->addItem(triggerLabel(object->getTrigger(uint32_t(index)), uint32_t(index) + 1), 0, 0);
 }
@@ -205,6 +221,7 @@ void ObjectEditorEdit::onAddAntiTrigger(int32_t) {
     Scene::TerrainTrackObject* object = selectedTrackObject();
     if (!object) return;
     const int32_t index = object->addTrigger(true);
+    markEdited();
     if (auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_triggers"))
         list->addItem(triggerLabel(object->getTrigger(uint32_t(index)), uint32_t(index) + 1), 0, 0);
 }
@@ -214,6 +231,7 @@ void ObjectEditorEdit::onRemoveTrigger(int32_t) {
     auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_triggers");
     if (!object || !list || !selectedTrigger()) return;
     object->removeTrigger(list->selectedIndex());
+    markEdited();
     fillTriggerList();
 }
 
@@ -252,10 +270,14 @@ void ObjectEditorEdit::pickTarget() {
         highlighted.insert(picked);
         mark(picked, 1);
     }
+    markEdited();
 }
 
 void ObjectEditorEdit::onInvertClicked(int32_t) {
-    if (Scene::TerrainTrackObject* object = selectedTrackObject()) object->reverseDirection();
+    if (Scene::TerrainTrackObject* object = selectedTrackObject()) {
+        object->reverseDirection();
+        markEdited();
+    }
 }
 
 // ----- bed type and link -----------------------------------------------------------
@@ -264,6 +286,7 @@ void ObjectEditorEdit::onBedTypeClicked(int32_t) {
     Scene::TerrainObject* object = selected();
     if (!object) return;
     object->cycleBedType();
+    if (!object->ownTracks.empty()) markEdited();
     if (auto* label = Scene::findControl<Scene::HUDLabel>(hudRoot, "editobj_sound")) label->text = object->bedTypeName();
 }
 
@@ -288,6 +311,7 @@ void ObjectEditorEdit::pickLink() {
     if (!object || !w) return;
     Scene::ObjectHandle picked;
     Vector3D hit;
+    const Scene::BaseObject* before = object->linkedObject.get();
     if (w->pickObject(&hit, &picked) && dynamic_cast<Scene::TerrainObject*>(picked.get())) {
         object->linkedObject = picked;
         object->linkedId = picked.get()->id;
@@ -295,6 +319,7 @@ void ObjectEditorEdit::pickLink() {
         object->linkedObject.reset();
         object->linkedId = 0;
     }
+    if (object->linkedObject.get() != before) markEdited();
     linkMode = false;
     if (auto* button = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_link")) button->active = false;
 }

@@ -110,15 +110,19 @@ void TerrainEditor::clickAt(Scene::TerrainTile* tile, const Vector3D& point) {
     Scene::World* w = world();
     switch (mode) {
     case Add:
-        if (w) addNeighbour(w, tile, point);
+        if (w && addNeighbour(w, tile, point)) markEdited();
         break;
     case Remove:
         if (w) {
             w->removeTile(tile);
             w->removedTiles.push_back(tile); // its neighbours keep it; the world deletes it
+            markEdited();
         }
         break;
-    case Cut: tile->addTerrainPoint(Render::TerrainPoint{point.x, point.z}); break;
+    case Cut:
+        tile->addTerrainPoint(Render::TerrainPoint{point.x, point.z});
+        markEdited();
+        break;
     default: break;
     }
 }

@@ -55,6 +55,11 @@ TrackEditor::TrackEditor(Editor* editor, Scene::HUDControl* hudRoot, int mode)
 
 TrackEditor::~TrackEditor() {
     if (auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "addtrk")) frame->close();
+    beforeSave();
+}
+
+void TrackEditor::beforeSave() {
+    // The preview is a piece in a tile's object list like any other.
     if (Scene::BaseObject* object = preview.get()) object->destroy();
     preview.reset();
 }

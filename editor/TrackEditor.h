@@ -70,6 +70,7 @@ public:
     ~TrackEditor() override;
 
     void update(float dt) override;
+    void beforeSave() override;
     void drawOverlay() override;
     void onControl(int id, bool pressed) override;
     void onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t extra) override;

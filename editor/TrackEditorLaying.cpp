@@ -98,6 +98,7 @@ bool TrackEditor::layPiece() {
         shown = nullptr;
         piece = single;
     }
+    markEdited();
 
     for (const PickBox& box : selectedItem->boxes) {
         PickBox placed;

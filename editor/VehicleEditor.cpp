@@ -205,6 +205,7 @@ void VehicleEditor::placeConsist(TrackPosition p, bool flip, const Scene::Object
         }
         w->addObject(train);
         if (editor->mapFile) editor->mapFile->trains[id] = train;
+        markEdited();
         p.advance(definition->length);
         if (previous)
             train->coupleTo(coupling, previous, previousFree, true);

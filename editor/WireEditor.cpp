@@ -90,6 +90,8 @@ void WireEditor::applyClick(Scene::Track* wireTrack, uint8_t wireEnd, Scene::Tra
     if (!height || !buttons(modes)) return;
 
     auto setHeight = [&](float h) {
+        const float old = wireEnd == 0 ? wireTrack->start.wireHeight : wireTrack->end.wireHeight;
+        if (old != h) markEdited();
         if (wireEnd == 0) wireTrack->setStartWireHeight(h);
         else wireTrack->setEndWireHeight(h);
     };
@@ -101,6 +103,8 @@ void WireEditor::applyClick(Scene::Track* wireTrack, uint8_t wireEnd, Scene::Tra
         setHeight(std::isfinite(h) ? h : 0.0f);
     }
     if (modes[2]->active && wireTrack) setHeight(0.0f);
-    if (modes[3]->active && railTrack) 
+    if (modes[3]->active && railTrack) {
         railTrack->thirdRailSide = railTrack->thirdRailSide == 0 ? 1 : railTrack->thirdRailSide == 1 ? 2 : 0;
+        markEdited();
+    }
 }

@@ -337,6 +337,8 @@ void Game::onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, 
 
 void Game::onClose() {}
 
+bool Game::onCloseRequest() { return !mode || mode->mayClose(); }
+
 void Game::onDeactivate() {
     menuChanged = true;
     if (world && world->sound) world->muteSound();

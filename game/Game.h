@@ -83,6 +83,9 @@ public:
                    uint8_t reserved) override;
     void onDeviceReady() override;
     void onClose() override;
+    // The window closes only when the mode agrees (the editor asks about
+    // unsaved edits).
+    bool onCloseRequest() override;
     void onDeactivate() override;
     void onActivate() override;
     // The menu is drawn again only after input or a window change; a mode

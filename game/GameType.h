@@ -66,6 +66,8 @@ public:
                            bool ctrl, uint8_t reserved);
     virtual bool selectVehicleView(Train* vehicle, uint8_t view);
     virtual bool requestDecouple(Train* vehicle, int end);
+    // The window is about to close and end the program; false keeps it open.
+    virtual bool mayClose() { return true; }
 
     Scene::World* getWorld() const;
     // The application object's render engine; null without one.

@@ -35,30 +35,6 @@ void readHeaderFields(Stream& stream, MapHeader& h) {
     h.previewKey = stream.readValue<uint64_t>();
 }
 
-// Takes what is written and keeps only its 64-bit FNV-1a hash.
-class HashStream : public Stream {
-public:
-    uint64_t hash = 0xCBF29CE484222325ull;
-    int32_t length = 0;
-
-    HashStream() { mode = 2; }
-    unsigned read(void*, unsigned, unsigned) override { throw StreamError{257}; }
-    unsigned write(const void* source, unsigned itemSize, unsigned itemCount) override {
-        const uint64_t n = uint64_t(itemSize) * itemCount;
-        const uint8_t* bytes = static_cast<const uint8_t*>(source);
-        for (uint64_t i = 0; i < n; ++i) {
-            hash ^= bytes[i];
-            hash *= 0x100000001B3ull;
-        }
-        length += int32_t(n);
-        return itemCount;
-    }
-    void seek(int, int) override { throw StreamError{257}; }
-    int tell() override { return length; }
-    int size() override { return length; }
-    bool eof() override { return true; }
-};
-
 }  // namespace
 
 MapHeader readMapHeader(FileStream* stream) {
@@ -150,17 +126,6 @@ void MapFile::reset() {
         engine->yaw = NewMapCamera[4];
         engine->roll = NewMapCamera[5];
     }
-}
-
-uint64_t MapFile::contentHash() {
-    HashStream bytes;
-    writeText(bytes, header.name);
-    writeText(bytes, header.creator);
-    writeText(bytes, header.description);
-    bytes.writeValue(header.majorVersion);
-    bytes.writeValue(header.minorVersion);
-    if (world) world->write(bytes);
-    return bytes.hash;
 }
 
 void MapFile::clear() {

@@ -58,8 +58,5 @@ public:
     // Position x, y, z and pitch, heading, roll: 40 m up, 40 m south of the
     // tile, looking north at its middle.
     static constexpr float NewMapCamera[6] = {64.0f, 40.0f, -40.0f, -0.37f, 0.0f, 0.0f};
-    // A hash of what save writes apart from the revision, the preview key
-    // and the camera: equal before and after a change means nothing to save.
-    uint64_t contentHash();
     void clear();
 };

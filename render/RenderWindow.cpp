@@ -67,6 +67,12 @@ int RenderWindow::virtualKeyToChar(uint16_t virtualKey) {
 int64_t RenderWindow::handleMessage(Platform::Window* handle, uint32_t message, uint64_t wParam, int64_t lParam) {
     // Children may register others while being called: index, re-reading the size.
     switch (message) {
+    case WM_CLOSE:
+        for (size_t i = 0; i < children.size(); i++)
+            if (!children[i]->onCloseRequest()) return 0;
+        // Without a platform window there is nothing to destroy: it ends at once.
+        if (!handle) return handleMessage(handle, WM_DESTROY, 0, 0);
+        return defWindowProc(handle, message, wParam, lParam);
     case WM_DESTROY:
         for (size_t i = 0; i < children.size(); i++) children[i]->onClose();
         postQuitMessage(0);

@@ -34,6 +34,9 @@ public:
     virtual void onDeviceReady() {}
     virtual void onWindowNotify(int32_t, int32_t) {}
     virtual void onClose() {}
+    // The window was asked to close (its close box, or a quit request from
+    // the system); false keeps it open. Asked before the window goes.
+    virtual bool onCloseRequest() { return true; }
     virtual void onMinimize() {}
     virtual void onDeactivate() {}
     virtual void onActivate() {}

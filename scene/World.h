@@ -101,8 +101,8 @@ public:
     TerrainTile* tileAt(const Vector3D& position) const;
     // Moves every single, spline and track object into the first tile whose
     // square contains its reference point (WorldRelocation.cpp); objects
-    // outside every tile stay where they are.
-    void relocateObjects();
+    // outside every tile stay where they are. Returns how many moved.
+    uint32_t relocateObjects();
 
     // Returns the key, or 0 when the file is attached already.
     uint32_t addControlFile(const String& package, const String& file);

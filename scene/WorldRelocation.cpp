@@ -29,7 +29,8 @@ bool referencePoint(TerrainObject* object, Vector3D* point) {
 
 } // namespace
 
-void World::relocateObjects() {
+uint32_t World::relocateObjects() {
+    uint32_t moved = 0;
     for (TerrainTile* tile : tiles) {
         for (auto it = tile->objects.begin(); it != tile->objects.end();) {
             TerrainObject* object = *it;
@@ -42,8 +43,10 @@ void World::relocateObjects() {
             object->tile = target;
             target->objects.push_back(object);
             it = tile->objects.erase(it);
+            ++moved;
         }
     }
+    return moved;
 }
 
 } // namespace Scene

@@ -29,10 +29,10 @@ void showMessageBox(const char* text, const char* caption) {
 
 int askQuestion(const char* text, const char* caption, const std::vector<std::string>& buttons, int cancelButton) {
     shown.push_back({text ? text : "", caption ? caption : ""});
-    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     const int count = int(buttons.size());
     if (currentMode == MessageBoxMode::Record) {
-        if (answers.empty()) return cancelButton;
+        if (answers.empty()) return QuestionNotShown;
+        std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
         const int answer = answers.front();
         answers.pop_front();
         return answer >= 0 && answer < count ? answer : cancelButton;
@@ -50,8 +50,9 @@ int askQuestion(const char* text, const char* caption, const std::vector<std::st
     box.numbuttons = count;
     box.buttons = data.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0 || pressed >= count) return cancelButton;
-    return pressed;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return QuestionNotShown;
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    return pressed >= 0 && pressed < count ? pressed : cancelButton;
 }
 
 void queueAnswer(int button) { answers.push_back(button); }

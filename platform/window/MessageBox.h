@@ -3,7 +3,8 @@
 // buttons. In the recording mode (tests, and whenever ORVANE_NO_MESSAGE_BOX
 // is set) the message is kept and the call returns at once, since a real box
 // blocks until someone answers; a question then takes the next queued answer.
-// The text is always written to the standard error too.
+// A message is always written to the standard error too, a question once it
+// has been put to someone.
 #include <string>
 #include <vector>
 
@@ -16,9 +17,13 @@ MessageBoxMode messageBoxMode();
 
 void showMessageBox(const char* text, const char* caption);
 
+// askQuestion's answer when no box could be shown: in the recording mode with
+// no answer queued, or when the window system cannot open one (on X, SDL
+// needs a server font it can use). The caller says what it did not do.
+constexpr int QuestionNotShown = -1;
+
 // Asks the question with the buttons from left to right and returns the index
-// of the one pressed; closing the box or Escape gives cancelButton, and so
-// does a question in the recording mode with no answer queued.
+// of the one pressed; closing the box or Escape gives cancelButton.
 int askQuestion(const char* text, const char* caption, const std::vector<std::string>& buttons, int cancelButton);
 // The answer (a button index) for the next question asked in the recording mode.
 void queueAnswer(int button);

@@ -13,15 +13,24 @@ static std::deque<Message>& queue() {
     return q;
 }
 
+// Queues the messages of one SDL event. The close box of the last window
+// gives SDL_WINDOWEVENT_CLOSE and right after it SDL_QUIT: that is one close
+// request, not two, so a close the program declines stays declined. SDL_QUIT
+// on its own (a termination signal) is a close request of its own.
+static void queueEvent(const SDL_Event& e) {
+    static bool afterWindowClose = false;
+    const bool sameClose = e.type == SDL_QUIT && afterWindowClose;
+    afterWindowClose = e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE;
+    if (sameClose) return;
+    std::vector<Message> translated;
+    translateEvent(e, Window::current(), translated);
+    for (const Message& m : translated) queue().push_back(m);
+}
+
 bool peekMessage(Message& out) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        std::vector<Message> translated;
         SDL_Event e;
-        while (queue().empty() && SDL_PollEvent(&e)) {
-            translated.clear();
-            translateEvent(e, Window::current(), translated);
-            for (const Message& m : translated) queue().push_back(m);
-        }
+        while (queue().empty() && SDL_PollEvent(&e)) queueEvent(e);
     }
     if (queue().empty()) return false;
     out = queue().front();
@@ -40,10 +49,7 @@ void waitMessage(int timeoutMs) {
     if (timeoutMs < 0) timeoutMs = 0;
     if (SDL_WasInit(SDL_INIT_VIDEO) && driverCanWait()) {
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, timeoutMs)) return;
-        std::vector<Message> translated;
-        translateEvent(e, Window::current(), translated);
-        for (const Message& m : translated) queue().push_back(m);
+        if (SDL_WaitEventTimeout(&e, timeoutMs)) queueEvent(e);
         return;
     }
     sys::sleepMilliseconds(timeoutMs);

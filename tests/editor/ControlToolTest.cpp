@@ -77,17 +77,24 @@ TEST_F(ControlToolTest, AddAndRemoveAttachAndDetach) {
     auto tool = start();
     click("controls_add");  // no file chosen
     EXPECT_TRUE(world()->controlFiles.empty());
+    EXPECT_FALSE(editor->hasUnsavedEdits());
 
     choose(list("controls_files"), "north.ctr");
     click("controls_add");
     const uint32_t key = hashName("metro.north.ctr");
     ASSERT_EQ(world()->controlFiles.count(key), 1u);
     EXPECT_EQ(texts(list("controls_list")), std::vector<std::string>{"metro.north.ctr"});
+    EXPECT_TRUE(editor->hasUnsavedEdits());
 
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);  // saved: the removal is an edit of its own
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(editor->hasUnsavedEdits());
     list("controls_list")->setSelected(0, true);
     click("controls_del");
     EXPECT_TRUE(world()->controlFiles.empty());
     EXPECT_EQ(list("controls_list")->size(), 0u);
+    EXPECT_TRUE(editor->hasUnsavedEdits());
 }
 
 TEST_F(ControlToolTest, AFileAttachedAlreadyIsRefusedWithALine) {

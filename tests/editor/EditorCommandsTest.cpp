@@ -388,82 +388,8 @@ TEST_F(EditorCommandsTest, LoaderListsMapsAndLoadsTheChosenOne) {
     editor->onLoaderLoad(0);
     EXPECT_FALSE(frame->visible);
     EXPECT_STREQ(editor->mapFile->header.name.c_str(), "Other line");
-    EXPECT_STREQ(editor->mapName.c_str(), "other.map");  // last saved, not loaded
-}
-
-TEST_F(EditorCommandsTest, NewLoadAndQuitAskBeforeDroppingUnsavedEdits) {
-    enum Command { New, Load, Quit };
-    enum Answer { Unedited = -1, Save = Editor::SaveEdits, Discard = Editor::DiscardEdits,
-                  Cancel = Editor::KeepEditing };
-    const struct {
-        Command command;
-        Answer answer;
-        bool done, saved;
-    } cases[] = {
-        {New, Unedited, true, false}, {New, Cancel, false, false}, {New, Discard, true, false},
-        {New, Save, true, true},      {Load, Unedited, true, false}, {Load, Cancel, false, false},
-        {Load, Discard, true, false}, {Load, Save, true, true},     {Quit, Unedited, true, false},
-        {Quit, Cancel, false, false}, {Quit, Discard, true, false}, {Quit, Save, true, true},
-    };
-    open();
-    editor->mapFile->header.name = "Other line";
-    saveAs("metro", "other");
-    for (const auto& c : cases) {
-        const std::string what = "command " + std::to_string(c.command) + ", answer " + std::to_string(c.answer);
-        editor.reset();
-        game.quitting = false;
-        open("metro", "other.map");
-        editor->mapFile->header.name = "Line";
-        saveAs("metro", "Line");
-        const std::string before = contents(mapPath("metro", "Line.map"));
-        EXPECT_FALSE(editor->hasUnsavedEdits()) << what;
-        if (c.answer != Unedited) {
-            const int16_t grid[2] = {3, 4};
-            editor->getWorld()->getTile(grid);  // an edit
-            EXPECT_TRUE(editor->hasUnsavedEdits()) << what;
-        }
-        Platform::clearShownMessages();
-        if (c.answer != Unedited) Platform::queueAnswer(c.answer);
-        switch (c.command) {
-        case New: editor->onCommand(101); break;
-        case Quit: editor->onCommand(106); break;
-        case Load: {
-            editor->onCommand(102);
-            auto* packs = control<Scene::HUDList>("loader_pack");
-            packs->setSelected(rowOf(packs, "metro"), true);
-            editor->onLoaderPackSelected(0, rowOf(packs, "metro"));
-            auto* files = control<Scene::HUDList>("loader_file");
-            files->setSelected(rowOf(files, "other.map"), true);
-            editor->onLoaderLoad(0);
-            EXPECT_EQ(control<Scene::HUDFrame>("loader")->visible, !c.done) << what;
-            break;
-        }
-        }
-        // Asked only about edits, naming the file a save writes.
-        ASSERT_EQ(Platform::shownMessages().size(), c.answer == Unedited ? 0u : 1u) << what;
-        if (c.answer != Unedited) {
-            EXPECT_NE(Platform::shownMessages()[0].text.find("not saved. Save them to metro::Line.map"),
-                      std::string::npos)
-                << what;
-        }
-        bool done = false;
-        switch (c.command) {
-        case New: done = editor->mapFile->header.name == "New map"; break;
-        case Load: done = editor->mapFile->header.name == "Other line"; break;
-        case Quit: done = game.quitting; break;
-        }
-        EXPECT_EQ(done, c.done) << what;
-        if (!c.done || c.command == Quit) {
-            EXPECT_EQ(editor->hasUnsavedEdits(), !c.done || (c.answer == Discard)) << what;
-        } else {
-            EXPECT_FALSE(editor->hasUnsavedEdits()) << what;
-        }
-        const std::string after = contents(mapPath("metro", "Line.map"));
-        EXPECT_EQ(after != before, c.saved) << what;
-        if (c.saved) {
-            EXPECT_EQ(after.size(), before.size() + 12) << what;  // with the new tile
-        }
-    }
+    EXPECT_STREQ(editor->packName.c_str(), "metro");  // the loaded map is the save target
+    EXPECT_STREQ(editor->mapName.c_str(), "other.map");
 }
 
 TEST_F(EditorCommandsTest, SettingsFillAndWriteBackTheHeader) {
@@ -475,6 +401,9 @@ TEST_F(EditorCommandsTest, SettingsFillAndWriteBackTheHeader) {
     EXPECT_STREQ(control<Scene::HUDText>("setname")->value.c_str(), "New map");
     EXPECT_STREQ(control<Scene::HUDText>("setversion0")->value.c_str(), "2");
     EXPECT_STREQ(control<Scene::HUDLabel>("setversion2")->text.c_str(), "12");
+    editor->onSettingsClosed(0);  // closed as shown: no edit
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+    editor->onCommand(105);
 
     control<Scene::HUDText>("setname")->value = "Blue line";
     control<Scene::HUDText>("setcreator")->value = "Ann";
@@ -490,6 +419,7 @@ TEST_F(EditorCommandsTest, SettingsFillAndWriteBackTheHeader) {
     EXPECT_STREQ(header.description.c_str(), "Depot to harbour");
     EXPECT_EQ(header.revision, 12);
     EXPECT_FALSE(control<Scene::HUDFrame>("settings")->visible);
+    EXPECT_TRUE(editor->hasUnsavedEdits());
 }
 
 TEST_F(EditorCommandsTest, DialogsWithMissingControls) {

@@ -158,8 +158,10 @@ TEST_F(ObjectEditorAddTest, PlacesSingleObjectsOnPickBoxes) {
 
     tool->onMouseDown(ScreenPoint{400, 300}, 4, false, false, 0);
     EXPECT_EQ(tile()->objects.size(), before) << "right button";
+    EXPECT_FALSE(editor->hasUnsavedEdits()) << "the preview is no edit";
     tool->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
     ASSERT_EQ(tile()->objects.size(), before + 1);
+    EXPECT_TRUE(editor->hasUnsavedEdits());
     auto* placed = dynamic_cast<Scene::TerrainSingleObject*>(lastPlaced());
     ASSERT_NE(placed, nullptr);
     expectNear(placed->position, onRay(5) + Vector3D(1, 0, 0), "placed: offset not turned");

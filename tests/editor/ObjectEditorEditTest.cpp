@@ -1,6 +1,8 @@
 // The object editing tool: selecting with the mouse, deleting, the offset
 // and cant fields, the coupling with the signalman's panel and the property
 // panels (sub-meshes, variables, triggers and their targets, bed type, link).
+#include <functional>
+
 #include "ObjectToolScene.h"
 #include "editor/EditorPanel.h"
 #include "editor/ObjectEditorEdit.h"
@@ -187,6 +189,67 @@ TEST_F(ObjectEditorEditTest, PanelsChangeTheSelectedObject) {
     EXPECT_EQ(object->trackPosition.direction, -direction);
 }
 
+// Every change the tool makes to an object is an edit the editor asks about;
+// selecting, looking at the panels and choosing what is chosen already are none.
+TEST_F(ObjectEditorEditTest, EveryChangeOfAnObjectIsAnEditAndLookingIsNone) {
+    const uint32_t id = trackObjectOnRay()->id;
+    Scene::TerrainSingleObject* other = nullptr;
+    // Saves the map (the edits so far are kept), then takes the step.
+    auto edits = [&](const std::function<void()>& step) {
+        testing::internal::CaptureStdout();
+        editor->onCommand(103);
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(editor->hasUnsavedEdits());
+        step();
+        return editor->hasUnsavedEdits();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        bool edit;
+    } steps[] = {
+        {"select (the catalogue completes its variables)", [&] { leftClick(); }, false},
+        {"offset typed", [&] { type("editobj_py", "1"); }, true},
+        {"the same offset again", [&] { type("editobj_py", "1"); }, false},
+        {"offset typed back (under the mouse again)", [&] { type("editobj_py", "0"); }, true},
+        {"cant followed or not", [&] { tool->onControl(EditorToggleCant, true); }, true},
+        {"sub-mesh shown", [&] { click("editobj_submesh", 0); }, false},
+        {"sub-mesh variant", [&] { click("editobj_submeshpart", 0); }, true},
+        {"the same variant", [&] { click("editobj_submeshpart", 0); }, false},
+        {"lamp on or off", [&] { click("editobj_submeshmult", 0); }, true},
+        {"variable shown", [&] { click("editobj_variables", 0); }, false},
+        {"variable typed", [&] { type("editobj_variable", "S2"); }, true},
+        {"trigger added", [&] { press("editobj_addtrig"); }, true},
+        {"anti-trigger added", [&] { press("editobj_addantitrig"); }, true},
+        {"trigger shown", [&] { click("editobj_triggers", 0); }, false},
+        {"trigger time typed", [&] { type("editobj_trigtimeout", "2.5"); }, true},
+        {"trigger target typed", [&] { type("editobj_trigtarget", "B7"); }, true},
+        {"target picking on", [&] { press("editobj_selecttrig"); }, false},
+        {"target picked", [&] { leftClick(); }, true},
+        {"target picking off", [&] { press("editobj_selecttrig"); }, false},
+        {"trigger removed", [&] { press("editobj_removetrig"); }, true},
+        {"direction inverted", [&] { press("editobj_inverttrig"); }, true},
+        {"link picking on",
+         [&] {
+             other = single(engine->meshCache[plainMesh], onRay(3));
+             press("editobj_link");
+         },
+         false},
+        {"link picked", [&] { leftClick(); }, true},
+        {"bed type without own track", [&] { press("editobj_soundtoggle"); }, false},
+        {"deleted",
+         [&] {
+             other->destroy();
+             leftClick();
+             tool->onControl(EditorDelete, true);
+         },
+         true},
+    };
+    for (const auto& s : steps) EXPECT_EQ(edits(s.step), s.edit) << s.what;
+    EXPECT_FALSE(tool->selection.isAlive());
+    EXPECT_FALSE(world()->findObject(id).isAlive());
+}
+
 TEST_F(ObjectEditorEditTest, TargetAndLinkPickingToggleAndUnlink) {
     Scene::TerrainTrackObject* object = trackObjectOnRay();
     leftClick();
@@ -230,9 +293,11 @@ TEST_F(ObjectEditorEditTest, BedTypeButtonCyclesTheOwnTracks) {
     leftClick();
     ASSERT_EQ(tool->selected(), object);
     EXPECT_EQ(control<Scene::HUDLabel>("editobj_sound")->text, "Steel");
+    EXPECT_FALSE(editor->hasUnsavedEdits());
     press("editobj_soundtoggle");
     EXPECT_EQ(control<Scene::HUDLabel>("editobj_sound")->text, "Ballast");
     EXPECT_EQ(own->bedType, 0);
+    EXPECT_TRUE(editor->hasUnsavedEdits());
 }
 
 TEST_F(ObjectEditorEditTest, EachSelectionLoadsItsOwnCursorIntoThePanel) {
@@ -244,9 +309,12 @@ TEST_F(ObjectEditorEditTest, EachSelectionLoadsItsOwnCursorIntoThePanel) {
     tool->update(0.02f);
     EXPECT_EQ(panel->schematic.tool, TrafficControl::Display::ToolTrackCursor);
     EXPECT_EQ(panel->schematic.cursor.point, 1) << "loaded from the object";
+    tool->update(0.02f);
+    EXPECT_FALSE(editor->hasUnsavedEdits()) << "showing the cursor is no edit";
     panel->schematic.cursor.point = 2;  // the user picks in the panel
     tool->update(0.02f);
     EXPECT_EQ(first->controlCursor.point, 2) << "written into the object";
+    EXPECT_TRUE(editor->hasUnsavedEdits());
 
     moveAway(first);
     Scene::TerrainTrackObject* second = trackObjectOnRay(plainMesh);

@@ -101,6 +101,37 @@ TEST_F(TerrainToolTest, CutStoresEveryClickedPoint) {
     EXPECT_EQ(home->terrainPoints.size(), before + 2);
 }
 
+// Each change of the ground is an edit the editor asks about; a click that
+// changes nothing is none.
+TEST_F(TerrainToolTest, EveryChangeOfTheGroundIsAnEdit) {
+    const struct {
+        int mode;
+        Vector3D point;
+        bool edit;
+    } clicks[] = {
+        {TerrainEditor::Edit, {2, 0, 64}, false},  {TerrainEditor::Add, {64, 0, 64}, false},
+        {TerrainEditor::Add, {2, 0, 64}, true},    {TerrainEditor::Cut, {10, 0, 20}, true},
+        {TerrainEditor::Remove, {10, 0, 20}, true},
+    };
+    for (const auto& c : clicks) {
+        open();
+        ASSERT_FALSE(editor->hasUnsavedEdits());
+        testing::internal::CaptureStdout();
+        start(c.mode)->clickAt(tile(0, 0), c.point);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(editor->hasUnsavedEdits(), c.edit) << TerrainEditor::modeName(c.mode) << " at " << c.point.x;
+    }
+    // Sorting objects into their tiles is an edit when an object moves.
+    open();
+    editor->onCommand(205);
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+    const Vector3D far(200, 0, 10), angles, scale(1, 1, 1);
+    tile(1, 0);
+    tile(0, 0)->createSingleObject(world()->newObjectId(), mesh(0x77), &far, &angles, &scale);
+    editor->onCommand(205);
+    EXPECT_TRUE(editor->hasUnsavedEdits());
+}
+
 TEST_F(TerrainToolTest, EditShowsTheFrameAndCursorUntilTheToolEnds) {
     open();
     auto* frame = control<Scene::HUDFrame>("terrain");

@@ -405,8 +405,10 @@ TEST_F(TrackToolTest, LayingATurnoutSharesTheCommonStartJoint) {
     const size_t tracks = world()->tracks.size(), joints = world()->joints.size();
     tool->onMouseDown(ScreenPoint{0, 0}, 4, false, false, 0);  // right button: nothing
     EXPECT_EQ(world()->tracks.size(), tracks);
+    EXPECT_FALSE(editor->hasUnsavedEdits()) << "the preview is no edit";
     tool->onMouseDown(ScreenPoint{0, 0}, 1, false, false, 0);
 
+    EXPECT_TRUE(editor->hasUnsavedEdits());
     EXPECT_FALSE(tool->preview.isAlive());
     ASSERT_EQ(world()->tracks.size(), tracks + 2);  // the attach-only segment gives none
     ASSERT_EQ(world()->joints.size(), joints + 3);
@@ -453,6 +455,34 @@ TEST_F(TrackToolTest, APieceLaidAgainstAFreeEndIsJoinedToIt) {
     EXPECT_EQ(second->startJoint->partner, first->endJoint);
     EXPECT_EQ(first->endJoint->partner, second->startJoint);
     EXPECT_NE(second->id, first->id);
+}
+
+// Saving while a piece is previewed writes the map without it; the tool
+// shows the preview again afterwards.
+TEST_F(TrackToolTest, ThePreviewIsNotSaved) {
+    makeEditorTool = defaultTool;
+    open();
+    world()->clear();
+    tile(0, 0);
+    editor->onCommand(401);
+    auto* track = dynamic_cast<TrackEditor*>(editor->activeTool());
+    ASSERT_NE(track, nullptr);
+    choose(list("addtrk_objlist"), "Straight");
+    ASSERT_TRUE(track->step(0.02f, Vector3D(10, 0, 10), Vector3D(), tile(0, 0), TrackPosition()));
+    ASSERT_NE(track->previewObject(), nullptr);
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(track->previewObject(), nullptr);
+    ASSERT_TRUE(track->step(0.02f, Vector3D(10, 0, 10), Vector3D(), tile(0, 0), TrackPosition()));
+    EXPECT_NE(track->previewObject(), nullptr);
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+
+    editor.reset();  // the tool and its preview go
+    open();           // the map as saved
+    size_t objects = 0;
+    for (Scene::TerrainTile* t : world()->tiles) objects += t->objects.size();
+    EXPECT_EQ(objects, 0u);
 }
 
 TEST_F(TrackToolTest, UpdatePreviewsAtTheGroundUnderTheMouseAndAClickLaysIt) {
@@ -512,3 +542,4 @@ TEST(TrackToolNumbers, LeadingNumber) {
 }
 
 }  // namespace
+

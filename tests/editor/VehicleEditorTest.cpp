@@ -126,9 +126,11 @@ TEST_F(VehicleEditorTest, ClickPlacesTheConsistCoupledAlongTheTrack) {
     add(0, false);
     tool->onMouseDown(ScreenPoint{400, 300}, 4, false, false, 0);
     EXPECT_TRUE(placed().empty()) << "right button";
+    EXPECT_FALSE(editor->hasUnsavedEdits()) << "composing is no edit";
     tool->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
     std::vector<Train*> vehicles = placed();
     ASSERT_EQ(vehicles.size(), 3u);
+    EXPECT_TRUE(editor->hasUnsavedEdits());
     EXPECT_TRUE(rows("addveh_conlist").empty());
     EXPECT_TRUE(tool->consistEntries.empty());
     // First at the click facing +1; the reversed second couples end 1 to the

@@ -62,6 +62,7 @@ TEST_F(WireToolTest, ClicksReadSetAndRemoveTheClickedEnd) {
     piece->setEndWireHeight(6.0f);
     tool->applyClick(piece, 0, nullptr);
     EXPECT_EQ(height(), "5.50");
+    EXPECT_FALSE(editor->hasUnsavedEdits()) << "reading a height is no edit";
 
     click("editwire_apply");
     struct Case {
@@ -73,6 +74,7 @@ TEST_F(WireToolTest, ClicksReadSetAndRemoveTheClickedEnd) {
         tool->applyClick(piece, 1, nullptr);
         EXPECT_FLOAT_EQ(piece->end.wireHeight, c.expected) << c.text;
         EXPECT_FLOAT_EQ(piece->start.wireHeight, 5.5f) << c.text;
+        EXPECT_TRUE(editor->hasUnsavedEdits()) << c.text;
     }
     tool->applyClick(nullptr, 0, nullptr);  // no marker hit
     EXPECT_FLOAT_EQ(piece->start.wireHeight, 5.5f);
@@ -87,11 +89,13 @@ TEST_F(WireToolTest, ThirdRailStepsThroughTheSides) {
     Scene::Track* piece = net.straight(30);
     tool->applyClick(nullptr, 0, piece);
     EXPECT_EQ(piece->thirdRailSide, 0);
+    EXPECT_FALSE(editor->hasUnsavedEdits());
     click("editwire_toggletr");
     const uint8_t sides[] = {1, 2, 0, 1};
     for (uint8_t side : sides) {
         tool->applyClick(nullptr, 0, piece);
         EXPECT_EQ(piece->thirdRailSide, side);
+        EXPECT_TRUE(editor->hasUnsavedEdits());
     }
 }
 

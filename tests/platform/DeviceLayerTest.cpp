@@ -163,7 +163,7 @@ TEST(MessageBox, RecordModeKeepsTheMessageAndReturns) {
     EXPECT_EQ(Platform::shownMessages()[0].caption, "Error");
 }
 
-TEST(MessageBox, RecordModeQuestionsTakeTheQueuedAnswersAndElseCancel) {
+TEST(MessageBox, RecordModeQuestionsTakeTheQueuedAnswersAndElseAreNotShown) {
     Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
     Platform::clearShownMessages();
     const std::vector<std::string> buttons = {"Save", "Discard", "Cancel"};
@@ -171,10 +171,10 @@ TEST(MessageBox, RecordModeQuestionsTakeTheQueuedAnswersAndElseCancel) {
     Platform::queueAnswer(7);  // no such button
     EXPECT_EQ(Platform::askQuestion("Save?", "Orvane", buttons, 2), 1);
     EXPECT_EQ(Platform::askQuestion("Save?", "Orvane", buttons, 2), 2);
-    EXPECT_EQ(Platform::askQuestion("Save?", "Orvane", buttons, 2), 2);  // none queued
+    EXPECT_EQ(Platform::askQuestion("Save?", "Orvane", buttons, 2), Platform::QuestionNotShown);  // none queued
     ASSERT_EQ(Platform::shownMessages().size(), 3u);
     EXPECT_EQ(Platform::shownMessages()[0].text, "Save?");
     Platform::queueAnswer(0);
     Platform::clearShownMessages();  // drops the answer too
-    EXPECT_EQ(Platform::askQuestion("Save?", "Orvane", buttons, 2), 2);
+    EXPECT_EQ(Platform::askQuestion("Save?", "Orvane", buttons, 2), Platform::QuestionNotShown);
 }

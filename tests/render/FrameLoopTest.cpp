@@ -369,6 +369,54 @@ TEST_F(WindowedEngine, ClosingTheWindowEndsRunWithZero) {
     EXPECT_EQ(engine.settings.width, 1000);
 }
 
+// A child may keep the window open when it is asked to close (the editor with
+// unsaved edits and Cancel): frames go on and the next request closes it. The
+// close box of the last window gives SDL's window close and quit events
+// together: one request. A quit event alone (a termination signal) is one too.
+TEST_F(WindowedEngine, AChildThatDeclinesTheCloseKeepsTheWindowOpen) {
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    Render::DXRenderEngine engine(nullptr, 1, &settings);
+    struct Declining : FrameChild {
+        uint32_t windowId = 0;
+        int requests = 0;
+        int updatesAtRequest = 0;
+        bool onCloseRequest() override {
+            ++requests;
+            if (requests > 1) return true;
+            updatesAtRequest = int(updates.size());
+            return false;
+        }
+        void update(float dt) override {
+            FrameChild::update(dt);
+            // Two frames after the declined request, a termination signal.
+            if (requests == 1 && int(updates.size()) == updatesAtRequest + 2) pushQuit();
+        }
+        static void pushCloseBox(uint32_t id) {
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            e.window.windowID = id;
+            SDL_PushEvent(&e);
+            pushQuit();
+        }
+        static void pushQuit() {
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        }
+    } child;
+    child.windowId = engine.window->id();
+    engine.addChild(&child);
+    Declining::pushCloseBox(child.windowId);
+    EXPECT_EQ(engine.run(), 0);
+    EXPECT_EQ(child.requests, 2);
+    EXPECT_EQ(child.closes, 1);
+    EXPECT_GE(int(child.updates.size()), child.updatesAtRequest + 2);
+}
+
 // The overlay panels lay themselves out by the settings' size: after a resize
 // they follow the window, from the frame after the resize on.
 TEST_F(WindowedEngine, ResizedWindowGivesItsSizeToTheSettings) {

@@ -1,0 +1,7 @@
+#include "editor/EditorFeature.h"
+
+#include "editor/Editor.h"
+
+void EditorFeature::markEdited() {
+    if (editor) editor->markEdited();
+}
