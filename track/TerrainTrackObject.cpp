@@ -241,9 +241,13 @@ void TerrainTrackObject::writeRecord(Stream& stream) const {
         stream.writeValue<float>(trigger.time);
         stream.writeValue<float>(trigger.delay);
         writeString(stream, trigger.target);
+        // The set is ordered by address; the file lists the ids in their own
+        // order, so that the same map is always written the same way.
         std::vector<uint32_t> ids;
         for (const ObjectHandle& h : trigger.objects)
-            if (h.isAlive() && ids.size() < 0xFFFF) ids.push_back(h.object->id);
+            if (h.isAlive()) ids.push_back(h.object->id);
+        std::sort(ids.begin(), ids.end());
+        if (ids.size() > 0xFFFF) ids.resize(0xFFFF);
         stream.writeValue<uint16_t>(uint16_t(ids.size()));
         for (uint32_t id : ids) stream.writeValue<uint32_t>(id);
     }

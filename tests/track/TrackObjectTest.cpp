@@ -239,6 +239,29 @@ TEST(TrackObjectTest, RecordLayout) {
     EXPECT_EQ((uint8_t)again[63], 1);
 }
 
+// A trigger's objects are held by address; the record lists them by id, so a
+// map saved, loaded and saved again is the same byte for byte.
+TEST(TrackObjectTest, TriggerObjectsAreWrittenInIdOrder) {
+    TrackObjectScene s;
+    TerrainTrackObject* o = s.object(nullptr, 0.0f, 1, 0);
+    TerrainTrackObject* first = s.target();
+    TerrainTrackObject* second = s.target();
+    // The object at the higher address gets the lower id.
+    if (first > second) std::swap(first, second);
+    if (first->id < second->id) std::swap(first->id, second->id);
+    TrackObjectTrigger& trigger = o->getTrigger(o->addTrigger(false));
+    trigger.objects.insert(first->handle());
+    trigger.objects.insert(second->handle());
+
+    const std::string record = bytesOf([&](Stream& out) { o->writeRecord(out); });
+    const size_t ids = record.size() - 8 - 8;  // two ids, then the trailer
+    uint32_t written[2];
+    std::memcpy(written, record.data() + ids, sizeof written);
+    EXPECT_EQ(written[0], second->id);
+    EXPECT_EQ(written[1], first->id);
+    EXPECT_LT(written[0], written[1]);
+}
+
 // Every cut of a record raises StreamError and leaves nothing behind.
 TEST(TrackObjectTest, TruncatedRecords) {
     TrackObjectScene s;
