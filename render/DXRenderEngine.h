@@ -119,9 +119,11 @@ public:
     struct TextFont {
         Platform::Font* font = nullptr;
         gpu::Texture* atlas = nullptr;
+        bool atlasTried = false;
     };
     // By text height, made on first use and kept for the engine's life.
     std::map<unsigned, TextFont> fonts;
+    const TextFont& textFont(unsigned height);
     // Sprite the texts are drawn with (made on first use).
     gpu::Sprite* textSprite = nullptr;
     // Makes the font of a height; "Arial" through fontconfig unless replaced (tests).
@@ -138,6 +140,7 @@ public:
     // align -1 left, 1 right, anything else centred; clipped to the box, top-aligned.
     void drawText(const Vector2D& topLeft, const Vector2D& bottomRight, const String& text, unsigned height,
                   const Color32& colour, int8_t align) override;
+    float textWidth(const String& text, unsigned height) override;
     // ===== end 2D drawing and text =====
 
     // ===== Batches and sorted draws (DXRenderEngine3D.cpp) =====

@@ -117,25 +117,37 @@ void DXRenderEngine::drawTriangle(const Vector2D& a, const Vector2D& b, const Ve
     }
 }
 
-void DXRenderEngine::drawText(const Vector2D& topLeft, const Vector2D& bottomRight, const String& text, unsigned height,
-                              const Color32& colour, int8_t align) {
-    if (colour.a == 0) return;
+const DXRenderEngine::TextFont& DXRenderEngine::textFont(unsigned height) {
     auto found = fonts.find(height);
     if (found == fonts.end()) {
         TextFont entry;
         entry.font = makeFont ? makeFont(height) : nullptr;
-        if (entry.font && device) {
-            entry.atlas = device->createTexture(entry.font->atlasWidth(), entry.font->atlasHeight(), 1, 0,
-                                                gpu::Format::A8B8G8R8, gpu::Pool::Managed);
-            std::vector<uint8_t> rgba = entry.font->atlasRGBA();
-            if (entry.atlas && !entry.atlas->upload(0, rgba.data(), rgba.size())) {
-                entry.atlas->release();
-                entry.atlas = nullptr;
-            }
-        }
         found = fonts.emplace(height, entry).first;
     }
-    const TextFont& font = found->second;
+    // The atlas once there is a device to hold it (a width may be asked before).
+    TextFont& entry = found->second;
+    if (entry.font && !entry.atlas && device && !entry.atlasTried) {
+        entry.atlasTried = true;
+        entry.atlas = device->createTexture(entry.font->atlasWidth(), entry.font->atlasHeight(), 1, 0,
+                                            gpu::Format::A8B8G8R8, gpu::Pool::Managed);
+        std::vector<uint8_t> rgba = entry.font->atlasRGBA();
+        if (entry.atlas && !entry.atlas->upload(0, rgba.data(), rgba.size())) {
+            entry.atlas->release();
+            entry.atlas = nullptr;
+        }
+    }
+    return entry;
+}
+
+float DXRenderEngine::textWidth(const String& text, unsigned height) {
+    const TextFont& font = textFont(height);
+    return font.font ? float(font.font->lineWidth(text.data, text.length)) : 0.0f;
+}
+
+void DXRenderEngine::drawText(const Vector2D& topLeft, const Vector2D& bottomRight, const String& text, unsigned height,
+                              const Color32& colour, int8_t align) {
+    if (colour.a == 0) return;
+    const TextFont& font = textFont(height);
     if (!font.font || !font.atlas || !device) return;  // no font could be made: nothing to draw with
 
     Platform::TextBox box{textCorner(topLeft.x), textCorner(topLeft.y), textCorner(bottomRight.x),

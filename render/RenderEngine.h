@@ -70,6 +70,8 @@ public:
                               const Color32& outline) {}
     virtual void drawText(const Vector2D& topLeft, const Vector2D& bottomRight, const String& text,
                           unsigned height, const Color32& colour, int8_t align) {}
+    // Width in pixels of one line of text drawn at the height; 0 when unknown.
+    virtual float textWidth(const String& text, unsigned height) { return 0.0f; }
 
     // --- Factories: plain meshes and textures (MeshCache.cpp, Texture.cpp),
     // terrain meshes (DXTerrainMesh.cpp) ---

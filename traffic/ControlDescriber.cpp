@@ -37,6 +37,21 @@ bool Control::bindToTimetable(TrainRecord* record, const String& timetableCode) 
     return true;
 }
 
+void Control::bindToNextRun(TrainRecord* subject, bool anyTime) {
+    for (auto& t : timetables) {
+        Timetable* tt = t.second;
+        if (tt->currentIndex >= tt->entries.size() || tt->entries[tt->currentIndex]->train) continue;
+        for (size_t i = tt->currentIndex; i < tt->entries.size(); ++i) {
+            TimetableEntry* e = tt->entries[i];
+            if (!anyTime && i > tt->currentIndex && e->time > clock + 300u) break;
+            if (e->endTime >= clock && subject->matchesEntry(e->trainCode)) {
+                subject->bind(e);
+                return;
+            }
+        }
+    }
+}
+
 uint16_t Control::renumberTrain(const String& oldCode, const String& newCode, bool replace,
                                 const String& timetableCode, TimetableEntry* entry) {
     TrainRecord* subject = findRecord(oldCode, nullptr);
@@ -67,20 +82,12 @@ uint16_t Control::renumberRecord(TrainRecord* subject, const String& newCode, bo
         if (entry) {
             subject->bind(entry);
         } else if (!subject->entry) {
-            bool bound = false;
-            for (auto& t : timetables) {
-                Timetable* tt = t.second;
-                if (tt->currentIndex >= tt->entries.size() || tt->entries[tt->currentIndex]->train) continue;
-                for (size_t i = tt->currentIndex; i < tt->entries.size(); ++i) {
-                    TimetableEntry* e = tt->entries[i];
-                    if (i > tt->currentIndex && e->time > clock + 300u) break;
-                    if (e->endTime >= clock && subject->matchesEntry(e->trainCode)) {
-                        subject->bind(e);
-                        bound = true;
-                        break;
-                    }
-                }
-                if (bound) break;
+            // The runs starting within five minutes first; a train that comes
+            // too late for them (its runs until then are over or start
+            // elsewhere) takes the next run it fits, or no binding would ever
+            // come and it would stand or run without a duty for good.
+            for (const bool late : {false, true}) {
+                if (!subject->entry) bindToNextRun(subject, late);
             }
         }
     }

@@ -393,7 +393,11 @@ void Display::drawTexts(uint32_t speedFactor) {
         else if (!b->platformName.empty()) second = String::format("Platform %s", b->platformName.c_str());
         if (!second.empty()) text(mouse + Vector2D(17, 31), mouse + Vector2D(128, 43), second, 12, Color32(black));
     }
-    const float W = speedFactor > 1 ? 285.0f : 255.0f;
+    // The clock's box is 55 or 85 px wide; it widens when the clock does not
+    // fit it ("x256" at 16 px needs more).
+    const String clock = clockText(speedFactor);
+    float W = speedFactor > 1 ? 285.0f : 255.0f;
+    if (engine) W = std::max(W, 200.0f + engine->textWidth(clock, 16) + 4.0f);
     const float x1 = bottomRight.x, y1 = bottomRight.y;
     line(Vector2D(x1 - W, y1 - 20), Vector2D(x1, y1 - 20), blockColor, 1.0f);
     line(Vector2D(x1 - W, y1 - 20), Vector2D(x1 - W, y1), blockColor, 1.0f);
@@ -402,7 +406,7 @@ void Display::drawTexts(uint32_t speedFactor) {
     String shown = upperCased(command);
     if (commandActive == 1 && blinkOn()) shown += "|";
     text(Vector2D(x1 - 197, y1 - 17), Vector2D(x1, y1), shown, 16, Color32(white));
-    text(Vector2D(x1 - W, y1 - 17), Vector2D(x1 - 200, y1), clockText(speedFactor), 16, Color32(white));
+    text(Vector2D(x1 - W, y1 - 17), Vector2D(x1 - 200, y1), clock, 16, Color32(white));
 }
 
 void Display::drawGrid() {

@@ -163,6 +163,7 @@ void TrainCab::update(float dt) {
 
 void TrainCab::switchOn() {
     enabled = 1;
+    aiRefusedOff = 0;
     if (vehicle && vehicle->member) vehicle->member->addActiveCab(this);
     resetAtp();
     doorInterlock = 1;
@@ -258,6 +259,7 @@ void TrainCab::onControl(int index, bool pressed) {
         break;
     case CONTROL_TRAIN_AICONTROL:
         if (driver.isActive()) driver.stop();
+        else if (!enabled) aiRefusedOff = 1;  // the driver starts only in a switched-on cab
         else driver.start();
         break;
     case CONTROL_TRAIN_BYPASS_DOORS: doorInterlock = doorInterlock ? 0 : 1; break;

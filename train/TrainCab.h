@@ -74,6 +74,9 @@ public:
     float doorCloseTimer = 0;
     // What the cab last set on its car body's lights.
     uint8_t headLightOn = 0, tailLightOn = 0;
+    // The automatic driver was asked to take the cab while it was switched
+    // off, which it cannot: the status line says so until the cab is on.
+    uint8_t aiRefusedOff = 0;
 
     TrainCab(Scene::World* world, Train* vehicle, TrainCar* car, const TrainCabDef* definition);
     ~TrainCab() override;

@@ -51,7 +51,9 @@ void TrainCab::drawOverlay() {
 }
 
 String TrainCab::getStatusText() {
-    if (!enabled || !definition || !vehicle) return String("Controls off");
+    if (!enabled || !definition || !vehicle)
+        return String(aiRefusedOff ? "Controls off: switch the cab on before handing it to the automatic driver"
+                                   : "Controls off");
     String text;
     for (const auto& lever : definition->levers) {
         if (lever.first >= 3 || lever.second.options.empty()) continue;

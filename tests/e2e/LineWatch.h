@@ -1,12 +1,13 @@
 // What the end-to-end runs of automatic trains watch on the sample line,
 // substep by substep: collisions, vehicles off the track, signals passed at
-// danger, trains that stand although the way is clear, and which timetabled
-// runs had a train.
+// danger, trains that stand although the way is clear, orders that no train
+// takes, and which timetabled runs had a train.
 #pragma once
 
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -16,9 +17,12 @@
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"
 #include "track/TrackSearch.h"
+#include "traffic/AiService.h"
 #include "traffic/Block.h"
 #include "traffic/Control.h"
+#include "traffic/Message.h"
 #include "traffic/PathReservation.h"
+#include "traffic/Route.h"
 #include "traffic/Signal.h"
 #include "traffic/SignalState.h"
 #include "traffic/Timetable.h"
@@ -120,6 +124,7 @@ public:
                 if (e->train) ran[e] = true;
             checkDeparture(timetable, clock);
         }
+        checkOrders(clock);
     }
 
     void fault(uint32_t clock, const std::string& text) {
@@ -211,6 +216,43 @@ private:
         }
     }
 
+    // An order for a timetable's run that waits at its marker for five
+    // minutes while the run's train is not in the marker's block: the train
+    // has gone on without it, or is elsewhere, and a later train standing
+    // there would take a run that is not its own. (A train held at the
+    // marker, short of its stop, takes it when it gets there.)
+    void checkOrders(uint32_t clock) {
+        std::map<const TrafficControl::Message*, uint32_t> waiting;
+        for (const TrafficControl::Message* m : system->outgoing) {
+            if (m->type != TrafficControl::Message::aiOrder) continue;
+            auto known = orderSince.find(m);
+            const uint32_t since = known == orderSince.end() ? clock : known->second;
+            waiting[m] = since;
+            const auto* order = static_cast<const TrafficControl::MessageAIOrder*>(m);
+            if (clock - since <= LongestStand || reportedOrders.count(m) || trainAtMarker(*order)) continue;
+            reportedOrders.insert(m);
+            fault(clock, std::string("order ") + order->service->name.c_str() + " (" + order->service->code.c_str() +
+                             ") waits at marker " + order->marker.c_str() + " since " + clockText(since) +
+                             " for a train that is not there");
+        }
+        orderSince.swap(waiting);
+    }
+    // Whether the train of the timetable run of the order stands in a block
+    // of the order's marker; true for orders of other kinds.
+    bool trainAtMarker(const TrafficControl::MessageAIOrder& order) const {
+        const std::string name = order.service->name.c_str();
+        const size_t slash = name.rfind('/');
+        if (order.service->kind != TrafficControl::AiService::timetableRun || slash == std::string::npos) return true;
+        auto t = system->timetables.find(String(name.substr(0, slash).c_str()));
+        const size_t index = size_t(std::strtoul(name.c_str() + slash + 1, nullptr, 10));
+        if (t == system->timetables.end() || index >= t->second->entries.size()) return true;
+        const TrafficControl::TimetableEntry* e = t->second->entries[index];
+        const TrafficControl::TrainRecord* train = e->train;
+        if (!train || !train->block || !e->route) return false;
+        auto marker = e->route->aiMarkers.find(train->block);
+        return marker != e->route->aiMarkers.end() && marker->second == order.marker;
+    }
+
 public:
     // Forgets the routes no longer set (once a second is enough).
     void forgetRoutes() {
@@ -233,6 +275,8 @@ private:
     uint32_t lastClock = 0;
     float sinceTick = 0.0f;
     std::map<std::string, uint32_t> routeSet;  // unentered routes and since when
+    std::map<const TrafficControl::Message*, uint32_t> orderSince;  // queued orders and since when
+    std::set<const TrafficControl::Message*> reportedOrders;
 };
 
 }  // namespace linewatch

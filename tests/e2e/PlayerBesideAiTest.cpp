@@ -1,14 +1,16 @@
-// "Morning Service" in player mode: the user drives unit 105 out of the
-// depot by its keys, crawls, then stops it on the line for half an hour.
-// The automatic trains behind wait at the signals, nothing runs into
-// anything or past a signal at danger. Then the user hands the cab to the
-// automatic driver (A): the unit moves on, the service carries on and at its
-// end all five units, the player's too, are taken into the depot.
+// "Morning Service" in player mode, unit 105 handed to the automatic driver
+// (A) by the real keys: after standing on the line for half an hour; after
+// its duty; and at any moment of the service in a table of hand-overs, from
+// the depot (also late, after the unit's first runs are over), on the line
+// and at a platform. The automatic trains wait behind it where they must,
+// nothing runs into anything or past a signal at danger, and at the end of
+// the service all five units, the player's too, are in the depot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "foundation/FileStream.h"
 #include "foundation/PackIndex.h"
 #include "game/MapFile.h"
+#include "traffic/TrainRecord.h"
 #include "train/TrainCab.h"
 #include "train/Consist.h"
 #include "train/TrainCabDef.h"
@@ -108,6 +111,47 @@ protected:
         for (const std::string& f : watch->faults) out << f << "\n";
         return out.str();
     }
+    // The describer's record of unit 105: numbered 105… once out of the depot.
+    const TrafficControl::TrainRecord* unitRecord() const {
+        for (const TrafficControl::TrainRecord* r : system->trainRecords)
+            if (r->matchesCode("105")) return r;
+        return nullptr;
+    }
+    bool unitIn(const char* block) const {
+        const TrafficControl::TrainRecord* r = unitRecord();
+        return r && r->block && r->block->name == block;
+    }
+    // Runs to the last arrival in the depot and checks the end of the
+    // service: every unit in the depot, every timetable through all its runs,
+    // every run that had no train accounted for, and nothing the watcher saw.
+    void runToTheEnd() {
+        size_t planned = 0, arrived = 0;
+        while (system->clock < 12 * 3600 && !linewatch::arrivalsDone(system, &planned, &arrived)) step();
+        EXPECT_TRUE(linewatch::arrivalsDone(system, &planned, &arrived))
+            << "by " << linewatch::clockText(system->clock) << " " << arrived << " of " << planned
+            << " planned arrivals were in the depot";
+        for (const auto& entry : system->timetables) {
+            const TrafficControl::Timetable* t = entry.second;
+            EXPECT_EQ(t->currentIndex, t->entries.size()) << t->code.c_str() << " ran all its runs";
+            // A run nobody ran is one its unit came too late for: it lies
+            // before the unit's first run, and from then on it ran them all.
+            size_t first = t->entries.size();
+            for (size_t i = 0; i < t->entries.size() && first == t->entries.size(); ++i)
+                if (watch->ran.count(t->entries[i])) first = i;
+            std::string missed;
+            for (size_t i = 0; i < t->entries.size(); ++i) {
+                const TrafficControl::TimetableEntry* e = t->entries[i];
+                if (watch->ran.count(e)) continue;
+                EXPECT_LT(i, first) << t->code.c_str() << " " << e->trainCode.c_str() << " at "
+                                    << linewatch::clockText(e->time) << " had no train after its unit came";
+                missed += std::string(" ") + e->trainCode.c_str() + "@" + linewatch::clockText(e->time);
+            }
+            EXPECT_LT(first, t->entries.size()) << t->code.c_str() << " ran none of its runs";
+            if (!missed.empty())
+                std::printf("%s: its unit came too late for%s\n", t->code.c_str(), missed.c_str());
+        }
+        EXPECT_TRUE(watch->faults.empty()) << faults();
+    }
 };
 
 TEST_F(PlayerBesideAi, TrainsWaitBehindAUnitStoppedOnTheLineAndGoOnWhenItMoves) {
@@ -173,12 +217,17 @@ TEST_F(PlayerBesideAi, AfterTheDutyTheUnitIsTakenOnAndIntoTheDepot) {
         return own->currentIndex == 2 && e && e->train && e->train->block &&
                std::string(e->train->block->name.c_str()).rfind("WG", 0) == 0 && cab->vehicle->speed == 0.0f;
     };
-    while (system->clock < 8 * 3600 + 17 * 60 && !standsInWestgate()) step();
-    ASSERT_TRUE(standsInWestgate()) << "105 back in Westgate before its third run, at "
-                                    << linewatch::clockText(system->clock);
+    // Standing a while: the driver has changed ends.
+    float stood = 0;
+    while (system->clock < 8 * 3600 + 17 * 60 && stood < 10.0f) {
+        step();
+        stood = standsInWestgate() ? stood + Step : 0.0f;
+    }
+    ASSERT_GE(stood, 10.0f) << "105 back in Westgate before its third run, at " << linewatch::clockText(system->clock);
     TrainCab* driving = drivingCabOfTheUnit();
     ASSERT_NE(driving, nullptr);
     takeCab(driving);
+    ASSERT_TRUE(driving->driver.isActive()) << "the cab at the head of the next run drives";
     press(cabkeys::Ai);
     EXPECT_FALSE(driving->driver.isActive()) << "the A key takes the cab back";
     pressShifted(cabkeys::SwitchOn);
@@ -193,5 +242,124 @@ TEST_F(PlayerBesideAi, AfterTheDutyTheUnitIsTakenOnAndIntoTheDepot) {
         << " planned arrivals were in the depot";
     EXPECT_TRUE(watch->faults.empty()) << faults();
 }
+
+// The moment the user hands unit 105 to the automatic driver.
+struct HandOver {
+    enum Where {
+        OffThenOn,    // A with the cab still off (refused, and the status line says why), later E and A
+        FromTheDepot, // E and A on Y1
+        OnTheLine,    // driven out by the keys, stopped between Westgate and Market, A
+        AtWestgate,   // driven out of the depot by the keys, stopped in WG1, A
+        AfterTheDuty, // the duty driven by the automatic driver, taken back in Westgate (A), then A again
+    } where;
+    uint32_t at;  // clock of the hand-over from the depot; 0 none
+    const char* name;
+};
+
+void PrintTo(const HandOver& h, std::ostream* out) { *out << h.name; }
+
+class HandOverAtAnyTime : public PlayerBesideAi, public ::testing::WithParamInterface<HandOver> {
+protected:
+    // E, F and the first notch once the depot's signal has cleared; then on
+    // until the unit is in the block, where the brake stops it.
+    void driveOutAndStopIn(const char* const blocks[], size_t count) {
+        runUntil(8 * 3600 + 90);
+        press(cabkeys::SwitchOn);
+        press(cabkeys::Forward);
+        moveHandleTo(1);
+        auto arrived = [&] {
+            for (size_t i = 0; i < count; ++i)
+                if (unitIn(blocks[i])) return true;
+            return false;
+        };
+        while (system->clock < 8 * 3600 + 15 * 60 && !arrived()) step();
+        ASSERT_TRUE(arrived()) << "105 driven out by " << linewatch::clockText(system->clock);
+        moveHandleTo(-4);
+        for (int i = 0; i < 400 && cab->vehicle->speed != 0.0f; ++i) step();
+        ASSERT_EQ(cab->vehicle->speed, 0.0f) << "105 stopped by its brake";
+        moveHandleTo(0);
+    }
+};
+
+TEST_P(HandOverAtAnyTime, TheServiceEndsWithEveryUnitInTheDepot) {
+    const HandOver& h = GetParam();
+    switch (h.where) {
+    case HandOver::OffThenOn:
+        runUntil(7 * 3600 + 59 * 60 + 5);
+        press(cabkeys::Ai);
+        EXPECT_FALSE(cab->driver.isActive()) << "the automatic driver takes only a switched-on cab";
+        EXPECT_NE(std::string(cab->getStatusText().c_str()).find("switch the cab on"), std::string::npos)
+            << cab->getStatusText().c_str();
+        [[fallthrough]];
+    case HandOver::FromTheDepot:
+        runUntil(h.at);
+        press(cabkeys::SwitchOn);
+        press(cabkeys::Ai);
+        EXPECT_EQ(std::string(cab->getStatusText().c_str()).find("Controls off"), std::string::npos);
+        break;
+    case HandOver::OnTheLine: {
+        const char* const line[] = {"A1", "A2"};
+        driveOutAndStopIn(line, 2);
+        if (HasFatalFailure()) return;
+        press(cabkeys::Ai);
+        break;
+    }
+    case HandOver::AtWestgate: {
+        const char* const platform[] = {"WG1"};
+        driveOutAndStopIn(platform, 1);
+        if (HasFatalFailure()) return;
+        press(cabkeys::Ai);
+        break;
+    }
+    case HandOver::AfterTheDuty: {
+        runUntil(8 * 3600 + 90);
+        press(cabkeys::SwitchOn);
+        press(cabkeys::Forward);
+        press(cabkeys::Ai);
+        TrafficControl::Timetable* own = system->timetables.at(String("T105"));
+        auto standsInWestgate = [&] {
+            const TrafficControl::TimetableEntry* e = own->current();
+            return own->currentIndex == 2 && e && e->train && e->train->block &&
+                   std::string(e->train->block->name.c_str()).rfind("WG", 0) == 0 && cab->vehicle->speed == 0.0f;
+        };
+        // Standing a while: the driver has changed ends.
+        float stood = 0;
+        while (system->clock < 8 * 3600 + 17 * 60 && stood < 10.0f) {
+            step();
+            stood = standsInWestgate() ? stood + Step : 0.0f;
+        }
+        ASSERT_GE(stood, 10.0f) << "105 back in Westgate after its duty by " << linewatch::clockText(system->clock);
+        TrainCab* driving = drivingCabOfTheUnit();
+        ASSERT_NE(driving, nullptr);
+        takeCab(driving);
+        ASSERT_TRUE(driving->driver.isActive()) << "the cab at the head of the next run drives";
+        press(cabkeys::Ai);
+        ASSERT_FALSE(driving->driver.isActive()) << "the A key takes the cab back";
+        runUntil(system->clock + 5);
+        press(cabkeys::Ai);
+        EXPECT_TRUE(driving->driver.isActive()) << "and hands it over again";
+        break;
+    }
+    }
+    EXPECT_NE(drivingCabOfTheUnit(), nullptr) << "the automatic driver has the unit";
+    std::printf("%s: handed over at %s\n", h.name, linewatch::clockText(system->clock).c_str());
+    runToTheEnd();
+}
+
+// The issue's two runs first: E and A at 08:09:30 (the same after a refused A
+// at 07:59) and at 08:10, after the unit's first run was over; on the code
+// before the fix 105 never had a run again, and the second also stalled the
+// whole line.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HandOverAtAnyTime,
+    ::testing::Values(HandOver{HandOver::OffThenOn, 8 * 3600 + 9 * 60 + 30, "AOffAt0759ThenEAndAAt080930"},
+                      HandOver{HandOver::FromTheDepot, 8 * 3600 + 10 * 60 + 30, "FromTheDepotAt081030"},
+                      HandOver{HandOver::FromTheDepot, 8 * 3600 + 5 * 60, "FromTheDepotAt0805"},
+                      HandOver{HandOver::FromTheDepot, 8 * 3600 + 10 * 60, "FromTheDepotAt0810"},
+                      HandOver{HandOver::FromTheDepot, 8 * 3600 + 20 * 60, "FromTheDepotAt0820"},
+                      HandOver{HandOver::OnTheLine, 0, "OnTheLineBetweenStations"},
+                      HandOver{HandOver::AtWestgate, 0, "AtWestgateAfterTheFirstLeg"},
+                      HandOver{HandOver::AfterTheDuty, 0, "AfterTheWholeDuty"}),
+    [](const ::testing::TestParamInfo<HandOver>& info) { return std::string(info.param.name); });
 
 }  // namespace

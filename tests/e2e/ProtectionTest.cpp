@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,59 @@ TEST_F(Protection, OverspeedIsBrakedBack) {
     EXPECT_TRUE(intervened);
     EXPECT_LT(speed(), 11.1f) << "at the caution signal";
     EXPECT_EQ(cab->powerNotch, 4);
+}
+
+// An intervention holds the traction off, with the handle left at full
+// power, until the handle is brought back to 0, also while the code changes
+// under the hold: to caution and back, to a stop (whose buzzer window also
+// runs out, and ends with the code) and back, or not at all. The trip comes
+// from running over the line speed at full power.
+TEST_F(Protection, AnInterventionHoldsTheTractionOffUntilTheHandleIsAtZero) {
+    struct Case {
+        const char* name;
+        const char* occupied;  // held occupied for a while during the hold
+    };
+    const Case cases[] = {{"no change", nullptr}, {"caution and back", "MK1"}, {"stop and back", "A2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load();
+        switchOnForward();
+        moveHandleTo(4);
+        for (int i = 0; i < 600 && !cab->atp.autobrakeLatched; ++i) step();
+        ASSERT_TRUE(cab->atp.autobrakeLatched) << "the protection steps in over the line speed";
+        const int16_t tripCode = cab->atp.currentCode;
+        auto traction = [&] {
+            float force = 0;
+            for (Train* t : session.vehicles()) force = std::fmax(force, std::fabs(t->tractionForce));
+            return force;
+        };
+        std::set<int16_t> codes;
+        float held = 0, strongest = 0;
+        for (float t = 0; t < 35.0f; t += Step) {
+            if (c.occupied && t >= 2.0f && t < 14.0f) holdAtDanger(c.occupied);
+            if (c.occupied && t >= 14.0f) block(c.occupied)->forceFree();
+            step();
+            codes.insert(cab->atp.currentCode);
+            // The motors' force fades over about a second after the cut.
+            if (t >= 2.0f) {
+                strongest = std::fmax(strongest, traction());
+                held += Step;
+            }
+        }
+        EXPECT_EQ(cab->powerNotch, 4);
+        EXPECT_EQ(strongest, 0.0f) << "traction came back while the handle stood at 4";
+        EXPECT_GT(held, 30.0f);
+        if (c.occupied) {
+            EXPECT_GT(codes.size(), 1u) << "the code changed during the hold";
+            EXPECT_EQ(cab->atp.currentCode, tripCode) << "and came back";
+        }
+        moveHandleTo(0);
+        EXPECT_FALSE(cab->atp.autobrakeLatched) << "the handle at 0 releases the hold";
+        moveHandleTo(4);
+        run(3.0f);
+        EXPECT_GT(traction(), 0.0f) << "traction again";
+        unload();
+    }
 }
 
 // Once the signal clears, the driver takes the handle back to 0 and drives on.

@@ -1,5 +1,6 @@
 // 2D drawing on the recording device: what reaches the device for lines,
 // rectangles, triangles, the clip rectangle and text.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -189,4 +190,25 @@ TEST_F(Draw2DTest, TextIsSkippedWhenNoFontCanBeMade) {
     EXPECT_EQ(engine->fonts.size(), 1u);
     EXPECT_EQ(engine->fonts[16].font, nullptr);
     EXPECT_TRUE(draws().empty());
+}
+
+TEST_F(Draw2DTest, TextWidthHoldsEveryGlyphOfTheLine) {
+    // The clock of the signalman's panel at x256, drawn from x = 0 in a box
+    // of the given right edge: where its ink ends.
+    const String clock = "08:13:15 x256";
+    const float width = engine->textWidth(clock, 16);
+    auto inkEnd = [&](float right) {
+        device->clearCalls();
+        engine->drawText({0, 0}, {right, 20}, clock, 16, Color32(0xFFFFFFFF), -1);
+        float end = 0;
+        for (const auto& call : draws())
+            for (const V& v : verticesOf(call)) end = std::max(end, v.x);
+        return end;
+    };
+    const float whole = inkEnd(1000);
+    EXPECT_GT(whole, 0.0f);
+    EXPECT_LE(whole, width) << "the measured width holds the whole line";
+    EXPECT_EQ(inkEnd(width), whole);
+    EXPECT_LT(inkEnd(85), whole) << "85 px, the box the clock had at every speed above 1, cuts it";
+    EXPECT_EQ(engine->textWidth("", 16), 0.0f);
 }

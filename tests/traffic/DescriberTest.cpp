@@ -171,6 +171,27 @@ TEST_F(DescriberTest, RenumberingBindsATimetable) {
     EXPECT_EQ(later->entries[1]->train, nullptr);
 }
 
+// A train numbered after the runs it fits within five minutes are over (a
+// unit out of the depot late) takes the next run it fits, however far off:
+// without it nothing would ever bind it, and it would run or stand without
+// a duty for the rest of the service.
+TEST_F(DescriberTest, ALateTrainTakesTheNextRunItFits) {
+    const uint32_t now = control->clock;
+    // Its own run a minute ago (over), then six runs to elsewhere, then its next.
+    Timetable* own = timetable("S", {"610419", "610418", "610418", "610418", "610418", "610418", "610418", "610419"},
+                               now - 60);
+    TrainRecord* late = train("A", "300411");
+    EXPECT_EQ(control->renumberTrain("300411", "610419", true, "", nullptr), 0);
+    EXPECT_EQ(late->entry, own->entries[7]);
+    EXPECT_EQ(own->entries[7]->train, late);
+
+    // A run within five minutes still comes first.
+    Timetable* near = timetable("R", {"620418", "620419", "620419"}, now + 120);
+    TrainRecord* early = train("B", "300412");
+    EXPECT_EQ(control->renumberTrain("300412", "620419", true, "", nullptr), 0);
+    EXPECT_EQ(early->entry, near->entries[1]);
+}
+
 TEST_F(DescriberTest, SplitMakesASecondRecordBehind) {
     const uint32_t now = control->clock;
     Timetable* t1 = timetable("T1", {"300411"}, now);

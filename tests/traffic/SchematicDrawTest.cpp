@@ -237,6 +237,17 @@ TEST_F(SchematicDrawTest, StatusStripAndClock) {
         EXPECT_EQ(t->a, Vector2D(800 - c.width, 583));
         EXPECT_EQ(engine.linesBetween(Vector2D(800 - c.width, 580), Vector2D(800, 580)).size(), 1u);
     }
+    // A clock wider than its box widens the strip: x256 at 8 px a character.
+    engine.charWidth = 8.0f;
+    draw(256);
+    const DrawCall* wide = engine.text("12:00:05 x256");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_GE(wide->b.x - wide->a.x, 13 * 8.0f);
+    EXPECT_EQ(wide->b.x, 600.0f);
+    EXPECT_EQ(engine.linesBetween(Vector2D(wide->a.x, 580), Vector2D(800, 580)).size(), 1u);
+    engine.charWidth = 6.0f;
+    draw(4);
+    EXPECT_EQ(engine.text("12:00:05 x4")->a, Vector2D(800 - 285, 583)) << "a clock that fits keeps the strip";
     control.clock = 30 * 3600 + 61; // hours go on past 24
     EXPECT_EQ(std::string(panel->clockText(1).c_str()), "30:01:01");
 }

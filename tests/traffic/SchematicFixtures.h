@@ -26,6 +26,8 @@ struct DrawCall {
 class RecordingEngine : public Render::RenderEngine {
 public:
     std::vector<DrawCall> calls;
+    float charWidth = 0.0f;  // what textWidth gives per byte; 0 like an engine without fonts
+    float textWidth(const String& text, unsigned) override { return charWidth * float(text.length); }
     RecordingEngine() : RenderEngine(NoWindow{}, nullptr) {}
     void setClipRect(const ScreenPoint& a, const ScreenPoint& b) override {
         calls.push_back(DrawCall(DrawCall::Clip, Vector2D(a.x, a.y), Vector2D(b.x, b.y)));

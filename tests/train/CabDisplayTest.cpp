@@ -48,6 +48,26 @@ TEST(CabDisplay, StatusLineFormats) {
     }
 }
 
+// The automatic driver takes only a switched-on cab: the AI control on a cab
+// that is off is refused, and the status line says why until it is on.
+TEST(CabDisplay, AiControlWithTheCabOffIsRefusedAndSaysWhy) {
+    CabScene s;
+    Train* v = s.vehicle();
+    TrainCab* cab = s.cab(v, notchedCombined(-7, 4, 0.5f));
+    CabScene::press(cab, CONTROL_TRAIN_AICONTROL);
+    EXPECT_FALSE(cab->isDriverActive());
+    EXPECT_FALSE(cab->isSwitchedOn());
+    EXPECT_EQ(std::string(cab->getStatusText().c_str()),
+              "Controls off: switch the cab on before handing it to the automatic driver");
+    CabScene::press(cab, CONTROL_TRAIN_SWITCHON);
+    EXPECT_EQ(std::string(cab->getStatusText().c_str()).find("Controls off"), std::string::npos);
+    CabScene::press(cab, CONTROL_TRAIN_AICONTROL);
+    EXPECT_TRUE(cab->isDriverActive());
+    CabScene::press(cab, CONTROL_TRAIN_AICONTROL);
+    CabScene::press(cab, CONTROL_TRAIN_SWITCHOFF);
+    EXPECT_EQ(std::string(cab->getStatusText().c_str()), "Controls off") << "switched off plainly";
+}
+
 TEST(CabDisplay, CabVariables) {
     CabScene s;
     Train* v = s.vehicle();
