@@ -75,7 +75,8 @@ public:
     // What the cab last set on its car body's lights.
     uint8_t headLightOn = 0, tailLightOn = 0;
     // Why the cab, switched off, refused the last switch-on or hand-over to
-    // the automatic driver; the status line says so until the cab is on.
+    // the automatic driver; the status line says so until the cab is on (or
+    // the other cab's driver has stopped).
     enum Refusal : uint8_t {
         NotRefused,
         AiWhileOff,      // the automatic driver takes only a switched-on cab

@@ -52,7 +52,7 @@ void TrainCab::drawOverlay() {
 
 String TrainCab::getStatusText() {
     if (!enabled || !definition || !vehicle) {
-        if (refusal == OtherCabDriven)
+        if (refusal == OtherCabDriven && otherCabDriven())
             return String("Controls off: the automatic driver drives this train from another cab");
         if (refusal == AiWhileOff)
             return String("Controls off: switch the cab on before handing it to the automatic driver");

@@ -582,11 +582,11 @@ TEST_F(YardRoutingTest, ADepartureTooLateForEveryRunOfItsTrainStaysInTheYard) {
             control->setRoutes.front()->entered = 1;
             control->clock += 100;
         }
-        control->outgoing.clear();
+        const size_t orders = sent(Message::aiOrder).size();
         for (int i = 0; i < 3; ++i) yard->update(1.0f);
         EXPECT_EQ(d->cancelled, c.cancelled);
         EXPECT_EQ(routes(), c.cancelled ? "" : "A-D ");
-        EXPECT_EQ(sent(Message::aiOrder).size(), c.cancelled || c.runs == EndingWhileOnItsWay ? 0u : 1u);
+        EXPECT_EQ(sent(Message::aiOrder).size() - orders, c.cancelled || c.runs == EndingWhileOnItsWay ? 0u : 1u);
         EXPECT_EQ(board(t1), c.cancelled ? "|5 6" : "|5>[Y1] 6>");
     }
 

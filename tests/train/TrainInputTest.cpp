@@ -80,6 +80,7 @@ TEST(TrainInput, TheKeysSwitchNoCabOnWhileTheAutomaticDriverDrivesFromAnother) {
 
     back->triggerControl(CONTROL_TRAIN_AICONTROL, true, true, false, 0);  // taken back by hand
     ASSERT_FALSE(back->isDriverActive());
+    EXPECT_EQ(std::string(front->getStatusText().c_str()), "Controls off") << "no longer so";
     key(0x45);
     EXPECT_TRUE(front->isSwitchedOn()) << "beside a cab driven by hand";
     EXPECT_EQ(std::string(front->getStatusText().c_str()).find("Controls off"), std::string::npos);
