@@ -189,7 +189,8 @@ bool Yard::cancelDeparture(YardDeparture& d, Block* start) {
     // The planning marks of its slots go; the vehicles stay on the board.
     if (YardTrack* track = d.assignedTrack) {
         std::vector<YardSlot>& board = track->board;
-        const size_t from = track->pendingFront, to = board.size() - track->pendingBack;
+        const size_t to = board.size() - std::min<size_t>(track->pendingBack, board.size());
+        const size_t from = std::min<size_t>(track->pendingFront, to);
         for (size_t i = from; i < to; ++i) {
             if (board[i].train != d.code) continue;
             const int8_t side = board[i].side;
