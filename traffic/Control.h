@@ -111,6 +111,12 @@ public:
     // 1 when the train standing first in its block may pass the signal ahead
     // to join its partner, else 0.
     int permissionToPass(const String& code);
+    // What the timetables hold for a train numbered `code`, as the describer
+    // binds it: no run it fits at all (None); a run it fits, of a timetable
+    // whose current run has no train, not over at `at` (Left); only runs
+    // over by then or taken (Over).
+    enum class RunsFor { None, Left, Over };
+    RunsFor runsFor(const String& code, uint32_t at) const;
 
     // Reads a timetable ("train" element of an activity) and enters it
     // under its code; null, leaving nothing behind, when the code is empty

@@ -52,6 +52,21 @@ void Control::bindToNextRun(TrainRecord* subject, bool anyTime) {
     }
 }
 
+Control::RunsFor Control::runsFor(const String& code, uint32_t at) const {
+    bool fits = false;
+    for (const auto& t : timetables) {
+        const Timetable* tt = t.second;
+        const bool taken = tt->currentIndex < tt->entries.size() && tt->entries[tt->currentIndex]->train;
+        for (size_t i = 0; i < tt->entries.size(); ++i) {
+            const TimetableEntry* e = tt->entries[i];
+            if (!TrainRecord::codeMatches(code, e->trainCode, true)) continue;
+            fits = true;
+            if (!taken && i >= tt->currentIndex && e->endTime >= at) return RunsFor::Left;
+        }
+    }
+    return fits ? RunsFor::Over : RunsFor::None;
+}
+
 uint16_t Control::renumberTrain(const String& oldCode, const String& newCode, bool replace,
                                 const String& timetableCode, TimetableEntry* entry) {
     TrainRecord* subject = findRecord(oldCode, nullptr);

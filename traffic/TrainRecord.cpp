@@ -71,7 +71,7 @@ void TrainRecord::update(float dt) {
         entry->timetable->withdrawArrivals(nullptr, nullptr);
 }
 
-bool TrainRecord::matches(const String& other, bool lastTwo) const {
+bool TrainRecord::codeMatches(const String& code, const String& other, bool lastTwo) {
     if (code == other) return true;
     if (code.length != 6) return false;
     if (other.length > 0 && (other[0] == 'F' || other[0] == 'f')) return false;
@@ -80,9 +80,9 @@ bool TrainRecord::matches(const String& other, bool lastTwo) const {
     return other.length >= 2 && std::strcmp(code.c_str() + 4, other.c_str() + other.length - 2) == 0;
 }
 
-bool TrainRecord::matchesCode(const String& other) const { return matches(other, false); }
+bool TrainRecord::matchesCode(const String& other) const { return codeMatches(code, other, false); }
 
-bool TrainRecord::matchesEntry(const String& trainCode) const { return matches(trainCode, true); }
+bool TrainRecord::matchesEntry(const String& trainCode) const { return codeMatches(code, trainCode, true); }
 
 bool TrainRecord::setCode(const String& newCode) {
     if (newCode.empty()) {

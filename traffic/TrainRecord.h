@@ -42,6 +42,9 @@ public:
     bool matchesCode(const String& other) const;
     // As matchesCode, the last two characters agreeing as well.
     bool matchesEntry(const String& trainCode) const;
+    // Whether a record coded `code` would match `other` (lastTwo: as
+    // matchesEntry, else as matchesCode).
+    static bool codeMatches(const String& code, const String& other, bool lastTwo);
     // True when the timetable binding may stay. "#" in the fourth place keeps
     // the length.
     bool setCode(const String& newCode);
@@ -53,7 +56,6 @@ public:
 
 private:
     void generateCode();
-    bool matches(const String& other, bool lastTwo) const;
 };
 
 } // namespace TrafficControl

@@ -70,6 +70,12 @@ private:
     void checkArrivalRoutes();
     void checkDepartureRoutes();
     void renumberDeparture();
+    // Cancels a departure: its route out, unless the train is already on
+    // it (then false, nothing changed), its pending number and its planning
+    // marks go.
+    bool cancelDeparture(YardDeparture& departure, Block* start);
+    // Cancels an arrival: its planned slots leave the board.
+    void cancelArrival(YardArrival& arrival);
     void markDeparted(const String& code);
     void markArrived(const String& code);
     void fill(YardSlot& slot, int16_t vehicle);

@@ -4,11 +4,20 @@
 #include "traffic/Block.h"
 #include "traffic/Control.h"
 #include "traffic/Message.h"
+#include "traffic/PathReservation.h"
 #include "traffic/ServiceOrder.h"
 #include "traffic/TrainRecord.h"
 #include "traffic/Yard.h"
 
 namespace TrafficControl {
+
+namespace {
+
+// A train still in the yard needs about this long to reach the platform of
+// its target and take a run there; a run that ends sooner is over for it.
+const uint32_t lateDepartureMargin = 120;
+
+} // namespace
 
 void Yard::update(float dt) {
     const uint32_t clock = control->clock;
@@ -54,14 +63,14 @@ void Yard::activateSchedule() {
 
     departures.erase(std::remove_if(departures.begin(), departures.end(),
                                     [](YardDeparture* d) {
-                                        if (!d->departed) return false;
+                                        if (!d->departed && !d->cancelled) return false;
                                         delete d;
                                         return true;
                                     }),
                      departures.end());
     arrivals.erase(std::remove_if(arrivals.begin(), arrivals.end(),
                                   [](YardArrival* a) {
-                                      if (!a->arrived) return false;
+                                      if (!a->arrived && !a->cancelled) return false;
                                       delete a;
                                       return true;
                                   }),
@@ -81,10 +90,14 @@ void Yard::activateSchedule() {
 void Yard::checkArrivalRoutes() {
     const uint32_t clock = control->clock;
     for (YardArrival* a : arrivals) {
-        if (a->arrived || !a->direction || !a->assignedTrack || !a->target || !a->time || a->time > clock) continue;
+        if (a->arrived || a->cancelled || !a->direction || !a->assignedTrack || !a->target || !a->time ||
+            a->time > clock)
+            continue;
+        bool waiting = false;
         for (const YardArrivePath& path : a->target->arrives) {
-            TrainRecord* waiting = path.block->firstTrain();
-            if (!waiting || !waiting->matchesCode(a->train)) continue;
+            TrainRecord* first = path.block->firstTrain();
+            if (!first || !first->matchesCode(a->train)) continue;
+            waiting = true;
             Block* end = a->direction == -1 ? a->assignedTrack->start1 : a->assignedTrack->start2;
             if (end && control->setRoute(path.start->name, end->name) == 0 && a->ai) {
                 AiService* service = new AiService(AiService::yardArrival, a->code,
@@ -94,16 +107,28 @@ void Yard::checkArrivalRoutes() {
             }
             break;
         }
+        // No train on the network carries its number, and every run that
+        // would bring one is over: nothing comes any more.
+        if (!waiting && !control->findRecord(a->train, nullptr) &&
+            control->runsFor(a->train, clock) == Control::RunsFor::Over)
+            cancelArrival(*a);
     }
 }
 
 void Yard::checkDepartureRoutes() {
     const uint32_t clock = control->clock;
     for (YardDeparture* d : departures) {
-        if (d->departed || !d->direction || !d->assignedTrack || !d->target || !d->time || d->time > clock) continue;
+        if (d->departed || d->cancelled || !d->direction || !d->assignedTrack || !d->target || !d->time ||
+            d->time > clock)
+            continue;
         YardTrack* track = d->assignedTrack;
         Block* start = d->direction == -1 ? track->start1 : track->start2;
         if (!start) continue;
+        // A train too late for every run it would be numbered for stays in
+        // the yard.
+        if (control->runsFor(d->train, clock + lateDepartureMargin) == Control::RunsFor::Over &&
+            cancelDeparture(*d, start))
+            continue;
         for (const YardDepartPath& path : d->target->departs) {
             bool clear = true;
             for (Block* b : path.free)
@@ -148,11 +173,70 @@ void Yard::renumberDeparture() {
     }
 }
 
+bool Yard::cancelDeparture(YardDeparture& d, Block* start) {
+    PathReservation* route = nullptr;
+    for (PathReservation* r : control->setRoutes) {
+        if (r->blocks.empty() || r->from != start->name) continue;
+        for (const YardDepartPath& path : d.target->departs)
+            if (r->to == path.block->name) route = r;
+    }
+    if (route && route->entered) return false; // the train is on its way
+    if (route) route->release();
+    d.cancelled = 1;
+    pendingRenumbers.erase(std::remove_if(pendingRenumbers.begin(), pendingRenumbers.end(),
+                                          [&](const std::pair<Block*, String>& p) { return p.second == d.train; }),
+                           pendingRenumbers.end());
+    // The planning marks of its slots go; the vehicles stay on the board.
+    if (YardTrack* track = d.assignedTrack) {
+        std::vector<YardSlot>& board = track->board;
+        const size_t to = board.size() - std::min<size_t>(track->pendingBack, board.size());
+        const size_t from = std::min<size_t>(track->pendingFront, to);
+        for (size_t i = from; i < to; ++i) {
+            if (board[i].train != d.code) continue;
+            const int8_t side = board[i].side;
+            board[i].train = String();
+            const size_t units = d.units ? d.units : 1u;
+            const size_t first = side == 1 ? i : (i + 1 >= from + units ? i + 1 - units : from);
+            const size_t last = side == 1 ? std::min(to, i + units) : i + 1;
+            for (size_t k = first; k < last; ++k)
+                if (board[k].side == side && board[k].train.empty()) board[k].side = 0;
+            break;
+        }
+    }
+    return true;
+}
+
+void Yard::cancelArrival(YardArrival& a) {
+    a.cancelled = 1;
+    // Its planned slots, not filled, leave the board and the pending count.
+    YardTrack* track = a.assignedTrack;
+    if (!track) return;
+    std::vector<YardSlot>& board = track->board;
+    const size_t units = a.units ? a.units : 1u;
+    for (size_t i = 0; i < track->pendingFront && i < board.size(); ++i) {
+        if (board[i].train != a.code) continue;
+        // Named last, after the slots placed with it (towards the front).
+        const size_t first = i + 1 >= units ? i + 1 - units : 0;
+        board.erase(board.begin() + (long)first, board.begin() + (long)i + 1);
+        track->pendingFront -= uint32_t(i + 1 - first);
+        return;
+    }
+    const size_t back = board.size() - std::min<size_t>(track->pendingBack, board.size());
+    for (size_t i = back; i < board.size(); ++i) {
+        if (board[i].train != a.code) continue;
+        // Named first, before the slots placed with it.
+        const size_t last = std::min(board.size(), i + units);
+        board.erase(board.begin() + (long)i, board.begin() + (long)last);
+        track->pendingBack -= uint32_t(last - i);
+        return;
+    }
+}
+
 bool Yard::assignTrack(const String& train, YardTrack* track, int8_t side, uint32_t first, uint32_t last) {
     if (!track) return false;
     const uint8_t units = (uint8_t)(last - first + 1u);
     YardDeparture* d = findDeparture(train);
-    if (!d || d->departed) {
+    if (!d || d->departed || d->cancelled) {
         d = new YardDeparture();
         d->code = train;
         d->direction = side;
@@ -201,7 +285,7 @@ bool Yard::autoAssign(const String& train, YardTrack* track, int8_t side, uint8_
 bool Yard::placeTrain(const String& train, YardTrack* track, int8_t side, uint8_t count, uint8_t stop) {
     if (!track) return false;
     YardArrival* a = findArrival(train);
-    if (a && a->arrived) a = nullptr;
+    if (a && (a->arrived || a->cancelled)) a = nullptr;
     // The name leaves the old track before the new slots carry it, so that
     // a move to the same end of the same track keeps the new name.
     if (a && a->assignedTrack)

@@ -163,11 +163,19 @@ void TrainCab::update(float dt) {
 
 void TrainCab::switchOn() {
     enabled = 1;
-    aiRefusedOff = 0;
+    refusal = NotRefused;
     if (vehicle && vehicle->member) vehicle->member->addActiveCab(this);
     resetAtp();
     doorInterlock = 1;
     if (vehicle && vehicle->member && vehicle->member->countActiveCabs() == 1) sendCabActive();
+}
+
+bool TrainCab::otherCabDriven() const {
+    const Consist* consist = vehicle ? vehicle->getConsist() : nullptr;
+    if (!consist) return false;
+    for (const TrainCab* c : consist->cabs)
+        if (c != this && c->isDriverActive()) return true;
+    return false;
 }
 
 void TrainCab::switchOff() {
@@ -190,7 +198,13 @@ void TrainCab::switchOff() {
 void TrainCab::onControl(int index, bool pressed) {
     if (!pressed || !definition) return;
     switch (index) {
-    case CONTROL_TRAIN_SWITCHON: switchOn(); break;
+    case CONTROL_TRAIN_SWITCHON:
+        // A second cab switched on holds the brakes of the whole train: by
+        // the keys, not while the automatic driver drives it from another
+        // cab, which would stand for good.
+        if (keysReporting && !enabled && otherCabDriven()) refusal = OtherCabDriven;
+        else switchOn();
+        break;
     case CONTROL_TRAIN_SWITCHOFF: switchOff(); break;
     case CONTROL_TRAIN_HORN1: {
         if (!vehicle || !vehicle->definition) break;
@@ -259,7 +273,7 @@ void TrainCab::onControl(int index, bool pressed) {
         break;
     case CONTROL_TRAIN_AICONTROL:
         if (driver.isActive()) driver.stop();
-        else if (!enabled) aiRefusedOff = 1;  // the driver starts only in a switched-on cab
+        else if (!enabled) refusal = otherCabDriven() ? OtherCabDriven : AiWhileOff;  // it starts only in a switched-on cab
         else driver.start();
         break;
     case CONTROL_TRAIN_BYPASS_DOORS: doorInterlock = doorInterlock ? 0 : 1; break;

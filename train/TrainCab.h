@@ -74,9 +74,17 @@ public:
     float doorCloseTimer = 0;
     // What the cab last set on its car body's lights.
     uint8_t headLightOn = 0, tailLightOn = 0;
-    // The automatic driver was asked to take the cab while it was switched
-    // off, which it cannot: the status line says so until the cab is on.
-    uint8_t aiRefusedOff = 0;
+    // Why the cab, switched off, refused the last switch-on or hand-over to
+    // the automatic driver; the status line says so until the cab is on (or
+    // the other cab's driver has stopped).
+    enum Refusal : uint8_t {
+        NotRefused,
+        AiWhileOff,      // the automatic driver takes only a switched-on cab
+        OtherCabDriven,  // its automatic driver drives the train from another cab
+    };
+    uint8_t refusal = NotRefused;
+    // Set while the cab's input control reports the keys' controls.
+    uint8_t keysReporting = 0;
 
     TrainCab(Scene::World* world, Train* vehicle, TrainCar* car, const TrainCabDef* definition);
     ~TrainCab() override;
@@ -91,6 +99,8 @@ public:
     virtual void sendCabActive();
     // True while its automatic driver runs.
     virtual bool isDriverActive() const { return driver.isActive(); }
+    // True while the automatic driver of another cab of its consist runs.
+    bool otherCabDriven() const;
     virtual TrainInputControl* inputControl() { return this; }
 
     // ===== Scene object =====

@@ -51,9 +51,13 @@ void TrainCab::drawOverlay() {
 }
 
 String TrainCab::getStatusText() {
-    if (!enabled || !definition || !vehicle)
-        return String(aiRefusedOff ? "Controls off: switch the cab on before handing it to the automatic driver"
-                                   : "Controls off");
+    if (!enabled || !definition || !vehicle) {
+        if (refusal == OtherCabDriven && otherCabDriven())
+            return String("Controls off: the automatic driver drives this train from another cab");
+        if (refusal == AiWhileOff)
+            return String("Controls off: switch the cab on before handing it to the automatic driver");
+        return String("Controls off");
+    }
     String text;
     for (const auto& lever : definition->levers) {
         if (lever.first >= 3 || lever.second.options.empty()) continue;

@@ -362,7 +362,9 @@ void TrainCab::sendDemands(float dt) {
 
 void TrainCab::updateControls(float dt, std::list<TrainCoupler*>& decoupleRequests) {
     if (!definition || !vehicle) return;
+    keysReporting = 1;
     InputControl::update(dt);
+    keysReporting = 0;
     updateSigns(dt);
     if (enabled) updateDoorsAndDecoupling(decoupleRequests);
     driver.update(dt);

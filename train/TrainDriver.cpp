@@ -30,6 +30,14 @@ TrainCoupler* autoCouplerOf(const TrainCab* cab) {
     return cab->vehicle->couplers[end];
 }
 
+// Every switched-on cab of the consist but `except` is run by its automatic
+// driver, which stands in its stop state.
+bool automaticAndStanding(const Consist* consist, const TrainCab* except) {
+    for (const TrainCab* c : consist->cabs)
+        if (c != except && c->isSwitchedOn() && !dynamic_cast<const TrainStateStop*>(c->driver.state)) return false;
+    return true;
+}
+
 float signValue(const TrainCab* cab, int sign) { return cab->car ? cab->car->scrollSigns[sign] : 0.0f; }
 
 const int signUp[3] = {CONTROL_TRAIN_SCROLLSIGN1UP, CONTROL_TRAIN_SCROLLSIGN2UP, CONTROL_TRAIN_SCROLLSIGN3UP};
@@ -141,7 +149,15 @@ bool TrainDriver::takeOrder(TrafficControl::AiService* newOrder) {
         }
     }
 
-    if (!cab->isSwitchedOn() && consist && consist->countActiveCabs() > 0) return false;
+    if (!cab->isSwitchedOn() && consist && consist->countActiveCabs() > 0) {
+        // A cab someone drives keeps the train. A train whose automatic
+        // driver stands at another cab (one handed over by the A key, with no
+        // order or the order of a run that is over) is taken on by an order
+        // at any of its cabs: that cab hands over.
+        if (!automaticAndStanding(consist, cab)) return false;
+        for (TrainCab* other : consist->cabs)
+            if (other != cab && other->isSwitchedOn()) other->driver.handOver(nullptr);
+    }
     cab->triggerControl(CONTROL_TRAIN_SWITCHON, true, true, false, 0.0f);
     start();
     if (newOrder) {

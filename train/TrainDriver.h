@@ -52,8 +52,10 @@ public:
     // Drops the state without exiting it; the order stays.
     void stop();
     // Refused (false, nothing changed) while moving, or while the cab is off
-    // and another cab of the consist is on. A yard departure for fewer units
-    // than the consist has is given to the cab that is to split it off.
+    // and another cab of the consist is on, unless every such cab is run by
+    // its automatic driver standing in its stop state: those hand over. A yard
+    // departure for fewer units than the consist has is given to the cab
+    // that is to split it off.
     bool takeOrder(TrafficControl::AiService* order);
     // Replaces the order, holding the new service and dropping the old one.
     void setOrder(TrafficControl::AiService* newOrder);

@@ -72,18 +72,22 @@ inline std::string clockText(uint32_t seconds) {
     return text;
 }
 
-// True once every planned arrival of every yard is in.
-inline bool arrivalsDone(Control* system, size_t* planned, size_t* arrived) {
+// True once every planned arrival of every yard is in; with `cancelled`
+// given, also when the rest are cancelled (their units never left), which
+// it counts.
+inline bool arrivalsDone(Control* system, size_t* planned, size_t* arrived, size_t* cancelled = nullptr) {
     *planned = *arrived = 0;
+    if (cancelled) *cancelled = 0;
     bool pending = false;
     for (TrafficControl::Yard* y : system->yards) {
         if (!y->schedules.empty()) pending = true;
         for (const TrafficControl::YardArrival* a : y->arrivals) {
             ++*planned;
             if (a->arrived) ++*arrived;
+            else if (a->cancelled && cancelled) ++*cancelled;
         }
     }
-    return !pending && *planned > 0 && *planned == *arrived;
+    return !pending && *planned > 0 && *planned == *arrived + (cancelled ? *cancelled : 0);
 }
 
 class LineWatch {

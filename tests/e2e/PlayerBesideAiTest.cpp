@@ -1,15 +1,19 @@
 // "Morning Service" in player mode, unit 105 handed to the automatic driver
 // (A) by the real keys: after standing on the line for half an hour; after
 // its duty; and at any moment of the service in a table of hand-overs, from
-// the depot (also late, after the unit's first runs are over), on the line
+// the depot (also late, after the unit's first runs are over, and so late
+// that it or a unit waiting behind it can make no run any more), on the line
 // and at a platform. The automatic trains wait behind it where they must,
 // nothing runs into anything or past a signal at danger, and at the end of
-// the service all five units, the player's too, are in the depot.
+// the service all five units, the player's too, are in the depot. In AI
+// mode, E and A in a cab of 105 while the automatic drivers run it leave
+// the service running.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <ostream>
 #include <memory>
 #include <sstream>
@@ -27,6 +31,8 @@
 #include "foundation/PackIndex.h"
 #include "game/MapFile.h"
 #include "traffic/TrainRecord.h"
+#include "traffic/Yard.h"
+#include "traffic/YardRecords.h"
 #include "train/TrainCab.h"
 #include "train/Consist.h"
 #include "train/TrainCabDef.h"
@@ -49,7 +55,7 @@ protected:
         std::string printed;
         ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
         std::string loading;
-        ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", 0, &loading));
+        ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", aiMode(), &loading));
         EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
         ASSERT_FALSE(mode->controls.empty());
         system = mode->controls.front();
@@ -61,6 +67,8 @@ protected:
         session.unload();
         resetPackIndex();
     }
+    // "Player mode" (0) or "AI mode" (1).
+    virtual uint8_t aiMode() const { return 0; }
 
     void step() {
         session.step(Step);
@@ -121,18 +129,38 @@ protected:
         const TrafficControl::TrainRecord* r = unitRecord();
         return r && r->block && r->block->name == block;
     }
+    // The depot's departure that takes a timetable's unit out: its number
+    // fits the timetable's runs.
+    const TrafficControl::YardDeparture* departureOf(const TrafficControl::Timetable* t) const {
+        for (const TrafficControl::Yard* y : system->yards)
+            for (const TrafficControl::YardDeparture* d : y->departures)
+                for (const TrafficControl::TimetableEntry* e : t->entries)
+                    if (TrafficControl::TrainRecord::codeMatches(d->train, e->trainCode, true)) return d;
+        return nullptr;
+    }
     // Runs to the last arrival in the depot and checks the end of the
     // service: every unit in the depot, every timetable through all its runs,
     // every run that had no train accounted for, and nothing the watcher saw.
+    // A unit too late for every run stays in the depot: its departure and
+    // its arrival are cancelled and its timetable ran none.
     void runToTheEnd() {
-        size_t planned = 0, arrived = 0;
-        while (system->clock < 12 * 3600 && !linewatch::arrivalsDone(system, &planned, &arrived)) step();
-        EXPECT_TRUE(linewatch::arrivalsDone(system, &planned, &arrived))
-            << "by " << linewatch::clockText(system->clock) << " " << arrived << " of " << planned
-            << " planned arrivals were in the depot";
+        size_t planned = 0, arrived = 0, cancelled = 0;
+        auto over = [&] { return linewatch::arrivalsDone(system, &planned, &arrived, &cancelled); };
+        while (system->clock < 12 * 3600 && !over()) step();
+        EXPECT_TRUE(over()) << "by " << linewatch::clockText(system->clock) << " " << arrived << " of " << planned
+                            << " planned arrivals were in the depot, " << cancelled << " cancelled";
+        std::set<const TrafficControl::Block*> depot;
+        for (const TrafficControl::Yard* y : system->yards)
+            for (const auto& track : y->tracks) depot.insert(track.second->blocks.begin(), track.second->blocks.end());
+        EXPECT_EQ(system->trainRecords.size(), 5u) << "one record a unit";
+        for (const TrafficControl::TrainRecord* r : system->trainRecords)
+            EXPECT_TRUE(r->block && depot.count(r->block))
+                << r->code.c_str() << " stands in " << (r->block ? r->block->name.c_str() : "no block");
         for (const auto& entry : system->timetables) {
             const TrafficControl::Timetable* t = entry.second;
             EXPECT_EQ(t->currentIndex, t->entries.size()) << t->code.c_str() << " ran all its runs";
+            const TrafficControl::YardDeparture* out = departureOf(t);
+            const bool stayed = out && out->cancelled;
             // A run nobody ran is one its unit came too late for: it lies
             // before the unit's first run, and from then on it ran them all.
             size_t first = t->entries.size();
@@ -146,10 +174,24 @@ protected:
                                     << linewatch::clockText(e->time) << " had no train after its unit came";
                 missed += std::string(" ") + e->trainCode.c_str() + "@" + linewatch::clockText(e->time);
             }
-            EXPECT_LT(first, t->entries.size()) << t->code.c_str() << " ran none of its runs";
-            if (!missed.empty())
-                std::printf("%s: its unit came too late for%s\n", t->code.c_str(), missed.c_str());
+            if (stayed) {
+                EXPECT_EQ(first, t->entries.size()) << t->code.c_str() << " ran a run, its departure cancelled";
+                std::printf("%s: its unit stayed in the depot\n", t->code.c_str());
+            } else {
+                EXPECT_LT(first, t->entries.size()) << t->code.c_str() << " ran none of its runs";
+                if (!missed.empty())
+                    std::printf("%s: its unit came too late for%s\n", t->code.c_str(), missed.c_str());
+            }
         }
+        // An arrival cancelled is the unit's that stayed in.
+        for (const TrafficControl::Yard* y : system->yards)
+            for (const TrafficControl::YardArrival* a : y->arrivals) {
+                if (!a->cancelled) continue;
+                bool stayed = false;
+                for (const TrafficControl::YardDeparture* d : y->departures)
+                    stayed = stayed || (d->cancelled && TrafficControl::TrainRecord::codeMatches(d->train, a->train, false));
+                EXPECT_TRUE(stayed) << "arrival " << a->code.c_str() << " cancelled, its unit left";
+            }
         EXPECT_TRUE(watch->faults.empty()) << faults();
     }
 };
@@ -349,7 +391,14 @@ TEST_P(HandOverAtAnyTime, TheServiceEndsWithEveryUnitInTheDepot) {
 // The issue's two runs first: E and A at 08:09:30 (the same after a refused A
 // at 07:59) and at 08:10, after the unit's first run was over; on the code
 // before the fix 105 never had a run again, and the second also stalled the
-// whole line.
+// whole line. Then the late ones:
+// - 10:00: 105 runs its last runs without an order of its own and changes
+//   ends in WG1 at the end; the depot's order at its other cab must take it
+//   in (before, it was refused and WG1 stood blocked for good);
+// - 10:20: 105 runs; 104, waiting behind it, can make no run any more and
+//   stays in the depot (before, it came out and stood in WG1 for good);
+// - 10:45: 105 itself can make no run any more: its departure is cancelled,
+//   the others go while they can (before, none of the five came home).
 INSTANTIATE_TEST_SUITE_P(
     Rows, HandOverAtAnyTime,
     ::testing::Values(HandOver{HandOver::OffThenOn, 8 * 3600 + 9 * 60 + 30, "AOffAt0759ThenEAndAAt080930"},
@@ -357,9 +406,54 @@ INSTANTIATE_TEST_SUITE_P(
                       HandOver{HandOver::FromTheDepot, 8 * 3600 + 5 * 60, "FromTheDepotAt0805"},
                       HandOver{HandOver::FromTheDepot, 8 * 3600 + 10 * 60, "FromTheDepotAt0810"},
                       HandOver{HandOver::FromTheDepot, 8 * 3600 + 20 * 60, "FromTheDepotAt0820"},
+                      HandOver{HandOver::FromTheDepot, 10 * 3600, "FromTheDepotAt1000"},
+                      HandOver{HandOver::FromTheDepot, 10 * 3600 + 20 * 60, "FromTheDepotAt1020"},
+                      HandOver{HandOver::FromTheDepot, 10 * 3600 + 45 * 60, "FromTheDepotAt1045"},
                       HandOver{HandOver::OnTheLine, 0, "OnTheLineBetweenStations"},
                       HandOver{HandOver::AtWestgate, 0, "AtWestgateAfterTheFirstLeg"},
                       HandOver{HandOver::AfterTheDuty, 0, "AfterTheWholeDuty"}),
     [](const ::testing::TestParamInfo<HandOver>& info) { return std::string(info.param.name); });
+
+// "AI mode": the camera in unit 105's own cab, which the automatic drivers
+// use like any other. E and A there while the unit runs from its other cab:
+// the cab stays off (a second cab on would hold the brakes and the whole line
+// would stand behind it) and the status line says why. E and A while the
+// unit stands at Eastgate between runs: the cab's driver starts, and the
+// order for the next run, at the other cab, takes the unit on.
+class UserInAiMode : public PlayerBesideAi {
+protected:
+    uint8_t aiMode() const override { return 1; }
+};
+
+TEST_F(UserInAiMode, EAndAInTheUnitsCabLeaveTheServiceRunning) {
+    auto runningFromTheOtherCab = [&] {
+        const TrainCab* driving = drivingCabOfTheUnit();
+        return driving && driving != cab && cab->vehicle->speed != 0.0f;
+    };
+    while (system->clock < 8 * 3600 + 40 * 60 && !runningFromTheOtherCab()) step();
+    ASSERT_TRUE(runningFromTheOtherCab()) << "105 running from its other cab by 08:40";
+    for (uint16_t key : {cabkeys::SwitchOn, cabkeys::Ai}) {
+        press(key);
+        EXPECT_FALSE(cab->isSwitchedOn());
+        EXPECT_FALSE(cab->driver.isActive());
+        EXPECT_EQ(std::string(cab->getStatusText().c_str()),
+                  "Controls off: the automatic driver drives this train from another cab");
+    }
+
+    auto standsAtEastgate = [&] {
+        return (unitIn("EG1") || unitIn("EG2")) && cab->vehicle->speed == 0.0f && !drivingCabOfTheUnit();
+    };
+    while (system->clock < 9 * 3600 && !standsAtEastgate()) step();
+    ASSERT_TRUE(standsAtEastgate()) << "105 between runs at Eastgate by 09:00";
+    press(cabkeys::SwitchOn);
+    press(cabkeys::Ai);
+    ASSERT_TRUE(cab->driver.isActive()) << "E, then A with no other cab on";
+    const uint32_t at = system->clock;
+    while (system->clock < at + 15 * 60 && !runningFromTheOtherCab()) step();
+    EXPECT_TRUE(runningFromTheOtherCab()) << "the next run taken from the other cab by "
+                                          << linewatch::clockText(system->clock);
+    EXPECT_FALSE(cab->isSwitchedOn()) << "the cab handed over";
+    runToTheEnd();
+}
 
 }  // namespace

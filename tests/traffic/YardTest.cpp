@@ -6,6 +6,8 @@
 #include "traffic/Message.h"
 #include "traffic/PathReservation.h"
 #include "traffic/ServiceOrder.h"
+#include "traffic/Timetable.h"
+#include "traffic/TimetableEntry.h"
 #include "traffic/TrainRecord.h"
 #include "traffic/Yard.h"
 
@@ -416,8 +418,19 @@ struct YardRoutingTest : YardTest {
     }
     std::string routes() {
         std::string s;
-        for (PathReservation* r : control->setRoutes) s += std::string(r->from.c_str()) + "-" + r->to.c_str() + " ";
+        for (PathReservation* r : control->setRoutes)
+            if (!r->blocks.empty()) s += std::string(r->from.c_str()) + "-" + r->to.c_str() + " ";
         return s;
+    }
+    // A timetable of runs of the train code (routeless: each ends as it
+    // starts), the first `over` of them done.
+    Timetable* runs(const char* code, const char* trainCode, std::vector<uint32_t> ends, uint32_t over = 0) {
+        Timetable* t = new Timetable(control.get(), code);
+        for (size_t i = 0; i < ends.size(); ++i)
+            t->entries.push_back(new TimetableEntry(t, (uint32_t)i, "duty", trainCode, nullptr, ends[i], 0xFFFFFFFFu));
+        t->currentIndex = over;
+        control->timetables[code] = t;
+        return t;
     }
 };
 
@@ -533,6 +546,109 @@ TEST_F(YardRoutingTest, ArrivalIsRoutedInWhenItsTrainWaits) {
     EXPECT_EQ(m->service->stopRule, 255);
     EXPECT_EQ(m->service->units, 0);
     EXPECT_TRUE(m->service->orders.empty());
+}
+
+// A departure whose train is too late for every run it fits (the last ends
+// before the train could reach its platform) stays in the yard: shown
+// cancelled, not routed, its planning marks and pending number gone, a
+// route set for it earlier given back. A train with a run left goes, one
+// that fits no run at all goes as ever, and one already on its way is not
+// called back.
+TEST_F(YardRoutingTest, ADepartureTooLateForEveryRunOfItsTrainStaysInTheYard) {
+    enum Runs { EndingLater, EndingWithinTwoMinutes, AllDone, NoneFitting, EndingWhileOnItsWay };
+    const struct {
+        Runs runs;
+        bool cancelled;
+    } cases[] = {{EndingLater, false}, {EndingWithinTwoMinutes, true}, {AllDone, true}, {NoneFitting, false},
+                 {EndingWhileOnItsWay, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.runs));
+        SetUp();
+        yard->departuresMode = 1;
+        const uint32_t now = control->clock;
+        switch (c.runs) {
+        case EndingLater: runs("T", "20411B", {now - 900, now + 900}); break;
+        case EndingWithinTwoMinutes: runs("T", "20411B", {now - 900, now + 60}); break;
+        case AllDone: runs("T", "20411B", {now - 900, now + 900}, 2); break;
+        case NoneFitting: runs("T", "20411A", {now - 900}); break;
+        case EndingWhileOnItsWay: runs("T", "20411B", {now + 200}); break;
+        }
+        report("T1", {5, 6});
+        YardDeparture* d = departure(1, now);
+        ASSERT_TRUE(yard->assignTrack("Y1", t1, 1, 0, 1));
+        if (c.runs == EndingWhileOnItsWay) {
+            for (int i = 0; i < 3; ++i) yard->update(1.0f);
+            ASSERT_EQ(routes(), "A-D ");
+            control->setRoutes.front()->entered = 1;
+            control->clock += 100;
+        }
+        const size_t orders = sent(Message::aiOrder).size();
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_EQ(d->cancelled, c.cancelled);
+        EXPECT_EQ(routes(), c.cancelled ? "" : "A-D ");
+        EXPECT_EQ(sent(Message::aiOrder).size() - orders, c.cancelled || c.runs == EndingWhileOnItsWay ? 0u : 1u);
+        EXPECT_EQ(board(t1), c.cancelled ? "|5 6" : "|5>[Y1] 6>");
+    }
+
+    // Routed while it still had a run, cancelled once the run is too near its
+    // end while the train has not moved: the route and the number go.
+    SetUp();
+    yard->departuresMode = 1;
+    runs("T", "20411B", {control->clock + 200});
+    YardDeparture* d = departure(1, control->clock);
+    d->assignedTrack = t1;
+    for (int i = 0; i < 3; ++i) yard->update(1.0f);
+    ASSERT_EQ(routes(), "A-D ");
+    ASSERT_EQ(yard->pendingRenumbers.size(), 1u);
+    control->clock += 100;
+    for (int i = 0; i < 3; ++i) yard->update(1.0f);
+    EXPECT_TRUE(d->cancelled);
+    EXPECT_EQ(routes(), "");
+    EXPECT_EQ(block("A")->setRoute, nullptr);
+    EXPECT_TRUE(yard->pendingRenumbers.empty());
+
+    // A cancelled departure leaves at the next schedule; the board plans the
+    // code afresh.
+    EXPECT_TRUE(yard->assignTrack("Y1", t1, 1, 0, 0));
+    EXPECT_NE(yard->departures.back(), d);
+    EXPECT_EQ(yard->departures.back()->cancelled, 0);
+}
+
+// An arrival that no train on the network can make any more (its runs are
+// over and no train carries its number) is cancelled and its planned slots
+// leave the board. One whose train is out, or whose run is still to come, or
+// that fits no run at all, waits as ever.
+TEST_F(YardRoutingTest, AnArrivalNothingCanBringAnyMoreIsCancelled) {
+    enum Case { RunsOver, TrainOut, RunToCome, NoneFitting };
+    const struct {
+        Case which;
+        bool cancelled;
+    } cases[] = {{RunsOver, true}, {TrainOut, false}, {RunToCome, false}, {NoneFitting, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.which));
+        SetUp();
+        yard->arrivalsMode = 1;
+        t1->start1 = block("B");
+        east->arrives.push_back({block("Z"), block("A"), "MZ"});
+        const uint32_t now = control->clock;
+        runs("T", c.which == NoneFitting ? "30112E" : "30112D", {now - 600, c.which == RunToCome ? now + 60 : now - 60});
+        if (c.which == TrainOut) new TrainRecord(control.get(), block("X"), "301120", 0, "");
+        report("T1", {5});
+        yard->placeTrain("IN", t1, -1, 2, 2);
+        ASSERT_EQ(board(t1), "0< |0<[IN] |5");
+        YardArrival* a = yard->findArrival("IN");
+        a->target = east;
+        a->train = "30112D";
+        a->ai = 1;
+        a->time = now;
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_EQ(a->cancelled, c.cancelled);
+        EXPECT_EQ(board(t1), c.cancelled ? "|5" : "0< |0<[IN] |5");
+        EXPECT_EQ(t1->pendingFront, c.cancelled ? 0u : 2u);
+        EXPECT_EQ(routes(), "");
+        report("T1", {5});
+        EXPECT_EQ(board(t1), c.cancelled ? "5" : "0< |0<[IN] |5") << "the next report merges as on any board";
+    }
 }
 
 } // namespace

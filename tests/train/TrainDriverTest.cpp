@@ -195,6 +195,44 @@ TEST(TrainDriver, OrdersRefused) {
     EXPECT_EQ(front->driver.order, nullptr);
 }
 
+// An order at a switched-off cab while another cab of the train is on: a
+// cab driven by hand, or whose automatic driver is on its way, keeps the
+// train; an automatic driver standing at the other cab (one handed the cab by
+// the A key, with no order or the order of a run that is over) hands over.
+TEST(TrainDriver, OrderAtTheOtherCabOfATrainItsAutomaticDriverHolds) {
+    enum Other { ByHand, StandingWithoutOrder, StandingWithAnOldOrder, Driving };
+    struct Case {
+        Other other;
+        bool taken;
+    } cases[] = {{ByHand, false}, {StandingWithoutOrder, true}, {StandingWithAnOldOrder, true}, {Driving, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.other));
+        DriverScene s;
+        Train* v = s.train();
+        RecordingCab* front = s.cab(v, driverCab(1));
+        RecordingCab* back = s.cab(v, driverCab(0));
+        AiService old(AiService::timetableRun, String("1052AE"), String("T105/2"), nullptr);
+        AiService order(AiService::yardArrival, String("A5"), String("A5/D"), nullptr);
+        DriverScene::switchOn(back);
+        if (c.other == StandingWithAnOldOrder) {
+            ASSERT_TRUE(back->driver.takeOrder(&old));
+        }
+        if (c.other != ByHand && c.other != StandingWithAnOldOrder)
+            back->triggerControl(CONTROL_TRAIN_AICONTROL, true, true, false, 0);
+        if (c.other == Driving) {
+            delete back->driver.state;
+            back->driver.state = new TrainStateDrive(back, &back->driver, v->couplers[0]->trackPosition);
+        }
+        ASSERT_EQ(back->isDriverActive(), c.other != ByHand);
+
+        EXPECT_EQ(front->driver.takeOrder(&order), c.taken);
+        EXPECT_EQ(front->isSwitchedOn(), c.taken);
+        EXPECT_EQ(front->driver.order, c.taken ? &order : nullptr);
+        EXPECT_EQ(back->isSwitchedOn(), !c.taken) << "the cab that held the train";
+        EXPECT_EQ(back->isDriverActive(), c.other != ByHand && !c.taken);
+    }
+}
+
 // A train still on its run, held at a stand short of its stop, keeps its
 // order: a depot's order taken there would end the run at the platform.
 TEST(TrainDriver, RunningTrainAtAStandKeepsItsOrder) {
