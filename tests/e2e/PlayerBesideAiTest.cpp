@@ -107,6 +107,38 @@ protected:
         press(uint16_t('1' + n));
         ASSERT_EQ(mode->cabInput, static_cast<InputControl*>(target)) << "the camera of the cab takes its keys";
     }
+    // The duty driven by the automatic driver without a run of its own (E, F
+    // and A at the depot) until 105 stands in Westgate on its third run and
+    // the driver has changed ends; the user then goes to the driving cab and
+    // takes it back (A). Returns that cab, or null on a failure.
+    TrainCab* dutyDoneAndCabTakenBack() {
+        runUntil(8 * 3600 + 90);
+        press(cabkeys::SwitchOn);
+        press(cabkeys::Forward);
+        press(cabkeys::Ai);
+        EXPECT_TRUE(cab->driver.isActive());
+        TrafficControl::Timetable* own = system->timetables.at(String("T105"));
+        auto standsInWestgate = [&] {
+            const TrafficControl::TimetableEntry* e = own->current();
+            return own->currentIndex == 2 && e && e->train && e->train->block &&
+                   std::string(e->train->block->name.c_str()).rfind("WG", 0) == 0 && cab->vehicle->speed == 0.0f;
+        };
+        float stood = 0;
+        while (system->clock < 8 * 3600 + 17 * 60 && stood < 10.0f) {
+            step();
+            stood = standsInWestgate() ? stood + Step : 0.0f;
+        }
+        EXPECT_GE(stood, 10.0f) << "105 back in Westgate before its third run, at "
+                                << linewatch::clockText(system->clock);
+        TrainCab* driving = stood >= 10.0f ? drivingCabOfTheUnit() : nullptr;
+        if (!driving) return nullptr;
+        takeCab(driving);
+        if (mode->cabInput != static_cast<InputControl*>(driving)) return nullptr;
+        EXPECT_TRUE(driving->driver.isActive()) << "the cab at the head of the next run drives";
+        press(cabkeys::Ai);
+        EXPECT_FALSE(driving->driver.isActive()) << "the A key takes the cab back";
+        return driving->driver.isActive() ? nullptr : driving;
+    }
     // The runs each automatic timetable has done.
     std::map<std::string, uint32_t> runsDone() const {
         std::map<std::string, uint32_t> done;
@@ -247,36 +279,13 @@ TEST_F(PlayerBesideAi, TrainsWaitBehindAUnitStoppedOnTheLineAndGoOnWhenItMoves) 
 // timetable's automatic driver takes the unit on at 08:18, and at the end of
 // the service it goes into the depot with the others.
 TEST_F(PlayerBesideAi, AfterTheDutyTheUnitIsTakenOnAndIntoTheDepot) {
-    runUntil(8 * 3600 + 90);
-    press(cabkeys::SwitchOn);
-    press(cabkeys::Forward);
-    press(cabkeys::Ai);
-    ASSERT_TRUE(cab->driver.isActive());
-
-    TrafficControl::Timetable* own = system->timetables.at(String("T105"));
-    auto standsInWestgate = [&] {
-        const TrafficControl::TimetableEntry* e = own->current();
-        return own->currentIndex == 2 && e && e->train && e->train->block &&
-               std::string(e->train->block->name.c_str()).rfind("WG", 0) == 0 && cab->vehicle->speed == 0.0f;
-    };
-    // Standing a while: the driver has changed ends.
-    float stood = 0;
-    while (system->clock < 8 * 3600 + 17 * 60 && stood < 10.0f) {
-        step();
-        stood = standsInWestgate() ? stood + Step : 0.0f;
-    }
-    ASSERT_GE(stood, 10.0f) << "105 back in Westgate before its third run, at " << linewatch::clockText(system->clock);
-    TrainCab* driving = drivingCabOfTheUnit();
+    TrainCab* driving = dutyDoneAndCabTakenBack();
     ASSERT_NE(driving, nullptr);
-    takeCab(driving);
-    ASSERT_TRUE(driving->driver.isActive()) << "the cab at the head of the next run drives";
-    press(cabkeys::Ai);
-    EXPECT_FALSE(driving->driver.isActive()) << "the A key takes the cab back";
     pressShifted(cabkeys::SwitchOn);
     EXPECT_FALSE(driving->isSwitchedOn());
 
     runUntil(8 * 3600 + 25 * 60);
-    EXPECT_GT(own->currentIndex, 2u) << "the automatic driver took 105 on";
+    EXPECT_GT(system->timetables.at(String("T105"))->currentIndex, 2u) << "the automatic driver took 105 on";
     size_t planned = 0, arrived = 0;
     while (system->clock < 12 * 3600 && !linewatch::arrivalsDone(system, &planned, &arrived)) step();
     EXPECT_TRUE(linewatch::arrivalsDone(system, &planned, &arrived))
@@ -354,29 +363,8 @@ TEST_P(HandOverAtAnyTime, TheServiceEndsWithEveryUnitInTheDepot) {
         break;
     }
     case HandOver::AfterTheDuty: {
-        runUntil(8 * 3600 + 90);
-        press(cabkeys::SwitchOn);
-        press(cabkeys::Forward);
-        press(cabkeys::Ai);
-        TrafficControl::Timetable* own = system->timetables.at(String("T105"));
-        auto standsInWestgate = [&] {
-            const TrafficControl::TimetableEntry* e = own->current();
-            return own->currentIndex == 2 && e && e->train && e->train->block &&
-                   std::string(e->train->block->name.c_str()).rfind("WG", 0) == 0 && cab->vehicle->speed == 0.0f;
-        };
-        // Standing a while: the driver has changed ends.
-        float stood = 0;
-        while (system->clock < 8 * 3600 + 17 * 60 && stood < 10.0f) {
-            step();
-            stood = standsInWestgate() ? stood + Step : 0.0f;
-        }
-        ASSERT_GE(stood, 10.0f) << "105 back in Westgate after its duty by " << linewatch::clockText(system->clock);
-        TrainCab* driving = drivingCabOfTheUnit();
+        TrainCab* driving = dutyDoneAndCabTakenBack();
         ASSERT_NE(driving, nullptr);
-        takeCab(driving);
-        ASSERT_TRUE(driving->driver.isActive()) << "the cab at the head of the next run drives";
-        press(cabkeys::Ai);
-        ASSERT_FALSE(driving->driver.isActive()) << "the A key takes the cab back";
         runUntil(system->clock + 5);
         press(cabkeys::Ai);
         EXPECT_TRUE(driving->driver.isActive()) << "and hands it over again";
