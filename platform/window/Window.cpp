@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "platform/window/WindowIcon.h"
 
@@ -60,18 +61,28 @@ bool Window::initVideo(std::string* error) {
         return false;
     }
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = SDL_GetError();
-        return false;
-    }
-    // Without a display SDL falls back to a driver that shows nothing; that is
-    // only wanted when asked for by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && !std::getenv("SDL_VIDEODRIVER") &&
-        (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (error) *error = "no display found";
-        return false;
+    // An X server that is busy refuses a connection while its queue of new
+    // ones is full; that passes, so with DISPLAY set the connection is tried
+    // again for a few seconds before the display counts as unreachable.
+    for (int wait = 100;; wait += 100) {
+        std::string failure;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            failure = SDL_GetError();
+        } else {
+            // Without a display SDL falls back to a driver that shows
+            // nothing; that is only wanted when asked for by name.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (!driver || std::getenv("SDL_VIDEODRIVER") ||
+                (std::strcmp(driver, "offscreen") && std::strcmp(driver, "dummy")))
+                break;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            failure = "no display found";
+        }
+        if (!std::getenv("DISPLAY") || wait > 800) {
+            if (error) *error = failure;
+            return false;
+        }
+        SDL_Delay(Uint32(wait));
     }
     return true;
 }

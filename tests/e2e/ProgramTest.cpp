@@ -71,9 +71,17 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
-// The window of the program on the X display, 0 when it does not appear in time.
+// True once the program has ended (it is left to be waited for).
+bool ended(pid_t pid) {
+    siginfo_t info;
+    std::memset(&info, 0, sizeof(info));
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The window of the program on the X display, 0 when it does not appear in
+// time or the program ends first.
 unsigned long findWindow(pid_t pid) {
-    for (int i = 0; i < 1200; i++) {
+    for (int i = 0; i < 1200 && !ended(pid); i++) {
         std::string ids = run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
         if (ids.empty()) ids = run("xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null");
         unsigned long id = std::strtoul(ids.c_str(), nullptr, 10);
