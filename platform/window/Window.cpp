@@ -80,10 +80,14 @@ bool Window::initVideo(std::string* error) {
         }
         if (!std::getenv("DISPLAY") || wait > 800) {
             if (error) *error = failure;
+            if (!std::getenv("SDL_VIDEODRIVER")) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
             return false;
         }
         SDL_Delay(Uint32(wait));
+        // Again on X alone, so that the other drivers do not report again.
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     return true;
 }
 
