@@ -7,23 +7,11 @@
 #include "activity/YardBoardLayout.h"
 #include "activity/YardControlScreen.h"
 #include "foundation/XMLNode.h"
+#include "fixtures/YardSlots.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/gpu/RecordingDevice.h"
 #include "render/DXRenderEngine.h"
 #include "traffic/Yard.h"
-
-namespace {
-
-TrafficControl::YardSlot slot(int16_t vehicle, uint8_t joined, const char* train = "", int8_t side = 0) {
-    TrafficControl::YardSlot s;
-    s.vehicle = vehicle;
-    s.joined = joined;
-    s.train = train;
-    s.side = side;
-    return s;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Render::DXRenderEngine* engine = fuzz::engine();
@@ -38,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             track->code = t.code;
             track->frontFree = 25;
             track->backFree = 40;
-            track->board = {slot(101, 0, "A7", 1), slot(102, 1), slot(0, 0, "B3", -1)};
+            track->board = {fixtures::yardSlot(101, 0, "A7", 1), fixtures::yardSlot(102, 1), fixtures::yardSlot(0, 0, "B3", -1)};
             yard.tracks[t.code] = track;
         }
         auto* departure = new TrafficControl::YardDeparture;

@@ -19,6 +19,7 @@
 #include "ScreenDrawLog.h"
 #include "activity/YardControlScreen.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/YardSlots.h"
 #include "foundation/XMLNode.h"
 #include "traffic/Yard.h"
 
@@ -35,15 +36,6 @@ const uint32_t FRAME = 0xFFD8DDDD;
 inline double cursorOnClock() { return 0.75; }   // twice is 1: the cursor shows
 inline double cursorOffClock() { return 1.25; }  // twice is 2: it does not
 
-inline TrafficControl::YardSlot slot(int16_t vehicle, uint8_t joined, const char* train = "", int8_t side = 0) {
-    TrafficControl::YardSlot s;
-    s.vehicle = vehicle;
-    s.joined = joined;
-    s.train = train;
-    s.side = side;
-    return s;
-}
-
 }  // namespace yardboard
 
 struct YardBoardTest : ::testing::Test {
@@ -57,13 +49,13 @@ struct YardBoardTest : ::testing::Test {
     std::unique_ptr<YardControlScreen> board;
 
     void SetUp() override {
-        using yardboard::slot;
+        using fixtures::yardSlot;
         t1 = addTrack("T1");
         t1->frontFree = 25;
         t1->backFree = 40;
-        t1->board = {slot(101, 0), slot(102, 1), slot(0, 0, "A7", 1), slot(0, 1, "", 1)};
+        t1->board = {yardSlot(101, 0), yardSlot(102, 1), yardSlot(0, 0, "A7", 1), yardSlot(0, 1, "", 1)};
         t2 = addTrack("T2");
-        t2->board = {slot(201, 0, "", -1), slot(202, 1, "B3", -1)};
+        t2->board = {yardSlot(201, 0, "", -1), yardSlot(202, 1, "B3", -1)};
         t3 = addTrack("T3");
         dir.writeFile("Data/Depot/Activities/yard.xml", R"(<yardfile><skin>
             <background pack="Depot" file="board.png" size="600,400"/>

@@ -9,6 +9,7 @@
 #include "activity/YardControlScreen.h"
 #include "fixtures/GLFrame.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/YardSlots.h"
 #include "foundation/XMLNode.h"
 #include "platform/gpu/GpuSystem.h"
 #include "render/DXRenderEngine.h"
@@ -18,15 +19,6 @@
 namespace {
 
 using GLFrame::near;
-
-TrafficControl::YardSlot slot(int16_t vehicle, uint8_t joined, const char* train = "", int8_t side = 0) {
-    TrafficControl::YardSlot s;
-    s.vehicle = vehicle;
-    s.joined = joined;
-    s.train = train;
-    s.side = side;
-    return s;
-}
 
 }  // namespace
 
@@ -45,7 +37,7 @@ TEST(YardBoardGL, TracksAndEntryFormLandOnTheirPixels) {
     track->code = "T1";
     track->frontFree = 12;
     track->backFree = 30;
-    track->board = {slot(101, 0, "A1", 1), slot(102, 1), slot(103, 0)};
+    track->board = {fixtures::yardSlot(101, 0, "A1", 1), fixtures::yardSlot(102, 1), fixtures::yardSlot(103, 0)};
     yard.tracks["T1"] = track;
     std::unique_ptr<XMLNode> element(XMLNode::fromText("<yard pack=\"Depot\" file=\"yard.xml\"/>", false, 0));
     YardControlScreen board(nullptr, engine.get(), element->children[0], &yard);
