@@ -55,7 +55,6 @@ public:
         CommandConsole = 603,
         CommandDebugWindow = 607,
     };
-    static constexpr float PanelHeight = 300.0f;  // the signalman's panel, at the bottom
     static constexpr float CameraSpeed = 15.0f;  // metres per second per unit of axis
     static constexpr float LookRate = 0.01f;     // radians per pixel
     static constexpr float ZoomRate = 15.0f;     // metres per second per unit of forward axis

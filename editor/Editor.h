@@ -32,7 +32,6 @@ class Editor : public GameType, public Scene::HUDListener, public ControlSetOwne
 public:
     static constexpr float CameraSpeed = 15.0f;  // metres per second per unit of axis
     static constexpr float LookRate = 0.01f;     // radians per pixel
-    static constexpr float PanelHeight = 300.0f;
 
     std::vector<String> packNames;                   // scratch list of the dialogs' pack lists
     EditorInputControl* inputControl = nullptr;      // owned

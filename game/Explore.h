@@ -39,7 +39,6 @@ class Explore : public GameType, public Scene::HUDListener, public ControlSetOwn
 public:
     static constexpr float CameraSpeed = 15.0f;  // metres per second per unit of axis
     static constexpr float LookRate = 0.01f;     // radians per pixel
-    static constexpr float PanelHeight = 300.0f; // the signalman's panel, at the bottom
 
     // Adding vehicles (the "addveh" frame) and loading overlays ("loadctd").
     std::map<uint32_t, SpawnMarker> markers;         // by object id

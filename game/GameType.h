@@ -27,6 +27,9 @@ class RenderEngine;
 
 class GameType {
 public:
+    // The signalman's panel of every mode lies along the window's bottom.
+    static constexpr float PanelHeight = 300.0f;
+
     Game* game;                              // not owned
     MapFile* mapFile = nullptr;              // owned
     ToolDock* toolDock = nullptr;            // owned

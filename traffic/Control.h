@@ -174,8 +174,8 @@ private:
     // Binds the record to the first entry of the named timetable; false when
     // the system has no timetable of that name.
     bool bindToTimetable(TrafficControl::TrainRecord* record, const String& timetableCode);
-    // Binds the record to the first run it fits, of a timetable whose current
-    // run has no train, that is not over: among the runs starting within
-    // five minutes, or (anyTime) among all later ones.
-    void bindToNextRun(TrafficControl::TrainRecord* record, bool anyTime);
+    // The first run a train numbered `code` fits, of a timetable whose
+    // current run has no train, that is not over at `at`: among the runs
+    // starting within five minutes of it, or (anyTime) among all later ones.
+    TrafficControl::TimetableEntry* nextRun(const String& code, uint32_t at, bool anyTime) const;
 };

@@ -37,34 +37,25 @@ bool Control::bindToTimetable(TrainRecord* record, const String& timetableCode) 
     return true;
 }
 
-void Control::bindToNextRun(TrainRecord* subject, bool anyTime) {
-    for (auto& t : timetables) {
-        Timetable* tt = t.second;
+TimetableEntry* Control::nextRun(const String& code, uint32_t at, bool anyTime) const {
+    for (const auto& t : timetables) {
+        const Timetable* tt = t.second;
         if (tt->currentIndex >= tt->entries.size() || tt->entries[tt->currentIndex]->train) continue;
         for (size_t i = tt->currentIndex; i < tt->entries.size(); ++i) {
             TimetableEntry* e = tt->entries[i];
-            if (!anyTime && i > tt->currentIndex && e->time > clock + 300u) break;
-            if (e->endTime >= clock && subject->matchesEntry(e->trainCode)) {
-                subject->bind(e);
-                return;
-            }
+            if (!anyTime && i > tt->currentIndex && e->time > at + 300u) break;
+            if (e->endTime >= at && TrainRecord::codeMatches(code, e->trainCode, true)) return e;
         }
     }
+    return nullptr;
 }
 
 Control::RunsFor Control::runsFor(const String& code, uint32_t at) const {
-    bool fits = false;
-    for (const auto& t : timetables) {
-        const Timetable* tt = t.second;
-        const bool taken = tt->currentIndex < tt->entries.size() && tt->entries[tt->currentIndex]->train;
-        for (size_t i = 0; i < tt->entries.size(); ++i) {
-            const TimetableEntry* e = tt->entries[i];
-            if (!TrainRecord::codeMatches(code, e->trainCode, true)) continue;
-            fits = true;
-            if (!taken && i >= tt->currentIndex && e->endTime >= at) return RunsFor::Left;
-        }
-    }
-    return fits ? RunsFor::Over : RunsFor::None;
+    if (nextRun(code, at, true)) return RunsFor::Left;
+    for (const auto& t : timetables)
+        for (const TimetableEntry* e : t.second->entries)
+            if (TrainRecord::codeMatches(code, e->trainCode, true)) return RunsFor::Over;
+    return RunsFor::None;
 }
 
 uint16_t Control::renumberTrain(const String& oldCode, const String& newCode, bool replace,
@@ -101,9 +92,9 @@ uint16_t Control::renumberRecord(TrainRecord* subject, const String& newCode, bo
             // too late for them (its runs until then are over or start
             // elsewhere) takes the next run it fits, or no binding would ever
             // come and it would stand or run without a duty for good.
-            for (const bool late : {false, true}) {
-                if (!subject->entry) bindToNextRun(subject, late);
-            }
+            TimetableEntry* next = nextRun(subject->code, clock, false);
+            if (!next) next = nextRun(subject->code, clock, true);
+            if (next) subject->bind(next);
         }
     }
     if (platform) platform->trainArrived(subject, true);

@@ -63,32 +63,31 @@ bool Window::initVideo(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // An X server that is busy refuses a connection while its queue of new
     // ones is full; that passes, so with DISPLAY set the connection is tried
-    // again for a few seconds before the display counts as unreachable.
-    for (int wait = 100;; wait += 100) {
-        std::string failure;
+    // again for a few seconds before the display counts as unreachable. The
+    // retries ask X alone, so that the other drivers do not report again.
+    const bool driverNamed = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    bool opened = false;
+    std::string failure;
+    for (int wait = 0; wait == 0 || (std::getenv("DISPLAY") && wait <= 800); wait += 100) {
+        if (wait > 0) {
+            SDL_Delay(Uint32(wait));
+            if (!driverNamed) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             failure = SDL_GetError();
-        } else {
-            // Without a display SDL falls back to a driver that shows
-            // nothing; that is only wanted when asked for by name.
-            const char* driver = SDL_GetCurrentVideoDriver();
-            if (!driver || std::getenv("SDL_VIDEODRIVER") ||
-                (std::strcmp(driver, "offscreen") && std::strcmp(driver, "dummy")))
-                break;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            failure = "no display found";
+            continue;
         }
-        if (!std::getenv("DISPLAY") || wait > 800) {
-            if (error) *error = failure;
-            if (!std::getenv("SDL_VIDEODRIVER")) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-            return false;
-        }
-        SDL_Delay(Uint32(wait));
-        // Again on X alone, so that the other drivers do not report again.
-        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        // Without a display SDL falls back to a driver that shows nothing;
+        // that is only wanted when asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        opened = !driver || driverNamed || (std::strcmp(driver, "offscreen") && std::strcmp(driver, "dummy"));
+        if (opened) break;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        failure = "no display found";
     }
-    if (!std::getenv("SDL_VIDEODRIVER")) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    return true;
+    if (!driverNamed) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!opened && error) *error = failure;
+    return opened;
 }
 
 Window* Window::current() { return theWindow; }

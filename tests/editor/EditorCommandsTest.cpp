@@ -46,11 +46,6 @@ protected:
         all << in.rdbuf();
         return all.str();
     }
-    int rowOf(Scene::HUDList* list, const char* text) {
-        for (uint32_t i = 0; i < list->size(); i++)
-            if (list->item(i).text == text) return int(i);
-        return -1;
-    }
     // Opens the saver, chooses the pack and types the name, then saves.
     void saveAs(const char* pack, const char* name) {
         editor->onCommand(104);

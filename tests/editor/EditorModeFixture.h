@@ -19,6 +19,7 @@
 #include "game/Game.h"
 #include "game/MapFile.h"
 #include "hud/HUDControl.h"
+#include "hud/HUDList.h"
 #include "platform/window/MessageBox.h"
 #include "train/VehicleViews.h"
 #include "render/RenderEngine.h"
@@ -158,6 +159,12 @@ protected:
     template <class T>
     T* control(const char* name) {
         return dynamic_cast<T*>(editor->hudRoot->findByName(name));
+    }
+    // The row of a dialog's list showing the text, or -1.
+    static int rowOf(Scene::HUDList* list, const char* text) {
+        for (uint32_t i = 0; i < list->size(); i++)
+            if (list->item(i).text == text) return int(i);
+        return -1;
     }
 };
 

@@ -4,8 +4,6 @@
 // the Save / Discard / Cancel question, or no message box at all; the bytes
 // of the map files afterwards and the file the next Map > Save writes.
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "ToolFixture.h"
@@ -70,18 +68,7 @@ protected:
         editor.reset();
     }
 
-    std::string mapPath(const std::string& file) { return dir.path() + "/work/Data/metro/Maps/" + file; }
-    std::string contents(const std::string& file) {
-        std::ifstream in(mapPath(file), std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    int rowOf(Scene::HUDList* list, const char* text) {
-        for (uint32_t i = 0; i < list->size(); i++)
-            if (list->item(i).text == text) return int(i);
-        return -1;
-    }
+    std::string contents(const std::string& file) const { return dir.readFile("Data/metro/Maps/" + file); }
     // Save as: the pack chosen and the name typed in the dialog (opened by
     // Map > Save as unless it is open already), then Save.
     void saveAs(const char* pack, const char* name, bool open = true) {
@@ -181,7 +168,7 @@ TEST_F(EditorUnsavedMapTest, NewLoadQuitAndCloseAskOnlyAboutEditsAndSaveToTheRig
         editor->onCommand(103);
         const std::string bytes = contents("A.map");
         close();
-        std::ofstream(mapPath("A.map"), std::ios::binary) << originalA;
+        dir.writeFile("Data/metro/Maps/A.map", originalA);
         return bytes;
     }();
     ASSERT_NE(edited, originalA);
@@ -240,8 +227,8 @@ TEST_F(EditorUnsavedMapTest, NewLoadQuitAndCloseAskOnlyAboutEditsAndSaveToTheRig
         EXPECT_EQ(nextQuickSave(), row.nextSave);
 
         close();
-        std::ofstream(mapPath("A.map"), std::ios::binary) << originalA;
-        std::ofstream(mapPath("B.map"), std::ios::binary) << originalB;
+        dir.writeFile("Data/metro/Maps/A.map", originalA);
+        dir.writeFile("Data/metro/Maps/B.map", originalB);
     }
 }
 
