@@ -4,6 +4,7 @@
 // signalman's panel of the map's first traffic-control system, and the menu
 // commands and dialogs that load, save, reset and export the map.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     bool panelShown = false;
     InputControl* cabInput = nullptr;                // the followed vehicle's cab controls; not owned
     Vector3D lookOffset;                             // pitch, heading, roll
+    // Pack and file names of the control files removed from the map, by the
+    // world's key: one added again keeps the names as they were shown.
+    std::map<uint32_t, std::pair<String, String>> removedControlFiles;
     float orbitDistance = 0;
 
     // The panel of a system (style: the "skindefault" element, or null);
@@ -131,6 +135,8 @@ public:
     enum DropAnswer { SaveEdits = 0, DiscardEdits = 1, KeepEditing = 2 };
     // The window's close box: asks like Map > Quit.
     bool mayClose() override;
+    // SIGINT or SIGTERM: nothing is saved; a line says when edits are dropped.
+    void onTerminationSignal(int signal) override;
     // Tells the user that the map just loaded is damaged and only Save as writes it.
     void reportDamagedMap(const String& pack, const String& file);
 
@@ -138,6 +144,11 @@ private:
     uint64_t edits = 0;           // raised by markEdited
     uint64_t savedEdits = 0;      // edits when last loaded, made new or saved
     DropCommand afterSaveAs = DropNone;  // carried out once Save as has written the map
+    // The command last refused because no question could be shown; given
+    // again at once (no other command, no edit between), it is carried out
+    // without saving.
+    DropCommand refusedWithoutBox = DropNone;
+    uint64_t refusedAtEdits = 0;
     String loadAfterSave[2];             // pack and file chosen in the loader
 
     void init();
@@ -162,6 +173,11 @@ private:
     // The commands as the lines and questions name them.
     static const char* commandName(DropCommand command);
     static const char* commandAction(DropCommand command);
+    // How to carry the command out without saving, when no question can be shown.
+    static const char* commandAgain(DropCommand command);
+    // Save as onto an existing map other than the save target asks first;
+    // false (nothing to write) on Cancel, or without a box (a line says why).
+    bool mayReplace(const String& pack, const String& file);
     void openSettings();
     void openLoadCtd();
     // After a save as: the map's preview picture copied under the new name

@@ -24,6 +24,7 @@
 #include "hud/HUDList.h"
 #include "hud/HUDText.h"
 #include "platform/sys/Path.h"
+#include "platform/sys/TerminationSignal.h"
 #include "platform/window/MessageBox.h"
 #include "scene/World.h"
 #include "traffic/Control.h"
@@ -54,6 +55,16 @@ void hide(Scene::HUDControl* frame) {
 String baseName(const String& file) { return file.length > 3 ? file.substr(0, file.length - 4) : file; }
 
 bool containsMap(const String& file) { return std::strstr(file.c_str(), ".map") != nullptr; }
+
+// A name that is empty, or ".map" alone, once blanks are left out.
+bool blankName(const String& file) {
+    const char* text = file.c_str();
+    size_t length = file.length;
+    if (length >= 4 && std::strcmp(text + length - 4, ".map") == 0) length -= 4;
+    for (size_t i = 0; i < length; i++)
+        if (text[i] != ' ' && text[i] != '\t') return false;
+    return true;
+}
 
 // A map file name typed by the user stays a plain name in the pack's "Maps".
 bool plainFileName(const String& file) {
@@ -94,6 +105,9 @@ void Editor::startTool(EditorTool kind, int mode) {
 }
 
 void Editor::onCommand(int command) {
+    // Any other command in between: a refused command given again asks again.
+    const DropCommand drop = command == 101 ? NewMap : command == 106 ? QuitEditor : DropNone;
+    if (drop != refusedWithoutBox) refusedWithoutBox = DropNone;
     switch (command) {
     case 101:
         if (!mayDropMap(NewMap)) break;
@@ -202,8 +216,28 @@ const char* Editor::commandAction(DropCommand command) {
     }
 }
 
+const char* Editor::commandAgain(DropCommand command) {
+    switch (command) {
+    case NewMap: return "give Map > New map again at once to make a new map";
+    case LoadMap: return "press Load again at once to load the map";
+    case QuitEditor: return "give Map > Quit again at once to quit";
+    case CloseWindow: return "close the window again at once to close it";
+    default: return "give the command again at once to go on";
+    }
+}
+
 bool Editor::mayDropMap(DropCommand command) {
+    // A command given now ends the one that waited for Save as: it asks its
+    // own question, or is carried out, or is cancelled.
+    afterSaveAs = DropNone;
+    const bool repeated = refusedWithoutBox == command && refusedAtEdits == edits;
+    refusedWithoutBox = DropNone;
     if (!hasUnsavedEdits()) return true;
+    if (repeated) {
+        showMessage(String(commandName(command)) + " given again: carried out without saving; the changes that were "
+                    "not saved are dropped.");
+        return true;
+    }
     // A damaged map is written only under a new name, like a map without a file.
     const bool target = hasSaveTarget() && !mapFile->damaged;
     const String action = commandAction(command);
@@ -218,9 +252,13 @@ bool Editor::mayDropMap(DropCommand command) {
     const int answer = Platform::askQuestion(text.c_str(), productName.c_str(), {"Save", "Discard", "Cancel"},
                                              KeepEditing);
     if (answer == Platform::QuestionNotShown) {
+        // Without a box the user still has a way out: the same command again.
+        refusedWithoutBox = command;
+        refusedAtEdits = edits;
         showMessage(String(commandName(command)) +
                     " was not carried out: the map has changes that are not saved, and no message box can be shown "
-                    "to ask about them. Save them first (Map > Save" + (target ? "" : " as") + ").");
+                    "to ask about them. Save them first (Map > Save" + (target ? "" : " as") + "), or " +
+                    commandAgain(command) + " without saving them.");
         return false;
     }
     if (answer == DiscardEdits) return true;
@@ -236,7 +274,18 @@ bool Editor::mayDropMap(DropCommand command) {
     return false;
 }
 
-bool Editor::mayClose() { return mayDropMap(CloseWindow); }
+bool Editor::mayClose() {
+    if (refusedWithoutBox != CloseWindow) refusedWithoutBox = DropNone;
+    return mayDropMap(CloseWindow);
+}
+
+void Editor::onTerminationSignal(int signal) {
+    if (!hasUnsavedEdits()) return;
+    const String file = hasSaveTarget() ? packName + "::" + mapName + " is unchanged" : String("the map has no file");
+    std::printf("%s: the program ends without saving; the changes to the map that were not saved are dropped (%s).\n",
+                sys::terminationSignalName(signal), file.c_str());
+    std::fflush(stdout);
+}
 
 void Editor::showMessage(const String& text) {
     std::printf("%s\n", text.c_str());
@@ -321,6 +370,21 @@ void Editor::carryPreview(const String& pack, const String& file) {
         }
     }
     addPackFiles(pack, added);
+}
+
+bool Editor::mayReplace(const String& pack, const String& file) {
+    const String path = dataWritePath(pack, "Maps/" + file);
+    if (path.empty() || !fileExists(path)) return true;
+    // The map's own file: that is what Map > Save writes too.
+    if (hasSaveTarget() && dataWritePath(packName, "Maps/" + mapName) == path) return true;
+    const String name = pack + "::" + file;
+    const int answer = Platform::askQuestion((name + " exists. Replace it?").c_str(), productName.c_str(),
+                                             {"Replace", "Cancel"}, 1);
+    if (answer == 0) return true;
+    if (answer == Platform::QuestionNotShown)
+        showMessage("Save as: " + name + " exists, and no message box can be shown to ask whether to replace it. "
+                    "Nothing was saved; choose another name.");
+    return false;
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -464,12 +528,22 @@ void Editor::onSaverSave(int32_t) {
     auto* packs = Scene::findControl<Scene::HUDList>(hudRoot, "saver_pack");
     auto* name = Scene::findControl<Scene::HUDText>(hudRoot, "saver_name");
     auto* frame = Scene::findControl<Scene::HUDFrame>(hudRoot, "saver");
-    if (!packs || !name || !frame || !hasSelection(packs)) return;
+    if (!packs || !name || !frame) return;
+    // Each refusal below keeps the dialog open, writes nothing and says why.
+    if (!hasSelection(packs)) {
+        showMessage("Save as: choose a pack for the map. Nothing was saved.");
+        return;
+    }
     String file = name->value;
     if (!containsMap(file)) file = file + ".map";
+    if (blankName(file)) {
+        showMessage("Save as: type a name for the map. Nothing was saved.");
+        return;
+    }
+    const String pack = selectedText(packs);
+    if (!mayReplace(pack, file)) return;
     // A refused name or a failed save keeps the dialog open and the save
     // target as it was; saveMap has told the user why.
-    const String pack = selectedText(packs);
     if (!saveMap(pack, file)) return;
     carryPreview(pack, file);
     mapFile->damaged = false;

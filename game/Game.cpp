@@ -10,6 +10,7 @@
 #include "game/GameType.h"
 #include "game/MapFile.h"
 #include "hud/HUDControl.h"
+#include "platform/sys/TerminationSignal.h"
 #include "render/RenderEngine.h"
 #include "render/RenderWindow.h"
 #include "scene/World.h"
@@ -136,7 +137,15 @@ void Game::planSubsteps(float dt, unsigned* count, float* step) {
     }
 }
 
+void Game::endOnTerminationSignal() {
+    const int signal = sys::terminationSignal();
+    if (!signal || quitting) return;
+    if (mode) mode->onTerminationSignal(signal);
+    quit();
+}
+
 void Game::update(float frameSeconds) {
+    endOnTerminationSignal();
     float dt = float(world ? world->timeMultiplier : 1u) * frameSeconds;
     unsigned count = 1;
     float step = dt;

@@ -94,6 +94,9 @@ public:
 
     // Ends the run loop (quit code 0); sets quitting.
     void quit();
+    // After SIGINT or SIGTERM (sys::terminationSignal): the mode is told, then
+    // the program quits, asking nothing. Called every frame update.
+    void endOnTerminationSignal();
     // The menu's rows: every valid map of every pack, with the activities
     // whose header names it.
     void buildMapList();

@@ -1,8 +1,11 @@
 // The program entry: the arguments joined into one command line for the start.
 #include <string>
 #include "game/Startup.h"
+#include "platform/sys/TerminationSignal.h"
 
 int main(int argc, char** argv) {
+    // SIGINT and SIGTERM end the program from its main loop, asking nothing.
+    sys::catchTerminationSignals();
     std::string commandLine;
     for (int i = 1; i < argc; i++) {
         if (i > 1) commandLine += ' ';

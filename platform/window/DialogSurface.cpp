@@ -1,5 +1,6 @@
 #include "platform/window/DialogSurface.h"
 #include <SDL2/SDL.h>
+#include "platform/sys/TerminationSignal.h"
 #include "platform/text/Font.h"
 #include "platform/window/Window.h"
 
@@ -91,8 +92,15 @@ void DialogSurface::present() { SDL_RenderPresent(impl->renderer); }
 
 DialogEvent DialogSurface::waitEvent(int timeoutMs) {
     DialogEvent result;
+    // SIGINT or SIGTERM closes the dialog as its close box does.
+    if (sys::terminationSignal()) timeoutMs = 0;
     SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, timeoutMs)) return result;
+    const bool event = SDL_WaitEventTimeout(&e, timeoutMs) != 0;
+    if (sys::terminationSignal()) {
+        result.kind = DialogEvent::Close;
+        return result;
+    }
+    if (!event) return result;
     uint32_t id = SDL_GetWindowID(impl->window);
     switch (e.type) {
     case SDL_QUIT:

@@ -28,7 +28,8 @@ public:
     // align -1 left, 0 centred, 1 right; vertically centred in the box.
     void text(int left, int top, int right, int bottom, const std::string& text, uint32_t colour, int align);
     void present();
-    // Waits at most timeoutMs for the next event of this window.
+    // Waits at most timeoutMs for the next event of this window; Close once
+    // a termination signal has arrived.
     DialogEvent waitEvent(int timeoutMs);
 
 private:

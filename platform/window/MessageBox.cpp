@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include "platform/sys/TerminationSignal.h"
 
 namespace Platform {
 
@@ -20,10 +21,13 @@ MessageBoxMode messageBoxMode() { return currentMode; }
 void showMessageBox(const char* text, const char* caption) {
     shown.push_back({text ? text : "", caption ? caption : ""});
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-    if (currentMode == MessageBoxMode::Record) return;
+    if (currentMode == MessageBoxMode::Record || sys::terminationSignal()) return;
     // The message is on the error output already; say when no box came up
     // (on X, SDL needs a server font it can use).
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) != 0)
+    sys::modalBoxShown(true);
+    const int failed = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    sys::modalBoxShown(false);
+    if (failed != 0 && !sys::terminationSignal())
         std::fprintf(stderr, "The message box could not be shown: %s\n", SDL_GetError());
 }
 
@@ -37,6 +41,8 @@ int askQuestion(const char* text, const char* caption, const std::vector<std::st
         answers.pop_front();
         return answer >= 0 && answer < count ? answer : cancelButton;
     }
+    // The program is ending: nothing is asked, and a box that is up closes.
+    if (sys::terminationSignal()) return cancelButton;
     std::vector<SDL_MessageBoxButtonData> data(buttons.size());
     for (int i = 0; i < count; ++i) {
         data[size_t(i)].flags = i == cancelButton ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT : 0;
@@ -50,7 +56,11 @@ int askQuestion(const char* text, const char* caption, const std::vector<std::st
     box.numbuttons = count;
     box.buttons = data.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return QuestionNotShown;
+    sys::modalBoxShown(true);
+    const int failed = SDL_ShowMessageBox(&box, &pressed);
+    sys::modalBoxShown(false);
+    if (sys::terminationSignal()) return cancelButton;
+    if (failed != 0) return QuestionNotShown;
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     return pressed >= 0 && pressed < count ? pressed : cancelButton;
 }

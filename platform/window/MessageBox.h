@@ -23,7 +23,8 @@ void showMessageBox(const char* text, const char* caption);
 constexpr int QuestionNotShown = -1;
 
 // Asks the question with the buttons from left to right and returns the index
-// of the one pressed; closing the box or Escape gives cancelButton.
+// of the one pressed; closing the box or Escape gives cancelButton, and so
+// does a termination signal (the box closes; see sys::terminationSignal).
 int askQuestion(const char* text, const char* caption, const std::vector<std::string>& buttons, int cancelButton);
 // The answer (a button index) for the next question asked in the recording mode.
 void queueAnswer(int button);

@@ -16,7 +16,8 @@ static std::deque<Message>& queue() {
 // Queues the messages of one SDL event. The close box of the last window
 // gives SDL_WINDOWEVENT_CLOSE and right after it SDL_QUIT: that is one close
 // request, not two, so a close the program declines stays declined. SDL_QUIT
-// on its own (a termination signal) is a close request of its own.
+// on its own (the desktop asking the program to quit) is a close request of
+// its own; termination signals do not come this way.
 static void queueEvent(const SDL_Event& e) {
     static bool afterWindowClose = false;
     const bool sameClose = e.type == SDL_QUIT && afterWindowClose;

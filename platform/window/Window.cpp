@@ -61,6 +61,9 @@ bool Window::initVideo(std::string* error) {
         return false;
     }
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // SIGINT and SIGTERM are the program's own (sys::catchTerminationSignals):
+    // SDL does not turn them into a quit event, which would be a close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // An X server that is busy refuses a connection while its queue of new
     // ones is full; that passes, so with DISPLAY set the connection is tried
     // again for a few seconds before the display counts as unreachable. The

@@ -121,6 +121,32 @@ TEST_F(ControlToolTest, AFileAttachedAlreadyIsRefusedWithALine) {
     }
 }
 
+// A file of the map ("Metro", as its author wrote it) removed and added again
+// from the pack list (which shows "metro") is listed and kept as it was, also
+// when the tool was closed in between.
+TEST_F(ControlToolTest, AFileAddedAgainKeepsTheNamesItWasShownWith) {
+    open();
+    world()->addControlFile("Metro", "North.ctr");
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "tool closed in between" : "one tool");
+        auto tool = start();
+        ASSERT_EQ(texts(list("controls_list")), std::vector<std::string>{"Metro.North.ctr"});
+        list("controls_list")->setSelected(0, true);
+        click("controls_del");
+        ASSERT_TRUE(world()->controlFiles.empty());
+        if (reopen) {
+            tool.reset();
+            tool = start();
+        }
+        choose(list("controls_files"), "north.ctr");
+        click("controls_add");
+        EXPECT_EQ(texts(list("controls_list")), std::vector<std::string>{"Metro.North.ctr"});
+        ASSERT_EQ(world()->controlFiles.size(), 1u);
+        EXPECT_STREQ(world()->controlFiles.begin()->second->package.c_str(), "Metro");
+        EXPECT_STREQ(world()->controlFiles.begin()->second->fileName.c_str(), "North.ctr");
+    }
+}
+
 TEST_F(ControlToolTest, ClosingEndsTheToolAndKeepsTheFiles) {
     open();
     world()->addControlFile("metro", "north.ctr");

@@ -349,6 +349,7 @@ TEST_F(EditorCommandsTest, DamagedMapIsOnlySavedUnderANewName) {
     EXPECT_EQ(contents(mapPath("metro", "Rescued.map")), rescued);
     EXPECT_EQ(Platform::shownMessages().size(), 5u);  // the damage on loading, the refused save
 
+    Platform::queueAnswer(0);  // Replace: Rescued.map exists, and the save target is Line.map
     saveAs("metro", "Rescued");
     EXPECT_FALSE(control<Scene::HUDFrame>("saver")->visible);
     EXPECT_TRUE(exists(mapPath("metro", "Rescued.map")));

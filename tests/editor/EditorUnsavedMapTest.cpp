@@ -3,7 +3,10 @@
 // is unedited, edited by a tool, or has only run for a while; the answer to
 // the Save / Discard / Cancel question, or no message box at all; the bytes
 // of the map files afterwards and the file the next Map > Save writes.
+#include <signal.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "ToolFixture.h"
@@ -11,6 +14,7 @@
 #include "hud/HUDFrame.h"
 #include "hud/HUDList.h"
 #include "hud/HUDText.h"
+#include "platform/sys/TerminationSignal.h"
 #include "platform/window/Messages.h"
 #include "scene/TerrainObject.h"
 #include "scene/TerrainTile.h"
@@ -330,6 +334,231 @@ TEST_F(EditorUnsavedMapTest, NoQuestionAfterSaveAsAndSecondsOfFrames) {
     editor->onCommand(106);
     EXPECT_TRUE(Platform::shownMessages().empty());
     EXPECT_TRUE(game.quitting);
+}
+
+}  // namespace
+
+namespace {
+
+// Save as on an edited map whose save target is A, by the bytes of every file
+// afterwards: only a new name or the map's own file is written at once; an
+// existing map other than the target is written only when Replace is
+// answered; an empty name or no pack writes nothing and says so in a line.
+// The dialog stays open whenever nothing was written.
+TEST_F(EditorUnsavedMapTest, SaveAsWritesOverAnotherMapOnlyWhenReplaceIsAnswered) {
+    enum Name { Typed, ChosenInTheList, NoPack };
+    const struct {
+        const char* guards;
+        Name how;
+        const char* name;
+        const char* shown;    // the file the Replace question names; null: no question
+        const char* written;  // the file written at once, or after Replace ("" none)
+    } rows[] = {
+        {"a new name is written at once", Typed, "C", nullptr, "C.map"},
+        {"the map's own file is its save target", Typed, "A", nullptr, "A.map"},
+        {"another map, typed", Typed, "B", "B.map", "B.map"},
+        {"another map in another case is the same file", Typed, "b.map", "b.map", "B.map"},
+        {"another map clicked in the file list", ChosenInTheList, "B.map", "B.map", "B.map"},
+        {"an empty name writes nothing (it wrote \".map\")", Typed, "", nullptr, ""},
+        {"\".map\" alone is an empty name", Typed, ".map", nullptr, ""},
+        {"blanks are an empty name", Typed, "  ", nullptr, ""},
+        {"no pack chosen", NoPack, "C", nullptr, ""},
+    };
+    const Answer answers[] = {Save /* Replace */, Discard /* Cancel */, NoBox};
+    for (const auto& row : rows)
+        for (const Answer answer : answers) {
+            SCOPED_TRACE(std::string(row.guards) + ", answer " + std::to_string(int(answer)));
+            start("A.map");
+            addTile();
+            const std::string filesDat = dir.readFile("Data/metro/files.dat");
+            if (answer != NoBox) Platform::queueAnswer(answer);  // 0 Replace, 1 Cancel
+            editor->onCommand(104);
+            auto* packs = control<Scene::HUDList>("saver_pack");
+            if (row.how != NoPack) {
+                packs->setSelected(rowOf(packs, "metro"), true);
+                editor->onSaverPackSelected(0, rowOf(packs, "metro"));
+            }
+            if (row.how == ChosenInTheList) {
+                auto* files = control<Scene::HUDList>("saver_file");
+                ASSERT_GE(rowOf(files, row.name), 0);
+                editor->onSaverFileSelected(0, rowOf(files, row.name));
+            } else {
+                control<Scene::HUDText>("saver_name")->value = row.name;
+            }
+            testing::internal::CaptureStdout();
+            editor->onSaverSave(0);
+            const std::string printed = testing::internal::GetCapturedStdout();
+
+            const bool asked = row.shown != nullptr;
+            const std::string written = !asked || answer == Save ? row.written : "";
+            ASSERT_EQ(Platform::shownMessages().size(), asked ? 1u : 0u);
+            if (asked) {
+                EXPECT_EQ(Platform::shownMessages()[0].text, std::string("metro::") + row.shown + " exists. Replace it?");
+            }
+            // One line for each refusal the user did not choose.
+            const bool refused = written.empty() && !(asked && answer == Discard);
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), refused ? 1 : 0) << printed;
+            EXPECT_EQ(control<Scene::HUDFrame>("saver")->visible, written.empty());
+            EXPECT_EQ(contents("A.map") != originalA, written == "A.map");
+            EXPECT_EQ(contents("B.map") != originalB, written == "B.map");
+            EXPECT_EQ(!contents("C.map").empty(), written == "C.map");
+            EXPECT_EQ(contents(".map"), "");
+            if (written.empty()) {
+                EXPECT_EQ(dir.readFile("Data/metro/files.dat"), filesDat);
+            }
+            EXPECT_STRCASEEQ(editor->mapName.c_str(), written.empty() ? "A.map" : written.c_str());
+            EXPECT_EQ(editor->hasUnsavedEdits(), written.empty());
+
+            close();
+            dir.writeFile("Data/metro/Maps/A.map", originalA);
+            dir.writeFile("Data/metro/Maps/B.map", originalB);
+            std::remove((dir.path() + "/work/Data/metro/Maps/C.map").c_str());
+            dir.writeFile("Data/metro/files.dat", filesDat);
+        }
+}
+
+// Without a message box: a command refused for want of the question says how
+// to go on, and the same command given again at once is carried out without
+// saving. Anything in between (another command, an edit) asks again.
+TEST_F(EditorUnsavedMapTest, ARefusedCommandGivenAgainAtOnceDropsTheEdits) {
+    enum Between { Nothing, AnotherCommand, AnEdit };
+    const struct {
+        const char* guards;
+        Command command;
+        Between between;
+        bool carriedOut;  // the second time
+    } rows[] = {
+        {"New map again", New, Nothing, true},
+        {"Load again", LoadB, Nothing, true},
+        {"Quit again", Quit, Nothing, true},
+        {"the close box again", CloseBox, Nothing, true},
+        {"Quit, Settings, Quit asks again", Quit, AnotherCommand, false},
+        {"the close box, a command, the close box asks again", CloseBox, AnotherCommand, false},
+        {"New, an edit, New asks again", New, AnEdit, false},
+    };
+    const char* again[] = {"give Map > New map again at once", "press Load again at once",
+                           "give Map > Quit again at once", "close the window again at once"};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.guards);
+        start("A.map");
+        addTile();
+        auto give = [&]() {
+            testing::internal::CaptureStdout();
+            bool done = false;
+            switch (row.command) {
+            case New:
+                editor->onCommand(101);
+                done = editor->mapFile->header.name == "New map";
+                break;
+            case LoadB:
+                if (!control<Scene::HUDFrame>("loader")->visible) load("B.map");
+                else editor->onLoaderLoad(0);
+                done = editor->mapFile->header.name == "Line B";
+                break;
+            case Quit:
+                editor->onCommand(106);
+                done = game.quitting;
+                break;
+            case CloseBox: {
+                engine.handleMessage(nullptr, Platform::WM_CLOSE, 0, 0);
+                Platform::Message quit;
+                done = Platform::peekMessage(quit) && quit.message == Platform::WM_QUIT;
+                break;
+            }
+            }
+            return std::make_pair(done, testing::internal::GetCapturedStdout());
+        };
+        const auto first = give();
+        EXPECT_FALSE(first.first);
+        EXPECT_EQ(std::count(first.second.begin(), first.second.end(), '\n'), 1) << first.second;
+        EXPECT_NE(first.second.find(std::string(again[row.command]) + " to "), std::string::npos) << first.second;
+        EXPECT_NE(first.second.find("without saving them"), std::string::npos) << first.second;
+        if (row.between == AnotherCommand) editor->onCommand(105);
+        if (row.between == AnEdit) addTile();
+        const auto second = give();
+        EXPECT_EQ(second.first, row.carriedOut);
+        EXPECT_EQ(std::count(second.second.begin(), second.second.end(), '\n'), 1) << second.second;
+        EXPECT_NE(second.second.find(row.carriedOut ? "given again: carried out without saving" : "was not carried out"),
+                  std::string::npos)
+            << second.second;
+        // Asked (and not shown) the first time, and again only when something came between.
+        EXPECT_EQ(Platform::shownMessages().size(), row.carriedOut ? 1u : 2u);
+        EXPECT_EQ(contents("A.map"), originalA);
+        EXPECT_EQ(contents("B.map"), originalB);
+        close();
+    }
+}
+
+// A command waiting for Save as ends when another command asks its own
+// question: Load B answered Save, then Load A answered Cancel; the Save in
+// the still-open dialog writes the map and loads nothing (it loaded A).
+// Likewise a pending Quit does not quit after a New map that was cancelled.
+TEST_F(EditorUnsavedMapTest, APendingCommandEndsWhenAnotherAsksItsOwnQuestion) {
+    const struct {
+        const char* guards;
+        Command pending, other;
+    } rows[] = {
+        {"Load B pending, Load A cancelled", LoadB, LoadB},
+        {"Quit pending, New map cancelled", Quit, New},
+        {"New map pending, Quit cancelled", New, Quit},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.guards);
+        start("A.map");
+        editor->onCommand(101);
+        addTile();
+        editor->mapFile->header.name = "Mine";
+        auto give = [&](Command command, const char* map) {
+            testing::internal::CaptureStdout();
+            if (command == LoadB) load(map);
+            if (command == New) editor->onCommand(101);
+            if (command == Quit) editor->onCommand(106);
+            testing::internal::GetCapturedStdout();
+        };
+        Platform::queueAnswer(Save);
+        give(row.pending, "B.map");
+        ASSERT_TRUE(control<Scene::HUDFrame>("saver")->visible);
+        Platform::queueAnswer(Cancel);
+        give(row.other, "A.map");
+        EXPECT_EQ(Platform::shownMessages().size(), 2u);
+        saveAs("metro", "C", false);
+        EXPECT_NE(contents("C.map").find("Mine"), std::string::npos);
+        EXPECT_STREQ(editor->mapFile->header.name.c_str(), "Mine");  // nothing loaded, no new map
+        EXPECT_STREQ(editor->mapName.c_str(), "C.map");
+        EXPECT_FALSE(game.quitting);
+        EXPECT_EQ(contents("A.map"), originalA);
+        EXPECT_EQ(contents("B.map"), originalB);
+        close();
+        std::remove((dir.path() + "/work/Data/metro/Maps/C.map").c_str());
+    }
+}
+
+// SIGINT or SIGTERM ends the program at the next frame without asking and
+// without saving; with unsaved edits one line says they are dropped.
+TEST_F(EditorUnsavedMapTest, ATerminationSignalQuitsWithoutAskingOrSaving) {
+    for (const int signal : {SIGINT, SIGTERM})
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(std::to_string(signal) + (edited ? " edited" : " unedited"));
+            start("A.map");
+            if (edited) addTile();
+            Platform::queueAnswer(Save);  // would write A if anything asked
+            sys::setTerminationSignal(signal);
+            testing::internal::CaptureStdout();
+            game.update(FrameSeconds);
+            const std::string printed = testing::internal::GetCapturedStdout();
+            sys::setTerminationSignal(0);
+            EXPECT_TRUE(game.quitting);
+            EXPECT_TRUE(Platform::shownMessages().empty());
+            EXPECT_EQ(contents("A.map"), originalA);
+            if (edited) {
+                EXPECT_EQ(printed, std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                       ": the program ends without saving; the changes to the map that were not "
+                                       "saved are dropped (metro::A.map is unchanged).\n");
+            } else {
+                EXPECT_EQ(printed, "");
+            }
+            close();
+        }
 }
 
 }  // namespace

@@ -142,6 +142,11 @@ TEST_F(ObjectEditorEditTest, DeleteRemovesTheSelectionAndEndsPicking) {
     EXPECT_FALSE(tool->selection.isAlive());
     EXPECT_FALSE(tool->targetMode);
     EXPECT_FALSE(control<Scene::HUDButton>("editobj_selecttrig")->active);
+    // The frame shows nothing of the deleted object.
+    for (const char* name : {"editobj_submesh", "editobj_variables", "editobj_triggers"})
+        EXPECT_EQ(control<Scene::HUDList>(name)->size(), 0u) << name;
+    for (const char* name : {"editobj_px", "editobj_py", "editobj_pz", "editobj_rx", "editobj_ry", "editobj_rz"})
+        EXPECT_STREQ(control<Scene::HUDText>(name)->value.c_str(), "") << name;
     // Handlers find no selection; a press selects again.
     press("editobj_addtrig");
     Scene::TerrainTrackObject* next = trackObjectOnRay();
