@@ -63,7 +63,10 @@ Control::~Control() {
 }
 
 void Control::clear() {
-    for (PathReservation* r : setRoutes) delete r; // releases it first
+    for (PathReservation* r : setRoutes) {
+        for (Yard* y : yards) y->forgetRoute(r);
+        delete r; // releases it first
+    }
     setRoutes.clear();
     while (!junctionGroups.empty()) delete junctionGroups.begin()->second;
     for (JunctionGroup* g : shadowedGroups) delete g;
@@ -122,6 +125,7 @@ void Control::tick() {
     ++clock;
     for (auto it = setRoutes.begin(); it != setRoutes.end();) {
         if ((*it)->update(1.0f)) {
+            for (Yard* y : yards) y->forgetRoute(*it);
             delete *it;
             it = setRoutes.erase(it);
         } else {

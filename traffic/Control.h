@@ -111,12 +111,16 @@ public:
     // 1 when the train standing first in its block may pass the signal ahead
     // to join its partner, else 0.
     int permissionToPass(const String& code);
-    // What the timetables hold for a train numbered `code`, as the describer
-    // binds it: no run it fits at all (None); a run it fits, of a timetable
-    // whose current run has no train, not over at `at` (Left); only runs
-    // over by then or taken (Over).
+    // What the timetables hold for a train numbered `code`: no run it fits
+    // at all (None); a run it fits and can still make (Left); only runs over
+    // or taken (Over). A timetable whose current run has no train offers its
+    // runs not over at `at`, as the describer binds them. One whose current
+    // run a train holds is taken, unless that train is `unit`, or any train
+    // counts (anyHolder): then its runs from the current one on are left
+    // whatever the clock, as the describer runs the train on into them and
+    // a held run is never passed over.
     enum class RunsFor { None, Left, Over };
-    RunsFor runsFor(const String& code, uint32_t at) const;
+    RunsFor runsFor(const String& code, uint32_t at, const TrafficControl::TrainRecord* unit, bool anyHolder) const;
 
     // Reads a timetable ("train" element of an activity) and enters it
     // under its code; null, leaving nothing behind, when the code is empty

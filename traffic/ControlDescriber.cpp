@@ -50,12 +50,21 @@ TimetableEntry* Control::nextRun(const String& code, uint32_t at, bool anyTime) 
     return nullptr;
 }
 
-Control::RunsFor Control::runsFor(const String& code, uint32_t at) const {
-    if (nextRun(code, at, true)) return RunsFor::Left;
-    for (const auto& t : timetables)
-        for (const TimetableEntry* e : t.second->entries)
-            if (TrainRecord::codeMatches(code, e->trainCode, true)) return RunsFor::Over;
-    return RunsFor::None;
+Control::RunsFor Control::runsFor(const String& code, uint32_t at, const TrainRecord* unit, bool anyHolder) const {
+    RunsFor found = RunsFor::None;
+    for (const auto& t : timetables) {
+        const Timetable* tt = t.second;
+        const TimetableEntry* current = tt->current();
+        const TrainRecord* holder = current ? current->train : nullptr;
+        const bool open = !holder || holder == unit || anyHolder;
+        for (size_t i = 0; i < tt->entries.size(); ++i) {
+            const TimetableEntry* e = tt->entries[i];
+            if (!TrainRecord::codeMatches(code, e->trainCode, true)) continue;
+            if (open && i >= tt->currentIndex && (holder || e->endTime >= at)) return RunsFor::Left;
+            found = RunsFor::Over;
+        }
+    }
+    return found;
 }
 
 uint16_t Control::renumberTrain(const String& oldCode, const String& newCode, bool replace,

@@ -15,6 +15,8 @@ class XMLNode;
 namespace TrafficControl {
 
 class MessageYardTrackReply;
+class PathReservation;
+class TrainRecord;
 
 class Yard {
 public:
@@ -63,6 +65,8 @@ public:
     // The system's blocks are gone: tracks lose their start blocks and
     // blocks, targets their paths, pending renumbers are dropped.
     void forgetBlocks();
+    // The system deletes a set route: a departure that set it no longer has one.
+    void forgetRoute(const PathReservation* route);
 
 private:
     void load(const XMLNode* element, bool allAutomatic);
@@ -70,10 +74,24 @@ private:
     void checkArrivalRoutes();
     void checkDepartureRoutes();
     void renumberDeparture();
-    // Cancels a departure: its route out, unless the train is already on
-    // it (then false, nothing changed), its pending number and its planning
-    // marks go.
-    bool cancelDeparture(YardDeparture& departure, Block* start);
+    // Cancels a departure: the route out it set, unless the train is already
+    // on it (then false, nothing changed), its pending number and its
+    // planning marks go.
+    bool cancelDeparture(YardDeparture& departure);
+    // The record standing at the departure's track (its blocks or the start
+    // block) that carries the departure's train number, or null.
+    TrainRecord* unitOf(const YardDeparture& departure, Block* start) const;
+    // Where a departure's unit stands among the reported vehicles of its
+    // track's board, [from, to): slots first to last - 1, the one at named
+    // carrying the departure's code.
+    struct UnitSlots {
+        size_t from, to, named, first, last;
+    };
+    bool unitSlots(const YardDeparture& departure, UnitSlots& slots) const;
+    // No other vehicle stands between the departure's unit and the end it
+    // leaves by, where its order goes to the nearest train; true when the
+    // board does not show the unit.
+    bool firstAtExit(const YardDeparture& departure) const;
     // Cancels an arrival: its planned slots leave the board.
     void cancelArrival(YardArrival& arrival);
     void markDeparted(const String& code);

@@ -110,7 +110,7 @@ void Yard::checkArrivalRoutes() {
         // No train on the network carries its number, and every run that
         // would bring one is over: nothing comes any more.
         if (!waiting && !control->findRecord(a->train, nullptr) &&
-            control->runsFor(a->train, clock) == Control::RunsFor::Over)
+            control->runsFor(a->train, clock, nullptr, true) == Control::RunsFor::Over)
             cancelArrival(*a);
     }
 }
@@ -125,15 +125,20 @@ void Yard::checkDepartureRoutes() {
         Block* start = d->direction == -1 ? track->start1 : track->start2;
         if (!start) continue;
         // A train too late for every run it would be numbered for stays in
-        // the yard.
-        if (control->runsFor(d->train, clock + lateDepartureMargin) == Control::RunsFor::Over &&
-            cancelDeparture(*d, start))
+        // the yard. A unit that came in between two runs still holds its
+        // next one.
+        if (control->runsFor(d->train, clock + lateDepartureMargin, unitOf(*d, start), false) ==
+                Control::RunsFor::Over &&
+            cancelDeparture(*d))
             continue;
+        // The order goes to the train nearest the marker at the exit end.
+        if (!firstAtExit(*d)) continue;
         for (const YardDepartPath& path : d->target->departs) {
             bool clear = true;
             for (Block* b : path.free)
                 if (b->axleCount || (b->linkedBlock && b->linkedBlock->axleCount)) clear = false;
             if (!clear || control->setRoute(start->name, path.block->name) != 0) continue;
+            d->route = control->setRoutes.back();
             if (d->ai) {
                 AiService* service = new AiService(AiService::yardDeparture, d->code,
                                                    String::format("%s/D", d->code.c_str()), control);
@@ -173,37 +178,65 @@ void Yard::renumberDeparture() {
     }
 }
 
-bool Yard::cancelDeparture(YardDeparture& d, Block* start) {
-    PathReservation* route = nullptr;
-    for (PathReservation* r : control->setRoutes) {
-        if (r->blocks.empty() || r->from != start->name) continue;
-        for (const YardDepartPath& path : d.target->departs)
-            if (r->to == path.block->name) route = r;
+bool Yard::cancelDeparture(YardDeparture& d) {
+    // Only its own route: another unit's from the same end stays.
+    if (PathReservation* route = d.route) {
+        if (route->entered && !route->blocks.empty()) return false; // the train is on its way
+        route->release();
+        d.route = nullptr;
     }
-    if (route && route->entered) return false; // the train is on its way
-    if (route) route->release();
     d.cancelled = 1;
     pendingRenumbers.erase(std::remove_if(pendingRenumbers.begin(), pendingRenumbers.end(),
                                           [&](const std::pair<Block*, String>& p) { return p.second == d.train; }),
                            pendingRenumbers.end());
     // The planning marks of its slots go; the vehicles stay on the board.
-    if (YardTrack* track = d.assignedTrack) {
-        std::vector<YardSlot>& board = track->board;
-        const size_t to = board.size() - std::min<size_t>(track->pendingBack, board.size());
-        const size_t from = std::min<size_t>(track->pendingFront, to);
-        for (size_t i = from; i < to; ++i) {
-            if (board[i].train != d.code) continue;
-            const int8_t side = board[i].side;
-            board[i].train = String();
-            const size_t units = d.units ? d.units : 1u;
-            const size_t first = side == 1 ? i : (i + 1 >= from + units ? i + 1 - units : from);
-            const size_t last = side == 1 ? std::min(to, i + units) : i + 1;
-            for (size_t k = first; k < last; ++k)
-                if (board[k].side == side && board[k].train.empty()) board[k].side = 0;
-            break;
-        }
+    UnitSlots at;
+    if (unitSlots(d, at)) {
+        std::vector<YardSlot>& board = d.assignedTrack->board;
+        const int8_t side = board[at.named].side;
+        board[at.named].train = String();
+        for (size_t k = at.first; k < at.last; ++k)
+            if (board[k].side == side && board[k].train.empty()) board[k].side = 0;
     }
     return true;
+}
+
+void Yard::forgetRoute(const PathReservation* route) {
+    for (YardDeparture* d : departures)
+        if (d->route == route) d->route = nullptr;
+}
+
+TrainRecord* Yard::unitOf(const YardDeparture& d, Block* start) const {
+    std::vector<Block*> blocks = d.assignedTrack->blocks;
+    blocks.push_back(start);
+    for (Block* b : blocks)
+        for (TrainRecord* r : b->trains)
+            if (r->matchesCode(d.train)) return r;
+    return nullptr;
+}
+
+bool Yard::unitSlots(const YardDeparture& d, UnitSlots& at) const {
+    const YardTrack* track = d.assignedTrack;
+    if (!track) return false;
+    const std::vector<YardSlot>& board = track->board;
+    at.to = board.size() - std::min<size_t>(track->pendingBack, board.size());
+    at.from = std::min<size_t>(track->pendingFront, at.to);
+    const size_t units = d.units ? d.units : 1u;
+    for (size_t i = at.from; i < at.to; ++i) {
+        if (board[i].train != d.code) continue;
+        // Named first on side 1, last on the other side.
+        at.named = i;
+        at.first = board[i].side == 1 ? i : (i + 1 >= at.from + units ? i + 1 - units : at.from);
+        at.last = board[i].side == 1 ? std::min(at.to, i + units) : i + 1;
+        return true;
+    }
+    return false;
+}
+
+bool Yard::firstAtExit(const YardDeparture& d) const {
+    UnitSlots at;
+    if (!unitSlots(d, at)) return true;
+    return d.direction == 1 ? at.first == at.from : at.last == at.to;
 }
 
 void Yard::cancelArrival(YardArrival& a) {

@@ -10,6 +10,7 @@
 namespace TrafficControl {
 
 class Block;
+class PathReservation;
 
 // One vehicle position on a track's board.
 struct YardSlot {
@@ -78,6 +79,7 @@ struct YardDeparture {
     uint8_t orderCount = 0;
     uint16_t signNumber = 0;
     String signDestination;
+    PathReservation* route = nullptr; // the route out it set, while the system holds it; not owned
 };
 
 struct YardArrival {

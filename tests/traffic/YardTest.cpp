@@ -553,14 +553,26 @@ TEST_F(YardRoutingTest, ArrivalIsRoutedInWhenItsTrainWaits) {
 // cancelled, not routed, its planning marks and pending number gone, a
 // route set for it earlier given back. A train with a run left goes, one
 // that fits no run at all goes as ever, and one already on its way is not
-// called back.
+// called back. A unit that came into the yard between two runs still holds
+// its next run: it goes, even late (a held run is never passed over); a run
+// held by a train elsewhere is not the unit's.
 TEST_F(YardRoutingTest, ADepartureTooLateForEveryRunOfItsTrainStaysInTheYard) {
-    enum Runs { EndingLater, EndingWithinTwoMinutes, AllDone, NoneFitting, EndingWhileOnItsWay };
+    enum Runs {
+        EndingLater,
+        EndingWithinTwoMinutes,
+        AllDone,
+        NoneFitting,
+        EndingWhileOnItsWay,
+        HeldByItself,
+        HeldByItselfPastItsEnd,
+        HeldByAnother
+    };
     const struct {
         Runs runs;
         bool cancelled;
-    } cases[] = {{EndingLater, false}, {EndingWithinTwoMinutes, true}, {AllDone, true}, {NoneFitting, false},
-                 {EndingWhileOnItsWay, false}};
+    } cases[] = {{EndingLater, false},  {EndingWithinTwoMinutes, true}, {AllDone, true},
+                 {NoneFitting, false},  {EndingWhileOnItsWay, false},   {HeldByItself, false},
+                 {HeldByItselfPastItsEnd, false}, {HeldByAnother, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.runs));
         SetUp();
@@ -572,6 +584,17 @@ TEST_F(YardRoutingTest, ADepartureTooLateForEveryRunOfItsTrainStaysInTheYard) {
         case AllDone: runs("T", "20411B", {now - 900, now + 900}, 2); break;
         case NoneFitting: runs("T", "20411A", {now - 900}); break;
         case EndingWhileOnItsWay: runs("T", "20411B", {now + 200}); break;
+        case HeldByItself:
+        case HeldByItselfPastItsEnd:
+        case HeldByAnother: {
+            Timetable* t = runs("T", "20411B", {now - 900, c.runs == HeldByItselfPastItsEnd ? now - 60 : now + 900}, 1);
+            // A: the end of the track the unit leaves by; Z: out on the line.
+            Block* at = block(c.runs == HeldByAnother ? "Z" : "A");
+            TrainRecord* holder = new TrainRecord(control.get(), at, "20411B", 0, "");
+            at->trains.push_back(holder);
+            holder->bind(t->current());
+            break;
+        }
         }
         report("T1", {5, 6});
         YardDeparture* d = departure(1, now);
@@ -614,16 +637,90 @@ TEST_F(YardRoutingTest, ADepartureTooLateForEveryRunOfItsTrainStaysInTheYard) {
     EXPECT_EQ(yard->departures.back()->cancelled, 0);
 }
 
+// Two units on one track, each planned for a departure by the same end. A
+// departure's order goes to the marker at that end, where the unit standing
+// first takes it: a departure waits while another unit stands between its
+// own and the exit, so a unit left there by a cancelled departure takes no
+// other unit's order. Cancelling a departure gives back only a route it set
+// itself.
+TEST_F(YardRoutingTest, ATracksDeparturesKeepToTheirOwnUnitsAndRoutes) {
+    struct Slots {
+        uint32_t first, last;
+    };
+    // Vehicles 5 6 7 8 on T1, two units planned to leave by the same end:
+    // Y1 (train 20411B, a run left) and Y2 (train 30511B, its run ending at
+    // y2RunEnds).
+    auto plan = [&](int8_t direction, Slots y1, Slots y2, uint32_t y2RunEnds) {
+        yard->departuresMode = 1;
+        t1->start1 = block("A");
+        runs("T", "20411B", {control->clock + 900});
+        runs("U", "30511B", {y2RunEnds});
+        report("T1", {5, 6, 7, 8});
+        YardDeparture* first = departure(direction, control->clock);
+        EXPECT_TRUE(yard->assignTrack("Y1", t1, direction, y1.first, y1.last));
+        YardDeparture* second = departure(direction, control->clock);
+        second->code = "Y2";
+        second->train = "30511B";
+        EXPECT_TRUE(yard->assignTrack("Y2", t1, direction, y2.first, y2.last));
+        return std::make_pair(first, second);
+    };
+
+    // Y2 too late at once, in front of Y1 or behind it.
+    const struct {
+        int8_t direction;
+        Slots y1, y2;
+        bool waits;
+        std::initializer_list<int16_t> afterY2sUnitLeft;
+    } cases[] = {{1, {2, 3}, {0, 1}, true, {7, 8}},
+                 {-1, {0, 1}, {2, 3}, true, {5, 6}},
+                 {1, {0, 1}, {2, 3}, false, {5, 6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.direction) * 10 + int(c.y2.first));
+        SetUp();
+        const auto units = plan(c.direction, c.y1, c.y2, control->clock + 60);
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_FALSE(units.first->cancelled);
+        EXPECT_TRUE(units.second->cancelled);
+        EXPECT_EQ(routes(), c.waits ? "" : "A-D ");
+        EXPECT_EQ(sent(Message::aiOrder).size(), c.waits ? 0u : 1u);
+
+        report("T1", c.afterY2sUnitLeft); // moved off by hand
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_EQ(routes(), "A-D ");
+        const auto orders = sent(Message::aiOrder);
+        EXPECT_EQ(orders.size(), 1u);
+        if (!orders.empty()) {
+            EXPECT_EQ(static_cast<const MessageAIOrder*>(orders[0])->marker, c.direction == 1 ? "T1-M1" : "T1-M2");
+        }
+    }
+
+    // Y1 in front routed; Y2 behind cancelled later, its route out never
+    // set: the route stays with Y1.
+    SetUp();
+    const auto units = plan(1, {0, 1}, {2, 3}, control->clock + 200);
+    for (int i = 0; i < 3; ++i) yard->update(1.0f);
+    ASSERT_EQ(routes(), "A-D ");
+    control->clock += 100;
+    for (int i = 0; i < 3; ++i) yard->update(1.0f);
+    EXPECT_FALSE(units.first->cancelled);
+    EXPECT_TRUE(units.second->cancelled);
+    EXPECT_EQ(routes(), "A-D ");
+    ASSERT_EQ(yard->pendingRenumbers.size(), 1u);
+    EXPECT_EQ(yard->pendingRenumbers[0].second, "20411B");
+}
+
 // An arrival that no train on the network can make any more (its runs are
 // over and no train carries its number) is cancelled and its planned slots
 // leave the board. One whose train is out, or whose run is still to come, or
-// that fits no run at all, waits as ever.
+// that fits no run at all, waits as ever; so does one whose run follows a
+// run a train still holds, however late (that train runs on into it).
 TEST_F(YardRoutingTest, AnArrivalNothingCanBringAnyMoreIsCancelled) {
-    enum Case { RunsOver, TrainOut, RunToCome, NoneFitting };
+    enum Case { RunsOver, TrainOut, RunToCome, NoneFitting, HeldByTheTrainThatRunsOnIntoIt };
     const struct {
         Case which;
         bool cancelled;
-    } cases[] = {{RunsOver, true}, {TrainOut, false}, {RunToCome, false}, {NoneFitting, false}};
+    } cases[] = {{RunsOver, true}, {TrainOut, false}, {RunToCome, false}, {NoneFitting, false},
+                 {HeldByTheTrainThatRunsOnIntoIt, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.which));
         SetUp();
@@ -631,8 +728,15 @@ TEST_F(YardRoutingTest, AnArrivalNothingCanBringAnyMoreIsCancelled) {
         t1->start1 = block("B");
         east->arrives.push_back({block("Z"), block("A"), "MZ"});
         const uint32_t now = control->clock;
-        runs("T", c.which == NoneFitting ? "30112E" : "30112D", {now - 600, c.which == RunToCome ? now + 60 : now - 60});
+        Timetable* t = runs("T", c.which == NoneFitting ? "30112E" : "30112D",
+                            {now - 600, c.which == RunToCome ? now + 60 : now - 60});
         if (c.which == TrainOut) new TrainRecord(control.get(), block("X"), "301120", 0, "");
+        if (c.which == HeldByTheTrainThatRunsOnIntoIt) {
+            // Late on a run of another number; the run into the yard follows it.
+            t->entries[0]->trainCode = "20011E";
+            new TrainRecord(control.get(), block("X"), "20011E", 0, "");
+            control->trainRecords.back()->bind(t->entries[0]);
+        }
         report("T1", {5});
         yard->placeTrain("IN", t1, -1, 2, 2);
         ASSERT_EQ(board(t1), "0< |0<[IN] |5");
