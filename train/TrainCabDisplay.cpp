@@ -50,10 +50,40 @@ void TrainCab::drawOverlay() {
     }
 }
 
+namespace {
+
+// Where the cab whose automatic driver drives the train sits, seen from
+// `cab`: at the train's other end, or in a car between (cars counted as the
+// consist list shows them).
+String drivingCabPlace(const TrainCab& cab) {
+    const Consist* consist = cab.vehicle ? cab.vehicle->getConsist() : nullptr;
+    const TrainCab* driving = nullptr;
+    if (consist)
+        for (const TrainCab* c : consist->cabs)
+            if (c != &cab && c->isDriverActive()) {
+                driving = c;
+                break;
+            }
+    if (!driving) return String("another cab");
+    int car = 0, k = 0;
+    for (const ConsistMember* m : consist->members) {
+        ++k;
+        if (m->vehicle == driving->vehicle) car = k;
+    }
+    const TrainCab* front = consist->cabs.front();
+    const TrainCab* back = consist->cabs.back();
+    const bool sameCar = driving->vehicle == cab.vehicle;
+    if ((front == &cab && back == driving) || (back == &cab && front == driving))
+        return sameCar ? String("the cab at the other end") : String::format("the cab at the other end (car %d)", car);
+    return sameCar ? String("the other cab of this car") : String::format("the cab in car %d", car);
+}
+
+}  // namespace
+
 String TrainCab::getStatusText() {
     if (!enabled || !definition || !vehicle) {
         if (refusal == OtherCabDriven && otherCabDriven())
-            return String("Controls off: the automatic driver drives this train from another cab");
+            return String("Controls off: the automatic driver drives this train from ") + drivingCabPlace(*this);
         if (refusal == AiWhileOff)
             return String("Controls off: switch the cab on before handing it to the automatic driver");
         return String("Controls off");

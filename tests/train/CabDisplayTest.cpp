@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CabFixture.h"
+#include "DriverScene.h"
 #include "render/RenderEngine.h"
 #include "render/RenderSettings.h"
 #include "train/TrainCar.h"
@@ -66,6 +67,49 @@ TEST(CabDisplay, AiControlWithTheCabOffIsRefusedAndSaysWhy) {
     CabScene::press(cab, CONTROL_TRAIN_AICONTROL);
     CabScene::press(cab, CONTROL_TRAIN_SWITCHOFF);
     EXPECT_EQ(std::string(cab->getStatusText().c_str()), "Controls off") << "switched off plainly";
+}
+
+// E beside a cab that the automatic driver drives is refused; the status
+// line says which cab drives: the one at the train's other end, when both
+// cabs are end cabs (with the car's place in the consist when it is another
+// car), else the one in that car.
+TEST(CabDisplay, TheRefusalBesideADrivenCabSaysWhichCabDrives) {
+    struct CabAt {
+        int car, end;
+    };
+    const struct {
+        int cars;
+        std::vector<CabAt> cabs;
+        int player, driving;  // indexes into cabs
+        const char* where;
+    } cases[] = {
+        {1, {{0, 1}, {0, 0}}, 0, 1, "the cab at the other end"},
+        {2, {{0, 0}, {1, 1}}, 0, 1, "the cab at the other end (car 2)"},
+        {2, {{0, 0}, {1, 1}}, 1, 0, "the cab at the other end (car 1)"},
+        {3, {{0, 0}, {1, 1}, {2, 1}}, 0, 1, "the cab in car 2"},
+        {3, {{0, 0}, {1, 1}, {2, 1}}, 1, 2, "the cab in car 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        DriverScene s;
+        std::vector<Train*> cars;
+        for (int k = 0; k < c.cars; ++k) cars.push_back(s.train(100.0f + 20.0f * float(k)));
+        std::vector<RecordingCab*> cabs;
+        for (const CabAt& at : c.cabs) cabs.push_back(s.cab(cars[size_t(at.car)], driverCab(at.end)));
+        for (int k = 0; k + 1 < c.cars; ++k) cars[size_t(k)]->coupleTo(1, cars[size_t(k) + 1], 0, true);
+        RecordingCab* driving = cabs[size_t(c.driving)];
+        RecordingCab* player = cabs[size_t(c.player)];
+        DriverScene::switchOn(driving);
+        CabScene::press(driving, CONTROL_TRAIN_AICONTROL);
+        ASSERT_TRUE(driving->isDriverActive());
+        player->keysReporting = 1;  // as the keys' own switch-on
+        CabScene::press(player, CONTROL_TRAIN_SWITCHON);
+        player->keysReporting = 0;
+        EXPECT_FALSE(player->isSwitchedOn());
+        EXPECT_EQ(std::string(player->getStatusText().c_str()),
+                  std::string("Controls off: the automatic driver drives this train from ") + c.where);
+        for (int k = 0; k + 1 < c.cars; ++k) cars[size_t(k)]->couplers[1]->decouple();
+    }
 }
 
 TEST(CabDisplay, CabVariables) {

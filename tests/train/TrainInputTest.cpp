@@ -70,7 +70,7 @@ TEST(TrainInput, TheKeysSwitchNoCabOnWhileTheAutomaticDriverDrivesFromAnother) {
         front->keyUp(k);
         front->updateControls(0.1f, decouple);
     };
-    const std::string why = "Controls off: the automatic driver drives this train from another cab";
+    const std::string why = "Controls off: the automatic driver drives this train from the cab at the other end";
     for (uint16_t k : {uint16_t(0x45), uint16_t(0x41)}) {
         key(k);
         EXPECT_FALSE(front->isSwitchedOn()) << k;
