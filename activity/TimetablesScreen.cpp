@@ -14,6 +14,13 @@ namespace {
 const uint32_t INK = 0xFFD8DDDD;
 const uint32_t BLACK = 0xFF000000;
 
+// The height, at most `height`, at which the text fits `width` pixels: a run
+// number of two digits ("105-11") is drawn smaller rather than cut off.
+unsigned fittedHeight(Render::RenderEngine& e, const String& text, float width, unsigned height) {
+    while (height > 8 && e.textWidth(text, height) > width) --height;
+    return height;
+}
+
 }  // namespace
 
 TimetablesScreen::TimetablesScreen(Activity* activity, Render::RenderEngine* engine, const XMLNode* timetables,
@@ -94,7 +101,7 @@ void TimetablesScreen::draw() {
     for (size_t k = 0; k < shown; ++k) {
         const ServiceColumn& s = sheet->services[first + k];
         const float x = column(k);
-        text(x + 3, T + 20, x + 37, T + 32, s.label, 14);
+        text(x + 3, T + 20, x + 37, T + 32, s.label, fittedHeight(e, s.label, 34, 14));
         if (s.note.empty()) continue;
         ++m;
         if (m == 1) {

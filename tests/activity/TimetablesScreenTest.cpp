@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,8 @@
 #include "activity/TimetableSheet.h"
 #include "activity/TimetablesScreen.h"
 #include "foundation/XMLNode.h"
+#include "platform/gpu/RecordingDevice.h"
+#include "render/DXRenderEngine.h"
 #include "traffic/Control.h"
 #include "traffic/Route.h"
 #include "traffic/Station.h"
@@ -100,6 +103,25 @@ std::vector<std::string> labels(const TimetableSheet& s) {
     return out;
 }
 
+
+// The x, y of every vertex of a recorded 2D draw (sprite and shape vertices
+// both begin with x, y, z).
+std::vector<float> corners(const gpu::RecordedCall& call) {
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    std::vector<float> out;
+    if (call.ints.size() < 3 || call.ints[2] != int64_t(sizeof(Vertex))) return out;
+    for (size_t at = 0; at + sizeof(Vertex) <= call.bytes.size(); at += sizeof(Vertex)) {
+        Vertex v;
+        std::memcpy(&v, call.bytes.data() + at, sizeof v);
+        out.push_back(v.x);
+        out.push_back(v.y);
+    }
+    return out;
+}
 }  // namespace
 
 TEST_F(TimetablesFixture, SheetListsStationsAndGroups) {
@@ -302,4 +324,47 @@ TEST_F(TimetablesScreenTest, WithoutSheetsNothingIsDrawnOrTaken) {
     EXPECT_FALSE(none.onMouseDown(ScreenPoint(400, 300), 1, false, false, 0));
     EXPECT_FALSE(none.onMouseMove(ScreenPoint(400, 300), ScreenPoint(0, 0), 0, false, false, 0));
     EXPECT_FALSE(screen->onMouseMove(ScreenPoint(400, 300), ScreenPoint(0, 0), 0, false, false, 0));
+}
+
+// A run number of two digits ("105-11") is shown whole in its column: what
+// reaches the device for the label is the whole text, as drawn without a
+// box, and within the column's text box.
+TEST_F(TimetablesFixture, TwoDigitRunNumbersAreShownWholeInTheirColumns) {
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    settings.width = 800;
+    settings.height = 600;
+    auto* device = new gpu::RecordingDevice(800, 600);
+    std::unique_ptr<Render::DXRenderEngine> dx(Render::DXRenderEngine::createHeadless(&settings, device));
+    control.timetables["T1"]->entries[0]->dutyCode = "105-11";  // the first column
+    auto doc = parse(std::string("<timetables>") + LINE_SHEET + "</timetables>");
+    TimetablesScreen screen(nullptr, dx.get(), doc->children[0], &control);
+    device->clearCalls();
+    screen.draw();
+
+    // The first column's label box: (263, 280) to (297, 292) in the 40 px
+    // column from 260; the label strip itself reaches the sheet's right edge.
+    const gpu::RecordedCall* label = nullptr;
+    for (const gpu::RecordedCall* call : device->all("drawPrimitiveUP")) {
+        const std::vector<float> xy = corners(*call);
+        bool inside = !xy.empty();
+        for (size_t k = 0; k + 1 < xy.size(); k += 2)
+            inside = inside && xy[k] >= 260 && xy[k] <= 300 && xy[k + 1] >= 280 && xy[k + 1] <= 292;
+        if (inside) label = call;
+    }
+    ASSERT_NE(label, nullptr);
+    const std::vector<float> xy = corners(*label);
+    const std::vector<uint8_t> drawn = label->bytes;  // the calls go with the next clear
+    for (size_t k = 0; k < xy.size(); k += 2) {
+        EXPECT_GE(xy[k], 263.0f);
+        EXPECT_LE(xy[k], 297.0f);
+    }
+    bool whole = false;
+    for (unsigned height = 6; height <= 14 && !whole; ++height) {
+        device->clearCalls();
+        dx->drawText(Vector2D(263, 280), Vector2D(800, 600), "105-11", height, Color32(INK), -1);
+        const gpu::RecordedCall* free = device->last("drawPrimitiveUP");
+        whole = free && free->bytes == drawn;
+    }
+    EXPECT_TRUE(whole) << "every glyph of 105-11, none cut";
 }
