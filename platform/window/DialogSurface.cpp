@@ -1,5 +1,6 @@
 #include "platform/window/DialogSurface.h"
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include "platform/sys/TerminationSignal.h"
 #include "platform/text/Font.h"
 #include "platform/window/Window.h"
@@ -92,10 +93,12 @@ void DialogSurface::present() { SDL_RenderPresent(impl->renderer); }
 
 DialogEvent DialogSurface::waitEvent(int timeoutMs) {
     DialogEvent result;
-    // SIGINT or SIGTERM closes the dialog as its close box does.
-    if (sys::terminationSignal()) timeoutMs = 0;
+    // SIGINT or SIGTERM closes the dialog as its close box does. A signal
+    // does not wake SDL's wait: it is looked for every 50 ms.
     SDL_Event e;
-    const bool event = SDL_WaitEventTimeout(&e, timeoutMs) != 0;
+    bool event = false;
+    for (int waited = 0; !event && !sys::terminationSignal() && waited <= timeoutMs; waited += 50)
+        event = SDL_WaitEventTimeout(&e, std::min(50, timeoutMs - waited)) != 0;
     if (sys::terminationSignal()) {
         result.kind = DialogEvent::Close;
         return result;

@@ -23,6 +23,11 @@ using namespace editortest;
 
 namespace {
 
+enum MapState { Unedited, Edited, Ran };
+enum Command { New, LoadB, Quit, CloseBox };
+enum Answer { NoBox = -1, Save = Editor::SaveEdits, Discard = Editor::DiscardEdits, Cancel = Editor::KeepEditing };
+enum FileAfter { Same, WithTheEdit };
+
 class EditorUnsavedMapTest : public ToolFixture {
 protected:
     static constexpr float FrameSeconds = 0.05f;
@@ -106,6 +111,28 @@ protected:
         testing::internal::GetCapturedStdout();
         editor->onCommand(203);  // a fresh tool: the edit is done
     }
+    // Gives the command as the user does (Load: the loader's button, the
+    // dialog opened first unless it is open); true when it was carried out.
+    bool give(Command command) {
+        switch (command) {
+        case New:
+            editor->onCommand(101);
+            return editor->mapFile->header.name == "New map";
+        case LoadB:
+            if (control<Scene::HUDFrame>("loader")->visible) editor->onLoaderLoad(0);
+            else load("B.map");
+            return editor->mapFile->header.name == "Line B";
+        case Quit:
+            editor->onCommand(106);
+            return game.quitting;
+        case CloseBox: {
+            engine.handleMessage(nullptr, Platform::WM_CLOSE, 0, 0);
+            Platform::Message quit;
+            return Platform::peekMessage(quit) && quit.message == Platform::WM_QUIT;
+        }
+        }
+        return false;
+    }
     void runSeconds(float seconds) {
         for (float t = 0; t < seconds; t += FrameSeconds) game.update(FrameSeconds);
     }
@@ -128,10 +155,6 @@ protected:
     std::string originalA, originalB;
 };
 
-enum MapState { Unedited, Edited, Ran };
-enum Command { New, LoadB, Quit, CloseBox };
-enum Answer { NoBox = -1, Save = Editor::SaveEdits, Discard = Editor::DiscardEdits, Cancel = Editor::KeepEditing };
-enum FileAfter { Same, WithTheEdit };
 
 TEST_F(EditorUnsavedMapTest, NewLoadQuitAndCloseAskOnlyAboutEditsAndSaveToTheRightFile) {
     const struct {
@@ -190,29 +213,11 @@ TEST_F(EditorUnsavedMapTest, NewLoadQuitAndCloseAskOnlyAboutEditsAndSaveToTheRig
         if (row.answer != NoBox) Platform::queueAnswer(row.answer);
 
         testing::internal::CaptureStdout();
-        bool done = false;
-        switch (row.command) {
-        case New:
-            editor->onCommand(101);
-            done = editor->mapFile->header.name == "New map";
-            break;
-        case LoadB:
-            load("B.map");
-            done = editor->mapFile->header.name == "Line B";
-            EXPECT_EQ(control<Scene::HUDFrame>("loader")->visible, !done);
-            break;
-        case Quit:
-            editor->onCommand(106);
-            done = game.quitting;
-            break;
-        case CloseBox: {
-            engine.handleMessage(nullptr, Platform::WM_CLOSE, 0, 0);
-            Platform::Message quit;
-            done = Platform::peekMessage(quit) && quit.message == Platform::WM_QUIT;
-            break;
-        }
-        }
+        const bool done = give(row.command);
         const std::string printed = testing::internal::GetCapturedStdout();
+        if (row.command == LoadB) {
+            EXPECT_EQ(control<Scene::HUDFrame>("loader")->visible, !done);
+        }
 
         EXPECT_EQ(done, row.carriedOut);
         EXPECT_EQ(Platform::shownMessages().size(), row.asked ? 1u : 0u);
@@ -442,40 +447,19 @@ TEST_F(EditorUnsavedMapTest, ARefusedCommandGivenAgainAtOnceDropsTheEdits) {
         SCOPED_TRACE(row.guards);
         start("A.map");
         addTile();
-        auto give = [&]() {
+        auto giveOnce = [&]() {
             testing::internal::CaptureStdout();
-            bool done = false;
-            switch (row.command) {
-            case New:
-                editor->onCommand(101);
-                done = editor->mapFile->header.name == "New map";
-                break;
-            case LoadB:
-                if (!control<Scene::HUDFrame>("loader")->visible) load("B.map");
-                else editor->onLoaderLoad(0);
-                done = editor->mapFile->header.name == "Line B";
-                break;
-            case Quit:
-                editor->onCommand(106);
-                done = game.quitting;
-                break;
-            case CloseBox: {
-                engine.handleMessage(nullptr, Platform::WM_CLOSE, 0, 0);
-                Platform::Message quit;
-                done = Platform::peekMessage(quit) && quit.message == Platform::WM_QUIT;
-                break;
-            }
-            }
+            const bool done = give(row.command);
             return std::make_pair(done, testing::internal::GetCapturedStdout());
         };
-        const auto first = give();
+        const auto first = giveOnce();
         EXPECT_FALSE(first.first);
         EXPECT_EQ(std::count(first.second.begin(), first.second.end(), '\n'), 1) << first.second;
         EXPECT_NE(first.second.find(std::string(again[row.command]) + " to "), std::string::npos) << first.second;
         EXPECT_NE(first.second.find("without saving them"), std::string::npos) << first.second;
         if (row.between == AnotherCommand) editor->onCommand(105);
         if (row.between == AnEdit) addTile();
-        const auto second = give();
+        const auto second = giveOnce();
         EXPECT_EQ(second.first, row.carriedOut);
         EXPECT_EQ(std::count(second.second.begin(), second.second.end(), '\n'), 1) << second.second;
         EXPECT_NE(second.second.find(row.carriedOut ? "given again: carried out without saving" : "was not carried out"),
@@ -508,7 +492,7 @@ TEST_F(EditorUnsavedMapTest, APendingCommandEndsWhenAnotherAsksItsOwnQuestion) {
         editor->onCommand(101);
         addTile();
         editor->mapFile->header.name = "Mine";
-        auto give = [&](Command command, const char* map) {
+        auto ask = [&](Command command, const char* map) {
             testing::internal::CaptureStdout();
             if (command == LoadB) load(map);
             if (command == New) editor->onCommand(101);
@@ -516,10 +500,10 @@ TEST_F(EditorUnsavedMapTest, APendingCommandEndsWhenAnotherAsksItsOwnQuestion) {
             testing::internal::GetCapturedStdout();
         };
         Platform::queueAnswer(Save);
-        give(row.pending, "B.map");
+        ask(row.pending, "B.map");
         ASSERT_TRUE(control<Scene::HUDFrame>("saver")->visible);
         Platform::queueAnswer(Cancel);
-        give(row.other, "A.map");
+        ask(row.other, "A.map");
         EXPECT_EQ(Platform::shownMessages().size(), 2u);
         saveAs("metro", "C", false);
         EXPECT_NE(contents("C.map").find("Mine"), std::string::npos);

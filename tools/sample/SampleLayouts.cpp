@@ -70,8 +70,8 @@ std::string exploreMenu() {
 }
 
 // The editor's tool panels stand at the right of a 1000 x 950 window, below
-// the menu bar; the map dialogs in the middle. A menu is 100 pixels wide:
-// item titles stay within about twelve letters.
+// the menu bar; the map dialogs in the middle. A menu item's title has 76
+// pixels: about eleven letters.
 std::string editorMenu() {
     const int x = 680, y = 30, w = 310;
     std::string layout =
@@ -90,7 +90,7 @@ std::string editorMenu() {
         "<menu title=\"Traffic control\"><item id=\"602\" title=\"Show panel\"/>"
         "<item id=\"603\" title=\"Commands\"/><item id=\"604\" title=\"Set route\"/>"
         "<item id=\"605\" title=\"Cancel route\"/><item id=\"606\" title=\"Load overlay\"/>"
-        "<item id=\"601\" title=\"Control files\"/><item id=\"608\" title=\"Communicator\"/></menu>"
+        "<item id=\"601\" title=\"Control files\"/><item id=\"608\" title=\"Comms\"/></menu>"
         "</menubar>";
 
     // Editing terrain shows this frame with the terrain cursor.

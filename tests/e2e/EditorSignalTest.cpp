@@ -1,0 +1,114 @@
+// SIGTERM and SIGINT to the real program in the editor on the sample map:
+// the program ends without a question and without saving, whether the map
+// has unsaved edits or not; with edits one line says they were dropped.
+#include <gtest/gtest.h>
+#include "ProgramRun.h"
+#include "SampleTool.h"
+#include "fixtures/TempDir.h"
+
+namespace {
+
+using namespace program;
+
+bool near(const unsigned char* c, int r, int g, int b) {
+    return std::abs(c[0] - r) <= 4 && std::abs(c[1] - g) <= 4 && std::abs(c[2] - b) <= 4;
+}
+
+class EditorSignalTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string sample, output;
+    pid_t pid = 0;
+    unsigned long window = 0;
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        sample = dir.path() + "/sample";
+        std::string printed;
+        ASSERT_TRUE(makeSampleWithTool(sample, &printed)) << printed;
+        output = dir.path() + "/output.txt";
+    }
+    void TearDown() override {
+        if (pid > 0 && !ended(pid)) waitFor(pid, 0);
+    }
+    std::string mapBytes() const { return readAll(sample + "/Data/Sample/Maps/Sample Line.map"); }
+    // The pixel at (x, y) of the window, once the screenshot shows it.
+    std::vector<unsigned char> pixel(int x, int y) {
+        const Image image = screenshot(window, dir.path() + "/frame.ppm");
+        if (image.width <= x || image.height <= y) return {};
+        const unsigned char* c = image.at(x, y);
+        return {c[0], c[1], c[2]};
+    }
+    // Looks until the pixel satisfies the test (at most two minutes).
+    template <class Test>
+    bool waitForPixel(int x, int y, Test test) {
+        for (int i = 0; i < 1200 && !ended(pid); i++) {
+            std::vector<unsigned char> c = pixel(x, y);
+            if (c.size() == 3 && test(c.data())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    void xdo(const std::string& arguments) {
+        run("xdotool " + arguments + " 2>/dev/null");
+    }
+    void clickAt(int x, int y) {
+        xdo("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y) +
+            " click 1");
+    }
+    // The editor on "Sample Line", as a user opens it from the main menu.
+    void openEditor() {
+        pid = start({"SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null"}, output, sample);
+        window = findWindow(pid);
+        ASSERT_NE(window, 0u) << readAll(output);
+        // The main menu with its "Editor" button (238, 204, 34) on the first map's row.
+        ASSERT_TRUE(waitForPixel(700, 125, [](const unsigned char* c) { return near(c, 238, 204, 34); }))
+            << readAll(output);
+        clickAt(700, 130);
+        ASSERT_TRUE(waitForPixel(700, 125, [](const unsigned char* c) { return !near(c, 238, 204, 34); }))
+            << readAll(output);
+    }
+    // Map > Settings, a letter typed into "Creator", the frame closed: an edit.
+    void editSettings() {
+        const std::vector<unsigned char> before = pixel(450, 300);
+        ASSERT_EQ(before.size(), 3u);
+        // The menu bar shows while the mouse is at the top edge.
+        const std::vector<unsigned char> bar = pixel(300, 8);
+        ASSERT_EQ(bar.size(), 3u);
+        xdo("mousemove --window " + std::to_string(window) + " 40 8");
+        ASSERT_TRUE(waitForPixel(300, 8, [&](const unsigned char* c) { return !near(c, bar[0], bar[1], bar[2]); }));
+        clickAt(40, 8);    // "Map"
+        clickAt(30, 110);  // "Settings"
+        ASSERT_TRUE(waitForPixel(450, 300, [&](const unsigned char* c) { return !near(c, before[0], before[1], before[2]); }));
+        clickAt(500, 210);
+        xdo("type x");
+        clickAt(642, 158);  // the frame's close box
+        ASSERT_TRUE(waitForPixel(450, 300, [&](const unsigned char* c) { return near(c, before[0], before[1], before[2]); }));
+    }
+};
+
+TEST_F(EditorSignalTest, ASignalEndsTheEditorWithoutAQuestionOrASave) {
+    const struct {
+        int signal;
+        bool edited;
+    } rows[] = {{SIGTERM, false}, {SIGTERM, true}, {SIGINT, false}, {SIGINT, true}};
+    const std::string original = mapBytes();
+    ASSERT_FALSE(original.empty());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.signal == SIGINT ? "SIGINT" : "SIGTERM") + (row.edited ? ", edited" : ""));
+        openEditor();
+        if (row.edited) editSettings();
+        kill(pid, row.signal);
+        EXPECT_EQ(waitFor(pid, 120), 0) << readAll(output);
+        pid = 0;
+        const std::string printed = readAll(output);
+        const std::string dropped = std::string(row.signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                    ": the program ends without saving; the changes to the map that were not saved "
+                                    "are dropped (sample::Sample Line.map is unchanged).";
+        EXPECT_EQ(printed.find(dropped) != std::string::npos, row.edited) << printed;
+        EXPECT_EQ(printed.find("was not carried out"), std::string::npos) << printed;
+        EXPECT_EQ(mapBytes(), original);
+    }
+}
+
+}  // namespace
