@@ -256,9 +256,9 @@ bool Editor::mayDropMap(DropCommand command) {
         refusedWithoutBox = command;
         refusedAtEdits = edits;
         showMessage(String(commandName(command)) +
-                    " was not carried out: the map has changes that are not saved, and no message box can be shown "
-                    "to ask about them. Save them first (Map > Save" + (target ? "" : " as") + "), or " +
-                    commandAgain(command) + " without saving them.");
+                    " was not carried out: the map has unsaved changes, and no message box can ask about them. Save "
+                    "first (Map > Save" + (target ? "" : " as") + "), or " + commandAgain(command) +
+                    " without saving.");
         return false;
     }
     if (answer == DiscardEdits) return true;

@@ -456,7 +456,7 @@ TEST_F(EditorUnsavedMapTest, ARefusedCommandGivenAgainAtOnceDropsTheEdits) {
         EXPECT_FALSE(first.first);
         EXPECT_EQ(std::count(first.second.begin(), first.second.end(), '\n'), 1) << first.second;
         EXPECT_NE(first.second.find(std::string(again[row.command]) + " to "), std::string::npos) << first.second;
-        EXPECT_NE(first.second.find("without saving them"), std::string::npos) << first.second;
+        EXPECT_NE(first.second.find("without saving."), std::string::npos) << first.second;
         if (row.between == AnotherCommand) editor->onCommand(105);
         if (row.between == AnEdit) addTile();
         const auto second = giveOnce();
