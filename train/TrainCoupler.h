@@ -8,6 +8,7 @@
 #include "scene/ObjectHandle.h"
 
 class Train;
+class TrainCab;
 class TrainCar;
 class TrainDriver;
 class TrainWheel;
@@ -53,6 +54,9 @@ public:
     // The free coupler at the far end of the chain beyond this vehicle; null
     // when a vehicle on the way has no coupler at that end.
     TrainCoupler* findChainEnd();
+    // The cab working at the free coupler at the far end of the chain beyond
+    // `c` (the cab a coupling driver hands over to), or null.
+    static TrainCab* farCab(TrainCoupler* c);
     // The free end of the consist on this coupler's side (ownSide) or beyond it.
     TrainCoupler* findConsistEnd(bool ownSide);
     // The coupler at the other end of its vehicle.

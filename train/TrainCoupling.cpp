@@ -129,16 +129,20 @@ void TrainCoupler::couple(TrainCoupler* a, TrainCoupler* b, float overlap) {
     joined->impactState = int8_t(kind);
     joined->impactDeceleration = deceleration;
     joined->impactDistance = 0.0f;
-    if (a->driver && kind != 2 && a->driver->isActive()) {
-        TrainCab* far = nullptr;
-        if (TrainCoupler* end = a->findChainEnd())
-            for (TrainCab* cab : end->owner->cabs)
-                if (cab && cab->autoCoupler() == end->end()) {
-                    far = cab;
-                    break;
-                }
-        a->driver->onCoupled(far);
-    }
+    if (a->driver && kind != 2 && a->driver->isActive()) a->driver->onCoupled(farCab(a));
+    // The touched consist's running driver keeps the joined train only when
+    // its cab is the one switched on: run into by a train driven by hand,
+    // it hands over too, or the two cabs on would hold the brakes for good.
+    if (b->driver && kind != 2 && b->driver->isActive() && joined->countActiveCabs() > 1)
+        b->driver->onCoupled(farCab(b));
+}
+
+TrainCab* TrainCoupler::farCab(TrainCoupler* c) {
+    TrainCoupler* end = c->findChainEnd();
+    if (!end) return nullptr;
+    for (TrainCab* cab : end->owner->cabs)
+        if (cab && cab->autoCoupler() == end->end()) return cab;
+    return nullptr;
 }
 
 void TrainCoupler::hitObject(TrainCoupler* a, Scene::ObjectHandle object, float overlap) {

@@ -81,11 +81,18 @@ void TrainDriver::start() {
     TrainCoupler* coupler = autoCouplerOf(cab);
     if (!coupler || !cab->isSwitchedOn()) return;
     const TrackPosition& lead = coupler->trackPosition;
-    // Starting again replaces a running state instead of leaking it.
-    if (cab->vehicle->speed == 0.0f)
-        replaceState(new TrainStateStop(cab, this, lead));
-    else
+    // Starting again replaces a running state instead of leaking it. A train
+    // standing at a terminus platform (its front short of the stop marker,
+    // at it or past it, as a driver by hand may leave it) arrives there as
+    // it would under the automatic driver and changes ends, where a plain
+    // stop would wait, facing the buffer stop, for a signal that never
+    // clears.
+    if (cab->vehicle->speed != 0.0f)
         replaceState(new TrainStateDrive(cab, this, lead));
+    else if (TrainStateDrive* drive = TrainStateDrive::standingAtPlatform(cab, this, lead, true))
+        replaceState(drive);
+    else
+        replaceState(new TrainStateStop(cab, this, lead));
 }
 
 void TrainDriver::stop() {
@@ -158,6 +165,11 @@ bool TrainDriver::takeOrder(TrafficControl::AiService* newOrder) {
         for (TrainCab* other : consist->cabs)
             if (other != cab && other->isSwitchedOn()) other->driver.handOver(nullptr);
     }
+    // The order is in place before the start, which looks at where the
+    // train stands with it.
+    signMarker = approach = permission = 0;
+    setOrder(newOrder);
+    remainingUnits = 0;
     cab->triggerControl(CONTROL_TRAIN_SWITCHON, true, true, false, 0.0f);
     start();
     if (newOrder) {
@@ -168,9 +180,6 @@ bool TrainDriver::takeOrder(TrafficControl::AiService* newOrder) {
         int sign = findSign(cab, TRAINSIGN_DESTINATION, &text, &value);
         if (sign >= 0) moveSign(sign, value);
     }
-    signMarker = approach = permission = 0;
-    setOrder(newOrder);
-    remainingUnits = 0;
     return true;
 }
 

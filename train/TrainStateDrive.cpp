@@ -1,5 +1,6 @@
 #include "train/TrainStateDrive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include "traffic/Control.h"
 #include "traffic/ServiceOrder.h"
 #include "traffic/Signal.h"
+#include "train/Consist.h"
 #include "train/Train.h"
 #include "train/TrainAtpSystemDef.h"
 #include "train/TrainCab.h"
@@ -25,12 +27,65 @@ namespace {
 // How far past the place a platform stop was last seen ahead the train may
 // be and still count as having run past it (rather than lost it from view).
 const float OverrunReach = 0.5f;
+// How far ahead a train standing short of a platform's stop marker looks
+// for it when its driver starts.
+const float PlatformReach = 300.0f;
 }  // namespace
 
 const BrakingCurve TrainStateDrive::curveStop = {0.0f, 1.0f, 1.0f, 2.0f, 0.3f};
 const BrakingCurve TrainStateDrive::curveVehicle = {0.0f, 0.6f, 2.0f, 2.0f, 0.3f};
 const BrakingCurve TrainStateDrive::curveApproach = {0.9f, 0.6f, 4.0f, 0.9f, 0.3f};
 const BrakingCurve TrainStateDrive::curvePlatform = {0.0f, 0.92f, 1.5f, 1.0f, 0.45f};
+
+TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead,
+                                                     bool shortOfIt) {
+    TrainStateDrive* state = new TrainStateDrive(cab, driver, lead);
+    const int8_t side = cab->definition && cab->definition->dir == -1 ? -1 : 1;
+    float length = 0.0f;
+    if (const Consist* c = state->consist())
+        for (const ConsistMember* m : c->members)
+            if (m->vehicle->definition) length += m->vehicle->definition->length;
+    uint32_t action = 0;
+    TrafficControl::ServiceOrder* entry = nullptr;
+    auto stopsAt = [&](const TrackSearchResult& r) {
+        auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
+        return marker && state->stopsAt(marker, action, entry) && (action & 0x08) ? marker : nullptr;
+    };
+
+    // Run past: a marker facing the train's way lies behind its front.
+    TrackSearchFilter behind;
+    behind.insert(TrackSearchQuery::objects(Kinds::PlatformStop, length, -1, 1));
+    std::vector<TrackSearchResult> results;
+    lead.search(int8_t(-side), behind, results);
+    std::sort(results.begin(), results.end());
+    for (const TrackSearchResult& r : results) {
+        if (r.distance > length) break;
+        if (Scene::TerrainTrackObject* marker = stopsAt(r)) {
+            state->overrun = marker->handle();
+            return state;
+        }
+    }
+
+    // Short of it: the marker lies ahead in the block the train stands in.
+    if (!shortOfIt) {
+        delete state;
+        return nullptr;
+    }
+    TrackSearchFilter ahead;
+    ahead.insert(TrackSearchQuery::objects(Kinds::PlatformStop, PlatformReach, 1, 1));
+    ahead.insert(TrackSearchQuery::objects(Kinds::BlockJoint, PlatformReach));
+    results.clear();
+    lead.search(side, ahead, results);
+    std::sort(results.begin(), results.end());
+    for (const TrackSearchResult& r : results) {
+        if (r.distance > PlatformReach) break;
+        auto* object = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
+        if (!object || object->kind == Kinds::BlockJoint) break;
+        if (stopsAt(r)) return state;
+    }
+    delete state;
+    return nullptr;
+}
 
 void TrainStateDrive::enter() { driver->selectLeverOptions(1, 1); }
 
@@ -175,6 +230,9 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
             code = ResultHandOver;
             return nullptr;
         }
+        // Started past a terminus's stop marker (the hand-over to the
+        // automatic driver came too late for it to be seen): it arrives there.
+        if (TrainStateDrive* arrival = standingAtPlatform(cab, driver, lead, false)) return arrival;
         return new TrainStateStop(cab, driver, lead);
     }
     return nullptr;

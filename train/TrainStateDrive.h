@@ -19,6 +19,13 @@ public:
     Scene::ObjectHandle overrun;
 
     using TrainState::TrainState;
+    // For a train standing at a platform where it stops and changes ends (a
+    // terminus): the marker lies behind the front within the train's length
+    // (run past), or, with `shortOfIt`, ahead nearer than the next block
+    // joint. The state arrives there at once, or draws up to the marker
+    // first; null when the train stands anywhere else.
+    static TrainStateDrive* standingAtPlatform(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead,
+                                               bool shortOfIt);
     void enter() override;
     TrainState* update(float dt, int16_t& code) override;
 

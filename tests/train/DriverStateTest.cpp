@@ -293,10 +293,8 @@ TEST(DriverState, ReverseAtAPlatformHandsTheOrderToTheOtherEnd) {
     s.platform(s.lead() + 2.0f, "P1", 0x0A);
     AiService order(AiService::timetableRun, String("T1"), String("T1"), nullptr);
     ASSERT_TRUE(s.c->driver.takeOrder(&order));
-    EXPECT_EQ(s.c->driver.stopName, String("P1"));  // started at the platform: served already
-    s.c->driver.stopName = String();
-    s.drive(0.5f);
-    s.v->speed = 0.0f;
+    // Standing at a platform where it changes ends, it arrives there at once.
+    EXPECT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
     s.c->driver.update(0.02f);
     EXPECT_FALSE(s.c->isSwitchedOn());
     EXPECT_FALSE(s.c->isDriverActive());
@@ -304,6 +302,77 @@ TEST(DriverState, ReverseAtAPlatformHandsTheOrderToTheOtherEnd) {
     EXPECT_EQ(back->driver.order, &order);
     EXPECT_NE(dynamic_cast<TrainStateStop*>(back->driver.state), nullptr);
     EXPECT_TRUE(back->driver.stopName.empty());
+}
+
+// A driver started with its train standing at a terminus platform, where a
+// driver by hand may leave it (the front short of the stop marker, at it,
+// or past it up to the buffer stop), arrives there as it would have under
+// the automatic driver and changes ends; a plain stop would wait facing the
+// buffer stop for a signal that never clears. Anywhere else it starts in
+// the plain stop, as before.
+TEST(DriverState, StartedStandingAtATerminusPlatformArrivesThere) {
+    enum Start { Reverses, DrawsUp, PlainStop };
+    const struct Case {
+        const char* name;
+        float marker;      // metres from the front; negative behind it
+        uint32_t action;   // the marker's default action
+        bool jointBefore;  // a block joint between the front and the marker
+        uint8_t arrival;   // a yard arrival's stop rule (its order), 0 none
+        Start start;
+    } cases[] = {
+        {"at the marker", 1.0f, 0x0A, false, 0, Reverses},
+        {"short of it", 30.0f, 0x0A, false, 0, DrawsUp},
+        {"past it", -12.0f, 0x0A, false, 0, Reverses},
+        {"past it beyond the train", -25.0f, 0x0A, false, 0, PlainStop},
+        {"short of it in the next block", 30.0f, 0x0A, true, 0, PlainStop},
+        {"at a marker without a reverse", 1.0f, 0x02, false, 0, PlainStop},
+        {"a yard arrival's own stop", 1.0f, 0x0A, false, 2, PlainStop},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DriveScene s;
+        RecordingCab* back = s.cab(s.v, driverCab(0));
+        s.platform(s.lead() + k.marker, "P1", k.action);
+        if (k.jointBefore) s.ahead(10.0f, Kinds::BlockJoint);
+        AiService order(AiService::yardArrival, String("A1"), String("A1/D"), nullptr);
+        order.stopRule = k.arrival;
+        if (k.arrival) ASSERT_TRUE(s.c->driver.takeOrder(&order));
+        else s.c->driver.start();
+        switch (k.start) {
+        case Reverses:
+            s.c->driver.update(0.02f);
+            EXPECT_FALSE(s.c->isSwitchedOn());
+            EXPECT_TRUE(back->isSwitchedOn()) << "the other end takes the unit on";
+            EXPECT_TRUE(back->isDriverActive());
+            break;
+        case DrawsUp:
+            EXPECT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
+            s.c->driver.update(0.02f);
+            EXPECT_GT(s.c->powerPosition, 0.0f) << "draws up to the marker";
+            break;
+        case PlainStop:
+            EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);
+            EXPECT_FALSE(back->isSwitchedOn());
+            break;
+        }
+    }
+}
+
+// The same when the hand-over came while the unit ran on past the marker:
+// it arrives there once it stands (here at a halt marker short of the end).
+TEST(DriverState, StandingPastATerminusMarkerItNeverSawArrivesThere) {
+    DriveScene s;
+    RecordingCab* back = s.cab(s.v, driverCab(0));
+    s.platform(s.lead() - 5.0f, "P1", 0x0A);
+    s.expectStops();
+    s.ahead(1.5f, Kinds::HaltMarker);
+    s.drive(0.5f);
+    ASSERT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
+    s.v->speed = 0.0f;
+    s.c->driver.update(0.02f);
+    s.c->driver.update(0.02f);
+    EXPECT_FALSE(s.c->isSwitchedOn());
+    EXPECT_TRUE(back->isDriverActive());
 }
 
 // A standing train in the stop state with everything in order except what a test breaks.

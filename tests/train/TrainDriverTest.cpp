@@ -3,6 +3,8 @@
 #include "DriverScene.h"
 #include "track/TrackObjectKind.h"
 #include "traffic/AiService.h"
+#include "train/Consist.h"
+#include "train/TrainCoupler.h"
 #include "train/TrainStateDecouple.h"
 #include "train/TrainStateDrive.h"
 #include "train/TrainStateStop.h"
@@ -392,4 +394,42 @@ TEST(TrainDriver, HandOverStartsTheSplitOfTheOtherConsist) {
     other->driver.handOver(other);
     for (TrainCab* c : t.consist()->cabs) EXPECT_FALSE(c->isDriverActive());
     EXPECT_EQ(far.splitFlag, 1);
+}
+
+// A coupling that joins two consists leaves one switched-on cab: the moving
+// consist's running driver hands over, and so does the touched consist's
+// when the moving one is driven by hand (else both cabs would stay on and
+// hold the joined train's brakes for good). A planned join, one automatic
+// train running onto another, keeps the standing train's driver.
+TEST(TrainDriver, ACouplingLeavesOneCabOn) {
+    struct Case {
+        const char* name;
+        bool movingAutomatic;    // else driven by hand
+        bool touchedAutomatic;   // else driven by hand
+        bool movingOn, touchedOn, touchedRuns;
+    } cases[] = {
+        {"by hand into an automatic train", false, true, true, false, false},
+        {"automatic into an automatic train", true, true, false, true, true},
+        {"automatic into a train driven by hand", true, false, false, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DriverScene s;
+        Train* a = s.train(100.0f);
+        Train* b = s.train(121.0f);
+        RecordingCab* moving = s.cab(a, driverCab(1));
+        RecordingCab* touched = s.cab(b, driverCab(0));
+        DriverScene::switchOn(moving);
+        DriverScene::switchOn(touched);
+        if (k.movingAutomatic) moving->driver.start();
+        if (k.touchedAutomatic) touched->driver.start();
+        a->speed = 0.5f;
+        if (k.movingAutomatic) moving->driver.update(0.02f);
+        TrainCoupler::couple(a->couplers[1], b->couplers[0], 0.0f);
+        ASSERT_EQ(a->getConsist(), b->getConsist()) << "coupled";
+        EXPECT_EQ(moving->isSwitchedOn(), k.movingOn);
+        EXPECT_EQ(touched->isSwitchedOn(), k.touchedOn);
+        EXPECT_EQ(touched->isDriverActive(), k.touchedRuns);
+        EXPECT_EQ(a->getConsist()->countActiveCabs(), 1);
+    }
 }
