@@ -95,8 +95,11 @@ void Yard::checkArrivalRoutes() {
             continue;
         bool waiting = false;
         for (const YardArrivePath& path : a->target->arrives) {
+            // A whole train number names the destination too: the same
+            // service still on its way to another run is not taken in. A
+            // service number alone matches the service.
             TrainRecord* first = path.block->firstTrain();
-            if (!first || !first->matchesCode(a->train)) continue;
+            if (!first || !TrainRecord::codeMatches(first->code, a->train, a->train.length == 6)) continue;
             waiting = true;
             Block* end = a->direction == -1 ? a->assignedTrack->start1 : a->assignedTrack->start2;
             if (end && control->setRoute(path.start->name, end->name) == 0 && a->ai) {

@@ -548,6 +548,41 @@ TEST_F(YardRoutingTest, ArrivalIsRoutedInWhenItsTrainWaits) {
     EXPECT_TRUE(m->service->orders.empty());
 }
 
+// The unit waiting at the arrival's path is taken in when it carries the
+// arrival's number: a service number alone matches the service, a whole
+// number also its destination, so the same service still bound for another
+// run (a unit late on its timetable) is left to run it.
+TEST_F(YardRoutingTest, ArrivalTakesInOnlyTheUnitCarryingItsNumber) {
+    struct Case {
+        const char* arrival;
+        const char* waiting;
+        bool routed;
+    } cases[] = {
+        {"301", "3012AE", true},
+        {"3012AD", "3012AD", true},
+        {"3012AD", "3012AE", false},
+        {"3012AD", "3022AD", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.arrival) + " for " + k.waiting);
+        SetUp();
+        yard->arrivalsMode = 1;
+        t1->start1 = block("B");
+        east->arrives.push_back({block("Z"), block("A"), "MZ"});
+        TrainRecord* waiting = new TrainRecord(control.get(), block("Z"), k.waiting, 0, "");
+        block("Z")->trains.push_back(waiting);
+        yard->placeTrain("IN", t1, -1, 2, 255);
+        YardArrival* a = yard->findArrival("IN");
+        a->target = east;
+        a->train = k.arrival;
+        a->ai = 1;
+        a->time = control->clock;
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_EQ(routes(), k.routed ? "A-B " : "");
+        EXPECT_EQ(sent(Message::aiOrder).size(), k.routed ? 1u : 0u);
+    }
+}
+
 // A departure whose train is too late for every run it fits (the last ends
 // before the train could reach its platform) stays in the yard: shown
 // cancelled, not routed, its planning marks and pending number gone, a
