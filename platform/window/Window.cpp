@@ -61,9 +61,11 @@ bool Window::initVideo(std::string* error) {
         return false;
     }
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // SIGINT and SIGTERM are the program's own (sys::catchTerminationSignals):
-    // SDL does not turn them into a quit event, which would be a close request.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SIGINT and SIGTERM are the program's own when sys::catchTerminationSignals
+    // ran before (SDL installs its handlers, which turn them into a quit event,
+    // a close request, only where none is installed). Telling SDL to install
+    // none instead makes LeakSanitizer's tracer crash at the exit of programs
+    // that open a GL window.
     // An X server that is busy refuses a connection while its queue of new
     // ones is full; that passes, so with DISPLAY set the connection is tried
     // again for a few seconds before the display counts as unreachable. The

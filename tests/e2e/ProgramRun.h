@@ -86,8 +86,9 @@ inline bool ended(pid_t pid) {
 // time or the program ends first.
 inline unsigned long findWindow(pid_t pid) {
     for (int i = 0; i < 1200 && !ended(pid); i++) {
-        std::string ids = run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
-        if (ids.empty()) ids = run("xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null");
+        // By the process alone: the tests run side by side on one display,
+        // and another test's program has a window of the same name.
+        const std::string ids = run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
         unsigned long id = std::strtoul(ids.c_str(), nullptr, 10);
         if (id) return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
