@@ -1,13 +1,17 @@
 // What the end-to-end runs of automatic trains watch on the sample line,
 // substep by substep: collisions, vehicles off the track, signals passed at
 // danger, trains that stand although the way is clear, orders that no train
-// takes, and which timetabled runs had a train.
+// takes, trains led into a block another train stands in, couplings nobody
+// planned, and which timetabled runs had a train. A unit the user drives by
+// hand (a cab switched on without its automatic driver) is the user's: what
+// it does is not a fault of the line.
 #pragma once
 
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -62,6 +66,15 @@ inline TrafficControl::Signal* signalAhead(const TrackPosition& from, int8_t sid
     return object->controlCursor.nextSignal(joint.facing);
 }
 
+// A consist driven by hand: a switched-on cab whose automatic driver does
+// not run.
+inline bool byHand(const Consist* c) {
+    for (const TrainCab* cab : c->cabs)
+        if (cab && cab->isSwitchedOn() && !cab->driver.isActive()) return true;
+    return false;
+}
+inline bool byHand(const Train* t) { return t->member && byHand(t->member->consist); }
+
 inline bool atDanger(const TrafficControl::Signal* s) {
     return !s->currentState || s->currentState->colour == 2 || s->currentState->signalCode <= 0;
 }
@@ -98,7 +111,15 @@ public:
     std::map<const TrafficControl::TimetableEntry*, bool> ran;
     size_t signalsPassed = 0;
 
-    LineWatch(Control* system, const std::vector<Train*>& vehicles) : system(system), vehicles(vehicles) {}
+    // The train record of a unit the user drives by hand; none by default.
+    std::function<bool(const TrafficControl::TrainRecord*)> recordByHand = [](const TrafficControl::TrainRecord*) {
+        return false;
+    };
+
+    LineWatch(Control* system, const std::vector<Train*>& vehicles) : system(system), vehicles(vehicles) {
+        for (const Train* t : vehicles)
+            if (t->member) units[t] = t->member->consist->members.size();
+    }
 
     // After every substep of dt game seconds.
     void check(float dt) {
@@ -119,8 +140,12 @@ public:
         sinceTick += dt;
         if (clock == lastClock) return;
         lastClock = clock;
-        for (Consist* c : Consist::all()) checkStanding(c, sinceTick, clock);
+        for (Consist* c : Consist::all()) {
+            checkStanding(c, sinceTick, clock);
+            checkCoupled(c, clock);
+        }
         sinceTick = 0.0f;
+        checkBlocks(clock);
         forgetRoutes();
         for (const auto& entry : system->timetables) {
             const TrafficControl::Timetable* timetable = entry.second;
@@ -147,7 +172,7 @@ private:
     };
 
     void checkSignalPassed(const Train* t, float dt, uint32_t clock) {
-        const TrainCoupler* lead = leadingCoupler(t);
+        const TrainCoupler* lead = byHand(t) ? nullptr : leadingCoupler(t);
         if (!lead) {
             for (int end = 0; end < 2; end++) seen.erase({t, end});
             return;
@@ -187,8 +212,12 @@ private:
         for (const Train* t : {c->members.front()->vehicle, c->members.back()->vehicle})
             for (TrainCoupler* coupler : t->couplers) {
                 if (!coupler || coupler->coupledVehicle || clear) continue;
-                TrafficControl::Signal* s = signalAhead(coupler->trackPosition, coupler->end() == 1 ? 1 : -1);
-                if (s && !atDanger(s)) {
+                // A signal read through a joint marked "nostop" (the way out
+                // of the depot) is nobody's to go by.
+                bool nostop = false;
+                TrafficControl::Signal* s =
+                    signalAhead(coupler->trackPosition, coupler->end() == 1 ? 1 : -1, nullptr, &nostop);
+                if (s && !nostop && !atDanger(s)) {
                     clear = s;
                     at = t;
                 }
@@ -206,11 +235,13 @@ private:
         const TrafficControl::TimetableEntry* e = timetable->current();
         if (!e || !e->train || !e->train->block || clock <= e->time || reportedRuns.count(e)) return;
         const String& from = e->train->block->name;
+        // A unit the user holds by hand waits for the user.
+        const bool held = recordByHand(e->train);
         for (const TrafficControl::PathReservation* r : system->setRoutes) {
             if (r->from != from || r->entered) continue;
             const std::string key = std::string(r->from.c_str()) + ">" + r->to.c_str();
             uint32_t& since = routeSet[key];
-            if (since == 0 || since > clock) since = clock;
+            if (since == 0 || since > clock || held) since = clock;
             if (clock - since <= LongestStand) continue;
             reportedRuns.insert(e);
             fault(clock, std::string("run ") + e->trainCode.c_str() + " due at " + clockText(e->time) +
@@ -229,11 +260,15 @@ private:
         std::map<const TrafficControl::Message*, uint32_t> waiting;
         for (const TrafficControl::Message* m : system->outgoing) {
             if (m->type != TrafficControl::Message::aiOrder) continue;
-            auto known = orderSince.find(m);
-            const uint32_t since = known == orderSince.end() ? clock : known->second;
-            waiting[m] = since;
             const auto* order = static_cast<const TrafficControl::MessageAIOrder*>(m);
-            if (clock - since <= LongestStand || reportedOrders.count(m) || trainAtMarker(*order)) continue;
+            const TrafficControl::TimetableEntry* run = runOf(*order);
+            auto known = orderSince.find(m);
+            // An order for a unit the user drives waits for the user.
+            const bool held = run && run->train && recordByHand(run->train);
+            const uint32_t since = known == orderSince.end() || held ? clock : known->second;
+            waiting[m] = since;
+            if (clock - since <= LongestStand || reportedOrders.count(m) || !run || trainAtMarker(*order, *run))
+                continue;
             reportedOrders.insert(m);
             fault(clock, std::string("order ") + order->service->name.c_str() + " (" + order->service->code.c_str() +
                              ") waits at marker " + order->marker.c_str() + " since " + clockText(since) +
@@ -241,20 +276,96 @@ private:
         }
         orderSince.swap(waiting);
     }
-    // Whether the train of the timetable run of the order stands in a block
-    // of the order's marker; true for orders of other kinds.
-    bool trainAtMarker(const TrafficControl::MessageAIOrder& order) const {
+    // The timetable run of an order; null for orders of other kinds.
+    const TrafficControl::TimetableEntry* runOf(const TrafficControl::MessageAIOrder& order) const {
         const std::string name = order.service->name.c_str();
         const size_t slash = name.rfind('/');
-        if (order.service->kind != TrafficControl::AiService::timetableRun || slash == std::string::npos) return true;
+        if (order.service->kind != TrafficControl::AiService::timetableRun || slash == std::string::npos) return nullptr;
         auto t = system->timetables.find(String(name.substr(0, slash).c_str()));
         const size_t index = size_t(std::strtoul(name.c_str() + slash + 1, nullptr, 10));
-        if (t == system->timetables.end() || index >= t->second->entries.size()) return true;
-        const TrafficControl::TimetableEntry* e = t->second->entries[index];
-        const TrafficControl::TrainRecord* train = e->train;
-        if (!train || !train->block || !e->route) return false;
-        auto marker = e->route->aiMarkers.find(train->block);
-        return marker != e->route->aiMarkers.end() && marker->second == order.marker;
+        if (t == system->timetables.end() || index >= t->second->entries.size()) return nullptr;
+        return t->second->entries[index];
+    }
+    // Whether the run's train stands in a block of the order's marker.
+    static bool trainAtMarker(const TrafficControl::MessageAIOrder& order, const TrafficControl::TimetableEntry& run) {
+        const TrafficControl::TrainRecord* train = run.train;
+        if (!train || !train->block || !run.route) return false;
+        auto marker = run.route->aiMarkers.find(train->block);
+        return marker != run.route->aiMarkers.end() && marker->second == order.marker;
+    }
+
+    // A train that comes into a block where another train has stood for
+    // longer than any train needs to stop, unless the user drives it there
+    // by hand: nothing in the sample's service joins two trains. (The
+    // describer keeps one record a block, so the units are placed by their
+    // wheels.)
+    static constexpr uint32_t StoppingTime = 40;  // game seconds
+    void checkBlocks(uint32_t clock) {
+        std::map<const Train*, std::set<const TrafficControl::Block*>> now;
+        for (Consist* c : Consist::all()) {
+            if (c->members.empty()) continue;
+            const Train* unit = c->members.front()->vehicle;
+            for (const ConsistMember* m : c->members)
+                for (const TrainBogie* bogie : m->vehicle->bogies)
+                    for (const TrainWheel* w : bogie->wheels)
+                        if (const TrafficControl::Block* b = blockAt(w->trackPosition)) now[unit].insert(b);
+        }
+        for (const auto& entry : now) {
+            const Train* unit = entry.first;
+            const bool moving = unit->speed != 0.0f;
+            for (const TrafficControl::Block* b : entry.second) {
+                uint32_t& since = inBlockSince[{unit, b}];
+                const bool entered = since == 0;
+                if (entered) since = clock;
+                if (!entered || !moving || byHand(unit)) continue;
+                for (const auto& other : now) {
+                    if (other.first == unit || !other.second.count(b) || other.first->speed != 0.0f) continue;
+                    const uint32_t stood = inBlockSince[{other.first, b}];
+                    if (stood == 0 || clock - stood < StoppingTime || !reportedBlocks.insert({unit, b}).second) continue;
+                    fault(clock, "vehicle " + std::to_string(unit->number) + " came into block " + b->name.c_str() +
+                                     " where vehicle " + std::to_string(other.first->number) + " has stood since " +
+                                     clockText(stood));
+                }
+            }
+        }
+        for (auto it = inBlockSince.begin(); it != inBlockSince.end();) {
+            auto unit = now.find(it->first.first);
+            if (unit == now.end() || !unit->second.count(it->first.second)) it = inBlockSince.erase(it);
+            else ++it;
+        }
+    }
+    // The block a wheel stands in: the one the nearest block joints on
+    // either side both border; null where that is not one block (a track
+    // with a joint on one side only).
+    static const TrafficControl::Block* blockAt(const TrackPosition& at) {
+        const TrafficControl::Block* sides[2][2] = {};
+        for (int k = 0; k < 2; ++k) {
+            TrackSearchQuery q = TrackSearchQuery::objects(Scene::TrackObjectKinds::BlockJoint, 2000.0f);
+            q.direction = int8_t(k == 0 ? 1 : -1);
+            auto* o = dynamic_cast<Scene::TerrainTrackObject*>(at.findNext(q).trackObject.get());
+            if (!o || !o->controlCursor.isValid()) return nullptr;
+            sides[k][0] = o->controlCursor.block;
+            sides[k][1] = o->controlCursor.nextBlock;
+        }
+        const TrafficControl::Block* found = nullptr;
+        for (const TrafficControl::Block* a : sides[0])
+            for (const TrafficControl::Block* b : sides[1])
+                if (a && a == b) {
+                    if (found && found != a) return nullptr;
+                    found = a;
+                }
+        return found;
+    }
+    // A consist that has grown beyond the unit its vehicles started in.
+    void checkCoupled(const Consist* c, uint32_t clock) {
+        if (c->members.empty()) return;
+        const Train* first = c->members.front()->vehicle;
+        auto known = units.find(first);
+        if (known == units.end() || c->members.size() <= known->second || !reportedCouplings.insert(first).second)
+            return;
+        std::string vehicles;
+        for (const ConsistMember* m : c->members) vehicles += " " + std::to_string(m->vehicle->number);
+        fault(clock, "vehicles" + vehicles + " coupled into one consist");
     }
 
 public:
@@ -281,6 +392,10 @@ private:
     std::map<std::string, uint32_t> routeSet;  // unentered routes and since when
     std::map<const TrafficControl::Message*, uint32_t> orderSince;  // queued orders and since when
     std::set<const TrafficControl::Message*> reportedOrders;
+    std::map<const Train*, size_t> units;  // vehicles of each vehicle's consist at the start
+    std::set<const Train*> reportedCouplings;
+    std::map<std::pair<const Train*, const TrafficControl::Block*>, uint32_t> inBlockSince;  // a unit's ends in a block
+    std::set<std::pair<const Train*, const TrafficControl::Block*>> reportedBlocks;
 };
 
 }  // namespace linewatch

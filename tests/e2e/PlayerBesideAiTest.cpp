@@ -10,223 +10,16 @@
 // the service running.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <map>
-#include <set>
+#include <cstdio>
 #include <ostream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "LineWatch.h"
-#include "CabKeys.h"
-#include "SampleTool.h"
-#include "activity/Activity.h"
-#include "fixtures/ActivitySession.h"
-#include "fixtures/TempDir.h"
-#include "foundation/DataFiles.h"
-#include "foundation/FileStream.h"
-#include "foundation/PackIndex.h"
-#include "game/MapFile.h"
-#include "traffic/TrainRecord.h"
-#include "traffic/Yard.h"
-#include "traffic/YardRecords.h"
-#include "train/TrainCab.h"
-#include "train/Consist.h"
-#include "train/TrainCabDef.h"
-#include "train/TrainDriver.h"
+#include "MorningService.h"
 
 namespace {
 
-const float Step = 0.25f;
-
-class PlayerBesideAi : public ::testing::Test {
-protected:
-    TempDir dir;
-    ActivitySession session;
-    std::unique_ptr<Activity>& mode = session.mode;
-    TrainCab* cab = nullptr;
-    Control* system = nullptr;
-    std::unique_ptr<linewatch::LineWatch> watch;
-
-    void SetUp() override {
-        std::string printed;
-        ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
-        std::string loading;
-        ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", aiMode(), &loading));
-        EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
-        ASSERT_FALSE(mode->controls.empty());
-        system = mode->controls.front();
-        cab = dynamic_cast<TrainCab*>(mode->cabInput);
-        ASSERT_NE(cab, nullptr) << "the player's cab takes the keys";
-        watch.reset(new linewatch::LineWatch(system, session.vehicles()));
-    }
-    void TearDown() override {
-        session.unload();
-        resetPackIndex();
-    }
-    // "Player mode" (0) or "AI mode" (1).
-    virtual uint8_t aiMode() const { return 0; }
-
-    void step() {
-        session.step(Step);
-        watch->check(Step);
-    }
-    void runUntil(uint32_t clock) {
-        while (system->clock < clock) step();
-    }
-    void press(uint16_t key) { cabkeys::press(*mode, key, [this] { step(); }); }
-    void moveHandleTo(int32_t notch) { cabkeys::moveHandleTo(*mode, *cab, notch, [this] { step(); }); }
-    // A key pressed with Shift held.
-    void pressShifted(uint16_t key) {
-        mode->onKeyDown(0x10, true, false);
-        step();
-        press(key);
-        mode->onKeyUp(0x10);
-        step();
-    }
-    // The cab of unit 105 whose automatic driver runs, or null.
-    TrainCab* drivingCabOfTheUnit() const {
-        for (Consist* c : Consist::all()) {
-            bool ours = false;
-            for (ConsistMember* m : c->members) ours = ours || m->vehicle == cab->vehicle;
-            if (!ours) continue;
-            for (TrainCab* k : c->cabs)
-                if (k->driver.isActive()) return k;
-        }
-        return nullptr;
-    }
-    // The user goes to a cab: Tab to its vehicle, then its camera.
-    void takeCab(TrainCab* target) {
-        for (int i = 0; i < 20 && mode->followedTrain != target->vehicle; ++i) press(0x09);
-        ASSERT_EQ(mode->followedTrain, target->vehicle);
-        const auto& cabs = target->vehicle->cabs;
-        const size_t n = size_t(std::find(cabs.begin(), cabs.end(), target) - cabs.begin());
-        press(uint16_t('1' + n));
-        ASSERT_EQ(mode->cabInput, static_cast<InputControl*>(target)) << "the camera of the cab takes its keys";
-    }
-    // The duty driven by the automatic driver without a run of its own (E, F
-    // and A at the depot) until 105 stands in Westgate on its third run and
-    // the driver has changed ends; the user then goes to the driving cab and
-    // takes it back (A). Returns that cab, or null on a failure.
-    TrainCab* dutyDoneAndCabTakenBack() {
-        runUntil(8 * 3600 + 90);
-        press(cabkeys::SwitchOn);
-        press(cabkeys::Forward);
-        press(cabkeys::Ai);
-        EXPECT_TRUE(cab->driver.isActive());
-        TrafficControl::Timetable* own = system->timetables.at(String("T105"));
-        auto standsInWestgate = [&] {
-            const TrafficControl::TimetableEntry* e = own->current();
-            return own->currentIndex == 2 && e && e->train && e->train->block &&
-                   std::string(e->train->block->name.c_str()).rfind("WG", 0) == 0 && cab->vehicle->speed == 0.0f;
-        };
-        float stood = 0;
-        while (system->clock < 8 * 3600 + 17 * 60 && stood < 10.0f) {
-            step();
-            stood = standsInWestgate() ? stood + Step : 0.0f;
-        }
-        EXPECT_GE(stood, 10.0f) << "105 back in Westgate before its third run, at "
-                                << linewatch::clockText(system->clock);
-        TrainCab* driving = stood >= 10.0f ? drivingCabOfTheUnit() : nullptr;
-        if (!driving) return nullptr;
-        takeCab(driving);
-        if (mode->cabInput != static_cast<InputControl*>(driving)) return nullptr;
-        EXPECT_TRUE(driving->driver.isActive()) << "the cab at the head of the next run drives";
-        press(cabkeys::Ai);
-        EXPECT_FALSE(driving->driver.isActive()) << "the A key takes the cab back";
-        return driving->driver.isActive() ? nullptr : driving;
-    }
-    // The runs each automatic timetable has done.
-    std::map<std::string, uint32_t> runsDone() const {
-        std::map<std::string, uint32_t> done;
-        for (const auto& entry : system->timetables)
-            if (entry.second->code != "T105") done[entry.second->code.c_str()] = entry.second->currentIndex;
-        return done;
-    }
-    std::string faults() const {
-        std::ostringstream out;
-        for (const std::string& f : watch->faults) out << f << "\n";
-        return out.str();
-    }
-    // The describer's record of unit 105: numbered 105… once out of the depot.
-    const TrafficControl::TrainRecord* unitRecord() const {
-        for (const TrafficControl::TrainRecord* r : system->trainRecords)
-            if (r->matchesCode("105")) return r;
-        return nullptr;
-    }
-    bool unitIn(const char* block) const {
-        const TrafficControl::TrainRecord* r = unitRecord();
-        return r && r->block && r->block->name == block;
-    }
-    // The depot's departure that takes a timetable's unit out: its number
-    // fits the timetable's runs.
-    const TrafficControl::YardDeparture* departureOf(const TrafficControl::Timetable* t) const {
-        for (const TrafficControl::Yard* y : system->yards)
-            for (const TrafficControl::YardDeparture* d : y->departures)
-                for (const TrafficControl::TimetableEntry* e : t->entries)
-                    if (TrafficControl::TrainRecord::codeMatches(d->train, e->trainCode, true)) return d;
-        return nullptr;
-    }
-    // Runs to the last arrival in the depot and checks the end of the
-    // service: every unit in the depot, every timetable through all its runs,
-    // every run that had no train accounted for, and nothing the watcher saw.
-    // A unit too late for every run stays in the depot: its departure and
-    // its arrival are cancelled and its timetable ran none.
-    void runToTheEnd() {
-        size_t planned = 0, arrived = 0, cancelled = 0;
-        auto over = [&] { return linewatch::arrivalsDone(system, &planned, &arrived, &cancelled); };
-        while (system->clock < 12 * 3600 && !over()) step();
-        EXPECT_TRUE(over()) << "by " << linewatch::clockText(system->clock) << " " << arrived << " of " << planned
-                            << " planned arrivals were in the depot, " << cancelled << " cancelled";
-        std::set<const TrafficControl::Block*> depot;
-        for (const TrafficControl::Yard* y : system->yards)
-            for (const auto& track : y->tracks) depot.insert(track.second->blocks.begin(), track.second->blocks.end());
-        EXPECT_EQ(system->trainRecords.size(), 5u) << "one record a unit";
-        for (const TrafficControl::TrainRecord* r : system->trainRecords)
-            EXPECT_TRUE(r->block && depot.count(r->block))
-                << r->code.c_str() << " stands in " << (r->block ? r->block->name.c_str() : "no block");
-        for (const auto& entry : system->timetables) {
-            const TrafficControl::Timetable* t = entry.second;
-            EXPECT_EQ(t->currentIndex, t->entries.size()) << t->code.c_str() << " ran all its runs";
-            const TrafficControl::YardDeparture* out = departureOf(t);
-            const bool stayed = out && out->cancelled;
-            // A run nobody ran is one its unit came too late for: it lies
-            // before the unit's first run, and from then on it ran them all.
-            size_t first = t->entries.size();
-            for (size_t i = 0; i < t->entries.size() && first == t->entries.size(); ++i)
-                if (watch->ran.count(t->entries[i])) first = i;
-            std::string missed;
-            for (size_t i = 0; i < t->entries.size(); ++i) {
-                const TrafficControl::TimetableEntry* e = t->entries[i];
-                if (watch->ran.count(e)) continue;
-                EXPECT_LT(i, first) << t->code.c_str() << " " << e->trainCode.c_str() << " at "
-                                    << linewatch::clockText(e->time) << " had no train after its unit came";
-                missed += std::string(" ") + e->trainCode.c_str() + "@" + linewatch::clockText(e->time);
-            }
-            if (stayed) {
-                EXPECT_EQ(first, t->entries.size()) << t->code.c_str() << " ran a run, its departure cancelled";
-                std::printf("%s: its unit stayed in the depot\n", t->code.c_str());
-            } else {
-                EXPECT_LT(first, t->entries.size()) << t->code.c_str() << " ran none of its runs";
-                if (!missed.empty())
-                    std::printf("%s: its unit came too late for%s\n", t->code.c_str(), missed.c_str());
-            }
-        }
-        // An arrival cancelled is the unit's that stayed in.
-        for (const TrafficControl::Yard* y : system->yards)
-            for (const TrafficControl::YardArrival* a : y->arrivals) {
-                if (!a->cancelled) continue;
-                bool stayed = false;
-                for (const TrafficControl::YardDeparture* d : y->departures)
-                    stayed = stayed || (d->cancelled && TrafficControl::TrainRecord::codeMatches(d->train, a->train, false));
-                EXPECT_TRUE(stayed) << "arrival " << a->code.c_str() << " cancelled, its unit left";
-            }
-        EXPECT_TRUE(watch->faults.empty()) << faults();
-    }
-};
+using morning::PlayerBesideAi;
+using morning::Step;
 
 TEST_F(PlayerBesideAi, TrainsWaitBehindAUnitStoppedOnTheLineAndGoOnWhenItMoves) {
     // Out of the depot once its signal has cleared, at the first notch: the
@@ -425,7 +218,7 @@ TEST_F(UserInAiMode, EAndAInTheUnitsCabLeaveTheServiceRunning) {
         EXPECT_FALSE(cab->isSwitchedOn());
         EXPECT_FALSE(cab->driver.isActive());
         EXPECT_EQ(std::string(cab->getStatusText().c_str()),
-                  "Controls off: the automatic driver drives this train from another cab");
+                  "Controls off: the automatic driver drives this train from the cab at the other end (car 2)");
     }
 
     auto standsAtEastgate = [&] {
