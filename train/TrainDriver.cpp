@@ -38,6 +38,18 @@ bool automaticAndStanding(const Consist* consist, const TrainCab* except) {
     return true;
 }
 
+// A train held at a buffer stop by a coupler other than the cab's own (run
+// into it by hand, say, and then taken on from its other end) lets go of it,
+// as the decouple key at that end does: it is to leave the other way, and
+// held it could not move at all.
+void releaseBufferBehind(const TrainCab* cab, const TrainCoupler* own) {
+    Consist* consist = consistOf(cab);
+    if (!consist || !consist->heldAtBuffer) return;
+    for (ConsistMember* m : consist->members)
+        for (TrainCoupler* c : m->vehicle->couplers)
+            if (c && c != own && !c->coupledVehicle && c->attachedObject.isAlive()) c->decouple();
+}
+
 float signValue(const TrainCab* cab, int sign) { return cab->car ? cab->car->scrollSigns[sign] : 0.0f; }
 
 const int signUp[3] = {CONTROL_TRAIN_SCROLLSIGN1UP, CONTROL_TRAIN_SCROLLSIGN2UP, CONTROL_TRAIN_SCROLLSIGN3UP};
@@ -80,6 +92,7 @@ void TrainDriver::replaceState(TrainState* next) {
 void TrainDriver::start() {
     TrainCoupler* coupler = autoCouplerOf(cab);
     if (!coupler || !cab->isSwitchedOn()) return;
+    releaseBufferBehind(cab, coupler);
     const TrackPosition& lead = coupler->trackPosition;
     // Starting again replaces a running state instead of leaking it. A train
     // standing at a terminus platform (its front short of the stop marker,

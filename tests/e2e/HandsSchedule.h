@@ -27,7 +27,7 @@ const int EastgateLeg = 3;
 
 struct StopPlan {
     enum How { AtMarker, Short, Past, PastAndBack, AtBuffer, Skip } how = AtMarker;
-    float metres = 0.0f;  // short of or past the marker, or short of the buffer stop
+    float metres = 0.0f;  // short of or past the marker, or short of the buffer stop (0: against it)
     uint32_t stand = 0;   // seconds standing before the next move
 };
 

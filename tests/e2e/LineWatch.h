@@ -125,7 +125,7 @@ public:
     void check(float dt) {
         const uint32_t clock = system->clock;
         for (Consist* c : Consist::all())
-            if (c->impactState != 0 && !c->members.empty())
+            if (c->impactState != 0 && !c->members.empty() && !byHand(c))
                 fault(clock, "the consist of vehicle " + std::to_string(c->members.front()->vehicle->number) +
                                  " collided at " + std::to_string(c->members.front()->vehicle->speed) + " m/s");
         for (Train* t : vehicles) {

@@ -37,7 +37,7 @@ struct Goal {
     enum Kind {
         None,    // no stop of its own: signals, trains ahead and the track's end only
         Marker,  // the stop marker of one of `platforms` (their names joined by commas), plus `offset` metres
-        Buffer,  // `offset` metres short of the end of the track
+        Buffer,  // `offset` metres short of the buffer stop; below 0, up against it
     } kind = None;
     std::string platforms;
     float offset = 0.0f;
@@ -200,7 +200,8 @@ public:
         buffers.direction = side;
         const TrackSearchResult buffer = lead->trackPosition.findNext(buffers);
         const bool bufferSeen = buffer.trackObject.isAlive();
-        if (bufferSeen && buffer.distance - 1.0f < r.stopAt) {
+        // (Unless the user means to run up against it.)
+        if (bufferSeen && buffer.distance - 1.0f < r.stopAt && !(goal.kind == Goal::Buffer && goal.offset < 0.0f)) {
             r.stopAt = buffer.distance - 1.0f;
             r.atBuffer = r.stopAt < 2.5f;
         }

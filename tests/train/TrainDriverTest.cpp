@@ -433,3 +433,22 @@ TEST(TrainDriver, ACouplingLeavesOneCabOn) {
         EXPECT_EQ(a->getConsist()->countActiveCabs(), 1);
     }
 }
+
+// A train held at a buffer stop (run into it by hand) is let go of it when
+// the automatic driver starts in the cab at its other end, which leaves the
+// other way; the cab facing the buffer stop keeps the hold.
+TEST(TrainDriver, AStartAwayFromABufferStopLetsGoOfIt) {
+    for (bool facingIt : {false, true}) {
+        SCOPED_TRACE(facingIt ? "the cab facing the buffer stop" : "the cab at the other end");
+        DriverScene s;
+        Train* v = s.train(100.0f);
+        RecordingCab* c = s.cab(v, driverCab(facingIt ? 1 : 0));
+        Scene::TerrainTrackObject* stop = s.object(v->couplers[1]->trackPosition.distance, Kinds::BufferStop);
+        v->attachBuffer(1, stop->handle(), 1);
+        ASSERT_NE(v->getConsist()->heldAtBuffer, 0);
+        DriverScene::switchOn(c);
+        c->driver.start();
+        EXPECT_EQ(v->getConsist()->heldAtBuffer != 0, facingIt);
+        EXPECT_EQ(v->couplers[1]->attachedObject.isAlive(), facingIt);
+    }
+}
