@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "ProgramRun.h"
 #include "SampleTool.h"
+#include "fixtures/PrivateDisplay.h"
 #include "fixtures/TempDir.h"
 
 namespace {
@@ -17,12 +18,15 @@ bool near(const unsigned char* c, int r, int g, int b) {
 class EditorSignalTest : public ::testing::Test {
 protected:
     TempDir dir;
+    PrivateDisplay screen;  // clicks and screenshots meet no other test's windows
     std::string sample, output;
     pid_t pid = 0;
     unsigned long window = 0;
 
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        if (run("command -v Xvfb").empty()) GTEST_SKIP() << "needs Xvfb";
+        ASSERT_TRUE(screen.start()) << "Xvfb did not start";
+        setenv("DISPLAY", screen.name.c_str(), 1);
         sample = dir.path() + "/sample";
         std::string printed;
         ASSERT_TRUE(makeSampleWithTool(sample, &printed)) << printed;

@@ -1,18 +1,17 @@
 // The real program: started as a user would, seen and closed from outside.
 #include <gtest/gtest.h>
 #include "ProgramRun.h"
+#include "fixtures/PrivateDisplay.h"
 #include "fixtures/TempDir.h"
-
-namespace {
 
 using namespace program;
 
-bool haveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
-
-}  // namespace
-
 TEST(Program, ShowsTheMainMenuAndClosesWithExitCodeZero) {
-    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
+    if (run("command -v Xvfb").empty()) GTEST_SKIP() << "needs Xvfb";
+    // A display of its own: screenshots meet no other test's windows.
+    PrivateDisplay screen;
+    ASSERT_TRUE(screen.start()) << "Xvfb did not start";
+    setenv("DISPLAY", screen.name.c_str(), 1);
     TempDir dir;
     pid_t pid = start({"SDL_VIDEODRIVER=x11"}, dir.path() + "/output.txt");
     unsigned long window = findWindow(pid);

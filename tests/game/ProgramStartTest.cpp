@@ -1,8 +1,6 @@
 // The real program's start without a user: the settings dialog is answered
 // with its defaults and "render.cfg" is written before the main window opens.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <string>
 #include <thread>
 #include "fixtures/BuildPath.h"
+#include "fixtures/PrivateDisplay.h"
 #include "fixtures/TempDir.h"
 
 namespace {
@@ -25,49 +24,6 @@ std::string readAll(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
-
-// A virtual display of the test's own, so that its windows and clicks meet no
-// other test's windows.
-struct PrivateDisplay {
-    pid_t pid = 0;
-    std::string name;
-
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            // The read end may itself be descriptor 3: close it before the
-            // write end takes that number, and keep no other copy of the
-            // write end, so the parent sees the end of the pipe.
-            close(fds[0]);
-            if (fds[1] != 3) {
-                dup2(fds[1], 3);
-                close(fds[1]);
-            }
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        pollfd wait = {fds[0], POLLIN, 0};
-        while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        name = ":" + number;
-        return true;
-    }
-    ~PrivateDisplay() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
 
 std::string display;  // of the running test
 
