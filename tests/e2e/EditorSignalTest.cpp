@@ -2,7 +2,7 @@
 // the program ends without a question and without saving, whether the map
 // has unsaved edits or not; with edits one line says they were dropped.
 #include <gtest/gtest.h>
-#include "ProgramRun.h"
+#include "fixtures/ProgramRun.h"
 #include "SampleTool.h"
 #include "fixtures/PrivateDisplay.h"
 #include "fixtures/TempDir.h"

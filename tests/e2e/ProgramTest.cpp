@@ -1,6 +1,6 @@
 // The real program: started as a user would, seen and closed from outside.
 #include <gtest/gtest.h>
-#include "ProgramRun.h"
+#include "fixtures/ProgramRun.h"
 #include "fixtures/PrivateDisplay.h"
 #include "fixtures/TempDir.h"
 

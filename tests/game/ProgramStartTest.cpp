@@ -8,22 +8,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include "fixtures/BuildPath.h"
 #include "fixtures/PrivateDisplay.h"
+#include "fixtures/ProgramRun.h"
 #include "fixtures/TempDir.h"
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using program::readAll;
+using program::run;
+using program::waitFor;
 
 std::string display;  // of the running test
 
@@ -50,30 +46,9 @@ pid_t startProgram(const std::string& output, const char* argument, bool headles
     _exit(127);
 }
 
-int waitFor(pid_t pid) {
-    for (int i = 0; i < 2400; i++) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
 int stopAndWait(pid_t pid) {
     kill(pid, SIGTERM);
-    return waitFor(pid);
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof(buffer), p)) out += buffer;
-    pclose(p);
-    return out;
+    return waitFor(pid, 120);
 }
 
 // The settings dialog's window, 0 when it does not appear in time.
