@@ -3,7 +3,8 @@
 // protection's speed, braking for a red signal, a train ahead or the end of
 // the track, and stopping where told: at a platform's stop marker, short of
 // it or past it, or before the buffer stop; backing up at walking pace,
-// changing ends by walking to the other cab.
+// changing ends by walking to the other cab (letting go of the buffer stop
+// first when run up against it).
 #pragma once
 
 #include <algorithm>
@@ -28,7 +29,7 @@
 namespace hands {
 
 const uint16_t Shift = 0x10, Tab = 0x09, SwitchOn = 0x45, Forward = 0x46, Reverse = 0x52, PowerUp = 0x51,
-               PowerDown = 0x5A, Ai = 0x41;
+               PowerDown = 0x5A, Ai = 0x41, Decouple = 0x43;
 
 const float Inf = std::numeric_limits<float>::infinity();
 
@@ -115,6 +116,11 @@ public:
         Consist* consist = here && here->vehicle ? here->vehicle->getConsist() : nullptr;
         if (!consist || consist->cabs.size() < 2) return false;
         TrainCab* there = consist->cabs.front() == here ? consist->cabs.back() : consist->cabs.front();
+        // Run up against the buffer stop, the unit is held there until C at
+        // this end lets go of it.
+        const int end = here->autoCoupler();
+        TrainCoupler* coupler = end == 0 || end == 1 ? here->vehicle->couplers[end] : nullptr;
+        if (coupler && coupler->attachedObject.isAlive()) press(Decouple);
         switchOff();
         if (!takeCab(there)) return false;
         switchOn();

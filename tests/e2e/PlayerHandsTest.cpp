@@ -161,15 +161,18 @@ TEST_P(HandsRows, TheServiceEndsWithEveryUnitInTheDepot) {
 // depot taking a late unit in by its service number while it still had a
 // run to make (17, 72); backing into Westgate in front of the next unit out
 // of the depot (24, 34); and A while running, taken back and handed over
-// again (30). Seeds 8, 32, 33, 344 and 389 found faults of the watcher and
-// of the hands themselves, and pass with the others outside CI.
+// again (30); run up against the buffer stop at Eastgate, ends changed and
+// driven back by hand, the cab switched off at the end of the duty (919).
+// Seeds 8, 32, 33, 344, 389 and 626 found faults of the watcher and of the
+// hands themselves, and pass with the others outside CI.
 INSTANTIATE_TEST_SUITE_P(
     Rows, HandsRows,
     ::testing::Values(Row{"BufferStopAtEastgateThenA", 0, toTheBufferStop(150)},
                       Row{"BufferStopAtEastgateThenALate", 0, toTheBufferStop(420)},
                       Row{"UpAgainstTheBufferStopAtEastgateThenA", 0, toTheBufferStop(150, 0.0f)},
                       Row{"Seed15", 15, {}}, Row{"Seed17", 17, {}}, Row{"Seed20", 20, {}}, Row{"Seed23", 23, {}},
-                      Row{"Seed24", 24, {}}, Row{"Seed30", 30, {}}, Row{"Seed34", 34, {}}, Row{"Seed72", 72, {}}),
+                      Row{"Seed24", 24, {}}, Row{"Seed30", 30, {}}, Row{"Seed34", 34, {}}, Row{"Seed72", 72, {}},
+                      Row{"Seed919", 919, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // The second case: out of the depot, through Westgate into the
