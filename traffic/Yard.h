@@ -73,6 +73,8 @@ private:
     void activateSchedule();
     void checkArrivalRoutes();
     void checkDepartureRoutes();
+    // The unit standing first on an arrival's path is the one it takes in.
+    bool takesIn(const YardArrival& arrival, const TrainRecord& unit) const;
     void renumberDeparture();
     // Cancels a departure: the route out it set, unless the train is already
     // on it (then false, nothing changed), its pending number and its

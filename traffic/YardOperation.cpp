@@ -95,11 +95,8 @@ void Yard::checkArrivalRoutes() {
             continue;
         bool waiting = false;
         for (const YardArrivePath& path : a->target->arrives) {
-            // A whole train number names the destination too: the same
-            // service still on its way to another run is not taken in. A
-            // service number alone matches the service.
             TrainRecord* first = path.block->firstTrain();
-            if (!first || !TrainRecord::codeMatches(first->code, a->train, a->train.length == 6)) continue;
+            if (!first || !takesIn(*a, *first)) continue;
             waiting = true;
             Block* end = a->direction == -1 ? a->assignedTrack->start1 : a->assignedTrack->start2;
             if (end && control->setRoute(path.start->name, end->name) == 0 && a->ai) {
@@ -116,6 +113,18 @@ void Yard::checkArrivalRoutes() {
             control->runsFor(a->train, clock, nullptr, true) == Control::RunsFor::Over)
             cancelArrival(*a);
     }
+}
+
+bool Yard::takesIn(const YardArrival& a, const TrainRecord& unit) const {
+    // A service number alone matches the service; a whole train number
+    // names the destination too, so the same service still on its way to
+    // another run is not taken in.
+    if (!unit.matchesCode(a.train)) return false;
+    if (a.train.length != 6 || TrainRecord::codeMatches(unit.code, a.train, true)) return true;
+    // A unit of the service whose runs are all over, whatever destination
+    // its final run carried: nothing else would take it off the path, and
+    // the arrival, seeing it, is not cancelled.
+    return !unit.entry && control->runsFor(unit.code, control->clock, &unit, false) != Control::RunsFor::Left;
 }
 
 void Yard::checkDepartureRoutes() {

@@ -551,35 +551,54 @@ TEST_F(YardRoutingTest, ArrivalIsRoutedInWhenItsTrainWaits) {
 // The unit waiting at the arrival's path is taken in when it carries the
 // arrival's number: a service number alone matches the service, a whole
 // number also its destination, so the same service still bound for another
-// run (a unit late on its timetable) is left to run it.
+// run (a unit late on its timetable) is left to run it. A unit of the
+// service whose runs are all over is taken in whatever destination its final
+// run carried: nothing else would take it off the arrival's path, and the
+// arrival, seeing it, is never cancelled either.
 TEST_F(YardRoutingTest, ArrivalTakesInOnlyTheUnitCarryingItsNumber) {
+    enum Runs { NoTimetable, HoldsARun, FinalRunOver };
     struct Case {
         const char* arrival;
         const char* waiting;
+        Runs runs;
         bool routed;
     } cases[] = {
-        {"301", "3012AE", true},
-        {"3012AD", "3012AD", true},
-        {"3012AD", "3012AE", false},
-        {"3012AD", "3022AD", false},
+        {"301", "3012AE", NoTimetable, true},
+        {"301", "3012AE", HoldsARun, true},
+        {"3012AD", "3012AD", NoTimetable, true},
+        {"3012AD", "3012AD", FinalRunOver, true},
+        {"3012AD", "3012AE", HoldsARun, false},
+        {"3012AD", "3012AW", FinalRunOver, true},
+        {"3012AD", "3012AW", NoTimetable, true},
+        {"3012AD", "3022AD", NoTimetable, false},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(k.arrival) + " for " + k.waiting);
+        SCOPED_TRACE(std::string(k.arrival) + " for " + k.waiting + " " + std::to_string(int(k.runs)));
         SetUp();
         yard->arrivalsMode = 1;
         t1->start1 = block("B");
         east->arrives.push_back({block("Z"), block("A"), "MZ"});
+        const uint32_t now = control->clock;
         TrainRecord* waiting = new TrainRecord(control.get(), block("Z"), k.waiting, 0, "");
         block("Z")->trains.push_back(waiting);
+        if (k.runs == HoldsARun) {
+            waiting->bind(runs("T", k.waiting, {now + 900})->current());
+        } else if (k.runs == FinalRunOver) {
+            // A run under the arrival's number earlier in the duty, the
+            // waiting unit's own number on the final one.
+            Timetable* t = runs("T", k.waiting, {now - 600, now - 60}, 2);
+            t->entries[0]->trainCode = k.arrival;
+        }
         yard->placeTrain("IN", t1, -1, 2, 255);
         YardArrival* a = yard->findArrival("IN");
         a->target = east;
         a->train = k.arrival;
         a->ai = 1;
-        a->time = control->clock;
+        a->time = now;
         for (int i = 0; i < 3; ++i) yard->update(1.0f);
         EXPECT_EQ(routes(), k.routed ? "A-B " : "");
         EXPECT_EQ(sent(Message::aiOrder).size(), k.routed ? 1u : 0u);
+        EXPECT_FALSE(a->cancelled);
     }
 }
 
