@@ -73,6 +73,8 @@ private:
     void activateSchedule();
     void checkArrivalRoutes();
     void checkDepartureRoutes();
+    // The unit standing first on an arrival's path is the one it takes in.
+    bool takesIn(const YardArrival& arrival, const TrainRecord& unit) const;
     void renumberDeparture();
     // Cancels a departure: the route out it set, unless the train is already
     // on it (then false, nothing changed), its pending number and its
@@ -92,6 +94,15 @@ private:
     // leaves by, where its order goes to the nearest train; true when the
     // board does not show the unit.
     bool firstAtExit(const YardDeparture& departure) const;
+    // The planning marks of a departure's slots go.
+    static void clearPlan(std::vector<YardSlot>& board, const UnitSlots& slots);
+    // Marks slots first..last for a departure, as the yard board plans it.
+    static void markPlan(std::vector<YardSlot>& board, const String& train, int8_t side, uint32_t first,
+                         uint32_t last);
+    // A cancelled departure's unit, at `slots`, takes the live departure
+    // planned next behind it by the same end, when that departure has as
+    // many vehicles.
+    void giveUnitBehind(const YardDeparture& cancelled, const UnitSlots& slots);
     // Cancels an arrival: its planned slots leave the board.
     void cancelArrival(YardArrival& arrival);
     void markDeparted(const String& code);

@@ -95,11 +95,8 @@ void Yard::checkArrivalRoutes() {
             continue;
         bool waiting = false;
         for (const YardArrivePath& path : a->target->arrives) {
-            // A whole train number names the destination too: the same
-            // service still on its way to another run is not taken in. A
-            // service number alone matches the service.
             TrainRecord* first = path.block->firstTrain();
-            if (!first || !TrainRecord::codeMatches(first->code, a->train, a->train.length == 6)) continue;
+            if (!first || !takesIn(*a, *first)) continue;
             waiting = true;
             Block* end = a->direction == -1 ? a->assignedTrack->start1 : a->assignedTrack->start2;
             if (end && control->setRoute(path.start->name, end->name) == 0 && a->ai) {
@@ -116,6 +113,18 @@ void Yard::checkArrivalRoutes() {
             control->runsFor(a->train, clock, nullptr, true) == Control::RunsFor::Over)
             cancelArrival(*a);
     }
+}
+
+bool Yard::takesIn(const YardArrival& a, const TrainRecord& unit) const {
+    // A service number alone matches the service; a whole train number
+    // names the destination too, so the same service still on its way to
+    // another run is not taken in.
+    if (!unit.matchesCode(a.train)) return false;
+    if (a.train.length != 6 || TrainRecord::codeMatches(unit.code, a.train, true)) return true;
+    // A unit of the service whose runs are all over, whatever destination
+    // its final run carried: nothing else would take it off the path, and
+    // the arrival, seeing it, is not cancelled.
+    return !unit.entry && control->runsFor(unit.code, control->clock, &unit, false) != Control::RunsFor::Left;
 }
 
 void Yard::checkDepartureRoutes() {
@@ -192,16 +201,51 @@ bool Yard::cancelDeparture(YardDeparture& d) {
     pendingRenumbers.erase(std::remove_if(pendingRenumbers.begin(), pendingRenumbers.end(),
                                           [&](const std::pair<Block*, String>& p) { return p.second == d.train; }),
                            pendingRenumbers.end());
-    // The planning marks of its slots go; the vehicles stay on the board.
+    // The planning marks of its slots go; the vehicles stay on the board,
+    // where the departure planned next behind them would wait for them for
+    // good: that departure takes them instead.
     UnitSlots at;
     if (unitSlots(d, at)) {
-        std::vector<YardSlot>& board = d.assignedTrack->board;
-        const int8_t side = board[at.named].side;
-        board[at.named].train = String();
-        for (size_t k = at.first; k < at.last; ++k)
-            if (board[k].side == side && board[k].train.empty()) board[k].side = 0;
+        clearPlan(d.assignedTrack->board, at);
+        giveUnitBehind(d, at);
     }
     return true;
+}
+
+void Yard::clearPlan(std::vector<YardSlot>& board, const UnitSlots& at) {
+    const int8_t side = board[at.named].side;
+    board[at.named].train = String();
+    for (size_t k = at.first; k < at.last; ++k)
+        if (board[k].side == side && board[k].train.empty()) board[k].side = 0;
+}
+
+void Yard::giveUnitBehind(const YardDeparture& d, const UnitSlots& at) {
+    YardTrack* track = d.assignedTrack;
+    std::vector<YardSlot>& board = track->board;
+    // The live departure by the same end whose unit stands nearest behind,
+    // not yet routed (one routed has its order out).
+    YardDeparture* next = nullptr;
+    UnitSlots nextAt{};
+    for (YardDeparture* other : departures) {
+        if (other == &d || other->departed || other->cancelled || other->route || other->assignedTrack != track ||
+            other->direction != d.direction)
+            continue;
+        UnitSlots o;
+        if (!unitSlots(*other, o)) continue;
+        if (d.direction == 1 ? o.first < at.last : o.last > at.first) continue; // not behind
+        if (!next || (d.direction == 1 ? o.first < nextAt.first : o.last > nextAt.last)) {
+            next = other;
+            nextAt = o;
+        }
+    }
+    // It takes the freed unit whole, or the order at the exit would split
+    // one unit or the other: as many vehicles, none of them planned.
+    if (!next || size_t(next->units) != at.last - at.first) return;
+    for (size_t k = at.first; k < at.last; ++k)
+        if (board[k].side != 0 || !board[k].train.empty()) return;
+    const int8_t side = board[nextAt.named].side;
+    clearPlan(board, nextAt);
+    markPlan(board, next->code, side, (uint32_t)at.first, (uint32_t)at.last - 1u);
 }
 
 void Yard::forgetRoute(const PathReservation* route) {
@@ -289,7 +333,11 @@ bool Yard::assignTrack(const String& train, YardTrack* track, int8_t side, uint3
         d->orderCount = d->stop;
     }
 
-    std::vector<YardSlot>& board = track->board;
+    markPlan(track->board, train, side, first, last);
+    return true;
+}
+
+void Yard::markPlan(std::vector<YardSlot>& board, const String& train, int8_t side, uint32_t first, uint32_t last) {
     const uint32_t named = side == 1 ? first : last;
     if (named < board.size()) board[named].train = train;
     for (uint32_t i = first; i <= last && i < board.size(); ++i) {
@@ -298,7 +346,6 @@ bool Yard::assignTrack(const String& train, YardTrack* track, int8_t side, uint3
     }
     if (first < board.size()) board[first].joined = 0;
     if (last < board.size() && last + 1u < board.size()) board[last + 1u].joined = 0;
-    return true;
 }
 
 bool Yard::autoAssign(const String& train, YardTrack* track, int8_t side, uint8_t count) {

@@ -551,35 +551,54 @@ TEST_F(YardRoutingTest, ArrivalIsRoutedInWhenItsTrainWaits) {
 // The unit waiting at the arrival's path is taken in when it carries the
 // arrival's number: a service number alone matches the service, a whole
 // number also its destination, so the same service still bound for another
-// run (a unit late on its timetable) is left to run it.
+// run (a unit late on its timetable) is left to run it. A unit of the
+// service whose runs are all over is taken in whatever destination its final
+// run carried: nothing else would take it off the arrival's path, and the
+// arrival, seeing it, is never cancelled either.
 TEST_F(YardRoutingTest, ArrivalTakesInOnlyTheUnitCarryingItsNumber) {
+    enum Runs { NoTimetable, HoldsARun, FinalRunOver };
     struct Case {
         const char* arrival;
         const char* waiting;
+        Runs runs;
         bool routed;
     } cases[] = {
-        {"301", "3012AE", true},
-        {"3012AD", "3012AD", true},
-        {"3012AD", "3012AE", false},
-        {"3012AD", "3022AD", false},
+        {"301", "3012AE", NoTimetable, true},
+        {"301", "3012AE", HoldsARun, true},
+        {"3012AD", "3012AD", NoTimetable, true},
+        {"3012AD", "3012AD", FinalRunOver, true},
+        {"3012AD", "3012AE", HoldsARun, false},
+        {"3012AD", "3012AW", FinalRunOver, true},
+        {"3012AD", "3012AW", NoTimetable, true},
+        {"3012AD", "3022AD", NoTimetable, false},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(k.arrival) + " for " + k.waiting);
+        SCOPED_TRACE(std::string(k.arrival) + " for " + k.waiting + " " + std::to_string(int(k.runs)));
         SetUp();
         yard->arrivalsMode = 1;
         t1->start1 = block("B");
         east->arrives.push_back({block("Z"), block("A"), "MZ"});
+        const uint32_t now = control->clock;
         TrainRecord* waiting = new TrainRecord(control.get(), block("Z"), k.waiting, 0, "");
         block("Z")->trains.push_back(waiting);
+        if (k.runs == HoldsARun) {
+            waiting->bind(runs("T", k.waiting, {now + 900})->current());
+        } else if (k.runs == FinalRunOver) {
+            // A run under the arrival's number earlier in the duty, the
+            // waiting unit's own number on the final one.
+            Timetable* t = runs("T", k.waiting, {now - 600, now - 60}, 2);
+            t->entries[0]->trainCode = k.arrival;
+        }
         yard->placeTrain("IN", t1, -1, 2, 255);
         YardArrival* a = yard->findArrival("IN");
         a->target = east;
         a->train = k.arrival;
         a->ai = 1;
-        a->time = control->clock;
+        a->time = now;
         for (int i = 0; i < 3; ++i) yard->update(1.0f);
         EXPECT_EQ(routes(), k.routed ? "A-B " : "");
         EXPECT_EQ(sent(Message::aiOrder).size(), k.routed ? 1u : 0u);
+        EXPECT_FALSE(a->cancelled);
     }
 }
 
@@ -674,65 +693,103 @@ TEST_F(YardRoutingTest, ADepartureTooLateForEveryRunOfItsTrainStaysInTheYard) {
 
 // Two units on one track, each planned for a departure by the same end. A
 // departure's order goes to the marker at that end, where the unit standing
-// first takes it: a departure waits while another unit stands between its
-// own and the exit, so a unit left there by a cancelled departure takes no
-// other unit's order. Cancelling a departure gives back only a route it set
-// itself.
+// first takes it, so a departure waits while another planned unit stands
+// between its own and the exit. A unit whose departure is cancelled does not
+// stand in the way: the departure planned next behind it by the same end
+// moves onto it and leaves at its own time, and the unit planned for it
+// stays. Cancelling a departure gives back only a route it set itself.
 TEST_F(YardRoutingTest, ATracksDeparturesKeepToTheirOwnUnitsAndRoutes) {
     struct Slots {
         uint32_t first, last;
     };
     // Vehicles 5 6 7 8 on T1, two units planned to leave by the same end:
-    // Y1 (train 20411B, a run left) and Y2 (train 30511B, its run ending at
-    // y2RunEnds).
-    auto plan = [&](int8_t direction, Slots y1, Slots y2, uint32_t y2RunEnds) {
+    // Y1 (train 20411B, a run left, due at y1Due) and Y2 (train 30511B, its
+    // run ending at y2RunEnds, due now).
+    auto plan = [&](int8_t direction, Slots y1, Slots y2, uint32_t y2RunEnds, uint32_t y1Due) {
         yard->departuresMode = 1;
         t1->start1 = block("A");
         runs("T", "20411B", {control->clock + 900});
         runs("U", "30511B", {y2RunEnds});
         report("T1", {5, 6, 7, 8});
-        YardDeparture* first = departure(direction, control->clock);
-        EXPECT_TRUE(yard->assignTrack("Y1", t1, direction, y1.first, y1.last));
+        // In the order of their times, as the live list keeps them.
         YardDeparture* second = departure(direction, control->clock);
         second->code = "Y2";
         second->train = "30511B";
         EXPECT_TRUE(yard->assignTrack("Y2", t1, direction, y2.first, y2.last));
+        YardDeparture* first = departure(direction, y1Due);
+        EXPECT_TRUE(yard->assignTrack("Y1", t1, direction, y1.first, y1.last));
         return std::make_pair(first, second);
     };
 
-    // Y2 too late at once, in front of Y1 or behind it.
+    // Y2 too late at once, in front of Y1 or behind it; Y1 due with it or
+    // a minute later.
     const struct {
         int8_t direction;
         Slots y1, y2;
-        bool waits;
-        std::initializer_list<int16_t> afterY2sUnitLeft;
-    } cases[] = {{1, {2, 3}, {0, 1}, true, {7, 8}},
-                 {-1, {0, 1}, {2, 3}, true, {5, 6}},
-                 {1, {0, 1}, {2, 3}, false, {5, 6}}};
+        uint32_t y1Later;
+        const char* board;
+        std::initializer_list<int16_t> afterTheExitUnitLeft;
+    } cases[] = {{1, {2, 3}, {0, 1}, 0, "|5>[Y1] 6> |7 8", {7, 8}},
+                 {1, {2, 3}, {0, 1}, 60, "|5>[Y1] 6> |7 8", {7, 8}},
+                 {-1, {0, 1}, {2, 3}, 0, "|5 6 |7< 8<[Y1]", {5, 6}},
+                 {1, {0, 1}, {2, 3}, 0, "|5>[Y1] 6> |7 8", {7, 8}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.direction) * 10 + int(c.y2.first));
+        SCOPED_TRACE(std::to_string(c.direction) + " " + std::to_string(c.y2.first) + " " + std::to_string(c.y1Later));
         SetUp();
-        const auto units = plan(c.direction, c.y1, c.y2, control->clock + 60);
+        const auto units = plan(c.direction, c.y1, c.y2, control->clock + 60, control->clock + c.y1Later);
         for (int i = 0; i < 3; ++i) yard->update(1.0f);
         EXPECT_FALSE(units.first->cancelled);
         EXPECT_TRUE(units.second->cancelled);
-        EXPECT_EQ(routes(), c.waits ? "" : "A-D ");
-        EXPECT_EQ(sent(Message::aiOrder).size(), c.waits ? 0u : 1u);
-
-        report("T1", c.afterY2sUnitLeft); // moved off by hand
-        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_EQ(board(t1), c.board);
+        if (c.y1Later) {
+            EXPECT_EQ(routes(), "");
+            control->clock += c.y1Later;
+            for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        }
         EXPECT_EQ(routes(), "A-D ");
         const auto orders = sent(Message::aiOrder);
-        EXPECT_EQ(orders.size(), 1u);
-        if (!orders.empty()) {
-            EXPECT_EQ(static_cast<const MessageAIOrder*>(orders[0])->marker, c.direction == 1 ? "T1-M1" : "T1-M2");
-        }
+        ASSERT_EQ(orders.size(), 1u);
+        const auto* order = static_cast<const MessageAIOrder*>(orders[0]);
+        EXPECT_EQ(order->marker, c.direction == 1 ? "T1-M1" : "T1-M2");
+        EXPECT_EQ(order->service->code, "Y1");
+        ASSERT_EQ(yard->pendingRenumbers.size(), 1u);
+        EXPECT_EQ(yard->pendingRenumbers[0].second, "20411B");
+
+        // The unit at the exit leaves with Y1; the other stays, unplanned.
+        report("T1", c.afterTheExitUnitLeft);
+        EXPECT_TRUE(units.first->departed);
+        EXPECT_FALSE(units.second->departed);
+        EXPECT_EQ(board(t1).find_first_of("<>[]"), std::string::npos) << board(t1);
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_EQ(sent(Message::aiOrder).size(), 1u);
+    }
+
+    // The unit behind stays with its plan when it has another number of
+    // vehicles (the order at the exit would split one unit or the other);
+    // taken on by a departure as late, the freed unit stays too.
+    const struct {
+        Slots y1, y2;
+        uint32_t y1RunEnds;
+        const char* board;
+    } others[] = {{{1, 3}, {0, 0}, 900, "|5 |6>[Y1] 7> 8>"}, {{2, 3}, {0, 1}, 60, "|5 6 |7 8"}};
+    for (const auto& c : others) {
+        SCOPED_TRACE(std::to_string(c.y1.first) + " " + std::to_string(c.y1RunEnds));
+        SetUp();
+        const auto units = plan(1, c.y1, c.y2, control->clock + 60, control->clock);
+        control->timetables.at("T")->entries[0]->endTime = control->clock + c.y1RunEnds;
+        units.first->units = uint8_t(c.y1.last - c.y1.first + 1);
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_TRUE(units.second->cancelled);
+        EXPECT_EQ(units.first->cancelled, c.y1RunEnds < 120);
+        EXPECT_EQ(board(t1), c.board);
+        EXPECT_EQ(routes(), "");
+        EXPECT_TRUE(sent(Message::aiOrder).empty());
     }
 
     // Y1 in front routed; Y2 behind cancelled later, its route out never
     // set: the route stays with Y1.
     SetUp();
-    const auto units = plan(1, {0, 1}, {2, 3}, control->clock + 200);
+    const auto units = plan(1, {0, 1}, {2, 3}, control->clock + 200, control->clock);
     for (int i = 0; i < 3; ++i) yard->update(1.0f);
     ASSERT_EQ(routes(), "A-D ");
     control->clock += 100;

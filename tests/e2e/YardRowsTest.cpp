@@ -1,0 +1,136 @@
+// "Morning Service" in AI mode with two corners of the depot that the
+// sample's own numbers avoid, run to the last arrival in the depot:
+// - unit 104 (cars 9 and 10) stands on Y2 in front of unit 101, planned for a
+//   departure whose only run is over before the depot opens (104's own runs
+//   and arrival are left out); that departure is cancelled, and 101's
+//   departure, planned on the unit behind, goes at its time with the unit in
+//   front, which comes home on Y5, while the unit planned for it stays;
+// - unit 103's arrival is numbered 1032AE, another destination than its
+//   final run's (1032AD): the unit is taken in from WG1 all the same.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "MorningService.h"
+#include "foundation/DataFiles.h"
+#include "train/Train.h"
+
+namespace {
+
+using TrafficControl::YardArrival;
+using TrafficControl::YardDeparture;
+
+// Replaces the one place of `from` in the text; false when it is not there
+// exactly once.
+bool replaceOnce(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+class DepotCorners : public morning::PlayerBesideAi {
+protected:
+    uint8_t aiMode() const override { return 1; }
+
+    void SetUp() override {
+        std::string printed;
+        ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
+        const std::string file = "Data/Sample/Activities/Morning Service.act";
+        std::string text = dir.readFile(file);
+        ASSERT_FALSE(text.empty());
+        auto find = [&](const char* pattern) {
+            std::smatch found;
+            EXPECT_TRUE(std::regex_search(text, found, std::regex(pattern))) << pattern;
+            return found.empty() ? std::string("\x01") : found.str();
+        };
+        auto edit = [&](std::string in, const std::string& from, const std::string& to) {
+            EXPECT_TRUE(replaceOnce(in, from, to)) << from;
+            return in;
+        };
+
+        // Unit 104 on Y2 in front of 101, whose unit stands 45 m further in
+        // (still within the reach of the track's marker).
+        const std::string y2 = find("  <consist start=\"Y2\" position=\"0\">\n[\\s\\S]*?</consist>\n");
+        const std::string y5 = find("  <consist start=\"Y5\" position=\"0\">\n[\\s\\S]*?</consist>\n");
+        text = edit(text, y5, "");
+        text = edit(text, y2, edit(y5, "\"Y5\"", "\"Y2\"") + edit(y2, "position=\"0\"", "position=\"45\""));
+        // Its departure at 08:00 for a run that ended at 07:50.
+        text = edit(text, find("    <train code=\"T104\">.*</train>\n"),
+                    "    <train code=\"T199\"><duty code=\"199-1\" number=\"1992AE\" route=\"EAST\" "
+                    "time=\"07:40:00\" ai=\"true\"/></train>\n");
+        const std::string d4 = find("      <depart [^\n]*code=\"D4\"[^\n]*\n");
+        std::string dx = edit(edit(edit(d4, "code=\"D4\"", "code=\"DX\""), "train=\"1042AE\"", "train=\"1992AE\""),
+                              "track=\"Y5\"", "track=\"Y2\"");
+        text = edit(text, d4, std::regex_replace(dx, std::regex("time=\"[0-9:]+\""), "time=\"08:00:00\""));
+        text = edit(text, find("      <arrive [^\n]*code=\"A4\"[^\n]*\n"), "");
+        // 101 comes home on the track left free.
+        const std::string a1 = find("      <arrive [^\n]*code=\"A1\"[^\n]*\n");
+        text = edit(text, a1, edit(a1, "track=\"Y2\"", "track=\"Y5\""));
+        text = edit(text, "code=\"A3\" train=\"1032AD\"", "code=\"A3\" train=\"1032AE\"");
+        ASSERT_FALSE(HasFailure());
+        dir.writeFile(file, text);
+        resetPackIndex();
+
+        std::string loading;
+        ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", aiMode(), &loading));
+        EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
+        ASSERT_FALSE(mode->controls.empty());
+        system = mode->controls.front();
+        cab = dynamic_cast<TrainCab*>(mode->cabInput);
+        watch.reset(new linewatch::LineWatch(system, session.vehicles()));
+    }
+
+    // The vehicles of a track's last report, from its exit end.
+    std::string vehiclesOn(const char* track) const {
+        std::string out;
+        for (const TrafficControl::YardSlot& s : system->yards.front()->findTrack(track)->lastReport)
+            out += (out.empty() ? "" : " ") + std::to_string(s.vehicle);
+        return out;
+    }
+    Train* vehicle(uint16_t number) const {
+        for (Train* t : session.vehicles())
+            if (t->number == number) return t;
+        return nullptr;
+    }
+    const YardDeparture* departure(const char* code) const {
+        for (const TrafficControl::Yard* y : system->yards)
+            for (const YardDeparture* d : y->departures)
+                if (d->code == code) return d;
+        return nullptr;
+    }
+    const YardArrival* arrival(const char* code) const {
+        for (const TrafficControl::Yard* y : system->yards)
+            for (const YardArrival* a : y->arrivals)
+                if (a->code == code) return a;
+        return nullptr;
+    }
+};
+
+TEST_F(DepotCorners, TheUnitBehindACancelledOneAndAnArrivalForAnotherDestination) {
+    Train* front = vehicle(9);
+    ASSERT_NE(front, nullptr);
+    auto runs101 = [&] {
+        for (const TrainCab* k : front->cabs)
+            if (k->driver.order && std::string(k->driver.order->name.c_str()).rfind("T101/", 0) == 0) return true;
+        return false;
+    };
+    while (system->clock < 8 * 3600 + 10 * 60 && !runs101()) step();
+    EXPECT_TRUE(runs101()) << "the unit in front runs 101's runs; " << lineState();
+    const YardDeparture* dx = departure("DX");
+    const YardDeparture* d1 = departure("D1");
+    ASSERT_TRUE(dx && d1);
+    EXPECT_TRUE(dx->cancelled);
+    EXPECT_TRUE(d1->departed && !d1->cancelled) << "101's departure went at its time";
+
+    runToTheEnd();
+    const YardArrival* a3 = arrival("A3");
+    ASSERT_NE(a3, nullptr);
+    EXPECT_TRUE(a3->arrived && !a3->cancelled) << "103 taken in, its final run for another destination";
+    // The unit planned for 101 stayed on Y2; the one that ran 101 came home on Y5.
+    EXPECT_EQ(vehiclesOn("Y2"), "3 4");
+    EXPECT_EQ(vehiclesOn("Y5"), "9 10");
+}
+
+}  // namespace
