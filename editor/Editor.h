@@ -4,7 +4,6 @@
 // signalman's panel of the map's first traffic-control system, and the menu
 // commands and dialogs that load, save, reset and export the map.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -43,9 +42,6 @@ public:
     bool panelShown = false;
     InputControl* cabInput = nullptr;                // the followed vehicle's cab controls; not owned
     Vector3D lookOffset;                             // pitch, heading, roll
-    // Pack and file names of the control files removed from the map, by the
-    // world's key: one added again keeps the names as they were shown.
-    std::map<uint32_t, std::pair<String, String>> removedControlFiles;
     float orbitDistance = 0;
 
     // The panel of a system (style: the "skindefault" element, or null);
