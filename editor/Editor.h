@@ -98,7 +98,10 @@ public:
     // that replaces the old one only once it is complete; false (with a
     // message on screen) when nothing was written. A map that was damaged
     // when it was loaded is never written over the file it came from.
-    bool saveMap(const String& pack, const String& file);
+    // A map file that exists and may be written replaces the old one with its
+    // owner and permission bits; one the user may not write is not replaced.
+    // On success *written (when given) is the file's name as it is on disk.
+    bool saveMap(const String& pack, const String& file, String* written = nullptr);
     static constexpr float MessageSeconds = 10.0f;
     String message;           // the editor's message line; empty when none
     float messageTime = 0;    // seconds the line is still shown
@@ -178,5 +181,9 @@ private:
     void openLoadCtd();
     // After a save as: the map's preview picture copied under the new name
     // and both listed in the pack's "files.dat", so the main menu shows them.
-    void carryPreview(const String& pack, const String& file);
+    // What could not be written ("" when all was).
+    String carryPreview(const String& pack, const String& file);
+    // True, after telling the user, when the map file at path exists and may
+    // not be written by the user (write-protected): it is not replaced.
+    bool refuseProtectedMap(const String& pack, const String& file, const String& path);
 };
