@@ -134,7 +134,7 @@ public:
     enum DropAnswer { SaveEdits = 0, DiscardEdits = 1, KeepEditing = 2 };
     // The window's close box: asks like Map > Quit.
     bool mayClose() override;
-    // SIGINT or SIGTERM: nothing is saved; a line says when edits are dropped.
+    // SIGINT, SIGTERM or SIGHUP: nothing is saved; a line says when edits are dropped.
     void onTerminationSignal(int signal) override;
     // Tells the user that the map just loaded is damaged and only Save as writes it.
     void reportDamagedMap(const String& pack, const String& file);

@@ -792,10 +792,11 @@ TEST_F(EditorUnsavedMapTest, APendingCommandEndsWhenAnotherAsksItsOwnQuestion) {
     }
 }
 
-// SIGINT or SIGTERM ends the program at the next frame without asking and
-// without saving; with unsaved edits one line says they are dropped.
+// SIGINT, SIGTERM or SIGHUP (the terminal closed) ends the program at the
+// next frame without asking and without saving; with unsaved edits one line
+// says they are dropped.
 TEST_F(EditorUnsavedMapTest, ATerminationSignalQuitsWithoutAskingOrSaving) {
-    for (const int signal : {SIGINT, SIGTERM})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         for (const bool edited : {false, true}) {
             SCOPED_TRACE(std::to_string(signal) + (edited ? " edited" : " unedited"));
             start("A.map");
@@ -810,7 +811,7 @@ TEST_F(EditorUnsavedMapTest, ATerminationSignalQuitsWithoutAskingOrSaving) {
             EXPECT_TRUE(Platform::shownMessages().empty());
             EXPECT_EQ(contents("A.map"), originalA);
             if (edited) {
-                EXPECT_EQ(printed, std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                EXPECT_EQ(printed, std::string(signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
                                        ": the program ends without saving; the changes to the map that were not "
                                        "saved are dropped (metro::A.map is unchanged).\n");
             } else {
