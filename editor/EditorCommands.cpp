@@ -596,7 +596,8 @@ void Editor::onSaverSave(int32_t) {
     }
     // Checked before any path is looked up, so a refused name makes no folder.
     if (!plainFileName(file)) {
-        showMessage("Save as: \"" + file + "\" is no map file name (it holds \"/\", \"\\\", \":\" or \"..\", or is over " +
+        showMessage("Save as: \"" + file +
+                    "\" is no map file name (it holds \"/\", \"\\\", \":\" or \"..\", or is over " +
                     String::format("%d", int(LongestMapFileName)) + " characters). Nothing was saved.");
         return;
     }

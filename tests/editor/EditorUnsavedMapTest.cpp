@@ -422,6 +422,14 @@ bool otherUser(uid_t* uid, gid_t* gid, std::string* reason) {
     }
     *uid = user->pw_uid;
     *gid = user->pw_gid;
+    // Root may lack the right to change its user (in some containers).
+    const pid_t probe = fork();
+    if (probe == 0) _exit(setgroups(0, nullptr) == 0 && setgid(*gid) == 0 && setuid(*uid) == 0 ? 0 : 1);
+    int status = 1;
+    if (probe < 0 || waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *reason = "the test runs as root and cannot become the user \"nobody\"";
+        return false;
+    }
     return true;
 }
 
