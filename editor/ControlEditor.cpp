@@ -97,17 +97,8 @@ void ControlEditor::onAdd(int32_t) {
     auto* files = find<Scene::HUDList>("controls_files");
     Scene::World* w = world();
     if (!attached || !packs || !files || !w || !hasSelection(packs) || !hasSelection(files)) return;
-    String pack = packs->item(uint32_t(packs->selectedIndex())).text;
-    String file = files->item(uint32_t(files->selectedIndex())).text;
-    // The pack list shows pack names in lower case; a file removed before
-    // comes back under the names it had.
-    if (editor) {
-        auto was = editor->removedControlFiles.find(hashName(pack + "." + file));
-        if (was != editor->removedControlFiles.end()) {
-            pack = was->second.first;
-            file = was->second.second;
-        }
-    }
+    const String pack = packs->item(uint32_t(packs->selectedIndex())).text;
+    const String file = files->item(uint32_t(files->selectedIndex())).text;
     uint32_t key = 0;
     try {
         key = w->addControlFile(pack, file);
@@ -142,7 +133,6 @@ void ControlEditor::onRemove(int32_t) {
     auto found = w->controlFiles.find(key);
     if (found != w->controlFiles.end()) {
         const String pack = found->second->package, file = found->second->fileName;
-        if (editor) editor->removedControlFiles[key] = {pack, file};
         w->removeControlFile(pack, file);
         markEdited();
     }

@@ -4,7 +4,6 @@
 // signalman's panel of the map's first traffic-control system, and the menu
 // commands and dialogs that load, save, reset and export the map.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -43,9 +42,6 @@ public:
     bool panelShown = false;
     InputControl* cabInput = nullptr;                // the followed vehicle's cab controls; not owned
     Vector3D lookOffset;                             // pitch, heading, roll
-    // Pack and file names of the control files removed from the map, by the
-    // world's key: one added again keeps the names as they were shown.
-    std::map<uint32_t, std::pair<String, String>> removedControlFiles;
     float orbitDistance = 0;
 
     // The panel of a system (style: the "skindefault" element, or null);
@@ -102,7 +98,10 @@ public:
     // that replaces the old one only once it is complete; false (with a
     // message on screen) when nothing was written. A map that was damaged
     // when it was loaded is never written over the file it came from.
-    bool saveMap(const String& pack, const String& file);
+    // A map file that exists and may be written replaces the old one with its
+    // owner and permission bits; one the user may not write is not replaced.
+    // On success *written (when given) is the file's name as it is on disk.
+    bool saveMap(const String& pack, const String& file, String* written = nullptr);
     static constexpr float MessageSeconds = 10.0f;
     String message;           // the editor's message line; empty when none
     float messageTime = 0;    // seconds the line is still shown
@@ -135,7 +134,7 @@ public:
     enum DropAnswer { SaveEdits = 0, DiscardEdits = 1, KeepEditing = 2 };
     // The window's close box: asks like Map > Quit.
     bool mayClose() override;
-    // SIGINT or SIGTERM: nothing is saved; a line says when edits are dropped.
+    // SIGINT, SIGTERM or SIGHUP: nothing is saved; a line says when edits are dropped.
     void onTerminationSignal(int signal) override;
     // Tells the user that the map just loaded is damaged and only Save as writes it.
     void reportDamagedMap(const String& pack, const String& file);
@@ -182,5 +181,9 @@ private:
     void openLoadCtd();
     // After a save as: the map's preview picture copied under the new name
     // and both listed in the pack's "files.dat", so the main menu shows them.
-    void carryPreview(const String& pack, const String& file);
+    // What could not be written ("" when all was).
+    String carryPreview(const String& pack, const String& file);
+    // True, after telling the user, when the map file at path exists and may
+    // not be written by the user (write-protected): it is not replaced.
+    bool refuseProtectedMap(const String& pack, const String& file, const String& path);
 };

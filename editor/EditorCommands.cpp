@@ -1,9 +1,13 @@
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <string>
 
 #include "editor/Editor.h"
 #include "editor/EditorPanel.h"
@@ -54,22 +58,40 @@ void hide(Scene::HUDControl* frame) {
 // or the whole name when it is three characters or shorter.
 String baseName(const String& file) { return file.length > 3 ? file.substr(0, file.length - 4) : file; }
 
-bool containsMap(const String& file) { return std::strstr(file.c_str(), ".map") != nullptr; }
-
-// A name that is empty, or ".map" alone, once blanks are left out.
-bool blankName(const String& file) {
-    const char* text = file.c_str();
-    size_t length = file.length;
-    if (length >= 4 && std::strcmp(text + length - 4, ".map") == 0) length -= 4;
-    for (size_t i = 0; i < length; i++)
-        if (text[i] != ' ' && text[i] != '\t') return false;
-    return true;
+bool endsWithMap(const std::string& name) {
+    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".map") == 0;
 }
 
-// A map file name typed by the user stays a plain name in the pack's "Maps".
+// The file Save as writes for the name typed: blanks at its ends dropped and
+// ".map" appended unless it ends so in any case, so that the Load list and the
+// main menu (which list "*.map", case ignored) show it under that name.
+String mapFileName(const String& typed) {
+    static const char* const blanks = " \t\r\n\v\f";
+    std::string name(typed.c_str());
+    const size_t first = name.find_first_not_of(blanks);
+    if (first == std::string::npos) name.clear();
+    else name = name.substr(first, name.find_last_not_of(blanks) - first + 1);
+    if (!endsWithMap(name)) name += ".map";
+    return String(name.c_str());
+}
+
+// ".map" alone: the name typed was empty or blanks.
+bool blankName(const String& file) { return strcasecmp(file.c_str(), ".map") == 0; }
+
+// The file and its temporary file (4 more characters) fit a file name.
+constexpr size_t LongestMapFileName = NAME_MAX - 4;
+
+// A map file name typed by the user stays a plain name in the pack's "Maps":
+// no folder in it, so that checking it makes none.
 bool plainFileName(const String& file) {
-    if (file.length == 0 || file == "." || file == "..") return false;
+    if (file.length == 0 || file == "." || file == ".." || file.length > LongestMapFileName) return false;
     return std::strpbrk(file.c_str(), "/\\:") == nullptr && std::strstr(file.c_str(), "..") == nullptr;
+}
+
+// The last component of a path: the file's name as it is on disk.
+String lastComponent(const String& path) {
+    const char* slash = std::strrchr(path.c_str(), '/');
+    return String(slash ? slash + 1 : path.c_str());
 }
 
 long sizeOnDisk(const String& path) {
@@ -87,7 +109,8 @@ void fillFiles(Scene::HUDList* packs, Scene::HUDList* files, int32_t row, const 
     if (row < 0 || uint32_t(row) >= packs->size()) return;
     std::list<DirectoryEntry> entries;
     if (!listDataFiles(packs->item(uint32_t(row)).text, folder, entries, pattern)) return;
-    for (const DirectoryEntry& entry : entries) files->addItem(entry.name, 0, 0);
+    for (const DirectoryEntry& entry : entries)
+        if (!entry.isDirectory) files->addItem(entry.name, 0, 0);  // a folder named "x.map" is no map
 }
 
 const String& selectedText(Scene::HUDList* list) { return list->item(uint32_t(list->selectedIndex())).text; }
@@ -299,7 +322,7 @@ void Editor::tellUser(const String& text) {
     Platform::showMessageBox(text.c_str(), productName.c_str());
 }
 
-bool Editor::saveMap(const String& pack, const String& file) {
+bool Editor::saveMap(const String& pack, const String& file, String* written) {
     if (!plainFileName(file)) {
         tellUser("Refused map file name " + file);
         return false;
@@ -314,41 +337,63 @@ bool Editor::saveMap(const String& pack, const String& file) {
                  ". Save it under a new name with Map > Save as.");
         return false;
     }
+    if (!target.empty() && refuseProtectedMap(pack, file, target)) return false;
     // The map goes to a temporary file beside the target; the old file is
-    // replaced only by a complete new one. Open, size check, rename and
-    // clean-up all use these two resolved paths.
+    // replaced only by a complete new one, with the old one's owner and
+    // permission bits. Open, size check, rename and clean-up all use these
+    // two resolved paths.
     const String temporary = target.empty() ? String() : writePath(target + ".tmp");
+    struct stat old;
+    const bool existed = !target.empty() && ::stat(target.c_str(), &old) == 0;
+    // The name as it is on disk (a name typed in another case replaces that file).
+    const String onDisk = target.empty() ? file : lastComponent(target);
     const uint16_t revision = mapFile->header.revision;
-    bool written = !temporary.empty();
+    bool done = !temporary.empty();
     FileStream* stream = nullptr;
-    if (written) {
+    if (done) {
         try {
             stream = new FileStream(temporary, 2);
         } catch (const StreamError&) {
-            written = false;
+            done = false;
         }
     }
     const bool created = stream != nullptr;
     long length = -1;
     if (stream) {
         try {
-            mapFile->save(*stream, pack, baseName(file));
+            mapFile->save(*stream, pack, baseName(onDisk));
             length = stream->tell();
         } catch (const StreamError&) {
-            written = false;
+            done = false;
         }
         stream->close();
         delete stream;
     }
-    if (written && sizeOnDisk(temporary) != length) written = false;
-    if (written && std::rename(temporary.c_str(), target.c_str()) != 0) written = false;
-    if (!written) {
+    if (done && sizeOnDisk(temporary) != length) done = false;
+    if (done && existed) {
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::chown(temporary.c_str(), old.st_uid, old.st_gid) != 0) {
+            // Only the owner's right to change it: the new file stays the writer's.
+        }
+        if (::chmod(temporary.c_str(), old.st_mode & 07777) != 0) done = false;
+    }
+    if (done && std::rename(temporary.c_str(), target.c_str()) != 0) done = false;
+    if (!done) {
         if (created) std::remove(temporary.c_str());
         mapFile->header.revision = revision;
-        tellUser("Cannot save map " + pack + "::" + file + (target.empty() ? String() : " (" + target + ")") +
-                 ". The old map file is unchanged.");
+        tellUser("Cannot save map " + pack + "::" + file +
+                 (existed ? String(": the old map file is unchanged") : String(": nothing was written")) +
+                 (target.empty() ? String(".") : " (" + target + ")."));
         return false;
     }
+    if (written) *written = onDisk;
+    return true;
+}
+
+bool Editor::refuseProtectedMap(const String& pack, const String& file, const String& path) {
+    if (!fileExists(path) || sys::isDirectory(path.c_str()) || ::access(path.c_str(), W_OK) == 0) return false;
+    tellUser("Cannot save map " + pack + "::" + file +
+             ": the file is write-protected, so it is not replaced; the changes are not saved (" + path + ").");
     return true;
 }
 
@@ -358,26 +403,36 @@ void Editor::reportDamagedMap(const String& pack, const String& file) {
              "use Map > Save as to keep your work under a new name.");
 }
 
-void Editor::carryPreview(const String& pack, const String& file) {
+String Editor::carryPreview(const String& pack, const String& file) {
     const String picture = "Maps/" + baseName(file) + ".png";
     std::vector<String> added{"Maps/" + file};
     const FileKey key = hashPackFile(pack, "/" + picture);
     const FileKey old = mapFile->header.previewKey;
+    String missing;
     if (old != 0 && old != key && dataFilePath(key).empty()) {
         if (FileStream* in = openDataFile(old)) {
             if (copyToDataFile(*in, pack, picture)) added.push_back(picture);
+            else missing = "its preview picture " + pack + "::" + picture;
             delete in;
         }
     }
-    addPackFiles(pack, added);
+    if (!addPackFiles(pack, added)) {
+        missing = missing + (missing.empty() ? "" : " and ") + "the pack's file list " + pack + "::files.dat";
+    }
+    return missing;
 }
 
 bool Editor::mayReplace(const String& pack, const String& file) {
-    const String path = dataWritePath(pack, "Maps/" + file);
-    if (path.empty() || !fileExists(path)) return true;
+    // Looked up without making a folder: the question may be cancelled.
+    const String path = dataWritePlace(pack, "Maps/" + file);
+    // No map there (a folder of that name is none: the save fails and says so).
+    if (path.empty() || !fileExists(path) || sys::isDirectory(path.c_str())) return true;
+    // A file the user may not write is not replaced: no question, the box says why.
+    if (refuseProtectedMap(pack, file, path)) return false;
     // The map's own file: that is what Map > Save writes too.
-    if (hasSaveTarget() && dataWritePath(packName, "Maps/" + mapName) == path) return true;
-    const String name = pack + "::" + file;
+    if (hasSaveTarget() && dataWritePlace(packName, "Maps/" + mapName) == path) return true;
+    // The file as the lists show it (the name may have been typed in another case).
+    const String name = pack + "::" + lastComponent(path);
     const int answer = Platform::askQuestion((name + " exists. Replace it?").c_str(), productName.c_str(),
                                              {"Replace", "Cancel"}, 1);
     if (answer == 0) return true;
@@ -534,23 +589,33 @@ void Editor::onSaverSave(int32_t) {
         showMessage("Save as: choose a pack for the map. Nothing was saved.");
         return;
     }
-    String file = name->value;
-    if (!containsMap(file)) file = file + ".map";
+    const String file = mapFileName(name->value);
     if (blankName(file)) {
         showMessage("Save as: type a name for the map. Nothing was saved.");
         return;
     }
+    // Checked before any path is looked up, so a refused name makes no folder.
+    if (!plainFileName(file)) {
+        showMessage("Save as: \"" + file +
+                    "\" is no map file name (it holds \"/\", \"\\\", \":\" or \"..\", or is over " +
+                    String::format("%d", int(LongestMapFileName)) + " characters). Nothing was saved.");
+        return;
+    }
     const String pack = selectedText(packs);
     if (!mayReplace(pack, file)) return;
-    // A refused name or a failed save keeps the dialog open and the save
-    // target as it was; saveMap has told the user why.
-    if (!saveMap(pack, file)) return;
-    carryPreview(pack, file);
+    // A failed save keeps the dialog open and the save target as it was;
+    // saveMap has told the user why.
+    String written;
+    if (!saveMap(pack, file, &written)) return;
+    const String missing = carryPreview(pack, written);
     mapFile->damaged = false;
     packName = pack;
-    mapName = file;
+    mapName = written;
     markSaved();
     hide(frame);
+    if (!missing.empty())
+        tellUser("Saved the map as " + pack + "::" + written + ", but could not write " + missing +
+                 ": the main menu shows the map without its preview picture.");
     // The command whose question was answered with Save goes on now.
     const DropCommand next = afterSaveAs;
     afterSaveAs = DropNone;

@@ -11,7 +11,6 @@
 #include "hud/HUDButton.h"
 #include "hud/HUDFrame.h"
 #include "hud/HUDLabel.h"
-#include "hud/HUDList.h"
 #include "hud/HUDText.h"
 #include "render/RenderEngine.h"
 #include "scene/TerrainObject.h"
@@ -117,11 +116,11 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
         selection.reset();
         object->destroy();
         markEdited();
-        // Picking for an object that is gone would leave the tool stuck, and
-        // its values left in the frame would look like a selection.
+        // Picking for an object that is gone would leave the tool stuck. The
+        // frame keeps the deleted object's values; its handlers find no
+        // selection and do nothing until the next one.
         clearHighlights();
         endPickingModes();
-        clearFrame();
     } else if (id == EditorToggleCant) {
         if (Scene::TerrainTrackObject* object = selectedTrackObject()) {
             object->toggleFollowCant();
@@ -213,18 +212,6 @@ void ObjectEditorEdit::fillFrame() {
     if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_inverttrig"))
         b->setCallback(this, &ObjectEditorEdit::onInvertClicked);
     fillTriggerFields();
-}
-
-void ObjectEditorEdit::clearFrame() {
-    for (const char* name : {"editobj_submesh", "editobj_submeshpart", "editobj_submeshmult", "editobj_variables",
-                             "editobj_triggers"})
-        if (auto* list = Scene::findControl<Scene::HUDList>(hudRoot, name)) list->clear();
-    for (const char* name : OffsetFields)
-        if (auto* text = Scene::findControl<Scene::HUDText>(hudRoot, name)) text->value = "";
-    for (const char* name : {"editobj_cant1", "editobj_cant2", "editobj_variable"})
-        if (auto* text = Scene::findControl<Scene::HUDText>(hudRoot, name)) text->value = "";
-    fillTriggerFields();
-    if (auto* sound = Scene::findControl<Scene::HUDLabel>(hudRoot, "editobj_sound")) sound->text = "";
 }
 
 void ObjectEditorEdit::onOffsetChanged(int32_t) {

@@ -85,8 +85,6 @@ private:
     void fillVariablePanel();
     void fillTriggerList();
     void fillTriggerFields();
-    // Empties the frame's lists and fields: no object is selected (after Delete).
-    void clearFrame();
     // The trigger of the selected row of "editobj_triggers"; null when none.
     TrackObjectTrigger* selectedTrigger();
 };

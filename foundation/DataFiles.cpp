@@ -7,6 +7,7 @@
 #include "foundation/FileKeyName.h"
 #include "foundation/Folders.h"
 #include "foundation/PackIndex.h"
+#include "platform/sys/Path.h"
 
 namespace {
 
@@ -137,6 +138,15 @@ String dataWritePath(const String& pack, const String& file) {
     if (pack == "Config") return writePath(userAppDataFolder(true) + file);
     if (fileExists(programFolder() + "Data/" + pack)) return writePath(programFolder() + "Data/" + pack + "/" + file);
     return writePath(userDocumentsFolder(true) + pack + "/" + file);
+}
+
+String dataWritePlace(const String& pack, const String& file) {
+    if (!checkDataFileName(pack, file)) return String();
+    String path;
+    if (pack == "Config") path = userAppDataFolder(false) + file;
+    else if (fileExists(programFolder() + "Data/" + pack)) path = programFolder() + "Data/" + pack + "/" + file;
+    else path = userDocumentsFolder() + pack + "/" + file;
+    return String(sys::resolvePath(path.c_str()).c_str());
 }
 
 FileStream* createDataFile(const String& pack, const String& file) {

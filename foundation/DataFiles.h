@@ -32,6 +32,10 @@ FileStream* createDataFile(const String& pack, const String& file);
 // application-data folder. Empty for a refused name or a folder that cannot
 // be made.
 String dataWritePath(const String& pack, const String& file);
+// The same path, with the folders that exist matched as writePath matches
+// them, but nothing made: where a file would be written, to look whether it
+// is there. Empty for a refused name.
+String dataWritePlace(const String& pack, const String& file);
 // Lists the pack's sub-folder in the working directory's "Data/", else in the
 // user's documents; false (entries untouched) when the pack has no folder.
 bool listDataFiles(const String& pack, const String& subFolder, std::list<DirectoryEntry>& entries,

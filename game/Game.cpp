@@ -140,8 +140,12 @@ void Game::planSubsteps(float dt, unsigned* count, float* step) {
 void Game::endOnTerminationSignal() {
     const int signal = sys::terminationSignal();
     if (!signal || quitting) return;
-    if (mode) mode->onTerminationSignal(signal);
+    lastWords(signal);
     quit();
+}
+
+void Game::lastWords(int signal) {
+    if (mode && !quitting) mode->onTerminationSignal(signal);
 }
 
 void Game::update(float frameSeconds) {

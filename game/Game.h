@@ -94,9 +94,12 @@ public:
 
     // Ends the run loop (quit code 0); sets quitting.
     void quit();
-    // After SIGINT or SIGTERM (sys::terminationSignal): the mode is told, then
-    // the program quits, asking nothing. Called every frame update.
+    // After SIGINT, SIGTERM or SIGHUP (sys::terminationSignal): the mode is
+    // told (lastWords), then the program quits, asking nothing. Called every
+    // frame update.
     void endOnTerminationSignal();
+    // What the mode says when the program ends on the signal without saving.
+    void lastWords(int signal);
     // The menu's rows: every valid map of every pack, with the activities
     // whose header names it.
     void buildMapList();

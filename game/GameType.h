@@ -71,7 +71,7 @@ public:
     virtual bool requestDecouple(Train* vehicle, int end);
     // The window is about to close and end the program; false keeps it open.
     virtual bool mayClose() { return true; }
-    // SIGINT or SIGTERM ends the program now, without asking: the mode says
+    // SIGINT, SIGTERM or SIGHUP ends the program now, without asking: the mode says
     // on the terminal what is dropped (the editor: unsaved edits).
     virtual void onTerminationSignal(int signal) { (void)signal; }
 

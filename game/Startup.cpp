@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "game/SettingsDialog.h"
 #include "platform/gpu/GpuSystem.h"
+#include "platform/sys/TerminationSignal.h"
 #include "platform/window/Window.h"
 #include "render/DXRenderEngine.h"
 
@@ -76,7 +77,10 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
         Render::DXRenderEngine* engine = new Render::DXRenderEngine(instance, 0, &renderSettings);
         Game* game = new Game();
         engine->addChild(game);
+        // Said from inside a box that cannot be closed on a signal.
+        sys::setLastWords([](int signal, void* g) { static_cast<Game*>(g)->lastWords(signal); }, game);
         int code = engine->run();
+        sys::setLastWords(nullptr, nullptr);
         delete engine;
         delete game;
         return code;

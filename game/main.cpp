@@ -4,7 +4,7 @@
 #include "platform/sys/TerminationSignal.h"
 
 int main(int argc, char** argv) {
-    // SIGINT and SIGTERM end the program from its main loop, asking nothing.
+    // SIGINT, SIGTERM and SIGHUP end the program from its main loop, asking nothing.
     sys::catchTerminationSignals();
     std::string commandLine;
     for (int i = 1; i < argc; i++) {

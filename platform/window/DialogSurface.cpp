@@ -93,7 +93,7 @@ void DialogSurface::present() { SDL_RenderPresent(impl->renderer); }
 
 DialogEvent DialogSurface::waitEvent(int timeoutMs) {
     DialogEvent result;
-    // SIGINT or SIGTERM closes the dialog as its close box does. A signal
+    // SIGINT, SIGTERM or SIGHUP closes the dialog as its close box does. A signal
     // does not wake SDL's wait: it is looked for every 50 ms.
     SDL_Event e;
     bool event = false;

@@ -54,7 +54,7 @@ inline int64_t makeLParam(int lo, int hi) { return int64_t(uint32_t(uint16_t(lo)
 // Takes the next message, reading pending SDL events first. False when none.
 // The close box gives one WM_CLOSE (SDL's SDL_QUIT right after the window's
 // close event is the same request); SDL_QUIT alone gives WM_CLOSE too.
-// SIGINT and SIGTERM give no message (see sys::terminationSignal).
+// SIGINT, SIGTERM and SIGHUP give no message (see sys::terminationSignal).
 bool peekMessage(Message& out);
 // Waits until an event arrives or timeoutMs have passed (at once when a
 // message is queued). Where the video driver cannot wait for its events

@@ -122,15 +122,16 @@ TEST_F(ControlToolTest, AFileAttachedAlreadyIsRefusedWithALine) {
 }
 
 // A file of the map ("Metro", as its author wrote it) removed and added again
-// from the pack list (which shows "metro") is listed and kept as it was, also
-// when the tool was closed in between.
-TEST_F(ControlToolTest, AFileAddedAgainKeepsTheNamesItWasShownWith) {
+// from the lists is attached and listed under the names the lists show (the
+// pack list has pack names in lower case), also when the tool was closed in
+// between: the world finds it under either.
+TEST_F(ControlToolTest, AFileAddedAgainTakesTheNamesTheListsShow) {
     open();
     world()->addControlFile("Metro", "North.ctr");
     for (const bool reopen : {false, true}) {
         SCOPED_TRACE(reopen ? "tool closed in between" : "one tool");
         auto tool = start();
-        ASSERT_EQ(texts(list("controls_list")), std::vector<std::string>{"Metro.North.ctr"});
+        ASSERT_EQ(world()->controlFiles.size(), 1u);
         list("controls_list")->setSelected(0, true);
         click("controls_del");
         ASSERT_TRUE(world()->controlFiles.empty());
@@ -140,10 +141,11 @@ TEST_F(ControlToolTest, AFileAddedAgainKeepsTheNamesItWasShownWith) {
         }
         choose(list("controls_files"), "north.ctr");
         click("controls_add");
-        EXPECT_EQ(texts(list("controls_list")), std::vector<std::string>{"Metro.North.ctr"});
+        EXPECT_EQ(texts(list("controls_list")), std::vector<std::string>{"metro.north.ctr"});
         ASSERT_EQ(world()->controlFiles.size(), 1u);
-        EXPECT_STREQ(world()->controlFiles.begin()->second->package.c_str(), "Metro");
-        EXPECT_STREQ(world()->controlFiles.begin()->second->fileName.c_str(), "North.ctr");
+        EXPECT_EQ(world()->controlFiles.begin()->first, hashName("Metro.North.ctr"));
+        EXPECT_STREQ(world()->controlFiles.begin()->second->package.c_str(), "metro");
+        EXPECT_STREQ(world()->controlFiles.begin()->second->fileName.c_str(), "north.ctr");
     }
 }
 

@@ -162,7 +162,8 @@ TEST_F(EditorCommandsTest, SaverNamesTheFileAndTheMap) {
         const char* map;
     } cases[] = {{"station", "station.map", "station"},
                  {"station.map", "station.map", "station"},
-                 {"a.map.old", "a.map.old", "a.map"},
+                 // ".map" inside the name is no extension: the lists show only "*.map".
+                 {"a.map.old", "a.map.old.map", "a.map.old"},
                  {"ab", "ab.map", "ab"}};
     for (const auto& c : cases) {
         saveAs("metro", c.typed);

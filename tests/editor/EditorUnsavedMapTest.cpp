@@ -3,14 +3,26 @@
 // is unedited, edited by a tool, or has only run for a while; the answer to
 // the Save / Discard / Cancel question, or no message box at all; the bytes
 // of the map files afterwards and the file the next Map > Save writes.
+#include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "ToolFixture.h"
 #include "editor/TerrainEditor.h"
+#include "foundation/PackFiles.h"
 #include "hud/HUDFrame.h"
 #include "hud/HUDList.h"
 #include "hud/HUDText.h"
@@ -345,41 +357,284 @@ TEST_F(EditorUnsavedMapTest, NoQuestionAfterSaveAsAndSecondsOfFrames) {
 
 namespace {
 
-// Save as on an edited map whose save target is A, by the bytes of every file
-// afterwards: only a new name or the map's own file is written at once; an
-// existing map other than the target is written only when Replace is
-// answered; an empty name or no pack writes nothing and says so in a line.
-// The dialog stays open whenever nothing was written.
-TEST_F(EditorUnsavedMapTest, SaveAsWritesOverAnotherMapOnlyWhenReplaceIsAnswered) {
-    enum Name { Typed, ChosenInTheList, NoPack };
+// The files and folders below root (but not below the folder skipped): each
+// path with its permission bits and "dir" or the file's bytes.
+std::map<std::string, std::string> packTree(const std::string& root, const std::string& skip = "") {
+    std::map<std::string, std::string> tree;
+    std::vector<std::string> folders{""};
+    while (!folders.empty()) {
+        const std::string folder = folders.back();
+        folders.pop_back();
+        DIR* d = opendir((root + "/" + folder).c_str());
+        if (!d) continue;
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder.empty() ? name : folder + "/" + name;
+            struct stat info;
+            if (lstat((root + "/" + path).c_str(), &info) != 0) continue;
+            char mode[16];
+            std::snprintf(mode, sizeof(mode), "%04o ", unsigned(info.st_mode & 07777));
+            if (S_ISDIR(info.st_mode)) {
+                tree[path] = std::string(mode) + "dir";
+                if (path != skip) folders.push_back(path);
+            } else {
+                std::ifstream in(root + "/" + path, std::ios::binary);
+                std::stringstream bytes;
+                bytes << in.rdbuf();
+                tree[path] = std::string(mode) + bytes.str();
+            }
+        }
+        closedir(d);
+    }
+    return tree;
+}
+
+// "+path" added, "-path" gone, "~path" changed (bytes or permission bits), in
+// the order of the paths, separated by blanks.
+std::string treeChanges(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after) {
+    std::map<std::string, char> marks;
+    for (const auto& [path, value] : before) {
+        auto found = after.find(path);
+        if (found == after.end()) marks[path] = '-';
+        else if (found->second != value) marks[path] = '~';
+    }
+    for (const auto& entry : after)
+        if (!before.count(entry.first)) marks[entry.first] = '+';
+    std::string text;
+    for (const auto& [path, mark] : marks) text += (text.empty() ? "" : " ") + std::string(1, mark) + path;
+    return text;
+}
+
+// The user "nobody", for rows that must not run as root (root writes any
+// file); false with the reason when there is none.
+bool otherUser(uid_t* uid, gid_t* gid, std::string* reason) {
+    if (geteuid() != 0) {
+        *uid = geteuid();
+        *gid = getegid();
+        return true;
+    }
+    const passwd* user = getpwnam("nobody");
+    if (!user || user->pw_uid == 0) {
+        *reason = "the test runs as root and there is no user \"nobody\" to run it as";
+        return false;
+    }
+    *uid = user->pw_uid;
+    *gid = user->pw_gid;
+    // Root may lack the right to change its user (in some containers).
+    const pid_t probe = fork();
+    if (probe == 0) _exit(setgroups(0, nullptr) == 0 && setgid(*gid) == 0 && setuid(*uid) == 0 ? 0 : 1);
+    int status = 1;
+    if (probe < 0 || waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *reason = "the test runs as root and cannot become the user \"nobody\"";
+        return false;
+    }
+    return true;
+}
+
+// What the user has after Save as: the questions and boxes, the printed
+// lines, the message line, the dialog, the save target, unsaved edits, and
+// the maps that the Load list and the main menu show.
+// The names of a list written as "a|b|".
+std::set<std::string> names(const std::string& list) {
+    std::set<std::string> result;
+    std::stringstream in(list);
+    for (std::string name; std::getline(in, name, '|');) result.insert(name);
+    return result;
+}
+
+struct SaveOutcome {
+    std::string shown, printed, message, saverVisible, target, unsaved, loadList, menuList, failure;
+    std::vector<std::string*> fields() {
+        return {&shown, &printed, &message, &saverVisible, &target, &unsaved, &loadList, &menuList, &failure};
+    }
+};
+
+// Save as on an edited map whose save target is A, judged by the pack's files
+// and folders before and after: a new name, or the map's own file, is written
+// at once; an existing map other than the target only when Replace is
+// answered; every map written is one the Load list and the main menu show
+// under the name the save target takes; a refused name (empty, no pack, one
+// that would make a folder) leaves nothing; a map file the user may not write
+// is not replaced, and a map written into a pack whose file list cannot be
+// written says so. The dialog stays open whenever nothing was written.
+class EditorSaveAsTest : public EditorUnsavedMapTest {
+protected:
+    void SetUp() override {
+        EditorUnsavedMapTest::SetUp();
+        // A's preview picture, listed: Save as copies it under the new name.
+        dir.writeFile("Data/metro/Maps/A.png", "picture of A");
+        testing::internal::CaptureStdout();
+        addPackFiles("metro", {"Maps/A.png"});
+        testing::internal::GetCapturedStdout();
+        resetPackIndex();
+    }
+    std::string packRoot() const { return dir.path() + "/work/Data/metro"; }
+
+    bool mapSave = false;  // Map > Save instead of the dialog's Save
+
+    // Save pressed in the dialog (or Map > Save), and what the user has afterwards.
+    SaveOutcome saveAndLook() {
+        SaveOutcome out;
+        testing::internal::CaptureStdout();
+        if (mapSave) editor->onCommand(103);
+        else editor->onSaverSave(0);
+        out.printed = testing::internal::GetCapturedStdout();
+        for (const auto& m : Platform::shownMessages()) out.shown += m.text + "\n";
+        out.message = editor->message.c_str();
+        out.saverVisible = control<Scene::HUDFrame>("saver")->visible ? "open" : "closed";
+        out.target = editor->mapName.c_str();
+        out.unsaved = editor->hasUnsavedEdits() ? "unsaved" : "saved";
+        editor->onCommand(102);
+        auto* packs = control<Scene::HUDList>("loader_pack");
+        editor->onLoaderPackSelected(0, rowOf(packs, "metro"));
+        auto* files = control<Scene::HUDList>("loader_file");
+        for (uint32_t i = 0; i < files->size(); i++) out.loadList += std::string(files->item(i).text.c_str()) + "|";
+        editor->onLoaderClosed(0);
+        testing::internal::CaptureStdout();
+        game.mapList.clear();
+        game.buildMapList();
+        testing::internal::GetCapturedStdout();
+        for (const MapListEntry& entry : game.mapList)
+            if (entry.pack == "metro") out.menuList += std::string(entry.file.c_str()) + "|";
+        return out;
+    }
+
+    // The same in a child process run as the user (root writes any file);
+    // the pack's folders are the user's for it.
+    SaveOutcome saveAndLookAs(uid_t uid, gid_t gid) {
+        SaveOutcome out;
+        if (geteuid() == 0)
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+                if (lchown(entry.path().c_str(), uid, gid) != 0) out.failure = "chown " + entry.path().string();
+        if (geteuid() == 0 && lchown(dir.path().c_str(), uid, gid) != 0) out.failure = "chown " + dir.path();
+        if (!out.failure.empty()) return out;
+        int fds[2];
+        if (pipe(fds) != 0) {
+            out.failure = "pipe";
+            return out;
+        }
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            SaveOutcome seen;
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+                seen.failure = "cannot become the user";
+            else
+                seen = saveAndLook();
+            std::string bytes;
+            for (std::string* field : seen.fields()) bytes += std::to_string(field->size()) + ":" + *field;
+            for (size_t at = 0; at < bytes.size();) {
+                const ssize_t n = write(fds[1], bytes.data() + at, bytes.size() - at);
+                if (n <= 0) break;
+                at += size_t(n);
+            }
+            _exit(0);
+        }
+        ::close(fds[1]);
+        std::string bytes;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof(buffer))) > 0;) bytes.append(buffer, size_t(n));
+        ::close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        size_t at = 0;
+        for (std::string* field : out.fields()) {
+            const size_t colon = bytes.find(':', at);
+            if (colon == std::string::npos) {
+                out.failure = "the child process reported nothing";
+                break;
+            }
+            const size_t length = std::stoul(bytes.substr(at, colon - at));
+            *field = bytes.substr(colon + 1, length);
+            at = colon + 1 + length;
+        }
+        return out;
+    }
+};
+
+TEST_F(EditorSaveAsTest, SaveAsWritesWhatTheListsShowAndLeavesNothingWhenRefused) {
+    enum Name { Typed, ChosenInTheList, NoPack, MapSave };
+    enum Protect { Nothing, MapA, MapB, PackFolder, MapsFolder };
+    // B takes A's preview picture under its name (it has none of its own).
+    static const char* const ReplacesB = "~Maps/B.map +Maps/B.png ~files.dat";
     const struct {
         const char* guards;
         Name how;
         const char* name;
+        Protect protect;      // write-protected for a user who is not root
         const char* shown;    // the file the Replace question names; null: no question
-        const char* written;  // the file written at once, or after Replace ("" none)
+        const char* written;  // the map written at once, or after Replace ("" none); the save target then
+        const char* changes;  // the pack's files and folders changed when it is written
+        const char* told;     // what a box or the message line says, or null
     } rows[] = {
-        {"a new name is written at once", Typed, "C", nullptr, "C.map"},
-        {"the map's own file is its save target", Typed, "A", nullptr, "A.map"},
-        {"another map, typed", Typed, "B", "B.map", "B.map"},
-        {"another map in another case is the same file", Typed, "b.map", "b.map", "B.map"},
-        {"another map clicked in the file list", ChosenInTheList, "B.map", "B.map", "B.map"},
-        {"an empty name writes nothing (it wrote \".map\")", Typed, "", nullptr, ""},
-        {"\".map\" alone is an empty name", Typed, ".map", nullptr, ""},
-        {"blanks are an empty name", Typed, "  ", nullptr, ""},
-        {"no pack chosen", NoPack, "C", nullptr, ""},
+        {"a new name is written at once, with its preview, and listed", Typed, "C", Nothing, nullptr, "C.map",
+         "+Maps/C.map +Maps/C.png ~files.dat", nullptr},
+        {"the map's own file is its save target", Typed, "A", Nothing, nullptr, "A.map", "~Maps/A.map", nullptr},
+        {"another map, typed", Typed, "B", Nothing, "B.map", "B.map", ReplacesB, nullptr},
+        {"another map in another case is that file", Typed, "b.map", Nothing, "B.map", "B.map", ReplacesB,
+         nullptr},
+        {"another map clicked in the file list", ChosenInTheList, "B.map", Nothing, "B.map", "B.map", ReplacesB,
+         nullptr},
+        {"an empty name writes nothing (it wrote \".map\")", Typed, "", Nothing, nullptr, "", "",
+         "type a name for the map"},
+        {"\".map\" alone is an empty name", Typed, ".map", Nothing, nullptr, "", "", "type a name for the map"},
+        {"blanks are an empty name", Typed, "  ", Nothing, nullptr, "", "", "type a name for the map"},
+        {"no pack chosen", NoPack, "C", Nothing, nullptr, "", "", "choose a pack"},
+        // Names that land where the lists show them (they wrote "Maps/A.map ",
+        // "Maps/ C .map", "Maps/a.map.bak", "C.MAP.map", "B.MAP.map").
+        {"blanks at the ends are dropped", Typed, " C\t", Nothing, nullptr, "C.map",
+         "+Maps/C.map +Maps/C.png ~files.dat", nullptr},
+        {"the own file with a blank after it is the own file", Typed, "A.map ", Nothing, nullptr, "A.map",
+         "~Maps/A.map", nullptr},
+        {"\".map\" inside the name is no extension", Typed, "a.map.bak", Nothing, nullptr, "a.map.bak.map",
+         "+Maps/a.map.bak.map +Maps/a.map.bak.png ~files.dat", nullptr},
+        {"\".MAP\" is the extension in any case", Typed, "C.MAP", Nothing, nullptr, "C.MAP",
+         "+Maps/C.MAP +Maps/C.png ~files.dat", nullptr},
+        {"\".MAP\" on another map's name asks", Typed, "B.MAP", Nothing, "B.map", "B.map", ReplacesB, nullptr},
+        // Refused names make no folder (they left Maps/sub, Maps/abs, Maps/x,
+        // Maps/a and Maps/y.map behind).
+        {"a folder in the name", Typed, "sub/x", Nothing, nullptr, "", "", "is no map file name"},
+        {"an absolute name", Typed, "/abs/x", Nothing, nullptr, "", "", "is no map file name"},
+        {"a name ending in \"/\"", Typed, "x/", Nothing, nullptr, "", "", "is no map file name"},
+        {"a backslash", Typed, "a\\b", Nothing, nullptr, "", "", "is no map file name"},
+        {"\".map\" on a folder", Typed, "y.map/z", Nothing, nullptr, "", "", "is no map file name"},
+        // As a user who is not root: a map file the user may not write is not
+        // replaced, and no question is asked (it was replaced, writable again);
+        // a pack folder that cannot take "files.dat" is said on screen.
+        {"another map, write-protected", Typed, "B", MapB, nullptr, "", "", "write-protected"},
+        {"the own file, write-protected", Typed, "A", MapA, nullptr, "", "", "write-protected"},
+        {"a new name in a \"Maps\" folder that cannot be written speaks of no old file", Typed, "C", MapsFolder,
+         nullptr, "", "", "Cannot save map metro::C.map: nothing was written"},
+        {"Map > Save writes the own file", MapSave, "", Nothing, nullptr, "A.map", "~Maps/A.map", nullptr},
+        {"Map > Save, the own file write-protected", MapSave, "", MapA, nullptr, "", "", "write-protected"},
+        {"the pack's folder write-protected", Typed, "C", PackFolder, nullptr, "C.map", "+Maps/C.map +Maps/C.png",
+         "could not write the pack's file list metro::files.dat"},
     };
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string noUser;
+    const bool userAvailable = otherUser(&uid, &gid, &noUser);
+    std::vector<std::string> skipped;
     const Answer answers[] = {Save /* Replace */, Discard /* Cancel */, NoBox};
     for (const auto& row : rows)
         for (const Answer answer : answers) {
             SCOPED_TRACE(std::string(row.guards) + ", answer " + std::to_string(int(answer)));
+            if (row.protect != Nothing && !userAvailable) {
+                if (answer == Save) skipped.push_back(row.guards);
+                continue;
+            }
             start("A.map");
             addTile();
-            const std::string filesDat = dir.readFile("Data/metro/files.dat");
+            // B is the author's alone: replaced, it stays so.
+            ASSERT_EQ(chmod((packRoot() + "/Maps/B.map").c_str(), 0640), 0);
             if (answer != NoBox) Platform::queueAnswer(answer);  // 0 Replace, 1 Cancel
-            editor->onCommand(104);
+            mapSave = row.how == MapSave;
+            if (!mapSave) editor->onCommand(104);
             auto* packs = control<Scene::HUDList>("saver_pack");
-            if (row.how != NoPack) {
+            if (!mapSave && row.how != NoPack) {
                 packs->setSelected(rowOf(packs, "metro"), true);
                 editor->onSaverPackSelected(0, rowOf(packs, "metro"));
             }
@@ -387,39 +642,67 @@ TEST_F(EditorUnsavedMapTest, SaveAsWritesOverAnotherMapOnlyWhenReplaceIsAnswered
                 auto* files = control<Scene::HUDList>("saver_file");
                 ASSERT_GE(rowOf(files, row.name), 0);
                 editor->onSaverFileSelected(0, rowOf(files, row.name));
-            } else {
+            } else if (!mapSave) {
                 control<Scene::HUDText>("saver_name")->value = row.name;
             }
-            testing::internal::CaptureStdout();
-            editor->onSaverSave(0);
-            const std::string printed = testing::internal::GetCapturedStdout();
+            const char* const protectedPaths[] = {nullptr, "/Maps/A.map", "/Maps/B.map", "", "/Maps"};
+            const mode_t protectedModes[] = {0, 0444, 0444, 0555, 0555};
+            const mode_t restoredModes[] = {0, 0644, 0640, 0755, 0755};
+            const char* protectedPath = protectedPaths[row.protect];
+            if (protectedPath) {
+                const std::string path = packRoot() + protectedPath;
+                ASSERT_EQ(chmod(path.c_str(), protectedModes[row.protect]), 0) << path;
+            }
+            const auto before = packTree(packRoot());
+            const auto outside = packTree(dir.path(), "work/Data/metro");
+            const SaveOutcome seen = protectedPath ? saveAndLookAs(uid, gid) : saveAndLook();
+            const auto after = packTree(packRoot());
+            EXPECT_EQ(treeChanges(outside, packTree(dir.path(), "work/Data/metro")), "");
+            if (protectedPath) chmod((packRoot() + protectedPath).c_str(), restoredModes[row.protect]);
+            ASSERT_EQ(seen.failure, "");
 
             const bool asked = row.shown != nullptr;
-            const std::string written = !asked || answer == Save ? row.written : "";
-            ASSERT_EQ(Platform::shownMessages().size(), asked ? 1u : 0u);
-            if (asked) {
-                EXPECT_EQ(Platform::shownMessages()[0].text, std::string("metro::") + row.shown + " exists. Replace it?");
+            const bool written = *row.written && (!asked || answer == Save);
+            const std::string question = asked ? std::string("metro::") + row.shown + " exists. Replace it?\n" : "";
+            EXPECT_EQ(treeChanges(before, after), written ? row.changes : "");
+            for (const auto& [path, value] : before) {
+                auto now = after.find(path);
+                if (now != after.end()) {
+                    EXPECT_EQ(now->second.substr(0, 4), value.substr(0, 4)) << "the mode of " << path;
+                }
             }
-            // One line for each refusal the user did not choose.
-            const bool refused = written.empty() && !(asked && answer == Discard);
-            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), refused ? 1 : 0) << printed;
-            EXPECT_EQ(control<Scene::HUDFrame>("saver")->visible, written.empty());
-            EXPECT_EQ(contents("A.map") != originalA, written == "A.map");
-            EXPECT_EQ(contents("B.map") != originalB, written == "B.map");
-            EXPECT_EQ(!contents("C.map").empty(), written == "C.map");
-            EXPECT_EQ(contents(".map"), "");
-            if (written.empty()) {
-                EXPECT_EQ(dir.readFile("Data/metro/files.dat"), filesDat);
+            if (row.told) {
+                EXPECT_TRUE(seen.shown.find(row.told) != std::string::npos ||
+                            seen.message.find(row.told) != std::string::npos)
+                    << seen.shown << seen.message;
+                EXPECT_NE(seen.printed.find(seen.message), std::string::npos) << seen.printed;
+            } else {
+                EXPECT_EQ(seen.shown, question);
+                // Nothing printed but the line that Cancel cannot be asked without a box.
+                const bool unasked = asked && answer == NoBox;
+                EXPECT_EQ(std::count(seen.printed.begin(), seen.printed.end(), '\n'), unasked ? 1 : 0) << seen.printed;
             }
-            EXPECT_STRCASEEQ(editor->mapName.c_str(), written.empty() ? "A.map" : written.c_str());
-            EXPECT_EQ(editor->hasUnsavedEdits(), written.empty());
+            EXPECT_EQ(seen.saverVisible, written || mapSave ? "closed" : "open");
+            EXPECT_EQ(seen.target, written ? row.written : "A.map");
+            EXPECT_EQ(seen.unsaved, written ? "saved" : "unsaved");
+            // The map written, and every map of the pack, is in both lists.
+            std::set<std::string> maps{"A.map", "B.map"};
+            if (written) maps.insert(row.written);
+            EXPECT_EQ(names(seen.loadList), maps);
+            EXPECT_EQ(names(seen.menuList), maps);
 
             close();
-            dir.writeFile("Data/metro/Maps/A.map", originalA);
-            dir.writeFile("Data/metro/Maps/B.map", originalB);
-            std::remove((dir.path() + "/work/Data/metro/Maps/C.map").c_str());
-            dir.writeFile("Data/metro/files.dat", filesDat);
+            for (const auto& [path, value] : after)
+                if (!before.count(path)) std::filesystem::remove_all(packRoot() + "/" + path);
+            for (const char* file : {"Maps/A.map", "Maps/B.map", "files.dat"})
+                dir.writeFile(std::string("Data/metro/") + file, before.at(file).substr(5));
+            resetPackIndex();  // it holds what the save listed
         }
+    if (!skipped.empty()) {
+        std::string names;
+        for (const std::string& name : skipped) names += "\n  " + name;
+        GTEST_SKIP() << "rows skipped (" << noUser << "):" << names;
+    }
 }
 
 // Without a message box: a command refused for want of the question says how
@@ -517,10 +800,11 @@ TEST_F(EditorUnsavedMapTest, APendingCommandEndsWhenAnotherAsksItsOwnQuestion) {
     }
 }
 
-// SIGINT or SIGTERM ends the program at the next frame without asking and
-// without saving; with unsaved edits one line says they are dropped.
+// SIGINT, SIGTERM or SIGHUP (the terminal closed) ends the program at the
+// next frame without asking and without saving; with unsaved edits one line
+// says they are dropped.
 TEST_F(EditorUnsavedMapTest, ATerminationSignalQuitsWithoutAskingOrSaving) {
-    for (const int signal : {SIGINT, SIGTERM})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         for (const bool edited : {false, true}) {
             SCOPED_TRACE(std::to_string(signal) + (edited ? " edited" : " unedited"));
             start("A.map");
@@ -535,7 +819,7 @@ TEST_F(EditorUnsavedMapTest, ATerminationSignalQuitsWithoutAskingOrSaving) {
             EXPECT_TRUE(Platform::shownMessages().empty());
             EXPECT_EQ(contents("A.map"), originalA);
             if (edited) {
-                EXPECT_EQ(printed, std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                EXPECT_EQ(printed, std::string(signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
                                        ": the program ends without saving; the changes to the map that were not "
                                        "saved are dropped (metro::A.map is unchanged).\n");
             } else {

@@ -138,20 +138,29 @@ TEST_F(ObjectEditorEditTest, DeleteRemovesTheSelectionAndEndsPicking) {
     click("editobj_triggers", 0);
     press("editobj_selecttrig");
     EXPECT_TRUE(tool->targetMode);
+    const char* const lists[] = {"editobj_submesh", "editobj_variables", "editobj_triggers"};
+    const char* const offsets[] = {"editobj_px", "editobj_py", "editobj_pz", "editobj_rx", "editobj_ry", "editobj_rz"};
+    std::vector<std::vector<std::string>> shown;
+    for (const char* name : lists) shown.push_back(rows(name));
+    std::vector<std::string> offsetTexts;
+    for (const char* name : offsets) offsetTexts.push_back(control<Scene::HUDText>(name)->value.c_str());
     tool->onControl(EditorDelete, true);
     EXPECT_FALSE(tool->selection.isAlive());
     EXPECT_FALSE(tool->targetMode);
     EXPECT_FALSE(control<Scene::HUDButton>("editobj_selecttrig")->active);
-    // The frame shows nothing of the deleted object.
-    for (const char* name : {"editobj_submesh", "editobj_variables", "editobj_triggers"})
-        EXPECT_EQ(control<Scene::HUDList>(name)->size(), 0u) << name;
-    for (const char* name : {"editobj_px", "editobj_py", "editobj_pz", "editobj_rx", "editobj_ry", "editobj_rz"})
-        EXPECT_STREQ(control<Scene::HUDText>(name)->value.c_str(), "") << name;
-    // Handlers find no selection; a press selects again.
+    // The frame keeps showing the deleted object's values.
+    for (size_t i = 0; i < std::size(lists); i++) EXPECT_EQ(rows(lists[i]), shown[i]) << lists[i];
+    for (size_t i = 0; i < std::size(offsets); i++)
+        EXPECT_EQ(control<Scene::HUDText>(offsets[i])->value.c_str(), offsetTexts[i]) << offsets[i];
+    // Its handlers find no selection and do nothing; a press selects again.
+    type("editobj_py", "3");
     press("editobj_addtrig");
     Scene::TerrainTrackObject* next = trackObjectOnRay();
+    const size_t triggers = next->triggers.size();
     leftClick();
     EXPECT_EQ(tool->selected(), next);
+    EXPECT_FLOAT_EQ(next->offsetPosition.y, 0.0f);
+    EXPECT_EQ(next->triggers.size(), triggers);
 }
 
 TEST_F(ObjectEditorEditTest, PanelsChangeTheSelectedObject) {

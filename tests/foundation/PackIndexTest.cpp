@@ -265,6 +265,10 @@ TEST(DataFileCreation, PlacesForNewFiles) {
     EXPECT_EQ(dir.readFile("Data/p/Maps/x.map"), "V");
     EXPECT_FALSE(fs::exists(work + "Data/p/MAPS"));
     EXPECT_STREQ(dataWritePath("P", "maps/New.map").c_str(), (work + "Data/p/Maps/New.map").c_str());
+    // The same place looked up without making anything.
+    EXPECT_STREQ(dataWritePlace("P", "MAPS/X.MAP").c_str(), (work + "Data/p/Maps/x.map").c_str());
+    EXPECT_STREQ(dataWritePlace("P", "Sub/Folder/y.map").c_str(), (work + "Data/p/Sub/Folder/y.map").c_str());
+    EXPECT_FALSE(fs::exists(work + "Data/p/Sub"));
     // A folder cannot be made where a file stands: the loose folder cannot
     // take the file, so it goes to the user's folder of the pack.
     dir.writeFile("Data/p/Blocked", "file");
