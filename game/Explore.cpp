@@ -2,6 +2,7 @@
 #include "game/VehicleCamera.h"
 #include <cmath>
 #include <cstdio>
+#include "foundation/Clock.h"
 #include "foundation/DataFiles.h"
 #include "foundation/FileStream.h"
 #include "foundation/XMLNode.h"
@@ -197,6 +198,13 @@ void Explore::update(float dt) {
     exploreControls->update(dt);
 }
 
+void Explore::showMessage(const String& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    message = text;
+    messageUntil = getTime() + MessageSeconds;
+}
+
 bool Explore::placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view) {
     Render::RenderEngine* engine = game ? game->engine : nullptr;
     if (!engine) return false;
@@ -256,6 +264,14 @@ void Explore::drawOverlay() {
     }
     GameType::drawOverlay();
     if (panel && panelShown) panel->render(1);
+    if (!message.empty() && getTime() < messageUntil && engine) {
+        // Above the status line, and above the panel while it is shown.
+        const float w = engine->settings.width;
+        const float h = engine->settings.height - (panel && panelShown ? PanelHeight : 0) - (focusedControl ? 16 : 0);
+        engine->drawRect(Vector2D(0, h - 20), Vector2D(w, h), Color32(0xC0600000u), Color32(0u), nullptr,
+                         Vector2D(0, 0), Vector2D(1, 1));
+        engine->drawText(Vector2D(4, h - 17), Vector2D(w, h), message, 14, Color32(0xFFFFFFFFu), -1);
+    }
 }
 
 bool Explore::onKeyDown(uint16_t key, bool shift, bool ctrl) {

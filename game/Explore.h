@@ -17,6 +17,7 @@
 
 class Control;
 class ExploreInputControl;
+class TrackPosition;
 class InputControl;
 struct VehicleCameraView;
 namespace Scene {
@@ -59,6 +60,12 @@ public:
     InputControl* focusedControl = nullptr;          // the cab's control set that gets the keys; not owned
     float lookPitch = 0, lookHeading = 0, lookRoll = 0;
     float orbitDistance = 0;
+    // A line that tells the user why something was not done, shown above the
+    // status line for MessageSeconds of the program clock, whatever the game
+    // speed (and printed).
+    static constexpr double MessageSeconds = 10.0;
+    String message;
+    double messageUntil = 0;  // program clock
 
     Explore(Game* game, FileKey map);
     Explore(Game* game, const String& pack, const String& map);
@@ -106,6 +113,8 @@ public:
     // Command 501 / 606.
     void openAddVehicleFrame();
     void openOverlayFrame();
+    // Prints the line and shows it on the screen.
+    void showMessage(const String& text);
 
 private:
     void buildMenus();
@@ -113,6 +122,9 @@ private:
     void buildPanel();
     // The add-vehicle frame's widgets, lists and the start markers.
     void setUpAddVehicleFrame();
+    // Whether a vehicle stands on the `length` metres of track from `from`
+    // in its direction.
+    bool trackTaken(const TrackPosition& from, float length) const;
     // The camera of a vehicle view; false leaves the camera as it is.
     bool placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view);
 };

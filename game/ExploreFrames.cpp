@@ -2,8 +2,12 @@
 // frame, which builds a consist from the vehicle catalogue and places it at a
 // start marker, and the overlay frame, which loads a traffic-control overlay
 // (".ctd") into the map's first traffic-control system.
+#include <algorithm>
 #include <cstdlib>
 #include <list>
+#include <map>
+#include <utility>
+#include <vector>
 #include "foundation/DataFiles.h"
 #include "foundation/PackIndex.h"
 #include "foundation/VariableValue.h"
@@ -16,8 +20,11 @@
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"
+#include "track/TrackSearch.h"
 #include "traffic/Control.h"
 #include "train/Train.h"
+#include "train/TrainCoupler.h"
+#include "train/TrainXML.h"
 
 namespace {
 
@@ -149,52 +156,114 @@ void Explore::openAddVehicleFrame() {
     pendingConsist.clear();
 }
 
+bool Explore::trackTaken(const TrackPosition& from, float length) const {
+    // Far enough to find an end of a vehicle that stands across `from`.
+    const float reach = length + 200.0f;
+    std::map<const Train*, std::pair<float, float>> spans;  // signed metres along `from`
+    for (int8_t side : {int8_t(1), int8_t(-1)}) {
+        TrackSearchFilter filter;
+        filter.insert(TrackSearchQuery::vehicleEnds(reach, 1));
+        std::vector<TrackSearchResult> hits;
+        from.search(side, filter, hits);
+        for (const TrackSearchResult& hit : hits) {
+            auto* coupler = dynamic_cast<TrainCoupler*>(hit.vehiclePart.get());
+            const Train* owner = coupler ? coupler->owner : nullptr;
+            if (!owner || !owner->definition || hit.distance > reach) continue;
+            // The vehicle's other end lies a vehicle's length from this one,
+            // towards its end 1 from its end 0 (an end standing exactly at
+            // `from` is not reported, its other end is).
+            const float at = float(side) * hit.distance;
+            const float towardsEnd1 = float(side * hit.facing);
+            const float other = at + (coupler->end() == 0 ? 1.0f : -1.0f) * towardsEnd1 * owner->definition->length;
+            const float lo = std::min(at, other), hi = std::max(at, other);
+            auto found = spans.find(owner);
+            if (found == spans.end()) {
+                spans[owner] = {lo, hi};
+            } else {
+                found->second.first = std::min(found->second.first, lo);
+                found->second.second = std::max(found->second.second, hi);
+            }
+        }
+    }
+    const float touch = 0.01f;  // vehicles end to end do not overlap
+    for (const auto& entry : spans)
+        if (entry.second.second > touch && entry.second.first < length - touch) return true;
+    return false;
+}
+
 void Explore::placeConsist(int32_t) {
-    if (currentSeries.series.empty() || !spawnList) return;
+    if (currentSeries.series.empty() || !spawnList) {
+        showMessage("Choose a vehicle series and add the vehicles of the consist first.");
+        return;
+    }
     const int32_t row = spawnList->selectedIndex();
-    if (row < 0) return;
+    if (row < 0) {
+        showMessage("Choose a start marker under \"Start at\" first.");
+        return;
+    }
     auto found = markers.find(uint32_t(spawnList->itemData(uint32_t(row))));
     if (found == markers.end()) return;
     const Scene::ObjectHandle hold = found->second.handle;  // keeps the marker's handle block for the operation
     auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(hold.get());
     Scene::World* world = getWorld();
     if (!marker || !world) return;
+    const String code = marker->findVariable("code").toString();
 
     TrackPosition p = marker->trackPosition;
-    if (!p.track) return;
+    if (!p.track) {
+        showMessage("Cannot place the consist at " + code + ": the marker stands on no track.");
+        return;
+    }
     // Away from the marker, or its own way for a marker turned back.
     p.direction = int8_t(-p.direction * marker->headingSign());
     const bool reverseAll = marker->findVariable("reverse").toUInt() != 0;
-    if (pendingConsist.empty()) return;
+    if (pendingConsist.empty()) {
+        showMessage("The consist is empty: add vehicles to it (Add, Add reversed) before you place it.");
+        return;
+    }
+    // The definitions, up to one that cannot be opened ("Could not open
+    // TrainXML" is printed once): placing stops there, the vehicles before it
+    // stay.
+    std::vector<const TrainXML*> definitions;
+    std::vector<float> lengths;
+    float length = 0;
+    for (const ConsistEntry& entry : pendingConsist) {
+        try {
+            definitions.push_back(Train::getDefinition(entry.vehicle().xml));
+            lengths.push_back(Train::getDefinitionLength(entry.vehicle().xml));
+        } catch (int) {
+            if (definitions.size() > lengths.size()) definitions.pop_back();
+            break;
+        }
+        length += lengths.back();
+    }
+    // Two consists on the same stretch would stand inside each other: the
+    // frame stays open with the consist built, for another marker.
+    if (trackTaken(p, length)) {
+        showMessage("Cannot place the consist at " + code +
+                    ": another vehicle stands on the track there. Choose another start marker, or move that "
+                    "vehicle away first.");
+        return;
+    }
 
     Train* previous = nullptr;
     bool previousFlipped = false;
-    for (size_t i = 0; i < pendingConsist.size(); ++i) {
+    for (size_t i = 0; i < definitions.size(); ++i) {
         const ConsistEntry& entry = pendingConsist[i];
         const uint32_t id = world->newObjectId();
         const bool flip = entry.reversed != reverseAll;
-        const FileKey key = entry.vehicle().xml;
-        const TrainXML* definition = nullptr;
-        float length = 0;
-        try {
-            definition = Train::getDefinition(key);
-            length = Train::getDefinitionLength(key);
-        } catch (int) {
-            // "Could not open TrainXML" is printed; the vehicles placed so far stay.
-            break;
-        }
         TrackPosition at = p;
         if (!flip) {
             if (!at.track) break;
         } else {
-            at.advance(length);
+            at.advance(lengths[i]);
             if (!at.track) break;
             at.direction = int8_t(-at.direction);
         }
-        Train* vehicle = new Train(id, world, game, definition, at, entry.number);
+        Train* vehicle = new Train(id, world, game, definitions[i], at, entry.number);
         world->addObject(vehicle);
         mapFile->trains[id] = vehicle;
-        p.advance(length);
+        p.advance(lengths[i]);
         if (i == 0) {
             if (marker->kind == Scene::TrackObjectKinds::BufferStop) vehicle->attachBuffer(flip ? 1 : 0, hold, 1);
         } else {

@@ -272,9 +272,20 @@ void TrainCab::onControl(int index, bool pressed) {
         if (atpBypassAllowed) atp.enabled = atp.enabled ? 0 : 1;
         break;
     case CONTROL_TRAIN_AICONTROL:
-        if (driver.isActive()) driver.stop();
-        else if (!enabled) refusal = otherCabDriven() ? OtherCabDriven : AiWhileOff;  // it starts only in a switched-on cab
-        else driver.start();
+        if (driver.isActive()) {
+            driver.stop();
+            // Taken back, the cab keeps no power the automatic driver left
+            // on the handle, which would set the unit off at once.
+            if (powerHandle() > 0) {
+                playCabSoundOnce(TRAINSOUND_CAB_THROTTLE1);
+                if (definition->throttleType == 0) powerPosition = 0;
+                else powerNotch = 0;
+            }
+        } else if (!enabled) {
+            refusal = otherCabDriven() ? OtherCabDriven : AiWhileOff;  // it starts only in a switched-on cab
+        } else {
+            driver.start();
+        }
         break;
     case CONTROL_TRAIN_BYPASS_DOORS: doorInterlock = doorInterlock ? 0 : 1; break;
     default: break;

@@ -46,6 +46,9 @@ struct TrainCabAtp {
     float autobrakeTimer = 0, autostopTimer = 0, tractionBlockTimer = 0;
     uint8_t autobrakeLatched = 0, autostopLatched = 0;
     float buzzerDelayTimer = 0, buzzerTime = 0;
+    float rollAwayDistance = 0;  // metres rolled against the direction the levers select
+    uint8_t rollAwayLatched = 0;  // 0, or the stage of the hold that stops a unit rolling away
+    enum : uint8_t { RollAwayBraking = 1, RollAwayHeld = 2 };
 };
 
 class TrainCab : public Scene::DynamicObject, public TrainInputControl {
@@ -159,6 +162,8 @@ private:
     void updateSummaries();
     void sendDemands(float dt);
     float atpNetDemand() const;
+    // Brakes a unit that rolls against the direction its levers select.
+    void superviseRollAway(float dt, bool& tractionCut, float& brakeDemand);
 };
 
 // The wheel a protection system of a cab at `start` reads and the search

@@ -22,6 +22,10 @@ namespace {
 
 float absf(float v) { return v < 0 ? -v : v; }
 
+// Metres a unit may roll against the direction its levers select before the
+// protection brakes it.
+const float RollAwayLimit = 2.0f;
+
 bool passesAtp(const TrainCoupler* c, uint16_t system) {
     if (system >= 16 || !c->definition) return false;
     return (c->definition->atp & (1u << system)) && c->coupledVehicle && c->electric;
@@ -95,7 +99,40 @@ void TrainCab::resetAtp() {
     atp.pass = 0;
     atp.speed = atp.targetSpeed = 0;
     atp.enabled = 1;
+    atp.rollAwayDistance = 0;
+    atp.rollAwayLatched = 0;
     if (atp.system < systems.size()) atp.currentCode = systems[atp.system].defaultnull;
+}
+
+// A unit that rolls against the direction its levers select (back down a
+// grade with the handle at power and the doors open, or coasting) is braked
+// to a stand once it has rolled RollAwayLimit metres. It is held there until
+// the handle has been brought back to 0 or below and then to power, so that
+// it neither rolls on nor sets off under the brakes. Under the automatic
+// driver the driver itself minds the roll; a cab without levers selects no
+// direction.
+void TrainCab::superviseRollAway(float dt, bool& tractionCut, float& brakeDemand) {
+    if (driver.isActive() || !vehicle || definition->levers.empty()) {
+        atp.rollAwayDistance = 0;
+        atp.rollAwayLatched = 0;
+        return;
+    }
+    const int8_t selected = leverDirection();
+    const float ahead = vehicle->speed * float(definition->dir);  // positive the way the cab faces
+    if (selected != 0 && ahead * float(selected) < 0) atp.rollAwayDistance += absf(ahead) * dt;
+    else if (selected != 0 && ahead * float(selected) > 0) atp.rollAwayDistance = 0;
+    if (!atp.rollAwayLatched && atp.rollAwayDistance > RollAwayLimit)
+        atp.rollAwayLatched = TrainCabAtp::RollAwayBraking;
+    const float handle = powerHandle();
+    if (atp.rollAwayLatched == TrainCabAtp::RollAwayBraking && vehicle->speed == 0 && handle <= 0)
+        atp.rollAwayLatched = TrainCabAtp::RollAwayHeld;
+    if (atp.rollAwayLatched == TrainCabAtp::RollAwayHeld && handle > 0) {
+        atp.rollAwayLatched = 0;
+        atp.rollAwayDistance = 0;
+    }
+    if (!atp.rollAwayLatched || !atp.enabled) return;
+    tractionCut = true;
+    if (brakeDemand < 1.0f) brakeDemand = 1.0f;
 }
 
 float TrainCab::atpNetDemand() const {
@@ -119,6 +156,7 @@ float TrainCab::atpNetDemand() const {
 void TrainCab::updateAtp(float dt, bool& tractionCut, float& brakeDemand) {
     const auto& systems = definition->atpSystems;
     if (atp.system >= systems.size()) return;
+    superviseRollAway(dt, tractionCut, brakeDemand);
     TrainCoupler* coupler = directionCoupler();
     if (!coupler) return;
     int8_t searchDir = 1;
@@ -138,7 +176,8 @@ void TrainCab::updateAtp(float dt, bool& tractionCut, float& brakeDemand) {
         if (!wheel) return;
     }
     const TrainAtpSystemDef& system = systems[atp.system];
-    if (p == -1 && system.hasDefaultreverse) {
+    const bool reversing = p == -1 && system.hasDefaultreverse;
+    if (reversing) {
         atp.currentCode = system.defaultreverse;
     } else if (system.type == TRAINATP_POINTSIGNAL) {
         if (wheel->pointState) {
@@ -324,6 +363,9 @@ void TrainCab::updateAtp(float dt, bool& tractionCut, float& brakeDemand) {
         }
     } else {
         if (atp.buzzerTime > 0 || atp.buzzerDelayTimer > 0) stopCabSound(TRAINSOUND_CAB_ATPBUZZER);
-        atp.buzzerDelayTimer = atp.buzzerTime = 0;
+        // The reverse code lets a unit held at a stop code back away; its
+        // window does not start afresh when the lever goes forward again,
+        // or reversing for a moment would let a unit creep past the signal.
+        if (!reversing) atp.buzzerDelayTimer = atp.buzzerTime = 0;
     }
 }

@@ -27,10 +27,14 @@ bool hasRunningDriver(const Consist* c) {
 }
 
 // True while the consist's traction pushes it towards the coupler c of one
-// of its vehicles.
+// of its vehicles with the power demanded: the force that fades after the
+// handle has come back to 0 is a coasting car's, which bounces off.
 bool drivesInto(const Consist* consist, const TrainCoupler* c) {
     float traction = 0.0f;
-    for (const ConsistMember* m : consist->members) traction += m->direction * m->vehicle->tractionForce;
+    for (const ConsistMember* m : consist->members) {
+        const Train* t = m->vehicle;
+        if (t->powerDemand > 0.0f && t->accelerationDemand > 0.0f) traction += m->direction * t->tractionForce;
+    }
     return traction * endSign(c) * memberDirection(c->owner) > 0.0f;
 }
 

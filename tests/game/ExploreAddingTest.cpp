@@ -260,6 +260,7 @@ TEST_F(ExploreAddingTest, PlacesTheConsistFromTheMarkerWithFlipsAndCouplings) {
 
 TEST_F(ExploreAddingTest, ReversedFirstVehicleHoldsTheBufferStopByEndOne) {
     Scene::TerrainTrackObject* buffer = marker(82, "End");
+    marker(82, "Other", 150.0f);
     start();
     add(0, true);
     selectSpawn("End");
@@ -268,13 +269,21 @@ TEST_F(ExploreAddingTest, ReversedFirstVehicleHoldsTheBufferStopByEndOne) {
     ASSERT_EQ(vehicles.size(), 1u);
     EXPECT_EQ(vehicles[0]->couplers[1]->attachedObject.get(), buffer);
     EXPECT_FALSE(vehicles[0]->couplers[0]->attachedObject.isAlive());
-    // Pressing OK again places the same consist again.
+    // Pressing OK again places the same consist again, at a marker where no
+    // vehicle stands; at the same one it places nothing and says why.
+    testing::internal::CaptureStdout();
+    press("addveh_ok");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(placed().size(), 1u);
+    EXPECT_NE(printed.find("Cannot place the consist at End"), std::string::npos) << printed;
+    selectSpawn("Other");
     press("addveh_ok");
     EXPECT_EQ(placed().size(), 2u);
 }
 
 TEST_F(ExploreAddingTest, ConsistStopsWhereTheTrackEndsOrADefinitionIsMissing) {
     marker(34, "Near", 30.0f);
+    marker(34, "Far", 190.0f);
     start();
     add(0, false);
     add(0, false);
@@ -291,6 +300,7 @@ TEST_F(ExploreAddingTest, ConsistStopsWhereTheTrackEndsOrADefinitionIsMissing) {
     add(0, false);
     add(2, false);
     add(0, false);
+    selectSpawn("Far");
     testing::internal::CaptureStdout();
     press("addveh_ok");
     const std::string printed = testing::internal::GetCapturedStdout();

@@ -414,3 +414,24 @@ TEST(Coupler, TwoCarsDrivenAgainstEachOtherCoupleAndStand) {
     EXPECT_EQ(a->getConsist()->impactState, 0);
     EXPECT_NEAR(a->speed, 0.0f, 1e-4f);
 }
+
+// The handle brought back to 0 just before a gentle touch: the motors' force
+// still fades, but no power is demanded, so the car coasts and bounces off a
+// standing car as the rule for a gentle touch has it; with the handle at
+// power it couples.
+TEST(Coupler, CarCoastingWhileItsTractionFadesBouncesOff) {
+    for (bool powered : {false, true}) {
+        SCOPED_TRACE(powered ? "handle at power" : "handle back at 0");
+        TrainScene s;
+        const TrainXML* d = s.define(drivenDefinition());
+        Train* a = s.vehicle(d, 100.0f);
+        Train* b = s.vehicle(d, 120.01f);
+        fullPower(a, 1);
+        a->powerLevel = a->accelerationLevel = 1.0f;
+        if (!powered) a->powerDemand = a->accelerationDemand = 0.0f;
+        a->speed = 0.83f;  // 3 km/h: 8.6 kJ, under the 20 kJ that couple
+        for (int i = 0; i < 500; ++i) updateAllConsists(0.02f);  // 10 s: the touch and its rebound
+        EXPECT_EQ(a->couplers[1]->coupledVehicle != nullptr, powered);
+        EXPECT_EQ(a->getConsist() == b->getConsist(), powered);
+    }
+}

@@ -283,9 +283,12 @@ void writeMeshes(Files& files) {
     files.save("Meshes/stopmarker.msh", bytes(sampleBoxes({{0.04f, 1.0f, 0.04f, 2.3f, 0.0f, 0, "steel", steel},
                                                      {0.3f, 0.3f, 0.03f, 2.3f, 1.2f, 0, "white", white}})));
     files.save("Meshes/aimarker.msh", bytes(box(0.05f, 0.05f, 0.05f, -0.3f, "steel", steel)));
-    files.save("Meshes/buffer.msh", bytes(sampleBoxes({{1.2f, 0.5f, 0.6f, 0, 0.4f, 0, "red", red},
-                                                 {0.2f, 0.2f, 0.2f, -0.75f, 0.7f, -0.75f, "steel", steel},
-                                                 {0.2f, 0.2f, 0.2f, 0.75f, 0.7f, -0.75f, "steel", steel}})));
+    // A buffer stop's face (the fronts of its two buffers) lies at its origin,
+    // where a coupler that runs into it comes to a stand; the stop itself
+    // stands behind, towards the end of the track (+z).
+    files.save("Meshes/buffer.msh", bytes(sampleBoxes({{1.2f, 0.5f, 0.3f, 0, 0.4f, 0.7f, "red", red},
+                                                 {0.2f, 0.2f, 0.2f, -0.75f, 0.7f, 0.2f, "steel", steel},
+                                                 {0.2f, 0.2f, 0.2f, 0.75f, 0.7f, 0.2f, "steel", steel}})));
     files.save("Meshes/mast.msh", bytes(sampleBoxes({{0.12f, 3.6f, 0.12f, 0, 3.6f, 0, "steel", steel},
                                                {1.6f, 0.06f, 0.06f, -1.5f, 6.6f, 0, "steel", steel}})));
     files.save("Meshes/road.msh", bytes(sampleBoxes({{4.0f, 0.25f, 20.0f, 0, 0.23f, 0, "asphalt", asphalt},

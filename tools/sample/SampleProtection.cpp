@@ -14,7 +14,7 @@ struct Code {
     const char* name;
     float speed;      // m/s
     float creep;      // added by the automatic driver to the protection's speed
-    float curveRate;  // m/s^2 at which the protection's speed falls to a lower code's, at once
+    float curveRate;  // m/s^2 at which the protection's speed falls to a lower code's; 0: at once
     float tolerance;  // m/s over the protection's speed before it steps in
     float target;     // it brakes until the speed is this far over it (negative: under)
     float braking;    // its brake demand; above 1 the emergency brake
@@ -58,16 +58,19 @@ std::string signal(const Code& c) {
 // to a stand with the emergency brake. Either releases once the handle is
 // back at or below 0. A train may close up to the signal under 2 km/h for
 // 8 s after a stop code appears (the automatic driver creeps at 1.4 km/h);
-// then the brakes are held until the code changes.
+// then the brakes are held until the code changes. With the reverser in
+// reverse the protection reads no signal and allows 15 km/h, so that a unit
+// held at a stop code can back away.
 std::string protectionDefinition() {
     const Code codes[] = {
         {0, "On sight 15", 4.2f, 0.0f, 1.0f, 1.0f, -1.0f, 1.0f, 0.5f, 0.0f},
         {1, "Stop", 0.0f, 0.4f, 1.2f, 0.6f, 0.0f, 2.0f, 0.3f, 8.0f},
         {2, "Caution 40", 11.1f, 0.0f, 1.0f, 1.0f, -1.0f, 1.0f, 0.5f, 0.0f},
         {3, "Proceed 70", 19.4f, 0.0f, 1.0f, 1.0f, -1.0f, 1.0f, 0.5f, 0.0f},
+        {4, "Reverse 15", 4.2f, 0.0f, 0.0f, 1.0f, -1.0f, 1.0f, 0.5f, 0.0f},
     };
     std::string out = "<atp default=\"0\"><system name=\"Line\" type=\"tracksignal\">"
-                      "<signals defaultnull=\"0\" defaultstop=\"1\" defaulterror=\"1\">";
+                      "<signals defaultnull=\"0\" defaultstop=\"1\" defaulterror=\"1\" defaultreverse=\"4\">";
     for (const Code& c : codes) out += signal(c);
     return out + "</signals></system></atp>";
 }

@@ -1,0 +1,439 @@
+// The explore mode on "Sample Line" as a new user works it: consists placed
+// with the add-vehicle frame, routes set in the signalman's command field or
+// on the panel, the consist list and its menus by the mouse, the cabs by
+// their keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ExploreSession.h"
+#include "foundation/Clock.h"
+#include "hud/HUDFrame.h"
+#include "render/Mesh.h"
+#include "track/TerrainTrackObject.h"
+#include "track/TrackObjectKind.h"
+#include "track/TrackSearch.h"
+#include "traffic/Block.h"
+#include "traffic/BlockElement.h"
+#include "traffic/Control.h"
+#include "train/Consist.h"
+#include "train/TrainCabDef.h"
+#include "train/TrainCoupler.h"
+#include "train/TrainDoor.h"
+#include "train/TrainPantograph.h"
+#include "train/TrainXML.h"
+
+namespace {
+
+using namespace explore;
+
+class ExploreUser : public Session {
+protected:
+    // Drives on at the notch, bringing the handle back to 0 and up again
+    // whenever the protection has tripped and braked the unit, until `done`
+    // or the game seconds run out; false when they ran out.
+    template <class Done>
+    bool driveUntil(TrainCab* cab, int32_t notch, float seconds, Done done) {
+        handleTo(cab, notch);
+        for (float t = 0; t < seconds; t += 0.1f) {
+            if (done()) return true;
+            step(0.1f);
+            if (cab->atp.autobrakeLatched && std::fabs(cab->vehicle->speed) < 3.0f) {
+                handleTo(cab, 0);
+                handleTo(cab, notch);
+            }
+        }
+        return done();
+    }
+    // Brakes the unit to a stand.
+    void stopUnit(TrainCab* cab) {
+        handleTo(cab, -4);
+        for (int i = 0; i < 600 && cab->vehicle->speed != 0.0f; ++i) step(0.1f);
+    }
+    // Metres along the track the coupler has moved from `from` (positive in
+    // the position's direction), within `reach`; a large number when apart.
+    static float along(const TrackPosition& from, const TrainCoupler* coupler, float reach = 200.0f) {
+        const TrackPosition& at = coupler->trackPosition;
+        if (at.track == from.track) return (at.distance - from.distance) * float(from.direction);
+        for (int8_t side : {int8_t(1), int8_t(-1)}) {
+            TrackSearchFilter filter;
+            filter.insert(TrackSearchQuery::vehicleEnds(reach, 1));
+            std::vector<TrackSearchResult> hits;
+            from.search(side, filter, hits);
+            for (const TrackSearchResult& hit : hits)
+                if (hit.vehiclePart.get() == coupler) return float(side) * hit.distance;
+        }
+        return 1e9f;
+    }
+
+    // The consist list: the strip slid out, a press on the middle of the
+    // first icon with the right button opens the car menu, a left press on
+    // a row applies it (rows from 0 at the bottom: doors, power, pantograph,
+    // traction, brakes), a press elsewhere closes it.
+    void openCarMenu() {
+        mouseMove(300, Height - 2);
+        run(0.5f);
+        frame();
+        click(47, Height - 20, 4);
+    }
+    void carMenuRow(int row) { click(60, Height - 20 - 16 - 8 - 16 * row); }
+    void closeMenus() { click(640, 400); }
+    void toggle(int row) {
+        openCarMenu();
+        carMenuRow(row);
+        closeMenus();
+    }
+};
+
+const int Doors = 0, Power = 1, Pantographs = 2, Traction = 3;
+
+bool anyDoorOpen(const Train* car) {
+    for (const auto* doors : {&car->leftDoors, &car->rightDoors})
+        for (const TrainDoor* d : *doors)
+            if (d->state != TRAINDOOR_LOCKED && d->state != TRAINDOOR_UNLOCKED) return true;
+    return false;
+}
+
+}  // namespace
+
+// One car placed at EG2, its route set, E, P, F in the cab towards the line:
+// each of the car menu's switches, ticked with the mouse, acts on the car,
+// and unticked gives the equipment back. With a second car placed and
+// followed, the list still shows the first car's consist (until its square
+// button shows the followed one), and a switch ticked there acts on the car
+// shown.
+TEST_F(ExploreUser, CarMenuSwitchesActOnThePlacedCar) {
+    Train* car = place("EG2", 1).at(0);
+    command("EG2 B6 RWI");
+    TrainCab* cab = takeCab(car, 1);
+    ASSERT_NE(cab, nullptr);
+    key(SwitchOn);
+    key(Pantograph);
+    key(Forward);
+    run(3);
+    ASSERT_TRUE(car->pantographs.at(0)->raised);
+
+    toggle(Traction);
+    ASSERT_EQ(car->disabledEquipment, Train::TractionOff) << "the row of the icon's car is ticked";
+    handleTo(cab, 4);
+    run(3);
+    EXPECT_EQ(car->tractionForce, 0.0f);
+    EXPECT_EQ(car->speed, 0.0f) << "no traction at full power";
+    toggle(Traction);
+    run(2);
+    EXPECT_GT(std::fabs(car->speed), 0.5f) << "traction back";
+    stopUnit(cab);
+    handleTo(cab, 0);
+
+    toggle(Pantographs);
+    run(6);
+    EXPECT_FALSE(car->pantographs[0]->raised);
+    key(Pantograph);
+    run(3);
+    EXPECT_FALSE(car->pantographs[0]->raised) << "P does not raise a pantograph switched off";
+    toggle(Pantographs);
+    key(Pantograph);
+    EXPECT_TRUE(car->pantographs[0]->raised);
+
+    toggle(Doors);
+    key(DoorsLeft);
+    key(DoorsRight);
+    run(1);
+    EXPECT_FALSE(anyDoorOpen(car)) << "K and L open no door switched off";
+    toggle(Doors);
+    key(DoorsRight);
+    run(1);
+    EXPECT_TRUE(anyDoorOpen(car));
+    key(DoorsClose);
+    run(5);
+
+    toggle(Power);
+    EXPECT_EQ(car->disabledEquipment, Train::PowerOff);
+    handleTo(cab, 4);
+    run(3);
+    EXPECT_EQ(car->speed, 0.0f) << "no power, no traction";
+    handleTo(cab, 0);
+    toggle(Power);
+    EXPECT_EQ(car->disabledEquipment, 0);
+
+    // A second car, followed: the list keeps the consist it showed.
+    Train* other = place("WG2", 1).at(0);
+    takeCab(other, 0);
+    toggle(Traction);
+    EXPECT_EQ(car->disabledEquipment, Train::TractionOff) << "the car the list shows";
+    EXPECT_EQ(other->disabledEquipment, 0);
+    toggle(Traction);
+    // The square button shows the followed car's consist.
+    mouseMove(300, Height - 2);
+    run(0.5f);
+    click(11, Height - 48 + 28);
+    toggle(Traction);
+    EXPECT_EQ(other->disabledEquipment, Train::TractionOff);
+    EXPECT_EQ(car->disabledEquipment, 0);
+}
+
+// The panel's route tools (Traffic control > Set route, Cancel route): a
+// click on a block and one on another set the route, a click with the
+// cancel tool releases it. A right-button drag scrolls the panel along the
+// line, from Westgate to Eastgate, and no further.
+TEST_F(ExploreUser, PanelRouteToolsAndScrollingAlongTheLine) {
+    TrafficControl::Display* panel = mode->panel;
+    Control* system = panel->control;
+    auto middleOf = [&](const char* name) {
+        TrafficControl::Block* b = system->findBlock(name);
+        EXPECT_NE(b, nullptr) << name;
+        const TrafficControl::BlockElement* e = b->elements.front();
+        const Vector2D s = panel->toScreen(e->startPoint), t = panel->toScreen(e->endPoint);
+        return ScreenPoint(int16_t((s.x + t.x) / 2), int16_t((s.y + t.y) / 2));
+    };
+    mode->onCommand(604);
+    frame();
+    auto drag = [&](int dx) {
+        game.onMouseMove(ScreenPoint(640, int16_t(Height - 150)), ScreenPoint(int16_t(dx), 0), 4, false, false, 0);
+    };
+    drag(-400);  // A1 comes into view
+    const ScreenPoint from = middleOf("WG2"), to = middleOf("A1");
+    ASSERT_GT(from.x, 0);
+    ASSERT_LT(to.x, Width);
+    click(from.x, from.y);
+    click(to.x, to.y);
+    run(2);
+    ASSERT_EQ(system->setRoutes.size(), 1u) << "WG2 to A1 set by two clicks";
+    EXPECT_NE(system->findBlock("WGA")->setRoute, nullptr) << "through the interlocking";
+    mode->onCommand(605);
+    const ScreenPoint held = middleOf("WGA");
+    click(held.x, held.y);
+    run(2);
+    EXPECT_TRUE(system->setRoutes.empty()) << "released by the cancel tool";
+
+    float east = 0;
+    for (int i = 0; i < 40; ++i) drag(-1000);
+    const ScreenPoint eastgate = middleOf("EG1");
+    EXPECT_GE(eastgate.x, 0);
+    EXPECT_LE(eastgate.x, Width) << "the eastern end is in view";
+    east = panel->pan.x;
+    drag(-1000);
+    EXPECT_EQ(panel->pan.x, east) << "no further than the end of the line";
+    for (int i = 0; i < 40; ++i) drag(1000);
+    const ScreenPoint depot = middleOf("Y1");
+    EXPECT_GE(depot.x, 0) << "back at the western end";
+    EXPECT_LE(depot.x, Width);
+    const float west = panel->pan.x;
+    drag(1000);
+    EXPECT_EQ(panel->pan.x, west);
+}
+
+// A unit standing on the climb to Riverside with its lever forward rolls
+// back when its handle is at power with the doors open (the doors hold the
+// traction) or at 0; the protection brakes it to a stand within a few
+// metres and holds it until the handle has been at 0 and at power again.
+// Reversing down the climb, it is held near 15 km/h.
+TEST_F(ExploreUser, UnitRollingBackAgainstItsLeverIsStopped) {
+    std::vector<Train*> unit = place("WG2", 2);
+    ASSERT_EQ(unit.size(), 2u);
+    command("WG2 A1 RWI");
+    // East from Westgate at 30 km/h at most, braked on the climb to Riverside.
+    TrainCab* cab = takeCab(unit[0], 0);
+    key(SwitchOn);
+    key(Pantograph);
+    key(Forward);
+    run(3);
+    auto grade = [&] { return unit[0]->gradeForce / (9.81f * unit[0]->definition->weight); };
+    ASSERT_TRUE(driveUntil(cab, 2, 400, [&] {
+        if (std::fabs(unit[0]->speed) > 8.0f && cab->powerNotch > 0) handleTo(cab, 0);
+        if (std::fabs(unit[0]->speed) < 6.0f && cab->powerNotch == 0) handleTo(cab, 2);
+        return std::fabs(grade()) > 0.01f && unit[0]->gradeForce * unit[0]->speed < 0;
+    })) << "the climb reached";
+    stopUnit(cab);
+    ASSERT_GT(std::fabs(grade()), 0.01f) << "standing on the climb";
+    ASSERT_GE(cab->atp.currentCode, 2) << "the signal ahead clear";
+
+    // Doors open, handle at power.
+    TrainCab* east = cab;
+    key(DoorsRight);
+    handleTo(east, 4);
+    const TrackPosition start = unit[1]->couplers[1]->trackPosition;
+    ASSERT_TRUE(anyDoorOpen(unit[0]));
+    float fastest = 0, furthest = 0;
+    for (float t = 0; t < 60; t += 0.1f) {
+        step(0.1f);
+        fastest = std::max(fastest, std::fabs(unit[0]->speed));
+        furthest = std::max(furthest, std::fabs(along(start, unit[1]->couplers[1])));
+    }
+    EXPECT_LT(fastest, 1.5f) << "doors open, handle at power: braked while rolling back";
+    EXPECT_LT(furthest, 4.0f);
+    EXPECT_EQ(unit[0]->speed, 0.0f) << "held at a stand";
+
+    // Doors shut, handle at 0: held still; at power it drives off up the climb.
+    key(DoorsClose);
+    run(5, 0.1f);
+    handleTo(east, 0);
+    run(20, 0.1f);
+    EXPECT_EQ(unit[0]->speed, 0.0f) << "the handle at 0 does not let it roll away";
+    handleTo(east, 4);
+    run(15, 0.1f);
+    EXPECT_GT(unit[0]->speed * float(east->definition->dir), 2.0f) << "up the climb";
+    stopUnit(east);
+
+    // Coasting (handle 0) it rolls back and is stopped again.
+    handleTo(east, 0);
+    fastest = 0;
+    for (float t = 0; t < 40; t += 0.1f) {
+        step(0.1f);
+        fastest = std::max(fastest, std::fabs(unit[0]->speed));
+    }
+    EXPECT_LT(fastest, 1.5f);
+    EXPECT_EQ(unit[0]->speed, 0.0f);
+
+    // In reverse down the climb, at full power.
+    key(Reverse);
+    key(Reverse);
+    ASSERT_EQ(east->leverDirection(), -1);
+    handleTo(east, 4);
+    const TrackPosition from = unit[1]->couplers[1]->trackPosition;
+    fastest = 0;
+    for (float t = 0; t < 60; t += 0.1f) {
+        step(0.1f);
+        fastest = std::max(fastest, std::fabs(unit[0]->speed));
+    }
+    EXPECT_LT(fastest * 3.6f, 21.6f) << "the traction off at 15 km/h, braked at 4 km/h over it";
+    EXPECT_LT(std::fabs(unit[0]->speed) * 3.6f, 15.5f) << "held under 15 km/h";
+    EXPECT_GT(std::fabs(along(from, unit[1]->couplers[1], 1000.0f)), 50.0f) << "it runs";
+}
+
+// A car run west into the depot's buffer stop on Y3 stops with its end at
+// the face of the buffer stop, not inside it.
+TEST_F(ExploreUser, CarStopsAtTheBufferStopsFace) {
+    Train* car = place("Y3", 1).at(0);
+    TrainCab* cab = takeCab(car, 1);
+    key(SwitchOn);
+    key(Pantograph);
+    key(Forward);
+    run(3);
+    TrainCoupler* front = car->couplers[1];
+    ASSERT_TRUE(driveUntil(cab, 4, 120, [&] { return front->attachedObject.isAlive() && car->speed == 0.0f; }))
+        << "run up against the buffer stop";
+    run(3);
+    auto* stop = dynamic_cast<Scene::TerrainTrackObject*>(front->attachedObject.get());
+    ASSERT_NE(stop, nullptr);
+    ASSERT_EQ(stop->kind, Scene::TrackObjectKinds::BufferStop);
+    ASSERT_NE(stop->mesh, nullptr);
+    // The car's end, and the face of the buffer stop: the nearest point of
+    // its mesh on lines towards it along the track, in the stop's own space.
+    Matrix4x4 toStop;
+    ASSERT_TRUE(stop->worldMatrix.inverse(&toStop));
+    Vector3D end, angles;
+    front->trackPosition.getPose(&end, &angles, false);
+    const float carEnd = (end * toStop).z;
+    float face = 1e9f;
+    for (float x : {-0.75f, 0.0f, 0.75f})
+        for (float y : {0.3f, 0.7f}) {
+            const float ray[6] = {x, y, -20.0f, x, y, 20.0f};
+            Vector3D hit;
+            if (stop->mesh->intersectRay(ray, &hit)) face = std::min(face, hit.z);
+        }
+    ASSERT_LT(face, 1e8f);
+    EXPECT_LE(carEnd, face + 0.05f) << "the car's end does not go into the buffer stop";
+    EXPECT_GE(carEnd, face - 0.35f) << "it stands at the face";
+}
+
+// A cab taken back from the automatic driver (A again) while the driver
+// has the handle at power keeps no power: the handle stands at 0 and the
+// unit does not set off.
+TEST_F(ExploreUser, CabTakenBackFromTheAutomaticDriverKeepsNoPower) {
+    std::vector<Train*> unit = place("WG2", 2);
+    command("WG2 A1 RWI");
+    TrainCab* cab = takeCab(unit[0], 0);
+    key(SwitchOn);
+    key(Pantograph);
+    key(Forward);
+    run(3);
+    handleTo(cab, 4);
+    key(Ai);
+    ASSERT_TRUE(cab->isDriverActive());
+    for (int i = 0; i < 600 && !(cab->powerNotch > 0 && unit[0]->speed != 0.0f); ++i) step(0.1f);
+    ASSERT_GT(cab->powerNotch, 0) << "the driver drives at power";
+    key(Ai);
+    EXPECT_FALSE(cab->isDriverActive());
+    EXPECT_EQ(cab->powerNotch, 0);
+    EXPECT_NE(std::string(cab->getStatusText().c_str()).find("Throttle: 0.00"), std::string::npos);
+    run(5, 0.1f);
+    EXPECT_LE(unit[0]->acceleration, 0.0f) << "coasting, not powering";
+}
+
+// A consist placed at a start marker where another vehicle stands is not
+// placed: a line on the screen says why, the frame stays open with the
+// consist built, and another marker takes it.
+TEST_F(ExploreUser, PlacingAtAnOccupiedMarkerSaysWhyAndKeepsTheConsist) {
+    ASSERT_EQ(place("Y4", 2).size(), 2u);
+    for (int i = 0; i < 20; ++i) frame();
+    testing::internal::CaptureStdout();
+    const std::vector<Train*> again = place("Y4", 1);  // shorter than the unit there
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(mode->mapFile->trains.size(), 2u);
+    EXPECT_TRUE(mode->addVehicleFrame->visible) << "the frame stays open";
+    EXPECT_EQ(mode->pendingConsist.size(), 1u);
+    EXPECT_EQ(mode->consistLines->size(), 1u);
+    const std::string shown = mode->message.c_str();
+    EXPECT_NE(shown.find("Y4"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("another vehicle"), std::string::npos) << shown;
+    EXPECT_NE(printed.find(shown), std::string::npos) << printed;
+    EXPECT_GT(mode->messageUntil, getTime()) << "on the screen";
+
+    for (uint32_t i = 0; i < mode->spawnList->size(); ++i)
+        if (mode->spawnList->item(i).text == "Y5") mode->spawnList->selected = int32_t(i);
+    press("addveh_ok");
+    EXPECT_EQ(mode->mapFile->trains.size(), 3u) << "the consist built goes to a free marker";
+    EXPECT_FALSE(mode->addVehicleFrame->visible);
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_TRUE(place("Y5", 2).empty()) << "longer than the car there";
+    EXPECT_EQ(mode->mapFile->trains.size(), 3u);
+}
+
+// EG1 and EG2 held by placed cars; a unit driven from Westgate with its
+// route set into EG1 runs into the approach and is held before the
+// entry signal, which stays at Stop. Reversed, it backs away; forward again,
+// it is held at once (the lever does not start the stop code's window anew).
+TEST_F(ExploreUser, UnitHeldBeforeTheOccupiedPlatformBacksAwayInReverse) {
+    place("EG1", 1);
+    place("EG2", 1);
+    std::vector<Train*> unit = place("WG2", 2);
+    command("WG2 A1 RWI");
+    command("A6 EG1 RWI");
+    TrainCab* cab = takeCab(unit[0], 0);
+    key(SwitchOn);
+    key(Pantograph);
+    key(Forward);
+    run(3);
+    float standing = 0;
+    ASSERT_TRUE(driveUntil(cab, 4, 600, [&] {
+        standing = unit[0]->speed == 0.0f ? standing + 0.1f : 0.0f;
+        return standing > 20.0f && cab->atp.currentCode == 1;
+    })) << "held at the stop code";
+    handleTo(cab, 0);
+    run(3, 0.1f);
+    EXPECT_LT(unit[0]->acceleration, -1.0f) << "the brakes held";
+
+    // A few metres back, still before the same signal.
+    const TrackPosition held = unit[0]->couplers[0]->trackPosition;
+    key(Reverse);
+    key(Reverse);
+    ASSERT_EQ(cab->leverDirection(), -1);
+    handleTo(cab, 1);
+    for (int i = 0; i < 300 && std::fabs(along(held, unit[0]->couplers[0])) < 5.0f; ++i) step(0.1f);
+    EXPECT_GE(std::fabs(along(held, unit[0]->couplers[0])), 5.0f) << "backed away";
+    stopUnit(cab);
+
+    const TrackPosition backed = unit[0]->couplers[0]->trackPosition;
+    key(Forward);
+    key(Forward);
+    handleTo(cab, 1);
+    run(15, 0.1f);
+    EXPECT_LT(std::fabs(along(backed, unit[0]->couplers[0])), 1.0f) << "held again at once";
+    EXPECT_EQ(cab->atp.currentCode, 1);
+}
+
