@@ -94,18 +94,11 @@ void TrainDriver::start() {
     if (!coupler || !cab->isSwitchedOn()) return;
     releaseBufferBehind(cab, coupler);
     const TrackPosition& lead = coupler->trackPosition;
-    // Starting again replaces a running state instead of leaking it. A train
-    // standing at a terminus platform (its front short of the stop marker,
-    // at it or past it, as a driver by hand may leave it) arrives there as
-    // it would under the automatic driver and changes ends, where a plain
-    // stop would wait, facing the buffer stop, for a signal that never
-    // clears.
+    // Starting again replaces a running state instead of leaking it.
     if (cab->vehicle->speed != 0.0f)
         replaceState(new TrainStateDrive(cab, this, lead));
-    else if (TrainStateDrive* drive = TrainStateDrive::standingAtPlatform(cab, this, lead, true))
-        replaceState(drive);
     else
-        replaceState(new TrainStateStop(cab, this, lead));
+        replaceState(TrainStateDrive::standing(cab, this, lead));
 }
 
 void TrainDriver::stop() {
@@ -241,6 +234,7 @@ void TrainDriver::update(float dt) {
             Consist* consist = consistOf(cab);
             if (consist && !consist->cabs.empty()) {
                 TrainCab* other = consist->cabs.front() == cab ? consist->cabs.back() : consist->cabs.front();
+                other->driver.pantographsLowered = pantographsLowered;
                 other->driver.takeOrder(order);
                 other->driver.remainingUnits = remainingUnits;
                 other->driver.stopName = String();
@@ -264,10 +258,16 @@ void TrainDriver::onTrackObject(const Scene::ObjectHandle& object, int8_t facing
     if (!o) return;
     switch (o->kind) {
     case Scene::TrackObjectKinds::PantographUpMarker:
-        if (facing == 1) press(CONTROL_TRAIN_PANTO1UP);
+        if (facing == 1) {
+            press(CONTROL_TRAIN_PANTO1UP);
+            pantographsLowered = 0;
+        }
         break;
     case Scene::TrackObjectKinds::PantographDownMarker:
-        if (facing == 1) press(CONTROL_TRAIN_PANTO1DOWN);
+        if (facing == 1) {
+            press(CONTROL_TRAIN_PANTO1DOWN);
+            pantographsLowered = 1;
+        }
         break;
     case Scene::TrackObjectKinds::SignMarker:
         signMarker = facing == 1 ? 1 : 0;

@@ -34,6 +34,9 @@ public:
     uint8_t signMarker = 0;      // the last sign marker was passed facing +1
     uint8_t approach = 0;        // may run onto the vehicle ahead; platform stops ignored
     uint8_t permission = 0;      // traffic control let the train pass a stop signal
+    // The line lowered the pantographs (a marker, an arrival's action): the
+    // driver leaves them down until the line raises them again.
+    uint8_t pantographsLowered = 0;
     SignMove signMoves[3];
     TrainCab* cab;
     TrainState* state = nullptr;  // owned; null while idle
@@ -47,7 +50,8 @@ public:
 
     bool isActive() const { return state != nullptr; }
     // Needs a switched-on cab with a coupler at its autoCoupler end; stands
-    // (speed exactly 0) or drives from there.
+    // (speed exactly 0) or drives from there. Standing, it moves only once
+    // the doors are closed and the cars have their current.
     void start();
     // Drops the state without exiting it; the order stays.
     void stop();
