@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 #include "foundation/Stats.h"
 #include "scene/ObjectHandle.h"
@@ -215,6 +217,47 @@ void TrainDriver::onCoupled(TrainCab* other) {
     approach = 0;
     permission = 0;
     handOver(other);
+}
+
+void TrainDriver::afterCoupling(TrainCoupler* moving, TrainCoupler* struck) {
+    Train* tA = moving ? moving->owner : nullptr;
+    Train* tB = struck ? struck->owner : nullptr;
+    if (!tA || !tB || !tA->member || !tB->member || tA->member->consist != tB->member->consist) return;
+    if (tA->member->group != tB->member->group) return;
+    Consist* joined = tA->member->consist;
+    const std::set<TrainCab*>& on = joined->groups[tA->member->group].activeCabs;
+    if (on.size() < 2) return;
+    // The struck unit: the vehicles reached from its coupler's vehicle
+    // without crossing the new coupling.
+    std::set<const Train*> struckUnit{tB};
+    std::vector<const Train*> open{tB};
+    while (!open.empty()) {
+        const Train* t = open.back();
+        open.pop_back();
+        for (const TrainCoupler* c : t->couplers)
+            if (c && c != struck && c->coupledVehicle && struckUnit.insert(c->coupledVehicle).second)
+                open.push_back(c->coupledVehicle);
+    }
+    TrainCab* keeper = nullptr;
+    for (TrainCab* c : on)
+        if (!c->isDriverActive() && (!keeper || c == joined->focusedCab)) keeper = c;
+    for (TrainCab* c : on)
+        if (!keeper && struckUnit.count(c->vehicle)) keeper = c;
+    if (!keeper) keeper = *on.begin();
+    std::vector<TrainCab*> handing;
+    for (TrainCab* c : on)
+        if (c != keeper && c->isDriverActive()) handing.push_back(c);
+    for (TrainCab* c : handing) {
+        TrainDriver& d = c->driver;
+        d.approach = d.permission = 0;
+        d.handOver(nullptr);
+        // A yard's order stays: the joined train is no unit it could take
+        // out or in, and a departure's unit count would split it again.
+        if (d.order && d.order->kind == TrafficControl::AiService::timetableRun && !keeper->driver.order) {
+            keeper->driver.setOrder(d.order);
+            d.setOrder(nullptr);
+        }
+    }
 }
 
 void TrainDriver::update(float dt) {

@@ -8,6 +8,7 @@
 #include "foundation/String.h"
 
 class TrainCab;
+class TrainCoupler;
 class TrainState;
 namespace Scene {
 class ObjectHandle;
@@ -67,6 +68,14 @@ public:
     void handOver(TrainCab* other);
     // The consist coupled to `other`'s vehicle, or met a buffer (null).
     void onCoupled(TrainCab* other);
+    // After the coupler `moving` coupled to `struck`: a joined train left
+    // with more than one cab on in one electric group (which would hold its
+    // brakes for good) keeps one. A cab someone drives by hand keeps it,
+    // else the struck train's; the other cabs' running drivers hand over,
+    // and the timetable run of one goes to the keeping cab's driver when
+    // that has no order, so that the joined train runs the struck unit's
+    // run. Across a coupling without the train line nothing is handed over.
+    static void afterCoupling(TrainCoupler* moving, TrainCoupler* struck);
     // Every substep, for every cab whether switched on or not.
     void update(float dt);
     // A track object passed by the lead coupler.
