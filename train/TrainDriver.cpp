@@ -181,12 +181,18 @@ bool TrainDriver::takeOrder(TrafficControl::AiService* newOrder) {
     cab->triggerControl(CONTROL_TRAIN_SWITCHON, true, true, false, 0.0f);
     start();
     if (newOrder) {
-        const String& text = newOrder->kind == TrafficControl::AiService::yardDeparture
-                                 ? newOrder->signDestinations[0]
-                                 : newOrder->scrollSign;
+        const bool departure = newOrder->kind == TrafficControl::AiService::yardDeparture;
+        const String& text = departure ? newOrder->signDestinations[0] : newOrder->scrollSign;
         float value = 0.0f;
         int sign = findSign(cab, TRAINSIGN_DESTINATION, &text, &value);
         if (sign >= 0) moveSign(sign, value);
+        // A yard departure's train number, which the split would have set:
+        // a unit the A key let go of its buffer stop before the order came
+        // leaves without one.
+        if (departure && newOrder->signNumbers[0]) {
+            int number = findSign(cab, TRAINSIGN_TRAINNUMBER, nullptr, nullptr);
+            if (number >= 0) setSign(number, float(newOrder->signNumbers[0]));
+        }
     }
     return true;
 }

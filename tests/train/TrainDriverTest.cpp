@@ -488,3 +488,31 @@ TEST(TrainDriver, AStartAwayFromABufferStopLetsGoOfIt) {
         EXPECT_EQ(v->couplers[1]->attachedObject.isAlive(), facingIt);
     }
 }
+
+// A unit the A key let go of its buffer stop before its yard departure's
+// order came takes the order without a split, which would have set the
+// departure's train number: the order sets it as it shows the destination.
+TEST(TrainDriver, AYardDepartureTakenWithoutASplitShowsItsTrainNumber) {
+    DriverScene s;
+    Train* v = s.train(100.0f);
+    TrainCabDef def = driverCab(0);
+    def.scrollSigns[0].function = TRAINSIGN_TRAINNUMBER;
+    def.scrollSigns[0].integer = 1;
+    def.scrollSigns[1].function = TRAINSIGN_DESTINATION;
+    def.scrollSigns[1].indices[String("Eastgate")] = 2.0f;
+    RecordingCab* c = s.cab(v, def);
+    Scene::TerrainTrackObject* stop = s.object(v->couplers[1]->trackPosition.distance, Kinds::BufferStop);
+    v->attachBuffer(1, stop->handle(), 1);
+    DriverScene::switchOn(c);
+    c->triggerControl(CONTROL_TRAIN_AICONTROL, true, true, false, 0);
+    ASSERT_EQ(v->getConsist()->heldAtBuffer, 0) << "let go of the buffer stop";
+    c->triggerControl(CONTROL_TRAIN_AICONTROL, true, true, false, 0);  // taken back until the order comes
+    AiService departure(AiService::yardDeparture, String("D1"), String("D1/Y"), nullptr);
+    departure.units = 1;
+    departure.signNumbers[0] = 1052;
+    departure.signDestinations[0] = "Eastgate";
+    ASSERT_TRUE(c->driver.takeOrder(&departure));
+    EXPECT_EQ(dynamic_cast<TrainStateDecouple*>(c->driver.state), nullptr) << "no split";
+    EXPECT_EQ(c->car->scrollSigns[0], 1052.0f);
+    EXPECT_TRUE(c->held(CONTROL_TRAIN_SCROLLSIGN2UP)) << "the destination";
+}
