@@ -163,16 +163,19 @@ struct Schedule {
         for (int i = 0; i < s.legs; ++i) {
             StopPlan stop;
             const uint32_t kind = pick(0, 99);
-            // The user changes ends by hand at Eastgate with the whole unit
-            // inside the platform, clear of the points behind it; handing
-            // over there they may stop anywhere up to the platform's end.
-            const bool endsChangedHere = i == EastgateLeg && (i < last || s.changeEndsFirst);
+            // Where the user changes ends by hand or leaves the cab off, the
+            // whole unit stands inside the platform, clear of the points
+            // behind it (the route it came in by is held until it draws
+            // up); handing over they may stop anywhere up to the platform's
+            // end.
+            const bool leftThere =
+                (i == EastgateLeg && (i < last || s.changeEndsFirst)) || (i == last && s.switchOff);
             if (kind < 35) stop.how = StopPlan::AtMarker;
             else if (kind < 50)
                 stop.how = StopPlan::Short,
                 stop.metres = float(pick(3, !Duty[i].terminus ? 60
-                                            : endsChangedHere ? PlatformReach - UnitLength - 2
-                                                              : PlatformReach));
+                                            : leftThere           ? PlatformReach - UnitLength - 2
+                                                                  : PlatformReach));
             else if (kind < 62) stop.how = StopPlan::Past, stop.metres = float(pick(2, 25));
             else if (kind < 78) stop.how = StopPlan::PastAndBack, stop.metres = float(pick(5, 90));
             else if (Duty[i].terminus) stop.how = StopPlan::AtBuffer, stop.metres = float(pick(0, 8));

@@ -1,17 +1,19 @@
 // "Morning Service" in player mode, unit 105 driven by a user's hands through
 // the real cab keys along part of its duty (stopping at the markers, short
 // of them, past them and backing up, through stations, at the buffer stop,
-// standing for up to 40 minutes), then handed to the automatic driver (E and
-// A, standing or running, or the cab switched off after the duty; sometimes
+// standing for up to 40 minutes; pressing the cab keys standing, on the way
+// and before a hand-over), then handed to the automatic driver (E and A,
+// standing or running, or the cab switched off after the duty; sometimes
 // taken back and handed over again). Each seed's schedule is run to the last
 // arrival in the depot with the line watcher on: every unit comes home, no
 // train is led into a block another train stands in, no two units couple,
 // nothing passes a signal at danger or stands with the way clear.
 //
-// CI runs the rows below: the schedules of the issues users met, the seeds
-// that found faults, and seeds that cover every kind of stop and hand-over.
-// Any other seeds, one line each:
+// CI runs the rows below: the schedules of the faults users met and the
+// seeds that found faults. Any other seeds, one line each, or one line of
+// a schedule:
 //   ORVANE_HANDS_SEEDS=1-300 build-test/tests/test_e2e --gtest_filter='PlayerHands.Seeds'
+//   ORVANE_HANDS_SCHEDULE='schedule: E at 08:01:30; ...' build-test/tests/test_e2e --gtest_filter='PlayerHands.Seeds'
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -289,8 +291,19 @@ INSTANTIATE_TEST_SUITE_P(
             "28 s (Shift+T at 1 s, Backspace at 3 s, L at 5 s); taken back after 859 s, A again after 95 s"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
-// The seeds of this generator that found faults.
-// (filled in as they are found)
+// Seeds of this generator that found faults the rows above do not pin:
+// - 274: taken back running into Westgate, driven on by hand to 78 m short
+//   of the marker, A again: the driver waited in its stop state.
+// - 442: A after the duty 73 m short of the Westgate marker, the unit over
+//   the points behind the platform, no key pressed: the driver took the
+//   next run's order and stood idle.
+// - 1178: taken back running on the line, the pantograph lowered and the
+//   lever at neutral, braked to a stand, A again: the drive state stood
+//   with power demanded and no current.
+INSTANTIATE_TEST_SUITE_P(Seeds, HandsRows,
+                         ::testing::Values(Row{"Seed274", 274, nullptr}, Row{"Seed442", 442, nullptr},
+                                           Row{"Seed1178", 1178, nullptr}),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // Every seed's schedule reads back from its line, so that a failing
 // seed's line is a fixed row as it stands.
