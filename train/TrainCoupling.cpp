@@ -134,11 +134,9 @@ void TrainCoupler::couple(TrainCoupler* a, TrainCoupler* b, float overlap) {
     joined->impactDeceleration = deceleration;
     joined->impactDistance = 0.0f;
     if (a->driver && kind != 2 && a->driver->isActive()) a->driver->onCoupled(farCab(a));
-    // The touched consist's running driver keeps the joined train only when
-    // its cab is the one switched on: run into by a train driven by hand,
-    // it hands over too, or the two cabs on would hold the brakes for good.
-    if (b->driver && kind != 2 && b->driver->isActive() && joined->countActiveCabs() > 1)
-        b->driver->onCoupled(farCab(b));
+    // Two cabs left on in one group would hold the joined train's brakes
+    // for good, whichever end of the touched consist was struck.
+    if (kind != 2) TrainDriver::afterCoupling(a, b);
 }
 
 TrainCab* TrainCoupler::farCab(TrainCoupler* c) {

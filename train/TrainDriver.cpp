@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 #include "foundation/Stats.h"
 #include "scene/ObjectHandle.h"
@@ -94,18 +96,11 @@ void TrainDriver::start() {
     if (!coupler || !cab->isSwitchedOn()) return;
     releaseBufferBehind(cab, coupler);
     const TrackPosition& lead = coupler->trackPosition;
-    // Starting again replaces a running state instead of leaking it. A train
-    // standing at a terminus platform (its front short of the stop marker,
-    // at it or past it, as a driver by hand may leave it) arrives there as
-    // it would under the automatic driver and changes ends, where a plain
-    // stop would wait, facing the buffer stop, for a signal that never
-    // clears.
+    // Starting again replaces a running state instead of leaking it.
     if (cab->vehicle->speed != 0.0f)
         replaceState(new TrainStateDrive(cab, this, lead));
-    else if (TrainStateDrive* drive = TrainStateDrive::standingAtPlatform(cab, this, lead, true))
-        replaceState(drive);
     else
-        replaceState(new TrainStateStop(cab, this, lead));
+        replaceState(TrainStateDrive::standing(cab, this, lead));
 }
 
 void TrainDriver::stop() {
@@ -186,12 +181,18 @@ bool TrainDriver::takeOrder(TrafficControl::AiService* newOrder) {
     cab->triggerControl(CONTROL_TRAIN_SWITCHON, true, true, false, 0.0f);
     start();
     if (newOrder) {
-        const String& text = newOrder->kind == TrafficControl::AiService::yardDeparture
-                                 ? newOrder->signDestinations[0]
-                                 : newOrder->scrollSign;
+        const bool departure = newOrder->kind == TrafficControl::AiService::yardDeparture;
+        const String& text = departure ? newOrder->signDestinations[0] : newOrder->scrollSign;
         float value = 0.0f;
         int sign = findSign(cab, TRAINSIGN_DESTINATION, &text, &value);
         if (sign >= 0) moveSign(sign, value);
+        // A yard departure's train number, which the split would have set:
+        // a unit the A key let go of its buffer stop before the order came
+        // leaves without one.
+        if (departure && newOrder->signNumbers[0]) {
+            int number = findSign(cab, TRAINSIGN_TRAINNUMBER, nullptr, nullptr);
+            if (number >= 0) setSign(number, float(newOrder->signNumbers[0]));
+        }
     }
     return true;
 }
@@ -224,6 +225,47 @@ void TrainDriver::onCoupled(TrainCab* other) {
     handOver(other);
 }
 
+void TrainDriver::afterCoupling(TrainCoupler* moving, TrainCoupler* struck) {
+    Train* tA = moving ? moving->owner : nullptr;
+    Train* tB = struck ? struck->owner : nullptr;
+    if (!tA || !tB || !tA->member || !tB->member || tA->member->consist != tB->member->consist) return;
+    if (tA->member->group != tB->member->group) return;
+    Consist* joined = tA->member->consist;
+    const std::set<TrainCab*>& on = joined->groups[tA->member->group].activeCabs;
+    if (on.size() < 2) return;
+    // The struck unit: the vehicles reached from its coupler's vehicle
+    // without crossing the new coupling.
+    std::set<const Train*> struckUnit{tB};
+    std::vector<const Train*> open{tB};
+    while (!open.empty()) {
+        const Train* t = open.back();
+        open.pop_back();
+        for (const TrainCoupler* c : t->couplers)
+            if (c && c != struck && c->coupledVehicle && struckUnit.insert(c->coupledVehicle).second)
+                open.push_back(c->coupledVehicle);
+    }
+    TrainCab* keeper = nullptr;
+    for (TrainCab* c : on)
+        if (!c->isDriverActive() && (!keeper || c == joined->focusedCab)) keeper = c;
+    for (TrainCab* c : on)
+        if (!keeper && struckUnit.count(c->vehicle)) keeper = c;
+    if (!keeper) keeper = *on.begin();
+    std::vector<TrainCab*> handing;
+    for (TrainCab* c : on)
+        if (c != keeper && c->isDriverActive()) handing.push_back(c);
+    for (TrainCab* c : handing) {
+        TrainDriver& d = c->driver;
+        d.approach = d.permission = 0;
+        d.handOver(nullptr);
+        // A yard's order stays: the joined train is no unit it could take
+        // out or in, and a departure's unit count would split it again.
+        if (d.order && d.order->kind == TrafficControl::AiService::timetableRun && !keeper->driver.order) {
+            keeper->driver.setOrder(d.order);
+            d.setOrder(nullptr);
+        }
+    }
+}
+
 void TrainDriver::update(float dt) {
     statsBegin(2, 1);
     if (countdown > 0.0f) countdown = countdown > dt ? countdown - dt : 0.0f;
@@ -241,6 +283,7 @@ void TrainDriver::update(float dt) {
             Consist* consist = consistOf(cab);
             if (consist && !consist->cabs.empty()) {
                 TrainCab* other = consist->cabs.front() == cab ? consist->cabs.back() : consist->cabs.front();
+                other->driver.pantographsLowered = pantographsLowered;
                 other->driver.takeOrder(order);
                 other->driver.remainingUnits = remainingUnits;
                 other->driver.stopName = String();
@@ -264,10 +307,16 @@ void TrainDriver::onTrackObject(const Scene::ObjectHandle& object, int8_t facing
     if (!o) return;
     switch (o->kind) {
     case Scene::TrackObjectKinds::PantographUpMarker:
-        if (facing == 1) press(CONTROL_TRAIN_PANTO1UP);
+        if (facing == 1) {
+            press(CONTROL_TRAIN_PANTO1UP);
+            pantographsLowered = 0;
+        }
         break;
     case Scene::TrackObjectKinds::PantographDownMarker:
-        if (facing == 1) press(CONTROL_TRAIN_PANTO1DOWN);
+        if (facing == 1) {
+            press(CONTROL_TRAIN_PANTO1DOWN);
+            pantographsLowered = 1;
+        }
         break;
     case Scene::TrackObjectKinds::SignMarker:
         signMarker = facing == 1 ? 1 : 0;

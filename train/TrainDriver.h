@@ -8,6 +8,7 @@
 #include "foundation/String.h"
 
 class TrainCab;
+class TrainCoupler;
 class TrainState;
 namespace Scene {
 class ObjectHandle;
@@ -34,6 +35,9 @@ public:
     uint8_t signMarker = 0;      // the last sign marker was passed facing +1
     uint8_t approach = 0;        // may run onto the vehicle ahead; platform stops ignored
     uint8_t permission = 0;      // traffic control let the train pass a stop signal
+    // The line lowered the pantographs (a marker, an arrival's action): the
+    // driver leaves them down until the line raises them again.
+    uint8_t pantographsLowered = 0;
     SignMove signMoves[3];
     TrainCab* cab;
     TrainState* state = nullptr;  // owned; null while idle
@@ -47,7 +51,8 @@ public:
 
     bool isActive() const { return state != nullptr; }
     // Needs a switched-on cab with a coupler at its autoCoupler end; stands
-    // (speed exactly 0) or drives from there.
+    // (speed exactly 0) or drives from there. Standing, it moves only once
+    // the doors are closed and the cars have their current.
     void start();
     // Drops the state without exiting it; the order stays.
     void stop();
@@ -63,6 +68,14 @@ public:
     void handOver(TrainCab* other);
     // The consist coupled to `other`'s vehicle, or met a buffer (null).
     void onCoupled(TrainCab* other);
+    // After the coupler `moving` coupled to `struck`: a joined train left
+    // with more than one cab on in one electric group (which would hold its
+    // brakes for good) keeps one. A cab someone drives by hand keeps it,
+    // else the struck train's; the other cabs' running drivers hand over,
+    // and the timetable run of one goes to the keeping cab's driver when
+    // that has no order, so that the joined train runs the struck unit's
+    // run. Across a coupling without the train line nothing is handed over.
+    static void afterCoupling(TrainCoupler* moving, TrainCoupler* struck);
     // Every substep, for every cab whether switched on or not.
     void update(float dt);
     // A track object passed by the lead coupler.

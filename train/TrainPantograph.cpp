@@ -53,6 +53,15 @@ bool TrainPantograph::inContact() const {
     return contact != 0;
 }
 
+bool TrainPantograph::wireInReach() const {
+    if (broken || !definition) return false;
+    TrainWheel* w = followedWheel();
+    if (w && w->noPantographContact) return false;
+    TrainWheel* first = bogie ? bogie->endWheel(0) : nullptr;
+    float wire = first ? first->trackPosition.wireHeight() : 0.0f;
+    return wire != 0.0f && wire <= definition->range[1];
+}
+
 void TrainPantograph::updateHeight(float dt, float) {
     if (car) position = car->position;
     TrainWheel* wheel = followedWheel();

@@ -37,6 +37,10 @@ public:
     virtual void lower();
     // Not while broken, nor while the followed wheel is in a section without contact.
     virtual bool inContact() const;
+    // Raised, it would reach the overhead wire here and take current: not
+    // broken, a wire within its reach over its bogie, and its followed wheel
+    // in no section that blocks contact.
+    bool wireInReach() const;
     // World position, where its sounds play.
     virtual Vector3D worldPosition() const { return position; }
     void updateHeight(float dt, float speed);

@@ -25,10 +25,12 @@ void TrainShoe::updatePose(float, float) {
     }
 }
 
-bool TrainShoe::touchesRail() const {
+bool TrainShoe::overRail() const {
     if (broken || !wheel || !bogie) return false;
     Scene::Track* piece = wheel->trackPosition.track;
-    if (!piece || wheel->noShoeContact || !bogie->shoesRaised) return false;
+    if (!piece || wheel->noShoeContact) return false;
     int s = wheel->trackPosition.direction * definition->side;
     return (s == -1 && piece->thirdRailSide == 1) || (s == 1 && piece->thirdRailSide == 2);
 }
+
+bool TrainShoe::touchesRail() const { return bogie && bogie->shoesRaised && overRail(); }

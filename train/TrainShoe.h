@@ -22,4 +22,6 @@ public:
     void updatePose(float dt, float speed);
     // Whether this shoe touches the third rail now.
     bool touchesRail() const;
+    // Whether it would touch it with the bogie's shoes raised.
+    bool overRail() const;
 };

@@ -7,9 +7,14 @@
 #include "train/Consist.h"
 #include "train/Train.h"
 #include "train/TrainAtpSystemDef.h"
+#include "train/TrainBogie.h"
 #include "train/TrainCab.h"
 #include "train/TrainCabDef.h"
 #include "train/TrainDriver.h"
+#include "train/TrainPantograph.h"
+#include "train/TrainPowerDef.h"
+#include "train/TrainShoe.h"
+#include "train/TrainXML.h"
 
 TrainState::TrainState(TrainCab* cab_, TrainDriver* driver_, const TrackPosition& lead_)
     : cab(cab_), driver(driver_), lead(lead_) {}
@@ -77,4 +82,48 @@ bool TrainState::doorsFailed(float dt, float& timer, uint32_t& attempts) {
     driver->countdown = 1.0f;
     ++attempts;
     return false;
+}
+
+int8_t TrainState::ahead() const { return cab->definition && cab->definition->dir == -1 ? -1 : 1; }
+
+TrainState::Collectors TrainState::collectors() const {
+    Collectors found;
+    Consist* c = consist();
+    const ConsistMember* own = cab->vehicle ? cab->vehicle->member : nullptr;
+    if (!c || !own) return found;
+    for (const ConsistMember* m : c->members) {
+        if (m->group != own->group) continue;
+        const Train* t = m->vehicle;
+        if (!t->definition || (t->disabledEquipment & Train::PowerOff)) continue;
+        bool electric = false, shoes = false;
+        for (const TrainPowerDef& p : t->definition->powerSupplies)
+            if (p.type == TRAINPOWER_ELECTRIC) {
+                electric = true;
+                shoes = shoes || p.shoes;
+            }
+        if (!electric) continue;
+        bool feeds = false;
+        if (!(t->disabledEquipment & Train::PantographOff) && !driver->pantographsLowered)
+            for (const TrainPantograph* p : t->pantographs) {
+                if (!p->wireInReach()) continue;
+                feeds = true;
+                if (!p->raised) found.pantographsDown = true;
+            }
+        if (shoes)
+            for (const TrainBogie* b : t->bogies)
+                for (const TrainShoe* s : b->shoes) {
+                    if (!s->overRail()) continue;
+                    feeds = true;
+                    if (!b->shoesRaised) found.shoesLifted = true;
+                }
+        if (!feeds) continue;
+        found.reachable = true;
+        if (!t->supplyAvailable) found.allFed = false;
+    }
+    return found;
+}
+
+void TrainState::raiseCollectors(const Collectors& found) {
+    if (found.pantographsDown) driver->press(CONTROL_TRAIN_PANTO1UP);
+    if (found.shoesLifted) driver->press(CONTROL_TRAIN_SHOESUP);
 }

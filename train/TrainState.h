@@ -57,6 +57,20 @@ protected:
     // A third rail or an overhead wire at the lead position.
     bool thirdRailAtLead() const;
     bool wireAtLead() const;
+    // The current collectors of the cars of the cab's electric group where
+    // they stand.
+    struct Collectors {
+        bool pantographsDown = false;  // a pantograph is down under a wire it reaches
+        bool shoesLifted = false;      // shoes are lifted over a third rail
+        bool reachable = false;        // some car stands where it can take current
+        bool allFed = true;            // every car that can take current has it
+        bool wrong() const { return pantographsDown || shoesLifted; }
+    };
+    // Pantographs the line had lowered (a marker, an arrival's action) are
+    // left down and do not count as a way to current.
+    Collectors collectors() const;
+    // Raises what `found` has down: the pantographs and the shoes.
+    void raiseCollectors(const Collectors& found);
     // Confirms an ATP buzzer that has sounded for more than 1 s.
     void confirmBuzzer();
     // Both door summaries of the cab are 0.
@@ -65,4 +79,7 @@ protected:
     // DOORSCLOSE press with a 1 s countdown; true once more than two tries
     // have failed.
     bool doorsFailed(float dt, float& timer, uint32_t& attempts);
+    // +1 when the cab faces its vehicle's end 1, else -1: the sign of the
+    // vehicle's speed when the train runs the cab's way.
+    int8_t ahead() const;
 };

@@ -55,15 +55,22 @@ TrainState* TrainStateDecouple::update(float dt, int16_t& code) {
         ++step;
         driver->countdown = 2.0f;
         break;
-    case 2:
-        powerSeen = consistHasPower() ? 1 : 0;
+    case 2: {
+        // As in the stop state: every car that can take current has it, and
+        // collectors down where they could are put back first.
+        const Collectors found = collectors();
+        powerSeen = consistHasPower() && found.allFed && !found.wrong() ? 1 : 0;
         if (powerSeen) {
             ++step;
             driver->countdown = powerTimer > 0.0f ? 0.5f : 0.0f;
         } else if (powerTimer > 0.0f) {
             powerTimer -= dt;
             if (powerTimer <= 0.0f) return new TrainStateDown(cab, driver, lead);
-        } else if (thirdRailAtLead()) {
+        } else if (found.wrong()) {
+            raiseCollectors(found);
+            driver->countdown = 1.0f;
+            powerTimer = 15.0f;
+        } else if (thirdRailAtLead() || found.reachable) {
             powerTimer = 15.0f;
         } else if (wireAtLead()) {
             driver->press(CONTROL_TRAIN_PANTO1UP);
@@ -73,6 +80,7 @@ TrainState* TrainStateDecouple::update(float dt, int16_t& code) {
             return new TrainStateDown(cab, driver, lead);
         }
         break;
+    }
     case 3:
         if (doorsLocked()) {
             doorsClosed = 1;

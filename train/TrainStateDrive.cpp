@@ -30,12 +30,36 @@ const float OverrunReach = 0.5f;
 // How far ahead a train standing short of a platform's stop marker looks
 // for it when its driver starts.
 const float PlatformReach = 300.0f;
+// A train rolling back against the cab's direction brakes with this demand
+// (m/s^2): the handle's strongest service brake.
+const float RollBackDemand = -3.0f;
+// Seconds a train may stand with power demanded while nothing pulls it
+// before the stop state takes over.
+const float UnpoweredGrace = 3.0f;
+
+// Whether the order's own entry for a platform hands the train over there,
+// ending its run (not the units a split leaves or a yard arrival's rule).
+bool handsOverAt(uint32_t action, const TrafficControl::ServiceOrder* entry) {
+    return entry && action == entry->actionFlags && (action & 0x04) && entry->count >= 0;
+}
+
+bool anyTraction(const Consist* consist) {
+    if (!consist) return false;
+    for (const ConsistMember* m : consist->members)
+        if (m->vehicle->tractionForce != 0.0f) return true;
+    return false;
+}
 }  // namespace
 
 const BrakingCurve TrainStateDrive::curveStop = {0.0f, 1.0f, 1.0f, 2.0f, 0.3f};
 const BrakingCurve TrainStateDrive::curveVehicle = {0.0f, 0.6f, 2.0f, 2.0f, 0.3f};
 const BrakingCurve TrainStateDrive::curveApproach = {0.9f, 0.6f, 4.0f, 0.9f, 0.3f};
 const BrakingCurve TrainStateDrive::curvePlatform = {0.0f, 0.92f, 1.5f, 1.0f, 0.45f};
+
+namespace {
+// Standing nearer than this to a platform stop's marker, the train has arrived.
+const float ArrivalReach = 2.5f * TrainStateDrive::curveStop.offset;
+}  // namespace
 
 TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead,
                                                      bool shortOfIt) {
@@ -47,9 +71,13 @@ TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver*
             if (m->vehicle->definition) length += m->vehicle->definition->length;
     uint32_t action = 0;
     TrafficControl::ServiceOrder* entry = nullptr;
-    auto stopsAt = [&](const TrackSearchResult& r) {
+    // A train that stops at the marker and changes ends there; short of it
+    // (`ahead` metres), also one whose run's entry hands it over there (a
+    // train at the marker with that entry has arrived and handed over).
+    auto stopsAt = [&](const TrackSearchResult& r, float ahead) {
         auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
-        return marker && state->stopsAt(marker, action, entry) && (action & 0x08) ? marker : nullptr;
+        if (!marker || !state->stopsAt(marker, action, entry)) return (Scene::TerrainTrackObject*)nullptr;
+        return (action & 0x08) || (ahead >= ArrivalReach && handsOverAt(action, entry)) ? marker : nullptr;
     };
 
     // Run past: a marker facing the train's way lies behind its front.
@@ -60,7 +88,7 @@ TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver*
     std::sort(results.begin(), results.end());
     for (const TrackSearchResult& r : results) {
         if (r.distance > length) break;
-        if (Scene::TerrainTrackObject* marker = stopsAt(r)) {
+        if (Scene::TerrainTrackObject* marker = stopsAt(r, 0.0f)) {
             state->overrun = marker->handle();
             return state;
         }
@@ -81,10 +109,21 @@ TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver*
         if (r.distance > PlatformReach) break;
         auto* object = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
         if (!object || object->kind == Kinds::BlockJoint) break;
-        if (stopsAt(r)) return state;
+        if (stopsAt(r, r.distance)) {
+            state->drawsUp = r.distance >= ArrivalReach;
+            return state;
+        }
     }
     delete state;
     return nullptr;
+}
+
+TrainState* TrainStateDrive::standing(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead) {
+    TrainStateDrive* drive = standingAtPlatform(cab, driver, lead, true);
+    if (!drive) return new TrainStateStop(cab, driver, lead);
+    if (!drive->drawsUp) return drive;
+    delete drive;
+    return new TrainStateStop(cab, driver, lead, TrainStateStop::DrawUp{});
 }
 
 void TrainStateDrive::enter() { driver->selectLeverOptions(1, 1); }
@@ -176,7 +215,7 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
                 nearestStop = object;
                 nearestStopDistance = d;
             }
-            if (v == 0.0f && d < 2.5f * curveStop.offset) return arrive(object, action, entry, code);
+            if (v == 0.0f && d < ArrivalReach) return arrive(object, action, entry, code);
         }
     }
 
@@ -207,9 +246,13 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
         }
     }
 
-    // 7: control law.
+    // 7: control law. The curves look only ahead: a train rolling back
+    // against the cab's direction (no current on a climb, say) brakes at
+    // once.
     float out;
-    if (allowed > w + 0.75f)
+    if (v * float(ahead()) < 0.0f)
+        out = RollBackDemand;
+    else if (allowed > w + 0.75f)
         out = demand;
     else if (allowed > w + 0.25f)
         out = applies ? 0.0f : demand;
@@ -218,6 +261,22 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
     else
         out = need < 0.0f ? need : 0.0f;
     driver->setDemand(out);
+
+    // The cars' collectors stay on the wire and the third rail wherever
+    // they can take current (a key may have lowered or lifted them).
+    collectorTimer -= dt;
+    if (collectorTimer <= 0.0f) {
+        collectorTimer = 1.0f;
+        raiseCollectors(collectors());
+    }
+
+    // Standing with power demanded while nothing pulls (no current, doors
+    // open): the stop state puts that right and drives on.
+    if (v == 0.0f && out > 0.0f && !held && !anyTraction(consist()))
+        standingUnpowered += dt;
+    else
+        standingUnpowered = 0.0f;
+    if (standingUnpowered > UnpoweredGrace) return standing(cab, driver, lead);
 
     // 8: standing without demand.
     if (v == 0.0f && out <= 0.0f && !held) {
@@ -271,8 +330,14 @@ bool TrainStateDrive::stopsAt(Scene::TerrainTrackObject* object, uint32_t& actio
 
 TrainState* TrainStateDrive::arrive(Scene::TerrainTrackObject* marker, uint32_t action,
                                     TrafficControl::ServiceOrder* entry, int16_t& code) {
-    if (action & 0x100) driver->press(CONTROL_TRAIN_PANTO1UP);
-    if (action & 0x200) driver->press(CONTROL_TRAIN_PANTO1DOWN);
+    if (action & 0x100) {
+        driver->press(CONTROL_TRAIN_PANTO1UP);
+        driver->pantographsLowered = 0;
+    }
+    if (action & 0x200) {
+        driver->press(CONTROL_TRAIN_PANTO1DOWN);
+        driver->pantographsLowered = 1;
+    }
     int32_t units = 0;
     if (action & 0x04) {
         if (entry && entry->count < 0) {

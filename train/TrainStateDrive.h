@@ -18,14 +18,28 @@ public:
     // A platform stop the train ran past: it brakes to a stand and arrives there.
     Scene::ObjectHandle overrun;
 
+    // Set by standingAtPlatform: the marker lies ahead beyond where the
+    // train counts as standing at it.
+    bool drawsUp = false;
+    // Standing with power demanded and nothing pulling, seconds.
+    float standingUnpowered = 0.0f;
+    // Seconds to the next look at the cars' current collectors.
+    float collectorTimer = 0.0f;
+
     using TrainState::TrainState;
-    // For a train standing at a platform where it stops and changes ends (a
-    // terminus): the marker lies behind the front within the train's length
-    // (run past), or, with `shortOfIt`, ahead nearer than the next block
-    // joint. The state arrives there at once, or draws up to the marker
-    // first; null when the train stands anywhere else.
+    // For a train standing at a platform where its run ends (a terminus: it
+    // stops there and changes ends, or its order's entry for the platform
+    // hands it over): the marker lies behind the front within the train's
+    // length (run past), or, with `shortOfIt`, ahead nearer than the next
+    // block joint. The state arrives there at once, or draws up to the
+    // marker first (drawsUp); null when the train stands anywhere else.
     static TrainStateDrive* standingAtPlatform(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead,
                                                bool shortOfIt);
+    // The state a standing train is taken on in. At a terminus platform it
+    // arrives at once when at or past the marker; short of it, it first
+    // stands in the stop state until the doors are closed and the cars have
+    // their current, then draws up. Anywhere else the plain stop state.
+    static TrainState* standing(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead);
     void enter() override;
     TrainState* update(float dt, int16_t& code) override;
 

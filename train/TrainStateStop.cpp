@@ -32,6 +32,11 @@ TrainStateStop::TrainStateStop(TrainCab* cab_, TrainDriver* driver_, const Track
     if (auto* object = dynamic_cast<Scene::TerrainTrackObject*>(marker.get())) readPlatform(object);
 }
 
+TrainStateStop::TrainStateStop(TrainCab* cab_, TrainDriver* driver_, const TrackPosition& lead_, DrawUp)
+    : TrainState(cab_, driver_, lead_), drawUp(1) {
+    driver->crossingSpeed = 0.0f;
+}
+
 void TrainStateStop::readPlatform(Scene::TerrainTrackObject* marker) {
     driver->stopName = marker->findVariable("platform").toString();
     dwellSeconds = 15;
@@ -89,6 +94,8 @@ void TrainStateStop::check() {
         doorsClosed = 0;
     }
 
+    if (drawUp) signalClear = 1;
+
     const uint8_t summary = cab->pantographSummary;
     const uint8_t protection = cab->definition ? cab->definition->pantographProtection : 0;
     if (protection == 1)
@@ -99,10 +106,15 @@ void TrainStateStop::check() {
         pantographsFine = 1;
     pantographFaultSeconds = pantographsFine ? 0 : pantographFaultSeconds + 1;
 
-    powerPresent = consistHasPower() ? 1 : 0;
+    // Every car that can take current where it stands has it, and none has
+    // a collector down where it could.
+    found = collectors();
+    powerPresent = consistHasPower() && found.allFed && !found.wrong() ? 1 : 0;
 }
 
 TrainState* TrainStateStop::update(float dt, int16_t&) {
+    // Rolling back against the cab's direction, it brakes at once.
+    if (speed() * float(ahead()) < 0.0f) driver->setDemand(-3.0f);
     checkTimer -= dt;
     if (checkTimer <= 0.0f) {
         checkTimer += 1.0f;
@@ -137,6 +149,9 @@ TrainState* TrainStateStop::update(float dt, int16_t&) {
         }
     }
 
+    // A car's pantograph down under the wire or shoes lifted over the third
+    // rail go back on, also while other cars have current; "Power failure"
+    // only where no car can take any.
     if (!powerPresent && driver->countdown == 0.0f) {
         if (powerTimer > 0.0f) {
             powerTimer -= dt;
@@ -144,7 +159,11 @@ TrainState* TrainStateStop::update(float dt, int16_t&) {
                 std::puts("Power failure");
                 return new TrainStateDown(cab, driver, lead);
             }
-        } else if (thirdRailAtLead()) {
+        } else if (found.wrong()) {
+            raiseCollectors(found);
+            driver->countdown = 1.0f;
+            powerTimer = 15.0f;
+        } else if (thirdRailAtLead() || found.reachable) {
             powerTimer = 15.0f;
         } else if (!wireAtLead()) {
             std::puts("Power failure");
@@ -166,7 +185,10 @@ TrainState* TrainStateStop::update(float dt, int16_t&) {
         }
     }
 
-    if (doorsClosed && pantographsFine && powerPresent && signalClear && dwellDone)
-        return new TrainStateDrive(cab, driver, lead);
+    if (doorsClosed && pantographsFine && powerPresent && signalClear && dwellDone) {
+        if (!drawUp) return new TrainStateDrive(cab, driver, lead);
+        if (TrainStateDrive* next = TrainStateDrive::standingAtPlatform(cab, driver, lead, true)) return next;
+        drawUp = 0;  // not short of a terminus marker any more: an ordinary stop
+    }
     return nullptr;
 }

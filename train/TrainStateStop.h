@@ -22,11 +22,21 @@ public:
     uint8_t dwellDone = 0;
     uint32_t dwellSeconds = 0;
     uint32_t crossingSeconds = 0;
+    // Standing short of the marker of a terminus platform, where no signal
+    // ahead will clear: it draws up to the marker once the doors are closed
+    // and the cars have their current, with no dwell and no signal to wait for.
+    uint8_t drawUp = 0;
+    // What the last check found of the cars' current collectors.
+    Collectors found;
 
+    struct DrawUp {};
     // Plain: takes the data of a platform marker within 10 m ahead.
     TrainStateStop(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead);
     // At the platform whose marker is given.
     TrainStateStop(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead, const Scene::ObjectHandle& marker);
+    // Short of a terminus's marker, before drawing up to it: no platform's
+    // data are taken (the platform would count as served).
+    TrainStateStop(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead, DrawUp);
 
     void enter() override;
     TrainState* update(float dt, int16_t& code) override;

@@ -4,7 +4,11 @@
 // the track, and stopping where told: at a platform's stop marker, short of
 // it or past it, or before the buffer stop; backing up at walking pace,
 // changing ends by walking to the other cab (letting go of the buffer stop
-// first when run up against it).
+// first when run up against it). They press any cab key of the schedule
+// (pantograph, shoes, emergency brake, doors, lever, handle), standing or
+// on the way, and as a careful user they put things right before they
+// drive on: doors closed, pantograph up, shoes on the rail, lever forward,
+// and never power against the lever or with the unit rolling back.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "HandsSchedule.h"
 #include "LineWatch.h"
 #include "activity/Activity.h"
 #include "track/TerrainTrackObject.h"
@@ -23,13 +28,17 @@
 #include "traffic/Control.h"
 #include "train/Consist.h"
 #include "train/Train.h"
+#include "train/TrainBogie.h"
 #include "train/TrainCab.h"
+#include "train/TrainCabDef.h"
 #include "train/TrainCoupler.h"
+#include "train/TrainPantograph.h"
 
 namespace hands {
 
 const uint16_t Shift = 0x10, Tab = 0x09, SwitchOn = 0x45, Forward = 0x46, Reverse = 0x52, PowerUp = 0x51,
-               PowerDown = 0x5A, Ai = 0x41, Decouple = 0x43;
+               PowerDown = 0x5A, Ai = 0x41, Decouple = 0x43, Pantograph = 0x50, Shoes = 0x54, Backspace = 0x08,
+               DoorsLeft = 0x4B, DoorsRight = 0x4C, DoorsClose = 0x4A;
 
 const float Inf = std::numeric_limits<float>::infinity();
 
@@ -37,7 +46,7 @@ const float Inf = std::numeric_limits<float>::infinity();
 struct Goal {
     enum Kind {
         None,    // no stop of its own: signals, trains ahead and the track's end only
-        Marker,  // the stop marker of one of `platforms` (their names joined by commas), plus `offset` metres
+        Marker,  // the stop marker of one of `platforms` (their names joined by commas; "*" any), plus `offset` metres
         Buffer,  // `offset` metres short of the buffer stop; below 0, up against it
     } kind = None;
     std::string platforms;
@@ -99,6 +108,91 @@ public:
     // A: the cab to the automatic driver, or back from it.
     void ai() { press(Ai); }
 
+    // A key of the schedule.
+    void press(const Press& p) {
+        switch (p.key) {
+        case Press::PantographUp: press(Pantograph); break;
+        case Press::PantographDown: press(Pantograph, true); break;
+        case Press::ShoesOn: press(Shoes); break;
+        case Press::ShoesOff: press(Shoes, true); break;
+        case Press::Emergency: press(Backspace); break;
+        case Press::LeftOpen: press(DoorsLeft); break;
+        case Press::RightOpen: press(DoorsRight); break;
+        case Press::LeftRelease: press(DoorsLeft, true); break;
+        case Press::RightRelease: press(DoorsRight, true); break;
+        case Press::DoorsClose: press(DoorsClose); break;
+        case Press::Neutral: setDirection(0); break;
+        case Press::Reverse: setDirection(-1); break;
+        case Press::Forward: setDirection(1); break;
+        case Press::Handle: handleTo(p.notch); break;
+        }
+    }
+    // Stands `seconds` from `from` with the brake on, pressing the keys at
+    // their times (the handle left where they put it).
+    void stand(uint32_t from, uint32_t seconds, const Presses& keys) {
+        if (keys.empty()) return standUntil(from + seconds);
+        standUntil(clock());
+        for (const Press& p : keys) {
+            waitUntil(from + p.at);
+            press(p);
+        }
+        waitUntil(from + seconds);
+    }
+    void waitUntil(uint32_t until) {
+        while (clock() < until) step();
+    }
+
+    // ===== The state of the unit, as the cab and the cars show it =====
+    bool doorsShut() const { return cab() && cab()->doorSummaryLeft == 0 && cab()->doorSummaryRight == 0; }
+    bool pantographsUp() const {
+        return everyCar([](const Train* t) {
+            for (const TrainPantograph* p : t->pantographs)
+                if (!p->raised) return false;
+            return true;
+        });
+    }
+    bool shoesOn() const {
+        return everyCar([](const Train* t) {
+            for (const TrainBogie* b : t->bogies)
+                if (!b->shoes.empty() && !b->shoesRaised) return false;
+            return true;
+        });
+    }
+    bool current() const { return everyCar([](const Train* t) { return t->supplyAvailable != 0; }); }
+    // The speed along the cab's forward direction (below 0 running backwards).
+    float forwardSpeed() const {
+        const TrainCab* c = cab();
+        return c && c->definition ? c->vehicle->speed * float(c->definition->dir) : 0.0f;
+    }
+
+    // Before driving on, standing: the doors closed (J, until they lock),
+    // the pantograph raised (P), the shoes put on the rail (T), and the
+    // current waited for. Nothing pressed when all is right.
+    void ready() {
+        if (!cab()) return;
+        bool pressed = false;
+        if (!doorsShut()) {
+            press(DoorsClose);
+            for (int i = 0; i < 80 && !doorsShut(); ++i) step();
+            pressed = true;
+        }
+        pressed = putCollectorsRight() || pressed;
+        for (int i = 0; pressed && i < 120 && !current(); ++i) step();
+    }
+    // The same while running: no waiting.
+    void readyRunning() {
+        if (!cab()) return;
+        if (!doorsShut()) press(DoorsClose);
+        putCollectorsRight();
+        if (cab()->leverDirection() != 1) setDirection(1);
+    }
+    bool putCollectorsRight() {
+        bool pressed = false;
+        if (!pantographsUp()) press(Pantograph), pressed = true;
+        if (!shoesOn()) press(Shoes), pressed = true;
+        return pressed;
+    }
+
     // The user walks to a cab of a vehicle: Tab to the vehicle, its camera.
     bool takeCab(TrainCab* target) {
         if (!target) return false;
@@ -134,30 +228,74 @@ public:
     // Drives towards the goal in the lever's direction (set forward first,
     // or backwards at walking pace with `backwards`) until the unit stands
     // at it, or the clock reaches `until`. True when it stands at the goal.
-    bool driveTo(const Goal& goal, uint32_t until, bool backwards = false, float cap = 17.5f) {
+    // `keys` are pressed on the way, counted from the start; `putRight`
+    // seconds after the last of them the hands put things right (with
+    // `fix`; else they stay, for A). A handle key holds the handle there
+    // until then, unless the way ahead asks for more brake.
+    bool driveTo(const Goal& goal, uint32_t until, bool backwards = false, float cap = 17.5f,
+                 const Presses* keys = nullptr, uint32_t putRight = 0, bool fix = true) {
         TrainCab* c = cab();
         if (!c) return false;
         switchOn();
-        if (speed() == 0.0f) setDirection(backwards ? -1 : 1);
+        const int8_t way = backwards ? -1 : 1;
+        if (speed() == 0.0f || c->leverDirection() == 0) setDirection(way);
         const float limit = backwards ? 3.0f : cap;
         bool arrived = false;
+        const uint32_t from = clock();
+        size_t next = 0;
+        uint32_t fixAt = std::numeric_limits<uint32_t>::max();
+        const int32_t Free = 99;
+        int32_t kept = Free;  // the notch a key holds the handle at
         // A marker passed is out of sight: the distance to the point past
         // it is counted down as the unit runs.
         float remembered = Inf;
         while (clock() < until && !arrived) {
+            if (keys && next < keys->size() && clock() >= from + (*keys)[next].at) {
+                const Press& p = (*keys)[next++];
+                releaseHandle();
+                if (p.key == Press::Handle) kept = p.notch;
+                else press(p);
+                if (p.key == Press::Emergency) kept = -5;
+                if (next == keys->size() && fix) fixAt = clock() + putRight;
+            }
+            if (clock() >= fixAt) {
+                releaseHandle();
+                readyRunning();
+                fixAt = std::numeric_limits<uint32_t>::max();
+                kept = Free;
+            }
             Reading r = read(goal, backwards);
             if (r.goalAt < Inf) remembered = r.goalAt;
             else if (remembered < Inf && goal.kind == Goal::Marker) r = read(goal, backwards, remembered);
             arrived = r.goalReached && speed() == 0.0f;
             // A goal beyond the buffer stop: as far as the track goes.
             if (arrived || ((r.atBuffer || r.trainBehind) && speed() == 0.0f)) break;
-            holdTowards(notchFor(r, limit));
+            int32_t notch = notchFor(r, limit);
+            // No power against the lever; rolling back, the brake.
+            if (cab()->leverDirection() != way) notch = std::min(notch, 0);
+            if (forwardSpeed() * float(way) < -0.3f) notch = std::min(notch, -3);
+            if (kept != Free) {
+                const float v = speed();
+                const bool room = r.stopAt > v * v + 100.0f && !cab()->atp.autobrakeLatched;
+                if (kept <= notch || room) notch = kept;
+                else kept = Free;
+            }
+            holdTowards(notch);
             remembered -= speed() * dt;
             step();
         }
         releaseHandle();
-        handleTo(-2);
+        if (kept == Free || fix) handleTo(-2);
+        // Keys not yet put right at the stop are put right there.
+        if (fixAt != std::numeric_limits<uint32_t>::max()) ready();
         return arrived;
+    }
+    // Brings the unit to a stand with the handle at `notch` (-5: the
+    // emergency brake, Backspace).
+    void brakeToStand(int32_t notch) {
+        if (notch == -5) press(Backspace);
+        else handleTo(notch);
+        for (int i = 0; i < 4 * 600 && speed() > 0.0f; ++i) step();
     }
     // Stands with the brake on until the clock reaches `until`.
     void standUntil(uint32_t until) {
@@ -228,6 +366,14 @@ private:
     float dt;
     std::function<void()> step;
 
+    template <class Check>
+    bool everyCar(Check check) const {
+        const Consist* consist = cab() && cab()->vehicle ? cab()->vehicle->getConsist() : nullptr;
+        if (!consist) return true;
+        for (const ConsistMember* m : consist->members)
+            if (!check(m->vehicle)) return false;
+        return true;
+    }
     bool ours(const Train* vehicle) const {
         const Consist* consist = cab() ? cab()->vehicle->getConsist() : nullptr;
         if (!consist) return false;
@@ -284,6 +430,7 @@ private:
         return Inf;
     }
     static bool named(const Scene::TerrainTrackObject& marker, const Goal& goal) {
+        if (goal.platforms == "*") return true;
         const std::string platform = marker.findVariable("platform").toString().c_str();
         return ("," + goal.platforms + ",").find("," + platform + ",") != std::string::npos;
     }

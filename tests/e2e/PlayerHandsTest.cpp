@@ -1,17 +1,19 @@
 // "Morning Service" in player mode, unit 105 driven by a user's hands through
 // the real cab keys along part of its duty (stopping at the markers, short
 // of them, past them and backing up, through stations, at the buffer stop,
-// standing for up to 40 minutes), then handed to the automatic driver (E and
-// A, standing or running, or the cab switched off after the duty; sometimes
+// standing for up to 40 minutes; pressing the cab keys standing, on the way
+// and before a hand-over), then handed to the automatic driver (E and A,
+// standing or running, or the cab switched off after the duty; sometimes
 // taken back and handed over again). Each seed's schedule is run to the last
 // arrival in the depot with the line watcher on: every unit comes home, no
 // train is led into a block another train stands in, no two units couple,
 // nothing passes a signal at danger or stands with the way clear.
 //
-// CI runs the rows below: the schedules of the issues users met, the seeds
-// that found faults, and seeds that cover every kind of stop and hand-over.
-// Any other seeds, one line each:
+// CI runs the rows below: the schedules of the faults users met and the
+// seeds that found faults. Any other seeds, one line each, or one line of
+// a schedule:
 //   ORVANE_HANDS_SEEDS=1-300 build-test/tests/test_e2e --gtest_filter='PlayerHands.Seeds'
+//   ORVANE_HANDS_SCHEDULE='schedule: E at 08:01:30; ...' build-test/tests/test_e2e --gtest_filter='PlayerHands.Seeds'
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,6 +29,7 @@
 namespace {
 
 using hands::Goal;
+using hands::Press;
 using hands::Schedule;
 using hands::StopPlan;
 
@@ -69,30 +72,35 @@ protected:
             if (stop.how == StopPlan::Skip) continue;
             const bool last = i + 1 == s.legs;
             const Goal goal = goalOf(i, stop);
+            user->ready();
             if (last && s.aiRunning) {
-                // A after a while on the way, the unit running.
-                user->driveTo(goal, system->clock + s.runningFor);
+                // A after a while on the way, the unit running, the keys
+                // pressed on the way left as they are.
+                user->driveTo(goal, system->clock + s.runningFor, false, 17.5f, &s.handOverKeys, 0, false);
                 running = true;
                 break;
             }
-            user->driveTo(goal, system->clock + 40 * 60);
-            if (stop.how == StopPlan::PastAndBack)
+            user->driveTo(goal, system->clock + 40 * 60, false, 17.5f, &stop.running, stop.putRight);
+            if (stop.how == StopPlan::PastAndBack) {
+                user->ready();
                 user->driveTo(Goal{Goal::Marker, hands::Duty[i].platforms, 0.0f}, system->clock + 10 * 60, true);
-            if (last) break;
-            user->standUntil(system->clock + stop.stand);
+            }
+            if (last) {
+                // Keys at the last stop come before changing ends to hand over.
+                if (!stop.keys.empty()) user->stand(system->clock, stop.stand, stop.keys);
+                break;
+            }
+            user->stand(system->clock, stop.stand, stop.keys);
             if (i == hands::EastgateLeg) {
                 ASSERT_TRUE(user->changeEnds()) << "the user walks to the other cab";
             }
         }
         if (!running) {
-            if (s.switchOff) {
-                user->switchOff();
-            } else {
-                if (s.changeEndsFirst) {
-                    ASSERT_TRUE(user->changeEnds());
-                }
-                user->standUntil(system->clock + s.standBeforeA);
+            if (s.changeEndsFirst && !s.switchOff) {
+                ASSERT_TRUE(user->changeEnds());
             }
+            user->stand(system->clock, s.standBeforeA, s.handOverKeys);
+            if (s.switchOff) user->switchOff();
         }
         if (!s.switchOff) {
             user->switchOn();
@@ -107,7 +115,17 @@ protected:
             if (driving && user->takeCab(driving)) {
                 user->ai();
                 EXPECT_FALSE(driving->driver.isActive()) << "A takes the cab back";
-                user->standUntil(system->clock + s.holdTaken);
+                const uint32_t taken = system->clock;
+                std::printf("taken back at %s, %.1f m/s\n", linewatch::clockText(taken).c_str(), user->speed());
+                // Running, the unit is braked to a stand, or driven on to
+                // the next platform when one is in sight.
+                const Goal platform{Goal::Marker, "*", -s.takenMetres};
+                const bool toPlatform = s.taken == Schedule::ToPlatform && user->speed() > 1.0f &&
+                                        user->read(platform, false).goalAt < hands::Inf;
+                if (s.taken == Schedule::HardBrake) user->brakeToStand(-4);
+                if (s.taken == Schedule::EmergencyBrake) user->brakeToStand(-5);
+                if (toPlatform) user->driveTo(platform, system->clock + 10 * 60);
+                user->stand(taken, s.holdTaken, s.takenKeys);
                 // The next run's order may have taken the standing unit on
                 // meanwhile ("<AI>" on the status line), and switched the cab
                 // off at the end of the run: E and A only when nothing drives.
@@ -124,56 +142,180 @@ protected:
     }
 };
 
-// The schedules users met, and seeds that found faults or cover the rest.
+// The schedules users met and the seeds that found faults: a seed of the
+// generator, or a fixed schedule written as its line (`Schedule::text`).
 struct Row {
     const char* name;
-    uint32_t seed;  // 0: the schedule below
-    Schedule schedule;
+    uint32_t seed;     // 0: the line below
+    const char* line;  // "schedule: E at ..."
 };
 
 void PrintTo(const Row& r, std::ostream* out) { *out << r.name; }
-
-// Through Westgate, Market and Riverside without stopping to 1 m short of
-// the buffer stop at Eastgate, A at the cab facing it (08:07:53, before the
-// unit's 08:09 departure; the other row after it).
-Schedule toTheBufferStop(uint32_t standBeforeA, float metres = 1.0f) {
-    Schedule s;
-    s.start = 8 * 3600 + 90;
-    s.legs = hands::EastgateLeg + 1;
-    s.stops.assign(size_t(s.legs), StopPlan{StopPlan::Skip, 0.0f, 0});
-    s.stops.back() = StopPlan{StopPlan::AtBuffer, metres, 0};
-    s.standBeforeA = standBeforeA;
-    return s;
-}
 
 class HandsRows : public PlayerHands, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(HandsRows, TheServiceEndsWithEveryUnitInTheDepot) {
     const Row& row = GetParam();
-    play(row.seed ? Schedule::make(row.seed) : row.schedule);
+    Schedule s;
+    std::string error;
+    if (row.seed) s = Schedule::make(row.seed);
+    else ASSERT_TRUE(Schedule::parse(row.line, s, &error)) << error << ": " << row.line;
+    play(s);
 }
 
-// The issue's first case (A before and after the unit's departure from
-// Eastgate, and with the unit run up against the buffer stop, which holds it
-// until let go); then seeds that found faults: A at Eastgate with the cab
-// facing the buffer stop, at the marker, short of it, running into the
-// platform (15, 20, 23: the unit never changed ends and the line stood); the
-// depot taking a late unit in by its service number while it still had a
-// run to make (17, 72); backing into Westgate in front of the next unit out
-// of the depot (24, 34); and A while running, taken back and handed over
-// again (30); run up against the buffer stop at Eastgate, ends changed and
-// driven back by hand, the cab switched off at the end of the duty (919).
-// Seeds 8, 32, 33, 344, 389 and 626 found faults of the watcher and of the
-// hands themselves, and pass with the others outside CI.
+// Rows of earlier faults, fixed where the generator's schedules for their
+// seeds have changed:
+// - A at Eastgate with the cab facing the buffer stop, before and after the
+//   unit's 08:09 departure from there, and run up against the buffer stop,
+//   which holds it until let go; at the marker, short of it, running into
+//   the platform (seeds 15, 20 and 23 of the first generator): the unit
+//   never changed ends and the line stood.
+// - The depot taking a late unit in by its service number while it still
+//   had a run to make (17, 72); backing into Westgate in front of the next
+//   unit out of the depot (24, 34); A while running, taken back and handed
+//   over again (30); run up against the buffer stop at Eastgate, ends
+//   changed and driven back by hand, the cab switched off (919).
 INSTANTIATE_TEST_SUITE_P(
-    Rows, HandsRows,
-    ::testing::Values(Row{"BufferStopAtEastgateThenA", 0, toTheBufferStop(150)},
-                      Row{"BufferStopAtEastgateThenALate", 0, toTheBufferStop(420)},
-                      Row{"UpAgainstTheBufferStopAtEastgateThenA", 0, toTheBufferStop(150, 0.0f)},
-                      Row{"Seed15", 15, {}}, Row{"Seed17", 17, {}}, Row{"Seed20", 20, {}}, Row{"Seed23", 23, {}},
-                      Row{"Seed24", 24, {}}, Row{"Seed30", 30, {}}, Row{"Seed34", 34, {}}, Row{"Seed72", 72, {}},
-                      Row{"Seed919", 919, {}}),
+    Earlier, HandsRows,
+    ::testing::Values(
+        Row{"BufferStopAtEastgateThenA", 0,
+            "schedule: E at 08:01:30; WG1 through; MK1 through; RS1 through; EG1,EG2 at the buffer 1 m; "
+            "E and A after 150 s"},
+        Row{"BufferStopAtEastgateThenALate", 0,
+            "schedule: E at 08:01:30; WG1 through; MK1 through; RS1 through; EG1,EG2 at the buffer 1 m; "
+            "E and A after 420 s"},
+        Row{"UpAgainstTheBufferStopAtEastgateThenA", 0,
+            "schedule: E at 08:01:30; WG1 through; MK1 through; RS1 through; EG1,EG2 at the buffer 0 m; "
+            "E and A after 150 s"},
+        Row{"Seed15", 0,
+            "schedule: E at 08:01:41; WG1 short 42 m, stand 49 s; MK1 at the marker, stand 949 s; RS1 at the "
+            "marker, stand 29 s; EG1,EG2 at the marker, stand 58 s; E and A after 2 s; taken back after 1783 s, "
+            "A again after 394 s"},
+        Row{"Seed17", 0,
+            "schedule: E at 08:02:09; WG1 past 24 m, stand 1154 s; MK1 at the marker, stand 622 s; RS1 past 22 m, "
+            "stand 57 s; EG1,EG2 at the marker, stand 52 s, change ends; RS2 at the marker, stand 1527 s; MK2 at "
+            "the marker, stand 27 s; WG1,WG2 at the marker, stand 2189 s; cab off"},
+        Row{"Seed20", 0,
+            "schedule: E at 08:03:18; WG1 at the marker, stand 1278 s; MK1 past 3 m, stand 28 s; RS1 past and "
+            "back 30 m, stand 25 s; EG1,EG2 at the buffer 2 m, stand 461 s; A running after 68 s"},
+        Row{"Seed23", 0,
+            "schedule: E at 08:02:14; WG1 at the marker, stand 45 s; MK1 at the marker, stand 28 s; RS1 at the "
+            "marker, stand 56 s; EG1,EG2 short 6 m, stand 35 s; E and A after 5 s"},
+        Row{"Seed24", 0,
+            "schedule: E at 08:02:47; WG1 past and back 78 m, stand 16 s; MK1 at the marker, stand 30 s; RS1 "
+            "through, stand 34 s; EG1,EG2 short 13 m, stand 52 s, change ends; RS2 short 456 m, stand 40 s (on "
+            "the line); E and A after 11 s"},
+        Row{"Seed30", 0,
+            "schedule: E at 08:02:18; WG1 at the marker, stand 33 s; MK1 through, stand 55 s; RS1 past and back "
+            "72 m, stand 37 s; A running after 32 s; taken back after 1560 s, A again after 390 s"},
+        Row{"Seed34", 0,
+            "schedule: E at 08:03:04; WG1 past and back 66 m, stand 2217 s; MK1 through, stand 44 s; RS1 at the "
+            "marker, stand 19 s; EG1,EG2 short 33 m, stand 56 s; change ends, E and A after 19 s"},
+        Row{"Seed72", 0,
+            "schedule: E at 08:01:44; WG1 at the marker, stand 48 s; MK1 at the marker, stand 2045 s; RS1 at the "
+            "marker, stand 844 s; EG1,EG2 past 15 m, stand 27 s, change ends; RS2 at the marker, stand 57 s; E "
+            "and A after 27 s; taken back after 141 s, A again after 512 s"},
+        Row{"Seed919", 0,
+            "schedule: E at 08:02:48; WG1 at the marker, stand 16 s; MK1 at the marker, stand 37 s; RS1 short "
+            "41 m, stand 17 s; EG1,EG2 at the buffer 0 m, stand 21 s, change ends; RS2 past and back 79 m, stand "
+            "57 s; MK2 through, stand 52 s; WG1,WG2 at the marker, stand 37 s; cab off"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// Hand-overs after cab keys, as users met them (the first generator's
+// schedules of the seeds named, with the keys pressed between E and A; the
+// doors opened short of the Eastgate marker is `HandOverKeys`' row):
+// - The pantograph lowered (Shift+P) short of a terminus marker and A: the
+//   draw-up in the drive state never raised it, and the unit stood with
+//   full power for good, the line behind it (23 at Eastgate; 135 at
+//   Westgate after the duty, the lever at neutral too).
+// - A while running without current: the unit coasted to a stand and stood
+//   in the drive state with power demanded (5: the lever to reverse, 28 s
+//   after leaving Eastgate; 179: the shoes lifted too, 39 s out of the
+//   depot); after the stop state drove off with one car's current (640:
+//   doors opened both sides, the lever at neutral, 153 m short of Market).
+// - The shoes lifted on the third rail between the crossing and Riverside
+//   (9 with the lever to reverse, 275, 298 taken back and handed over
+//   again): "Power failure", the unit stood for good.
+// - Rolled back: the pantograph down, the shoes lifted, the doors open, the
+//   lever to neutral and reverse at Riverside, taken back and handed over
+//   again in Westgate; the driver ran up the climb onto the third rail,
+//   lost its current and rolled back into 101 behind it (762).
+// - Taken back running into Eastgate, braked by hand to a stand short of
+//   the marker, A again: the driver waited in its stop state for a signal
+//   that never cleared (639).
+INSTANTIATE_TEST_SUITE_P(
+    CabKeys, HandsRows,
+    ::testing::Values(
+        Row{"Seed23PantographDownShortOfEastgate", 0,
+            "schedule: E at 08:02:14; WG1 at the marker, stand 45 s; MK1 at the marker, stand 28 s; RS1 at the "
+            "marker, stand 56 s; EG1,EG2 short 6 m, stand 35 s; E and A after 7 s (Shift+P at 1 s)"},
+        Row{"Seed135PantographDownLeverNeutralShortOfWestgate", 0,
+            "schedule: E at 08:01:41; WG1 short 14 m, stand 52 s; MK1 at the marker, stand 48 s; RS1 short 17 m, "
+            "stand 21 s; EG1,EG2 at the marker, stand 38 s, change ends; RS2 through, stand 52 s; MK2 at the "
+            "marker, stand 22 s; WG1,WG2 short 4 m, stand 56 s; E and A after 14 s (Shift+P at 1 s, neutral at "
+            "3 s)"},
+        Row{"Seed5PantographDownLeverReverseARunning", 0,
+            "schedule: E at 08:01:51; WG1 past and back 78 m, stand 2213 s; MK1 through, stand 25 s; RS1 at the "
+            "marker, stand 33 s; EG1,EG2 at the marker, stand 71 s, change ends; RS2 at the marker; A running "
+            "after 28 s (Shift+P at 4 s, reverse at 6 s)"},
+        Row{"Seed179PantographDownShoesOffARunning", 0,
+            "schedule: E at 08:02:48; WG1 past and back 53 m, stand 27 s; A running after 39 s (Shift+P at 29 s, "
+            "Shift+T at 31 s)"},
+        Row{"Seed640DoorsBothSidesLeverNeutralOnTheLine", 0,
+            "schedule: E at 08:01:57; WG1 past 24 m, stand 35 s; MK1 through, stand 37 s; RS1 past 7 m, stand "
+            "29 s; EG1,EG2 at the buffer 3 m, stand 38 s, change ends; RS2 short 46 m, stand 40 s; MK2 short "
+            "153 m, stand 47 s (on the line); E and A after 13 s (Shift+P at 1 s, L at 3 s, K at 5 s, neutral "
+            "at 7 s)"},
+        Row{"Seed9ShoesOffLeverReverseOnTheThirdRail", 0,
+            "schedule: E at 08:03:14; WG1 past and back 28 m, stand 329 s; MK1 past and back 23 m, stand 56 s; "
+            "RS1 past 6 m, stand 41 s; EG1,EG2 at the marker, stand 2163 s, change ends; RS2 through, stand "
+            "26 s; MK2 short 383 m, stand 29 s (on the line); E and A after 9 s (Shift+T at 1 s, reverse at "
+            "3 s)"},
+        Row{"Seed275ShoesOffOnTheThirdRail", 0,
+            "schedule: E at 08:01:22; WG1 short 8 m, stand 49 s; MK1 short 3 m, stand 46 s; RS1 short 33 m, "
+            "stand 645 s; EG1,EG2 at the marker, stand 54 s, change ends; RS2 past 20 m, stand 1827 s; MK2 "
+            "short 482 m, stand 46 s (on the line); E and A after 24 s (Shift+T at 1 s)"},
+        Row{"Seed298ShoesOffOnTheThirdRailTakenBack", 0,
+            "schedule: E at 08:02:23; WG1 past and back 23 m, stand 57 s; MK1 at the marker, stand 25 s; RS1 "
+            "short 297 m, stand 54 s (on the line); E and A after 7 s (Shift+T at 1 s); taken back after "
+            "869 s, A again after 161 s"},
+        Row{"Seed762RolledBackIntoTheUnitBehind", 0,
+            "schedule: E at 08:02:22; WG1 past and back 23 m, stand 904 s; MK1 past and back 7 m, stand 21 s; "
+            "RS1 past and back 43 m, stand 55 s; EG1,EG2 at the marker, stand 29 s, change ends; RS2 past and "
+            "back 78 m, stand 43 s; E and A after 12 s (Shift+P at 1 s, Shift+T at 2 s, L at 3 s, neutral at "
+            "4 s, reverse at 5 s); taken back after 331 s, A again after 491 s"},
+        Row{"Seed639TakenBackRunningIntoEastgate", 0,
+            "schedule: E at 08:02:59; WG1 at the marker, stand 21 s; MK1 through, stand 2249 s; RS1 past and "
+            "back 30 m, stand 60 s; EG1,EG2 at the buffer 1 m, stand 57 s, change ends; RS2 past 14 m, stand "
+            "1005 s; MK2 past and back 79 m, stand 44 s; WG1,WG2 at the buffer 8 m, stand 21 s; E and A after "
+            "28 s (Shift+T at 1 s, Backspace at 3 s, L at 5 s); taken back after 859 s, A again after 95 s"}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// A seed of this generator that found a take-on the rows above do not pin:
+// A after the duty 73 m short of the Westgate marker, the unit over the
+// points behind the platform, no key pressed; the driver took the next
+// run's order and stood idle (442). Seeds 274 (taken back running into
+// Westgate, driven on by hand to 78 m short, A again: the stop state
+// waited) and 1178 (taken back running on the line, the pantograph lowered,
+// braked to a stand, A again: the drive state stood with power demanded and
+// no current) found kinds the rows above pin, and pass outside CI.
+INSTANTIATE_TEST_SUITE_P(Seeds, HandsRows, ::testing::Values(Row{"Seed442", 442, nullptr}),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// Every seed's schedule reads back from its line, so that a failing
+// seed's line is a fixed row as it stands.
+TEST(HandsSchedule, TheLineReadsBackIntoTheSameSchedule) {
+    for (uint32_t seed = 1; seed <= 3000; ++seed) {
+        const Schedule made = Schedule::make(seed);
+        Schedule read;
+        std::string error;
+        ASSERT_TRUE(Schedule::parse(made.text(), read, &error)) << error << ": " << made.text();
+        ASSERT_EQ(read.text(), made.text());
+    }
+    Schedule s;
+    EXPECT_FALSE(Schedule::parse("schedule: E at 08:01:30; WG1 nowhere; E and A after 5 s", s));
+    EXPECT_FALSE(Schedule::parse("schedule: E at 08:01:30; WG1 through; E and A after 5 s (X at 1 s)", s));
+}
 
 // The issue's second case: out of the depot, through Westgate into the
 // interlocking beyond (08:03), standing there while the next unit comes out
@@ -220,10 +362,17 @@ TEST_F(PlayerHands, BackedIntoTheNextUnitTheJoinedTrainGoesOnAfterA) {
     EXPECT_EQ(cab->vehicle->getConsist()->countActiveCabs(), 1);
 }
 
-// Seeds from ORVANE_HANDS_SEEDS ("1-300" or "7,12,40"), a line each.
+// Seeds from ORVANE_HANDS_SEEDS ("1-300" or "7,12,40"), a line each; or
+// the one schedule ORVANE_HANDS_SCHEDULE gives as its line.
 TEST_F(PlayerHands, Seeds) {
+    if (const char* line = std::getenv("ORVANE_HANDS_SCHEDULE")) {
+        Schedule s;
+        std::string error;
+        ASSERT_TRUE(Schedule::parse(line, s, &error)) << error;
+        return play(s);
+    }
     const char* spec = std::getenv("ORVANE_HANDS_SEEDS");
-    if (!spec) GTEST_SKIP() << "set ORVANE_HANDS_SEEDS";
+    if (!spec) GTEST_SKIP() << "set ORVANE_HANDS_SEEDS or ORVANE_HANDS_SCHEDULE";
     std::vector<uint32_t> seeds;
     for (const char* p = spec; *p;) {
         char* end = nullptr;

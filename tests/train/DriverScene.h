@@ -2,6 +2,7 @@
 // Vehicles with cabs that record every control press, car bodies for their
 // scroll signs, and track objects on the test piece, for the automatic driver.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,8 +13,11 @@
 #include "train/TrainCabDef.h"
 #include "train/TrainCar.h"
 #include "train/TrainCarDef.h"
+#include "train/TrainDoor.h"
 #include "train/TrainDriver.h"
+#include "train/TrainPowerDef.h"
 #include "train/TrainState.h"
+#include "train/TrainAtpSystemDef.h"
 
 struct RecordingCab : TrainCab {
     std::vector<int> presses;
@@ -97,5 +101,79 @@ struct DriverScene : TrainScene {
     // Runs the driver for `seconds` in steps of dt.
     static void run(TrainDriver& d, float seconds, float dt = 0.1f) {
         for (float t = 0; t < seconds - 1e-4f; t += dt) d.update(dt);
+    }
+};
+
+// A door that shuts as soon as it is told to (its animation done at once).
+struct InstantDoor : TrainDoor {
+    void close(bool flag) override {
+        if (state == TRAINDOOR_UNLOCKED || state == TRAINDOOR_OPEN || state == TRAINDOOR_OPEN_FLAGGED)
+            state = flag ? TRAINDOOR_LOCKED : TRAINDOOR_UNLOCKED;
+    }
+    void open(bool) override { state = TRAINDOOR_OPEN; }
+};
+
+// A 20 m car that runs under its own power (diesel-electric: current
+// anywhere), with a cab at each end and a door on each side. The cabs keep
+// the sample's door rules: open doors cut traction ("autolock"), and the
+// close key shuts both sides after 1 s. Their protection never changes its
+// code (14 m/s); `signal` is the signal code each switched-on cab reads ahead.
+struct ServiceScene : DriverScene {
+    Train* v;
+    RecordingCab* front;  // at end 1, facing +t
+    RecordingCab* back;   // at end 0
+    InstantDoor left, right;
+    int16_t signal = 2;
+
+    explicit ServiceScene(float at = 400.0f) {
+        auto d = vehicleDefinition();
+        d->stopMarker = "M";
+        d->resistanceRoll = 0.005f;
+        d->engineType = TRAINENGINE_ELECTRIC;
+        d->enginePower = 1.0f;
+        d->engineMaxAccel = 1.0f;
+        d->powerSupplies.push_back(TrainPowerDef{TRAINPOWER_DIESELELECTRIC, 0, 0, 400000.0f, 0, 0});
+        d->primaryBraking = TRAINBRAKING_DYNAMIC;
+        d->dynBrakePower = 1e6f;
+        d->dynBrakeMaxForce = 30000.0f;
+        d->dynBrakeMaxDecel = 1.2f;
+        v = vehicle(define(std::move(d)), at);
+        front = cab(v, serviceCab(1));
+        back = cab(v, serviceCab(0));
+        v->leftDoors.push_back(&left);
+        v->rightDoors.push_back(&right);
+        updateAllConsists(0.05f);  // the supply is known after a step
+    }
+    static TrainCabDef serviceCab(int end) {
+        TrainCabDef def = driverCab(end);
+        TrainAtpSystemDef system;
+        system.type = TRAINATP_OTHER;
+        system.codes[0].speed = 14.0f;
+        def.atpSystems.push_back(system);
+        def.atpDefault = 0;
+        def.doorUnlock = def.doorOpen = 1;
+        def.doorClose = 3;
+        def.doorProtect = 1;
+        def.doorSpeed = 0.3f;
+        def.doorCloseTime = 1.0f;
+        return def;
+    }
+    float lead() const { return v->couplers[1]->trackPosition.distance; }
+    // The cab whose automatic driver runs, or null.
+    RecordingCab* driving() const {
+        for (RecordingCab* c : {front, back})
+            if (c->isDriverActive()) return c;
+        return nullptr;
+    }
+    // Consist steps of 0.05 s for up to `seconds`, until `done` holds; each
+    // step first calls `each` when given.
+    bool run(float seconds, const std::function<bool()>& done, const std::function<void()>& each = {}) {
+        for (float t = 0.0f; t < seconds; t += 0.05f) {
+            for (RecordingCab* c : {front, back}) c->atp.signalCodeAhead = signal;
+            if (each) each();
+            updateAllConsists(0.05f);
+            if (done && done()) return true;
+        }
+        return false;
     }
 };

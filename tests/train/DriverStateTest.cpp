@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "DriverScene.h"
 #include "track/Track.h"
@@ -150,6 +151,68 @@ TEST(DriverState, StandingWithoutDemandStops) {
     s.c->driver.update(0.02f);
     EXPECT_LE(s.c->powerPosition, 0.0f);
     EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);
+}
+
+// A drive state standing with power demanded while nothing pulls (no
+// current: the pantograph down under the wire, say) falls back to the stop
+// state after a few seconds, which raises the pantograph; before, it stood
+// with power demanded for good. One whose traction pulls stays.
+TEST(DriverState, StandingWithPowerDemandedAndNoTractionFallsBackToTheStop) {
+    for (bool pulls : {false, true}) {
+        SCOPED_TRACE(pulls ? "traction" : "no current");
+        DriveScene s;
+        s.track->setStartWireHeight(5.0f);
+        s.track->setEndWireHeight(5.0f);
+        s.v->supplyAvailable = pulls ? 1 : 0;
+        s.v->tractionForce = pulls ? 1000.0f : 0.0f;
+        s.drive(0.5f);
+        s.v->speed = 0.0f;  // coasted to a stand
+        DriverScene::run(s.c->driver, 2.5f);
+        ASSERT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
+        EXPECT_GT(s.c->powerPosition, 0.0f);
+        DriverScene::run(s.c->driver, 1.0f);
+        if (pulls) {
+            EXPECT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
+            continue;
+        }
+        EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);
+        EXPECT_LE(s.c->powerPosition, 0.0f);
+        DriverScene::run(s.c->driver, 1.5f);
+        EXPECT_EQ(s.c->count(CONTROL_TRAIN_PANTO1UP), 1) << "under the wire";
+    }
+}
+
+// The braking curves look only ahead: a train under the automatic driver
+// that rolls back against its cab's direction (lost current on a climb)
+// brakes at once, in the drive and in the stop state, whichever end its cab
+// is at; rolling forward it drives on.
+TEST(DriverState, RollingBackItBrakesAtOnce) {
+    for (int end : {1, 0})
+        for (bool stopState : {false, true})
+            for (bool back : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "cab at end " << end << (stopState ? ", stop state" : ", driving")
+                                                << (back ? ", rolling back" : ", forward"));
+                DriverScene s;
+                Train* v = s.train();
+                RecordingCab* c = s.cab(v, driverCab(end));
+                DriverScene::switchOn(c);
+                v->supplyAvailable = 1;
+                const float way = end == 1 ? 1.0f : -1.0f;  // the sign of the speed running the cab's way
+                v->speed = way * 2.0f;
+                c->driver.start();
+                if (stopState) {
+                    delete c->driver.state;
+                    c->driver.state = new TrainStateStop(c, &c->driver, v->couplers[end]->trackPosition);
+                }
+                c->driver.update(0.02f);
+                v->speed = way * (back ? -0.3f : 2.0f);
+                c->driver.update(0.02f);
+                if (back) {
+                    EXPECT_FLOAT_EQ(c->powerPosition, -1.0f) << "the strongest service brake";
+                } else if (!stopState) {
+                    EXPECT_GT(c->powerPosition, 0.0f);
+                }
+            }
 }
 
 TEST(DriverState, PlatformStops) {
@@ -308,54 +371,127 @@ TEST(DriverState, ReverseAtAPlatformHandsTheOrderToTheOtherEnd) {
 // driver by hand may leave it (the front short of the stop marker, at it,
 // or past it up to the buffer stop), arrives there as it would have under
 // the automatic driver and changes ends; a plain stop would wait facing the
-// buffer stop for a signal that never clears. Anywhere else it starts in
-// the plain stop, as before.
+// buffer stop for a signal that never clears. So does a train whose order
+// hands it over at that platform (the run ends there; the next run's order
+// comes at the other end), also when the hand-over came during that run.
+// Anywhere else it starts in the plain stop, as before.
 TEST(DriverState, StartedStandingAtATerminusPlatformArrivesThere) {
-    enum Start { Reverses, DrawsUp, PlainStop };
+    enum Start { Reverses, DrawsUpAndReverses, DrawsUpAndHandsOver, PlainStop };
     const struct Case {
         const char* name;
         float marker;      // metres from the front; negative behind it
         uint32_t action;   // the marker's default action
         bool jointBefore;  // a block joint between the front and the marker
         uint8_t arrival;   // a yard arrival's stop rule (its order), 0 none
+        uint16_t entry;    // the action of a timetable run's entry for the platform, 0 none
         Start start;
     } cases[] = {
-        {"at the marker", 1.0f, 0x0A, false, 0, Reverses},
-        {"short of it", 30.0f, 0x0A, false, 0, DrawsUp},
-        {"past it", -12.0f, 0x0A, false, 0, Reverses},
-        {"past it beyond the train", -25.0f, 0x0A, false, 0, PlainStop},
-        {"short of it in the next block", 30.0f, 0x0A, true, 0, PlainStop},
-        {"at a marker without a reverse", 1.0f, 0x02, false, 0, PlainStop},
-        {"a yard arrival's own stop", 1.0f, 0x0A, false, 2, PlainStop},
+        {"at the marker", 1.0f, 0x0A, false, 0, 0, Reverses},
+        {"short of it", 30.0f, 0x0A, false, 0, 0, DrawsUpAndReverses},
+        {"past it", -12.0f, 0x0A, false, 0, 0, Reverses},
+        {"past it beyond the train", -25.0f, 0x0A, false, 0, 0, PlainStop},
+        {"short of it in the next block", 30.0f, 0x0A, true, 0, 0, PlainStop},
+        {"at a marker without a reverse", 1.0f, 0x02, false, 0, 0, PlainStop},
+        {"a yard arrival's own stop", 1.0f, 0x0A, false, 2, 0, PlainStop},
+        {"short of it, the run's entry hands over", 56.0f, 0x02, false, 0, 0x06, DrawsUpAndHandsOver},
+        {"short of it, the run's entry only stops", 56.0f, 0x02, false, 0, 0x02, PlainStop},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        DriveScene s;
-        RecordingCab* back = s.cab(s.v, driverCab(0));
-        s.platform(s.lead() + k.marker, "P1", k.action);
-        if (k.jointBefore) s.ahead(10.0f, Kinds::BlockJoint);
-        AiService order(AiService::yardArrival, String("A1"), String("A1/D"), nullptr);
+        ServiceScene s;
+        s.signal = 0;  // facing the buffer stop: no signal ever clears
+        DriverScene::switchOn(s.front);
+        const float marker = s.lead() + k.marker;
+        s.platform(marker, "P1", k.action);
+        if (k.jointBefore) s.object(s.lead() + 10.0f, Kinds::BlockJoint);
+        AiService order(k.arrival ? AiService::yardArrival : AiService::timetableRun, String("A1"), String("A1/D"),
+                        nullptr);
         order.stopRule = k.arrival;
-        if (k.arrival) ASSERT_TRUE(s.c->driver.takeOrder(&order));
-        else s.c->driver.start();
+        if (k.entry) order.addOrder(entry("P1", k.entry, 0));
+        if (k.arrival || k.entry) {
+            ASSERT_TRUE(s.front->driver.takeOrder(&order));
+        } else {
+            s.front->triggerControl(CONTROL_TRAIN_AICONTROL, true, true, false, 0);
+        }
+        const float from = s.lead();
+        s.run(120.0f, [&] { return s.back->isDriverActive() || !s.front->isSwitchedOn(); });
         switch (k.start) {
         case Reverses:
-            s.c->driver.update(0.02f);
-            EXPECT_FALSE(s.c->isSwitchedOn());
-            EXPECT_TRUE(back->isSwitchedOn()) << "the other end takes the unit on";
-            EXPECT_TRUE(back->isDriverActive());
+        case DrawsUpAndReverses:
+            EXPECT_FALSE(s.front->isSwitchedOn());
+            EXPECT_TRUE(s.back->isSwitchedOn()) << "the other end takes the unit on";
+            EXPECT_TRUE(s.back->isDriverActive());
             break;
-        case DrawsUp:
-            EXPECT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
-            s.c->driver.update(0.02f);
-            EXPECT_GT(s.c->powerPosition, 0.0f) << "draws up to the marker";
+        case DrawsUpAndHandsOver:
+            EXPECT_FALSE(s.front->isSwitchedOn()) << "handed over at the platform";
+            EXPECT_EQ(s.driving(), nullptr);
             break;
         case PlainStop:
-            EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);
-            EXPECT_FALSE(back->isSwitchedOn());
+            EXPECT_NE(dynamic_cast<TrainStateStop*>(s.front->driver.state), nullptr);
+            EXPECT_FALSE(s.back->isSwitchedOn());
             break;
         }
+        if (k.start == DrawsUpAndReverses || k.start == DrawsUpAndHandsOver) {
+            EXPECT_GT(marker - s.lead(), 0.0f) << "drawn up to the marker";
+            EXPECT_LT(marker - s.lead(), 2.5f);
+        } else {
+            EXPECT_NEAR(s.lead(), from, 0.05f) << "stands";
+        }
     }
+}
+
+// Taken on standing with doors open (left, right or both; a user's keys),
+// wherever it stands: short of a terminus marker, where it draws up; at
+// one, where the other end takes over; at a mid-line platform; or from the
+// other cab after the user changed ends. The driver closes the doors before
+// it moves, and never demands power while a door is open: open doors cut
+// the traction, and a driver demanding power behind them stood for good.
+TEST(DriverState, TakenOnWithTheDoorsOpenItClosesThemBeforeItMoves) {
+    enum Where { ShortOfATerminus, AtATerminus, AtAMidLinePlatform };
+    const char* const whereNames[] = {"short of a terminus marker", "at a terminus marker", "at a mid-line platform"};
+    const char* const doorNames[] = {"", "left", "right", "both"};
+    for (int doors : {1, 2, 3})
+        for (Where where : {ShortOfATerminus, AtATerminus, AtAMidLinePlatform})
+            for (bool changedEnds : {false, true}) {
+                SCOPED_TRACE(testing::Message() << doorNames[doors] << " open, " << whereNames[where]
+                                                << (changedEnds ? ", A after changing ends" : ", A"));
+                ServiceScene s;
+                const float marker = s.lead() + (where == ShortOfATerminus ? 30.0f : 1.0f);
+                s.platform(marker, "P1", where == AtAMidLinePlatform ? 0x02 : 0x0A);
+                if (doors & 1) s.left.state = TRAINDOOR_OPEN;
+                if (doors & 2) s.right.state = TRAINDOOR_OPEN;
+                RecordingCab* a = changedEnds ? s.back : s.front;
+                DriverScene::switchOn(a);
+                s.run(0.1f, nullptr);  // the door summaries
+                a->triggerControl(CONTROL_TRAIN_AICONTROL, true, true, false, 0);
+                ASSERT_TRUE(a->isDriverActive());
+                const float from = s.lead();
+                std::string fault;
+                auto open = [&] { return s.left.state != TRAINDOOR_LOCKED || s.right.state != TRAINDOOR_LOCKED; };
+                // At a terminus (not after changing ends) it arrives and the
+                // other end takes the train out; done once that cab has taken
+                // it 10 m.
+                RecordingCab* leaves = where != AtAMidLinePlatform && !changedEnds ? s.back : a;
+                float tookAt = from;
+                s.run(120.0f, [&] { return s.driving() == leaves && std::fabs(s.lead() - tookAt) > 10.0f; }, [&] {
+                    RecordingCab* d = s.driving();
+                    if (d != leaves) tookAt = s.lead();
+                    if (!open() || !fault.empty()) return;
+                    if (d && d->powerPosition > 0.0f) fault = "power demanded behind open doors";
+                    if (s.v->speed != 0.0f) fault = "moves with open doors";
+                });
+                EXPECT_EQ(fault, "");
+                EXPECT_FALSE(open()) << "the doors closed";
+                RecordingCab* d = s.driving();
+                ASSERT_NE(d, nullptr);
+                EXPECT_GT(s.front->count(CONTROL_TRAIN_DOORSCLOSE) + s.back->count(CONTROL_TRAIN_DOORSCLOSE), 0)
+                    << "by the close key";
+                EXPECT_EQ(d, leaves);
+                EXPECT_GT(std::fabs(s.lead() - tookAt), 10.0f) << "and leaves";
+                if (where == ShortOfATerminus && !changedEnds) {
+                    EXPECT_LT(marker - tookAt, 2.5f) << "after drawing up to the marker";
+                }
+            }
 }
 
 // The same when the hand-over came while the unit ran on past the marker:
@@ -379,6 +515,7 @@ TEST(DriverState, StandingPastATerminusMarkerItNeverSawArrivesThere) {
 struct StopScene : DriveScene {
     StopScene() {
         v->supplyAvailable = 1;
+        v->tractionForce = 1.0f;  // it would pull once the drive state asks
         c->driver.remainingUnits = 1;  // the signal counts as clear
     }
     void begin() {

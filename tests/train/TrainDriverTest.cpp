@@ -396,41 +396,77 @@ TEST(TrainDriver, HandOverStartsTheSplitOfTheOtherConsist) {
     EXPECT_EQ(far.splitFlag, 1);
 }
 
-// A coupling that joins two consists leaves one switched-on cab: the moving
-// consist's running driver hands over, and so does the touched consist's
-// when the moving one is driven by hand (else both cabs would stay on and
-// hold the joined train's brakes for good). A planned join, one automatic
-// train running onto another, keeps the standing train's driver.
-TEST(TrainDriver, ACouplingLeavesOneCabOn) {
-    struct Case {
+// After a coupling, a joined train with two cabs on in one electric group
+// (which hold its brakes for good) keeps one: a cab driven by hand keeps it
+// and the struck train's running driver hands over, whichever of its ends
+// was struck, its order going to the keeping cab's driver, so that A there
+// runs the struck unit's run; nothing is left stored in a switched-off cab.
+// Across a coupling without the train line no cabs hold each other and
+// nothing is handed over. A planned join, one automatic train running onto
+// another, keeps the standing train's driver, as does a train driven by
+// hand run into by an automatic one.
+TEST(TrainDriver, ACouplingLeavesOneCabOnInItsGroup) {
+    enum Driver { ByHand, Automatic };
+    enum Keeps { Moving, Struck, Both };
+    const struct Case {
         const char* name;
-        bool movingAutomatic;    // else driven by hand
-        bool touchedAutomatic;   // else driven by hand
-        bool movingOn, touchedOn, touchedRuns;
+        Driver moving, struck;
+        bool farEnd;    // the struck train is driven from the cab away from the coupling
+        bool electric;  // the coupling carries the train line
+        Keeps keeps;
+        bool orderMoves;
     } cases[] = {
-        {"by hand into an automatic train", false, true, true, false, false},
-        {"automatic into an automatic train", true, true, false, true, true},
-        {"automatic into a train driven by hand", true, false, false, true, false},
+        {"by hand into an automatic train, struck at its driving end", ByHand, Automatic, false, true, Moving, true},
+        {"by hand into an automatic train, struck at its far end", ByHand, Automatic, true, true, Moving, true},
+        {"by hand into an automatic train across a non-electric coupling", ByHand, Automatic, false, false, Both,
+         false},
+        {"a planned join, automatic onto an automatic train", Automatic, Automatic, false, true, Struck, false},
+        {"a planned join onto a train driven from its far end", Automatic, Automatic, true, true, Struck, false},
+        {"automatic into a train driven by hand", Automatic, ByHand, true, true, Struck, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         DriverScene s;
-        Train* a = s.train(100.0f);
-        Train* b = s.train(121.0f);
+        auto car = [&](float at) {
+            auto d = vehicleDefinition();
+            d->engineMaxAccel = 1.0f;
+            d->dynBrakeMaxDecel = 1.2f;
+            for (TrainCouplerDef& c : d->cars[0].couplers) {
+                c.electricType = 1;
+                if (k.electric) c.compatible = {1};
+            }
+            return s.vehicle(s.define(std::move(d)), at);
+        };
+        Train* a = car(100.0f);
+        Train* b = car(121.0f);
         RecordingCab* moving = s.cab(a, driverCab(1));
-        RecordingCab* touched = s.cab(b, driverCab(0));
+        RecordingCab* near = s.cab(b, driverCab(0));
+        RecordingCab* far = s.cab(b, driverCab(1));
+        RecordingCab* struck = k.farEnd ? far : near;
+        AiService run(AiService::timetableRun, String("1012AE"), String("T101/1"), nullptr);
         DriverScene::switchOn(moving);
-        DriverScene::switchOn(touched);
-        if (k.movingAutomatic) moving->driver.start();
-        if (k.touchedAutomatic) touched->driver.start();
+        DriverScene::switchOn(struck);
+        if (k.moving == Automatic) moving->driver.start();
+        if (k.struck == Automatic) {
+            ASSERT_TRUE(struck->driver.takeOrder(&run));
+        }
         a->speed = 0.5f;
-        if (k.movingAutomatic) moving->driver.update(0.02f);
+        if (k.moving == Automatic) moving->driver.update(0.02f);
         TrainCoupler::couple(a->couplers[1], b->couplers[0], 0.0f);
         ASSERT_EQ(a->getConsist(), b->getConsist()) << "coupled";
-        EXPECT_EQ(moving->isSwitchedOn(), k.movingOn);
-        EXPECT_EQ(touched->isSwitchedOn(), k.touchedOn);
-        EXPECT_EQ(touched->isDriverActive(), k.touchedRuns);
-        EXPECT_EQ(a->getConsist()->countActiveCabs(), 1);
+        EXPECT_EQ(moving->isSwitchedOn(), k.keeps != Struck);
+        EXPECT_EQ(struck->isSwitchedOn(), k.keeps != Moving);
+        EXPECT_EQ(struck->isDriverActive(), k.struck == Automatic && k.keeps != Moving);
+        EXPECT_EQ(moving->isDriverActive(), false) << "a driver moving onto another train stops";
+        EXPECT_EQ(a->getConsist()->countActiveCabs(), k.keeps == Both ? 2 : 1);
+        if (k.struck == Automatic) {
+            EXPECT_EQ(moving->driver.order, k.orderMoves ? &run : nullptr);
+            EXPECT_EQ(struck->driver.order, k.orderMoves ? nullptr : &run);
+        }
+        if (k.orderMoves) {
+            moving->triggerControl(CONTROL_TRAIN_AICONTROL, true, true, false, 0);
+            EXPECT_TRUE(moving->isDriverActive()) << "A runs the struck unit's run with the joined train";
+        }
     }
 }
 
@@ -451,4 +487,32 @@ TEST(TrainDriver, AStartAwayFromABufferStopLetsGoOfIt) {
         EXPECT_EQ(v->getConsist()->heldAtBuffer != 0, facingIt);
         EXPECT_EQ(v->couplers[1]->attachedObject.isAlive(), facingIt);
     }
+}
+
+// A unit the A key let go of its buffer stop before its yard departure's
+// order came takes the order without a split, which would have set the
+// departure's train number: the order sets it as it shows the destination.
+TEST(TrainDriver, AYardDepartureTakenWithoutASplitShowsItsTrainNumber) {
+    DriverScene s;
+    Train* v = s.train(100.0f);
+    TrainCabDef def = driverCab(0);
+    def.scrollSigns[0].function = TRAINSIGN_TRAINNUMBER;
+    def.scrollSigns[0].integer = 1;
+    def.scrollSigns[1].function = TRAINSIGN_DESTINATION;
+    def.scrollSigns[1].indices[String("Eastgate")] = 2.0f;
+    RecordingCab* c = s.cab(v, def);
+    Scene::TerrainTrackObject* stop = s.object(v->couplers[1]->trackPosition.distance, Kinds::BufferStop);
+    v->attachBuffer(1, stop->handle(), 1);
+    DriverScene::switchOn(c);
+    c->triggerControl(CONTROL_TRAIN_AICONTROL, true, true, false, 0);
+    ASSERT_EQ(v->getConsist()->heldAtBuffer, 0) << "let go of the buffer stop";
+    c->triggerControl(CONTROL_TRAIN_AICONTROL, true, true, false, 0);  // taken back until the order comes
+    AiService departure(AiService::yardDeparture, String("D1"), String("D1/Y"), nullptr);
+    departure.units = 1;
+    departure.signNumbers[0] = 1052;
+    departure.signDestinations[0] = "Eastgate";
+    ASSERT_TRUE(c->driver.takeOrder(&departure));
+    EXPECT_EQ(dynamic_cast<TrainStateDecouple*>(c->driver.state), nullptr) << "no split";
+    EXPECT_EQ(c->car->scrollSigns[0], 1052.0f);
+    EXPECT_TRUE(c->held(CONTROL_TRAIN_SCROLLSIGN2UP)) << "the destination";
 }
