@@ -438,7 +438,11 @@ private:
     // coasting near it, the brake as hard as the distance left asks.
     int32_t notchFor(const Reading& r, float limit) const {
         TrainCab* c = cab();
-        if (c->atp.autobrakeLatched || c->atp.autostopLatched) return -1;
+        // A trip holds until the handle is back at 0 or below; so does the
+        // brake on a unit that rolled against its lever, until it stands.
+        if (c->atp.autobrakeLatched || c->atp.autostopLatched ||
+            c->atp.rollAwayLatched == TrainCabAtp::RollAwayBraking)
+            return -1;
         const float v = speed();
         float allowed = limit;
         if (c->atp.system != 0xFFFF) allowed = std::min(allowed, c->atp.speed - 2.0f);
