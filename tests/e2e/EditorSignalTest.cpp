@@ -73,8 +73,9 @@ protected:
             " click 1");
     }
     // The editor on "Sample Line", as a user opens it from the main menu.
-    void openEditor() {
-        pid = start({"SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null"}, output, sample);
+    void openEditor(std::vector<std::string> environment = {}) {
+        environment.insert(environment.begin(), {"SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null"});
+        pid = start(environment, output, sample);
         window = findWindow(pid);
         ASSERT_NE(window, 0u) << readAll(output);
         // The main menu with its "Editor" button (238, 204, 34) on the first map's row.
@@ -146,14 +147,8 @@ TEST_F(EditorSignalTest, ASignalClosesTheQuestionBoxAndEndsTheEditor) {
     const std::string original = mapBytes();
     ASSERT_FALSE(original.empty());
 
-    pid = start({"SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null", "ORVANE_NO_MESSAGE_BOX"}, output, sample);
-    window = findWindow(pid);
-    ASSERT_NE(window, 0u) << readAll(output);
-    ASSERT_TRUE(waitForPixel(700, 125, [](const unsigned char* c) { return near(c, 238, 204, 34); }))
-        << readAll(output);
-    clickAt(700, 130);
-    ASSERT_TRUE(waitForPixel(700, 125, [](const unsigned char* c) { return !near(c, 238, 204, 34); }))
-        << readAll(output);
+    openEditor({"ORVANE_NO_MESSAGE_BOX"});
+    if (HasFatalFailure()) return;
     editSettings();
     openMapMenu();
     clickAt(20, 149);  // "Quit": the question comes up in a box of its own

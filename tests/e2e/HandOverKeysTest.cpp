@@ -10,8 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "MorningService.h"
-#include "PlayerHands.h"
+#include "HandsFixture.h"
 
 namespace {
 
@@ -19,18 +18,8 @@ using hands::Goal;
 
 const uint16_t DoorsLeft = 0x4B, DoorsRight = 0x4C, Pantograph = 0x50, Shoes = 0x54;
 
-class HandOverKeys : public morning::PlayerBesideAi {
+class HandOverKeys : public hands::HandsFixture {
 protected:
-    std::unique_ptr<hands::Hands> user;
-
-    void SetUp() override {
-        morning::PlayerBesideAi::SetUp();
-        if (HasFatalFailure()) return;
-        user.reset(new hands::Hands(*mode, morning::Step, [this] { step(); }));
-        watch->recordByHand = [this](const TrafficControl::TrainRecord* r) {
-            return r->matchesCode("105") && linewatch::byHand(cab->vehicle);
-        };
-    }
     // E in the depot once its signal has cleared, then by hand through the
     // stations without stopping to `metres` short of the stop marker ahead
     // of `platforms`.

@@ -59,6 +59,10 @@ protected:
     void SetUp() override {
         std::string printed;
         ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
+        loadService();
+    }
+    // Loads "Morning Service" from the sample made in SetUp.
+    void loadService() {
         std::string loading;
         ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", aiMode(), &loading));
         EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;

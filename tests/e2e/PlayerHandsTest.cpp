@@ -22,9 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "HandsFixture.h"
 #include "HandsSchedule.h"
-#include "MorningService.h"
-#include "PlayerHands.h"
 
 namespace {
 
@@ -33,21 +32,8 @@ using hands::Press;
 using hands::Schedule;
 using hands::StopPlan;
 
-class PlayerHands : public morning::PlayerBesideAi {
+class PlayerHands : public hands::HandsFixture {
 protected:
-    std::unique_ptr<hands::Hands> user;
-
-    void SetUp() override {
-        morning::PlayerBesideAi::SetUp();
-        if (HasFatalFailure()) return;
-        user.reset(new hands::Hands(*mode, morning::Step, [this] { step(); }));
-        // Unit 105 is the user's while a cab of it is on without its
-        // automatic driver.
-        watch->recordByHand = [this](const TrafficControl::TrainRecord* r) {
-            return r->matchesCode("105") && linewatch::byHand(cab->vehicle);
-        };
-    }
-
     // The goal of a stop on leg i.
     static Goal goalOf(int leg, const StopPlan& stop) {
         const char* platforms = hands::Duty[leg].platforms;

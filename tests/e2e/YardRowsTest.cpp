@@ -73,13 +73,7 @@ protected:
         dir.writeFile(file, text);
         resetPackIndex();
 
-        std::string loading;
-        ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", aiMode(), &loading));
-        EXPECT_EQ(loading.find("Cannot"), std::string::npos) << loading;
-        ASSERT_FALSE(mode->controls.empty());
-        system = mode->controls.front();
-        cab = dynamic_cast<TrainCab*>(mode->cabInput);
-        watch.reset(new linewatch::LineWatch(system, session.vehicles()));
+        loadService();
     }
 
     // The vehicles of a track's last report, from its exit end.

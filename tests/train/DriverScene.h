@@ -113,8 +113,24 @@ struct InstantDoor : TrainDoor {
     void open(bool) override { state = TRAINDOOR_OPEN; }
 };
 
-// A 20 m car that runs under its own power (diesel-electric: current
-// anywhere), with a cab at each end and a door on each side. The cabs keep
+// A car that runs under its own power (diesel-electric: current anywhere)
+// and brakes electrically, stopping at the markers of type "M".
+inline std::unique_ptr<TrainXML> serviceDefinition() {
+    auto d = vehicleDefinition();
+    d->stopMarker = "M";
+    d->resistanceRoll = 0.005f;
+    d->engineType = TRAINENGINE_ELECTRIC;
+    d->enginePower = 1.0f;
+    d->engineMaxAccel = 1.0f;
+    d->powerSupplies.push_back(TrainPowerDef{TRAINPOWER_DIESELELECTRIC, 0, 0, 400000.0f, 0, 0});
+    d->primaryBraking = TRAINBRAKING_DYNAMIC;
+    d->dynBrakePower = 1e6f;
+    d->dynBrakeMaxForce = 30000.0f;
+    d->dynBrakeMaxDecel = 1.2f;
+    return d;
+}
+
+// A 20 m car of that kind, with a cab at each end and a door on each side. The cabs keep
 // the sample's door rules: open doors cut traction ("autolock"), and the
 // close key shuts both sides after 1 s. Their protection never changes its
 // code (14 m/s); `signal` is the signal code each switched-on cab reads ahead.
@@ -126,18 +142,7 @@ struct ServiceScene : DriverScene {
     int16_t signal = 2;
 
     explicit ServiceScene(float at = 400.0f) {
-        auto d = vehicleDefinition();
-        d->stopMarker = "M";
-        d->resistanceRoll = 0.005f;
-        d->engineType = TRAINENGINE_ELECTRIC;
-        d->enginePower = 1.0f;
-        d->engineMaxAccel = 1.0f;
-        d->powerSupplies.push_back(TrainPowerDef{TRAINPOWER_DIESELELECTRIC, 0, 0, 400000.0f, 0, 0});
-        d->primaryBraking = TRAINBRAKING_DYNAMIC;
-        d->dynBrakePower = 1e6f;
-        d->dynBrakeMaxForce = 30000.0f;
-        d->dynBrakeMaxDecel = 1.2f;
-        v = vehicle(define(std::move(d)), at);
+        v = vehicle(define(serviceDefinition()), at);
         front = cab(v, serviceCab(1));
         back = cab(v, serviceCab(0));
         v->leftDoors.push_back(&left);

@@ -684,18 +684,7 @@ TEST(DriverState, DrivesToThePlatformAndStopsThere) {
         SCOPED_TRACE(testing::Message() << "cab at end " << end);
         const int way = end == 1 ? 1 : -1;  // along the piece
         DriverScene s;
-        auto d = vehicleDefinition();
-        d->stopMarker = "M";
-        d->resistanceRoll = 0.005f;
-        d->engineType = TRAINENGINE_ELECTRIC;
-        d->enginePower = 1.0f;
-        d->engineMaxAccel = 1.0f;
-        d->powerSupplies.push_back(TrainPowerDef{TRAINPOWER_DIESELELECTRIC, 0, 0, 400000.0f, 0, 0});
-        d->primaryBraking = TRAINBRAKING_DYNAMIC;
-        d->dynBrakePower = 1e6f;
-        d->dynBrakeMaxForce = 30000.0f;
-        d->dynBrakeMaxDecel = 1.2f;
-        Train* v = s.vehicle(s.define(std::move(d)), 400.0f);
+        Train* v = s.vehicle(s.define(serviceDefinition()), 400.0f);
         // Protection whose code never changes: 14 m/s, the signal ahead clear.
         TrainCabDef def = driverCab(end);
         TrainAtpSystemDef system;
