@@ -86,6 +86,12 @@ bool TrainState::doorsFailed(float dt, float& timer, uint32_t& attempts) {
 
 int8_t TrainState::ahead() const { return cab->definition && cab->definition->dir == -1 ? -1 : 1; }
 
+bool TrainState::rollingBack() const { return speed() * float(ahead()) < 0.0f; }
+
+bool TrainState::everyCarFed(const Collectors& found) const {
+    return consistHasPower() && found.allFed && !found.wrong();
+}
+
 TrainState::Collectors TrainState::collectors() const {
     Collectors found;
     Consist* c = consist();

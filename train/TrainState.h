@@ -71,6 +71,9 @@ protected:
     Collectors collectors() const;
     // Raises what `found` has down: the pantographs and the shoes.
     void raiseCollectors(const Collectors& found);
+    // The consist has its supply, every car that can take current where it
+    // stands has it, and none has a collector down where it could.
+    bool everyCarFed(const Collectors& found) const;
     // Confirms an ATP buzzer that has sounded for more than 1 s.
     void confirmBuzzer();
     // Both door summaries of the cab are 0.
@@ -82,4 +85,9 @@ protected:
     // +1 when the cab faces its vehicle's end 1, else -1: the sign of the
     // vehicle's speed when the train runs the cab's way.
     int8_t ahead() const;
+    // The train moves against the cab's direction. The braking curves look
+    // only ahead, so the states brake such a roll with `RollBackDemand`
+    // (m/s^2, the handle's strongest service brake) at once.
+    bool rollingBack() const;
+    static constexpr float RollBackDemand = -3.0f;
 };

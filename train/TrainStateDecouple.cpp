@@ -56,10 +56,10 @@ TrainState* TrainStateDecouple::update(float dt, int16_t& code) {
         driver->countdown = 2.0f;
         break;
     case 2: {
-        // As in the stop state: every car that can take current has it, and
-        // collectors down where they could are put back first.
+        // As in the stop state: collectors down where they could take
+        // current are put back first.
         const Collectors found = collectors();
-        powerSeen = consistHasPower() && found.allFed && !found.wrong() ? 1 : 0;
+        powerSeen = everyCarFed(found) ? 1 : 0;
         if (powerSeen) {
             ++step;
             driver->countdown = powerTimer > 0.0f ? 0.5f : 0.0f;

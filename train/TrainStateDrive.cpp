@@ -30,9 +30,6 @@ const float OverrunReach = 0.5f;
 // How far ahead a train standing short of a platform's stop marker looks
 // for it when its driver starts.
 const float PlatformReach = 300.0f;
-// A train rolling back against the cab's direction brakes with this demand
-// (m/s^2): the handle's strongest service brake.
-const float RollBackDemand = -3.0f;
 // Seconds a train may stand with power demanded while nothing pulls it
 // before the stop state takes over.
 const float UnpoweredGrace = 3.0f;
@@ -246,11 +243,10 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
         }
     }
 
-    // 7: control law. The curves look only ahead: a train rolling back
-    // against the cab's direction (no current on a climb, say) brakes at
-    // once.
+    // 7: control law; a train rolling back (no current on a climb, say)
+    // brakes at once.
     float out;
-    if (v * float(ahead()) < 0.0f)
+    if (rollingBack())
         out = RollBackDemand;
     else if (allowed > w + 0.75f)
         out = demand;

@@ -106,15 +106,13 @@ void TrainStateStop::check() {
         pantographsFine = 1;
     pantographFaultSeconds = pantographsFine ? 0 : pantographFaultSeconds + 1;
 
-    // Every car that can take current where it stands has it, and none has
-    // a collector down where it could.
     found = collectors();
-    powerPresent = consistHasPower() && found.allFed && !found.wrong() ? 1 : 0;
+    powerPresent = everyCarFed(found) ? 1 : 0;
 }
 
 TrainState* TrainStateStop::update(float dt, int16_t&) {
     // Rolling back against the cab's direction, it brakes at once.
-    if (speed() * float(ahead()) < 0.0f) driver->setDemand(-3.0f);
+    if (rollingBack()) driver->setDemand(RollBackDemand);
     checkTimer -= dt;
     if (checkTimer <= 0.0f) {
         checkTimer += 1.0f;
