@@ -32,6 +32,16 @@ using namespace explore;
 
 class ExploreUser : public Session {
 protected:
+    // Takes the cab at `end` of the car and makes it ready as a user does:
+    // E, P, F, then three seconds for the current.
+    TrainCab* readyCab(Train* car, int end) {
+        TrainCab* cab = takeCab(car, end);
+        key(SwitchOn);
+        key(Pantograph);
+        key(Forward);
+        run(3);
+        return cab;
+    }
     // Drives on at the notch, bringing the handle back to 0 and up again
     // whenever the protection has tripped and braked the unit, until `done`
     // or the game seconds run out; false when they ran out.
@@ -108,12 +118,8 @@ bool anyDoorOpen(const Train* car) {
 TEST_F(ExploreUser, CarMenuSwitchesActOnThePlacedCar) {
     Train* car = place("EG2", 1).at(0);
     command("EG2 B6 RWI");
-    TrainCab* cab = takeCab(car, 1);
+    TrainCab* cab = readyCab(car, 1);
     ASSERT_NE(cab, nullptr);
-    key(SwitchOn);
-    key(Pantograph);
-    key(Forward);
-    run(3);
     ASSERT_TRUE(car->pantographs.at(0)->raised);
 
     toggle(Traction);
@@ -236,11 +242,7 @@ TEST_F(ExploreUser, UnitRollingBackAgainstItsLeverIsStopped) {
     ASSERT_EQ(unit.size(), 2u);
     command("WG2 A1 RWI");
     // East from Westgate at 30 km/h at most, braked on the climb to Riverside.
-    TrainCab* cab = takeCab(unit[0], 0);
-    key(SwitchOn);
-    key(Pantograph);
-    key(Forward);
-    run(3);
+    TrainCab* cab = readyCab(unit[0], 0);
     auto grade = [&] { return unit[0]->gradeForce / (9.81f * unit[0]->definition->weight); };
     ASSERT_TRUE(driveUntil(cab, 2, 400, [&] {
         if (std::fabs(unit[0]->speed) > 8.0f && cab->powerNotch > 0) handleTo(cab, 0);
@@ -308,11 +310,7 @@ TEST_F(ExploreUser, UnitRollingBackAgainstItsLeverIsStopped) {
 // the face of the buffer stop, not inside it.
 TEST_F(ExploreUser, CarStopsAtTheBufferStopsFace) {
     Train* car = place("Y3", 1).at(0);
-    TrainCab* cab = takeCab(car, 1);
-    key(SwitchOn);
-    key(Pantograph);
-    key(Forward);
-    run(3);
+    TrainCab* cab = readyCab(car, 1);
     TrainCoupler* front = car->couplers[1];
     ASSERT_TRUE(driveUntil(cab, 4, 120, [&] { return front->attachedObject.isAlive() && car->speed == 0.0f; }))
         << "run up against the buffer stop";
@@ -346,11 +344,7 @@ TEST_F(ExploreUser, CarStopsAtTheBufferStopsFace) {
 TEST_F(ExploreUser, CabTakenBackFromTheAutomaticDriverKeepsNoPower) {
     std::vector<Train*> unit = place("WG2", 2);
     command("WG2 A1 RWI");
-    TrainCab* cab = takeCab(unit[0], 0);
-    key(SwitchOn);
-    key(Pantograph);
-    key(Forward);
-    run(3);
+    TrainCab* cab = readyCab(unit[0], 0);
     handleTo(cab, 4);
     key(Ai);
     ASSERT_TRUE(cab->isDriverActive());
@@ -404,11 +398,7 @@ TEST_F(ExploreUser, UnitHeldBeforeTheOccupiedPlatformBacksAwayInReverse) {
     std::vector<Train*> unit = place("WG2", 2);
     command("WG2 A1 RWI");
     command("A6 EG1 RWI");
-    TrainCab* cab = takeCab(unit[0], 0);
-    key(SwitchOn);
-    key(Pantograph);
-    key(Forward);
-    run(3);
+    TrainCab* cab = readyCab(unit[0], 0);
     float standing = 0;
     ASSERT_TRUE(driveUntil(cab, 4, 600, [&] {
         standing = unit[0]->speed == 0.0f ? standing + 0.1f : 0.0f;

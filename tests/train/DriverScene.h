@@ -42,6 +42,18 @@ inline TrainCabDef driverCab(int end = 1) {
     return d;
 }
 
+// driverCab with a protection whose code never changes: 14 m/s, the signal
+// ahead clear.
+inline TrainCabDef protectedCab(int end = 1) {
+    TrainCabDef def = driverCab(end);
+    TrainAtpSystemDef system;
+    system.type = TRAINATP_OTHER;
+    system.codes[0].speed = 14.0f;
+    def.atpSystems.push_back(system);
+    def.atpDefault = 0;
+    return def;
+}
+
 struct DriverScene : TrainScene {
     Scene::TerrainTile* tile;
     TrainCarDef bareCar;
@@ -150,12 +162,7 @@ struct ServiceScene : DriverScene {
         updateAllConsists(0.05f);  // the supply is known after a step
     }
     static TrainCabDef serviceCab(int end) {
-        TrainCabDef def = driverCab(end);
-        TrainAtpSystemDef system;
-        system.type = TRAINATP_OTHER;
-        system.codes[0].speed = 14.0f;
-        def.atpSystems.push_back(system);
-        def.atpDefault = 0;
+        TrainCabDef def = protectedCab(end);
         def.doorUnlock = def.doorOpen = 1;
         def.doorClose = 3;
         def.doorProtect = 1;

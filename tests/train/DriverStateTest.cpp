@@ -685,14 +685,7 @@ TEST(DriverState, DrivesToThePlatformAndStopsThere) {
         const int way = end == 1 ? 1 : -1;  // along the piece
         DriverScene s;
         Train* v = s.vehicle(s.define(serviceDefinition()), 400.0f);
-        // Protection whose code never changes: 14 m/s, the signal ahead clear.
-        TrainCabDef def = driverCab(end);
-        TrainAtpSystemDef system;
-        system.type = TRAINATP_OTHER;
-        system.codes[0].speed = 14.0f;
-        def.atpSystems.push_back(system);
-        def.atpDefault = 0;
-        RecordingCab* c = s.cab(v, def);
+        RecordingCab* c = s.cab(v, protectedCab(end));
         const TrackPosition& lead = v->couplers[end]->trackPosition;
         const float start = lead.distance, stop = start + way * 200.0f;
         s.platform(stop, "P1", 2, 4, way);
