@@ -191,6 +191,34 @@ bool Explore::trackTaken(const TrackPosition& from, float length) const {
     return false;
 }
 
+size_t Explore::vehiclesThatFit(const TrackPosition& from, const std::vector<float>& lengths,
+                                const Scene::TerrainTrackObject* marker) const {
+    float length = 0;
+    for (float l : lengths) length += l;
+    // A buffer stop or end stop, whichever way it faces, ends the stretch: no
+    // vehicle stands across one.
+    float stop = length;
+    TrackSearchFilter filter;
+    filter.insert(TrackSearchQuery::objects(Scene::TrackObjectKinds::EndStop, length, 0, 1));
+    filter.insert(TrackSearchQuery::objects(Scene::TrackObjectKinds::BufferStop, length, 0, 1));
+    std::vector<TrackSearchResult> hits;
+    from.search(1, filter, hits);
+    for (const TrackSearchResult& hit : hits)
+        if (hit.trackObject.get() != marker) stop = std::min(stop, hit.distance);
+    const float touch = 0.01f;  // a vehicle may end at the stop's face
+    TrackPosition p = from;
+    float reached = 0;
+    size_t fit = 0;
+    for (float l : lengths) {
+        // The same walk as placing takes, through the joints as they are set.
+        if (!p.move(l)) break;
+        reached += l;
+        if (reached > stop + touch) break;
+        ++fit;
+    }
+    return fit;
+}
+
 void Explore::placeConsist(int32_t) {
     if (currentSeries.series.empty() || !spawnList) {
         showMessage("Choose a vehicle series and add the vehicles of the consist first.");
@@ -237,8 +265,18 @@ void Explore::placeConsist(int32_t) {
         }
         length += lengths.back();
     }
-    // Two consists on the same stretch would stand inside each other: the
-    // frame stays open with the consist built, for another marker.
+    // A consist placed only in part, or with vehicles beyond the track's end
+    // or a buffer stop, is no use: the frame stays open with the consist
+    // built, for another marker.
+    const size_t fit = vehiclesThatFit(p, lengths, marker);
+    if (fit < lengths.size()) {
+        showMessage(String::format("Cannot place the consist at %s: it is longer than the track behind the marker "
+                                   "(room for %d of its %d vehicle%s). Choose another start marker, or build a "
+                                   "shorter consist.",
+                                   code.c_str(), int(fit), int(lengths.size()), lengths.size() == 1 ? "" : "s"));
+        return;
+    }
+    // Two consists on the same stretch would stand inside each other.
     if (trackTaken(p, length)) {
         showMessage("Cannot place the consist at " + code +
                     ": another vehicle stands on the track there. Choose another start marker, or move that "

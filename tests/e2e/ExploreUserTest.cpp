@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "hud/HUDFrame.h"
 #include "render/Mesh.h"
 #include "track/TerrainTrackObject.h"
+#include "track/TrackJoint.h"
 #include "track/TrackObjectKind.h"
 #include "track/TrackSearch.h"
 #include "traffic/Block.h"
@@ -23,7 +27,9 @@
 #include "train/TrainCabDef.h"
 #include "train/TrainCoupler.h"
 #include "train/TrainDoor.h"
+#include "train/TrainBogie.h"
 #include "train/TrainPantograph.h"
+#include "train/TrainWheel.h"
 #include "train/TrainXML.h"
 
 namespace {
@@ -386,6 +392,117 @@ TEST_F(ExploreUser, PlacingAtAnOccupiedMarkerSaysWhyAndKeepsTheConsist) {
     for (int i = 0; i < 20; ++i) frame();
     EXPECT_TRUE(place("Y5", 2).empty()) << "longer than the car there";
     EXPECT_EQ(mode->mapFile->trains.size(), 3u);
+}
+
+// A consist longer than the track behind its marker is not placed: no car
+// beyond the buffer stop, none dropped; a line on the screen says why and the
+// frame stays open with the consist built. One that fits stands with every
+// wheel and coupler on the track.
+TEST_F(ExploreUser, ConsistLongerThanItsTrackIsNotPlaced) {
+    const struct {
+        const char* marker;
+        int cars;
+        bool fits;
+    } rows[] = {{"Y1", 12, false}, {"Y1", 10, false}, {"Y3", 10, false}, {"WG2", 12, false},
+                {"WG2", 6, false},  // would end 2 m past the buffer stop, 1 m from the track's end
+                {"Y2", 9, true},   {"WG2", 5, true}};
+    size_t standing = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.marker) + " " + std::to_string(row.cars));
+        testing::internal::CaptureStdout();
+        const std::vector<Train*> cars = place(row.marker, row.cars);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (!row.fits) {
+            EXPECT_TRUE(cars.empty());
+            EXPECT_EQ(mode->mapFile->trains.size(), standing);
+            EXPECT_TRUE(mode->addVehicleFrame->visible) << "the frame stays open";
+            EXPECT_EQ(mode->pendingConsist.size(), size_t(row.cars)) << "with the consist built";
+            EXPECT_EQ(mode->consistLines->size(), size_t(row.cars));
+            const std::string shown = mode->message.c_str();
+            EXPECT_NE(shown.find(std::string("at ") + row.marker + ":"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("longer than the track behind the marker"), std::string::npos) << shown;
+            EXPECT_NE(printed.find(shown), std::string::npos) << printed;
+            EXPECT_GT(mode->messageUntil, getTime()) << "on the screen";
+            continue;
+        }
+        ASSERT_EQ(cars.size(), size_t(row.cars));
+        standing += cars.size();
+        EXPECT_FALSE(mode->addVehicleFrame->visible);
+        run(1);
+        for (Train* car : cars) {
+            for (TrainBogie* bogie : car->bogies)
+                for (TrainWheel* wheel : bogie->wheels) EXPECT_NE(wheel->trackPosition.track, nullptr);
+            for (TrainCoupler* coupler : car->couplers) EXPECT_NE(coupler->trackPosition.track, nullptr);
+        }
+        EXPECT_EQ(cars.front()->getConsist()->members.size(), size_t(row.cars)) << "coupled";
+    }
+}
+
+// Consists of 1 to 14 cars, each forward or reversed, placed at markers
+// drawn from a seed, with the switches thrown at random between: each is
+// placed whole, every wheel and coupler on the track, or not at all with the
+// reason on the screen. Seeds from ORVANE_PLACE_SEEDS ("1-200"), else 1-2.
+TEST_F(ExploreUser, PlacingFromSeedsPutsWholeConsistsOnTheTrackOrNone) {
+    uint32_t first = 1, last = 2;
+    if (const char* spec = std::getenv("ORVANE_PLACE_SEEDS")) {
+        char* end = nullptr;
+        first = last = uint32_t(std::strtoul(spec, &end, 10));
+        if (*end == '-') last = uint32_t(std::strtoul(end + 1, &end, 10));
+    }
+    std::vector<Scene::TrackJoint*> switches;
+    for (const auto& entry : game.world->joints)
+        if (entry.second->branches.size() > 1) switches.push_back(entry.second);
+    ASSERT_FALSE(switches.empty());
+    for (uint32_t seed = first; seed <= last; ++seed) {
+        if (seed != first) {
+            TearDown();
+            SetUp();
+            switches.clear();
+            for (const auto& entry : game.world->joints)
+                if (entry.second->branches.size() > 1) switches.push_back(entry.second);
+        }
+        std::mt19937 random(seed);
+        auto below = [&](size_t n) { return size_t(random() % n); };
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
+            for (Scene::TrackJoint* joint : switches)
+                if (below(3) == 0) joint->selected = uint8_t(below(joint->branches.size()));
+            const size_t before = mode->mapFile->trains.size();
+            const int cars = int(1 + below(14));
+            mode->onCommand(501);
+            mode->vehicleList->selectCallback(0, 0);
+            for (int i = 0; i < cars; ++i) press(below(2) ? "addveh_addconrev" : "addveh_addcon");
+            mode->spawnList->selected = int32_t(below(mode->spawnList->size()));
+            const std::string code = mode->spawnList->item(uint32_t(mode->spawnList->selected)).text.c_str();
+            mode->message = "";
+            testing::internal::CaptureStdout();
+            press("addveh_ok");
+            testing::internal::GetCapturedStdout();
+            const size_t added = mode->mapFile->trains.size() - before;
+            if (added == 0) {
+                const std::string shown = mode->message.c_str();
+                EXPECT_NE(shown.find("Cannot place the consist at " + code + ":"), std::string::npos) << shown;
+                EXPECT_TRUE(mode->addVehicleFrame->visible);
+                EXPECT_EQ(mode->pendingConsist.size(), size_t(cars));
+            } else {
+                EXPECT_EQ(added, size_t(cars)) << code << ": the whole consist or none";
+                EXPECT_FALSE(mode->addVehicleFrame->visible);
+            }
+            // Standing on the track as placed, and a moment later.
+            for (int look = 0; look < 2; ++look) {
+                if (look == 1) run(0.5f);
+                for (auto& entry : mode->mapFile->trains) {
+                    Train* car = entry.second;
+                    for (TrainBogie* bogie : car->bogies)
+                        for (TrainWheel* wheel : bogie->wheels)
+                            EXPECT_NE(wheel->trackPosition.track, nullptr) << code;
+                    for (TrainCoupler* coupler : car->couplers)
+                        EXPECT_NE(coupler->trackPosition.track, nullptr) << code;
+                }
+            }
+        }
+        std::printf("SEED %u placed %zu cars\n", seed, mode->mapFile->trains.size());
+    }
 }
 
 // EG1 and EG2 held by placed cars; a unit driven from Westgate with its

@@ -101,6 +101,7 @@ protected:
         auto* o = new Scene::TerrainTrackObject(world->newObjectId(), world, tile, nullptr, &position, &zero,
                                                 &rotation, &one);
         tile->objects.push_back(o);
+        piece->objects.push_back(o->handle());
         if (code) o->variable("code") = VariableValue(String(code));
         o->setKind(kind);
         return o;
@@ -281,22 +282,82 @@ TEST_F(ExploreAddingTest, ReversedFirstVehicleHoldsTheBufferStopByEndOne) {
     EXPECT_EQ(placed().size(), 2u);
 }
 
-TEST_F(ExploreAddingTest, ConsistStopsWhereTheTrackEndsOrADefinitionIsMissing) {
-    marker(34, "Near", 30.0f);
-    marker(34, "Far", 190.0f);
-    start();
-    add(0, false);
-    add(0, false);
-    add(0, false);  // would stand at -10 m
-    selectSpawn("Near");
-    mode->addVehicleFrame->visible = true;
-    press("addveh_ok");
-    EXPECT_EQ(placed().size(), 2u);
-    EXPECT_FALSE(mode->addVehicleFrame->visible);
+TEST_F(ExploreAddingTest, ConsistLongerThanTheTrackBehindTheMarkerPlacesNothing) {
+    // The piece's start (0 m) ends the network; its end (200 m) leads through
+    // a switch to a piece of 100 m (branch 0) or of 10 m (branch 1). A marker
+    // turned round takes its consist towards 200 m, else towards 0 m. The
+    // vehicles are 20 m long.
+    Scene::Track* longBranch = net.straight(100.0f, 0.0f, 200.0f);
+    Scene::Track* shortBranch = net.straight(10.0f, 5.0f, 200.0f);
+    Scene::TrackJoint* atEnd = net.joint();
+    Scene::TrackJoint* fork = net.joint();
+    atEnd->addBranch(piece, 1);
+    fork->addBranch(longBranch, 0);
+    fork->addBranch(shortBranch, 0);
+    TrackNetwork::pair(atEnd, fork);
+    struct Case {
+        const char* name;
+        float at;
+        bool turned;
+        int cars;
+        uint16_t stopKind;  // a buffer stop (82) or end stop (81) on the piece, 0 none
+        float stopAt;
+        bool stopTurned;
+        uint8_t branch;
+        int room;  // vehicles that fit; all of them are placed when they all fit
+    } cases[] = {
+        {"one car to 10 m", 30, false, 1, 0, 0, false, 0, 1},
+        {"two cars end at the track's end", 40, false, 2, 0, 0, false, 0, 2},
+        {"the second car would run off the end", 30, false, 2, 0, 0, false, 0, 1},
+        {"marker at the track's end", 0, false, 1, 0, 0, false, 0, 0},
+        {"a buffer stop at 15 m", 30, false, 1, 82, 15, false, 0, 0},
+        {"a buffer stop at 15 m turned", 30, false, 1, 82, 15, true, 0, 0},
+        {"an end stop at 12 m", 50, false, 2, 81, 12, false, 0, 1},
+        {"an end stop just behind the consist", 50, false, 2, 81, 10, false, 0, 2},
+        {"through the switch to the long branch", 190, true, 3, 0, 0, false, 0, 3},
+        {"through the switch to the short branch", 190, true, 2, 0, 0, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fork->selected = c.branch;
+        marker(34, "S", c.at, c.turned ? 3.0f : 0.0f);
+        if (c.stopKind) marker(c.stopKind, nullptr, c.stopAt, c.stopTurned ? 3.0f : 0.0f);
+        start();
+        for (int i = 0; i < c.cars; ++i) add(0, i % 2 == 1);
+        selectSpawn("S");
+        mode->addVehicleFrame->visible = true;
+        testing::internal::CaptureStdout();
+        press("addveh_ok");
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (c.room == c.cars) {
+            ASSERT_EQ(placed().size(), size_t(c.cars));
+            EXPECT_FALSE(mode->addVehicleFrame->visible);
+            for (Train* vehicle : placed())
+                for (TrainCoupler* coupler : vehicle->couplers) EXPECT_NE(coupler->trackPosition.track, nullptr);
+        } else {
+            EXPECT_TRUE(placed().empty()) << "no vehicle where the track does not reach, none lost";
+            EXPECT_TRUE(mode->addVehicleFrame->visible) << "the frame stays open";
+            EXPECT_EQ(mode->pendingConsist.size(), size_t(c.cars)) << "with the consist built";
+            EXPECT_EQ(lines().size(), size_t(c.cars));
+            const std::string shown = mode->message.c_str();
+            const std::string room =
+                "room for " + std::to_string(c.room) + " of its " + std::to_string(c.cars) + " vehicle";
+            EXPECT_NE(shown.find("Cannot place the consist at S: it is longer than the track behind the marker"),
+                      std::string::npos)
+                << shown;
+            EXPECT_NE(shown.find(room), std::string::npos) << shown;
+            EXPECT_NE(printed.find(shown), std::string::npos) << printed;
+        }
+        TearDown();
+        game.world->clear();
+    }
+}
 
+TEST_F(ExploreAddingTest, MissingDefinitionPlacesTheVehiclesBeforeIt) {
     // A series whose definition is missing: the vehicles before it stay and
     // the program carries on.
-    mode->onCommand(501);
+    marker(34, "Far", 190.0f);
+    start();
     add(0, false);
     add(2, false);
     add(0, false);
@@ -306,7 +367,7 @@ TEST_F(ExploreAddingTest, ConsistStopsWhereTheTrackEndsOrADefinitionIsMissing) {
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("Could not open TrainXML ", 0), 0u) << printed;
     EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line: " << printed;
-    EXPECT_EQ(placed().size(), 3u);
+    EXPECT_EQ(placed().size(), 1u);
 }
 
 TEST_F(ExploreAddingTest, NothingIsPlacedWithoutSeriesMarkerOrEntries) {
