@@ -113,15 +113,6 @@ public:
     void drawTexts(uint32_t speedFactor);
 
 private:
-    // The schematic's extent in pixels from its origin (pan 0): element ends,
-    // junction points and labels, two grid units wider for the signal marks
-    // and texts around them; false for a system without elements.
-    bool schematicExtent(Vector2D* low, Vector2D* high) const;
-    // A drag of the schematic by delta, kept to the schematic: a schematic
-    // larger than the panel scrolls from one of its ends to the other, a
-    // smaller one within the panel. A pan already beyond the range may only
-    // come back towards it.
-    void panBy(ScreenPoint delta);
     void readStyle(const XMLNode* style);
     double now() const;
     bool blinkOn() const;

@@ -8,7 +8,6 @@
 #include "traffic/Control.h"
 #include "traffic/GridPoint.h"
 #include "traffic/Junction.h"
-#include "traffic/JunctionGroup.h"
 #include "traffic/SchematicDisplay.h"
 #include "traffic/Signal.h"
 
@@ -101,69 +100,13 @@ bool Display::onMouseMove(ScreenPoint p, ScreenPoint delta, uint16_t mask, bool,
     hoveredElement = nullptr;
     mouse = Vector2D(p.x, p.y);
     if (mask & 4) {
-        panBy(delta);
+        pan += Vector2D(delta.x, delta.y);
         return true;
     }
     if (tool == ToolTrackCursor) hoverCursor = placeCursorAt(p);
     hoveredSignal = signalAt(p);
     if (!hoveredSignal) hoveredElement = elementAt(p);
     return true;
-}
-
-bool Display::schematicExtent(Vector2D* low, Vector2D* high) const {
-    bool any = false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    auto add = [&](int32_t point) {
-        if (point == unsetPoint) return;
-        const Vector2D at = toScreen(point) - topLeft - pan;
-        const float x = at.x, y = at.y;
-        if (!any) {
-            x0 = x1 = x;
-            y0 = y1 = y;
-            any = true;
-        }
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-    };
-    for (auto& entry : control->blocks) {
-        const Block* b = entry.second;
-        for (const BlockElement* e : b->elements) {
-            add(e->startPoint);
-            add(e->endPoint);
-            if (e->junction) add(e->junction->junctionPoint);
-        }
-        if (any) {
-            add(b->nameLabelPoint);
-            add(b->trainLabelPoint);
-            add(b->arrowLabelPoint);
-        }
-    }
-    for (auto& entry : control->junctionGroups)
-        if (any && entry.second) add(entry.second->labelPoint);
-    if (!any) return false;
-    const float mx = 2.0f * std::abs((float)grid[0]), my = 2.0f * std::abs((float)grid[1]);
-    *low = Vector2D(x0 - mx, y0 - my);
-    *high = Vector2D(x1 + mx, y1 + my);
-    return true;
-}
-
-void Display::panBy(ScreenPoint delta) {
-    Vector2D low, high;
-    const Vector2D moved = pan + Vector2D(delta.x, delta.y);
-    if (!schematicExtent(&low, &high)) {
-        pan = moved;
-        return;
-    }
-    auto keep = [](float old, float wanted, float low, float high, float size) {
-        // Its low end at the panel's low edge, or its high end at the high edge.
-        const float a = -low, b = size - high;
-        const float lo = std::min(std::min(a, b), old), hi = std::max(std::max(a, b), old);
-        return std::min(std::max(wanted, lo), hi);
-    };
-    pan = Vector2D(keep(pan.x, moved.x, low.x, high.x, bottomRight.x - topLeft.x),
-                   keep(pan.y, moved.y, low.y, high.y, bottomRight.y - topLeft.y));
 }
 
 void Display::onChar(char c) {

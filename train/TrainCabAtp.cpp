@@ -352,7 +352,9 @@ void TrainCab::updateAtp(float dt, bool& tractionCut, float& brakeDemand) {
         if (atp.buzzerDelayTimer < b.delay) {
             atp.buzzerDelayTimer += dt;
         } else if (atp.buzzerTime < b.time) {
-            if (atp.buzzerTime == 0 && focus == FocusOwnCab) playCabSound(TRAINSOUND_CAB_ATPBUZZER, true);
+            // Sounds its whole time: also on after the reverse code stopped it
+            // part-way (the timers stay across reverse) or the cab regained focus.
+            if (focus == FocusOwnCab) playCabSound(TRAINSOUND_CAB_ATPBUZZER, true);
             atp.buzzerTime += dt;
         } else {
             if (atp.enabled) {

@@ -1,5 +1,6 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP end the program without a question. The handler
+// SIGINT, SIGTERM and SIGHUP end the program without a question; SIGHUP only
+// where it was not ignored when the program started (nohup). The handler
 // only notes the signal; the main loop reads it and ends the program. A modal
 // box shown by a helper process (SDL shows its boxes from a forked process
 // and waits for it) is closed by the handler; a helper forked just after the

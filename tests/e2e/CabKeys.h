@@ -10,7 +10,7 @@
 
 namespace cabkeys {
 
-const uint16_t SwitchOn = 0x45, Forward = 0x46, PowerUp = 0x51, PowerDown = 0x5A, Ai = 0x41;
+const uint16_t SwitchOn = 0x45, Forward = 0x46, Reverse = 0x52, PowerUp = 0x51, PowerDown = 0x5A, Ai = 0x41;
 
 // A key pressed and released, a step after each.
 inline void press(Activity& mode, uint16_t key, const std::function<void()>& step) {

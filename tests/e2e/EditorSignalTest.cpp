@@ -34,8 +34,15 @@ protected:
     std::string sample, output;
     pid_t pid = 0;
     unsigned long window = 0;
+    struct sigaction hangUp = {};  // the test run's own, restored at the end
 
     void SetUp() override {
+        // The program inherits SIGHUP's disposition: caught, whatever the
+        // test run was started with (a row ignores it on purpose).
+        struct sigaction standard = {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        sigaction(SIGHUP, &standard, &hangUp);
         if (run("command -v Xvfb").empty()) GTEST_SKIP() << "needs Xvfb";
         ASSERT_TRUE(screen.start()) << "Xvfb did not start";
         setenv("DISPLAY", screen.name.c_str(), 1);
@@ -46,6 +53,7 @@ protected:
     }
     void TearDown() override {
         if (pid > 0 && !ended(pid)) waitFor(pid, 0);
+        sigaction(SIGHUP, &hangUp, nullptr);
     }
     std::string mapBytes() const { return readAll(sample + "/Data/Sample/Maps/Sample Line.map"); }
     // The pixel at (x, y) of the window, once the screenshot shows it.
@@ -132,6 +140,28 @@ TEST_F(EditorSignalTest, ASignalEndsTheEditorWithoutAQuestionOrASave) {
         EXPECT_EQ(printed.find("was not carried out"), std::string::npos) << printed;
         EXPECT_EQ(mapBytes(), original);
     }
+}
+
+// Started under nohup (SIGHUP ignored), the editor lives on when its
+// terminal hangs up: it takes an edit after the hang-up, and only the
+// SIGTERM that follows ends it.
+TEST_F(EditorSignalTest, UnderNohupAHangUpLeavesTheEditorRunning) {
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGHUP, &ignore, &before);  // inherited by the program, as nohup does
+    openEditor();
+    sigaction(SIGHUP, &before, nullptr);
+    if (HasFatalFailure()) return;
+    kill(pid, SIGHUP);
+    editSettings();
+    ASSERT_FALSE(ended(pid)) << readAll(output);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid, 120), 0) << readAll(output);
+    pid = 0;
+    const std::string printed = readAll(output);
+    EXPECT_NE(printed.find("SIGTERM: the program ends without saving"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("SIGHUP"), std::string::npos) << printed;
 }
 
 // SIGTERM while the question about unsaved edits is up in a real message box

@@ -190,7 +190,7 @@ TEST_F(ExploreUser, CarMenuSwitchesActOnThePlacedCar) {
 // The panel's route tools (Traffic control > Set route, Cancel route): a
 // click on a block and one on another set the route, a click with the
 // cancel tool releases it. A right-button drag scrolls the panel along the
-// line, from Westgate to Eastgate, and no further.
+// line, from Westgate to Eastgate, and past its ends.
 TEST_F(ExploreUser, PanelRouteToolsAndScrollingAlongTheLine) {
     TrafficControl::Display* panel = mode->panel;
     Control* system = panel->control;
@@ -221,21 +221,40 @@ TEST_F(ExploreUser, PanelRouteToolsAndScrollingAlongTheLine) {
     run(2);
     EXPECT_TRUE(system->setRoutes.empty()) << "released by the cancel tool";
 
-    float east = 0;
-    for (int i = 0; i < 40; ++i) drag(-1000);
+    // Along the line to Eastgate, on past its end as far as the drag goes,
+    // and back the same way to the depot at Westgate.
+    const float start = panel->pan.x;
+    for (int i = 0; i < 40 && middleOf("EG1").x > Width; ++i) drag(-1000);
     const ScreenPoint eastgate = middleOf("EG1");
     EXPECT_GE(eastgate.x, 0);
     EXPECT_LE(eastgate.x, Width) << "the eastern end is in view";
-    east = panel->pan.x;
+    const float east = panel->pan.x;
     drag(-1000);
-    EXPECT_EQ(panel->pan.x, east) << "no further than the end of the line";
-    for (int i = 0; i < 40; ++i) drag(1000);
+    EXPECT_EQ(panel->pan.x, east - 1000) << "past the end of the line";
+    drag(1000);
+    for (int i = 0; i < 40 && middleOf("Y1").x < 0; ++i) drag(1000);
     const ScreenPoint depot = middleOf("Y1");
     EXPECT_GE(depot.x, 0) << "back at the western end";
     EXPECT_LE(depot.x, Width);
-    const float west = panel->pan.x;
-    drag(1000);
-    EXPECT_EQ(panel->pan.x, west);
+    drag(int(start - panel->pan.x) + 2000);
+    EXPECT_EQ(panel->pan.x, start + 2000) << "past the western end";
+
+    // The command field opened (F9, or Traffic control > Commands) and
+    // closed again ends the route tool: two clicks set nothing until Set
+    // route is chosen again.
+    drag(-2000);  // as at first: WG2 and A1 in view
+    mode->onCommand(603);
+    mode->onCommand(603);
+    const ScreenPoint a = middleOf("WG2"), b = middleOf("A1");
+    click(a.x, a.y);
+    click(b.x, b.y);
+    run(2);
+    EXPECT_TRUE(system->setRoutes.empty()) << "no tool after the command field";
+    mode->onCommand(604);
+    click(a.x, a.y);
+    click(b.x, b.y);
+    run(2);
+    EXPECT_EQ(system->setRoutes.size(), 1u) << "Set route again";
 }
 
 // A unit standing on the climb to Riverside with its lever forward rolls

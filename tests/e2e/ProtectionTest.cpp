@@ -18,6 +18,7 @@
 #include "fixtures/ActivitySession.h"
 #include "fixtures/BuildPath.h"
 #include "fixtures/TempDir.h"
+#include "foundation/InputControl.h"
 #include "foundation/PackIndex.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
@@ -25,6 +26,7 @@
 #include "platform/gpu/RecordingDevice.h"
 #include "render/DXRenderEngine.h"
 #include "render/RenderSettings.h"
+#include "scene/Sound2D.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"
@@ -35,6 +37,7 @@
 #include "traffic/SignalState.h"
 #include "train/Train.h"
 #include "train/TrainCab.h"
+#include "train/TrainCabDef.h"
 #include "train/TrainWheel.h"
 
 namespace {
@@ -286,6 +289,52 @@ TEST_F(Protection, AnInterventionHoldsTheTractionOffUntilTheHandleIsAtZero) {
         moveHandleTo(4);
         run(3.0f);
         EXPECT_GT(traction(), 0.0f) << "traction again";
+        unload();
+    }
+}
+
+// Standing at a stop code, the driver puts the lever to reverse and back,
+// or looks out of another camera and back, while the buzzer sounds: the
+// buzzer goes on where it left off and sounds for the rest of its 5 s, then
+// the brakes are held and it falls silent.
+TEST_F(Protection, TheBuzzerSoundsItsWholeTimeAfterReverseOrAnotherCamera) {
+    const uint16_t Camera1 = 0x31, Camera2 = 0x32;
+    const struct {
+        const char* name;
+        std::vector<uint16_t> keys;
+    } rows[] = {{"reverse and back", {cabkeys::Reverse, cabkeys::Reverse, cabkeys::Forward, cabkeys::Forward}},
+                {"another camera and back", {Camera2, Camera1}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        load();
+        holdAtDanger("WGA");
+        switchOnForward();
+        Sound::Sound2D* buzzer = cab->cabSounds[TRAINSOUND_CAB_ATPBUZZER];
+        ASSERT_NE(buzzer, nullptr);
+        ASSERT_EQ(cab->focus, FocusOwnCab);
+        auto sounding = [&] { return buzzer->playRequest == Sound::SoundBase::PlayLooping; };
+        for (int i = 0; i < 200 && cab->atp.buzzerTime < 1.0f; ++i) step();
+        ASSERT_EQ(cab->atp.currentCode, 1) << "a stop code";
+        ASSERT_TRUE(sounding());
+        for (const uint16_t key : row.keys) press(key);
+        ASSERT_EQ(cab->leverDirection(), 1);
+        ASSERT_EQ(cab->focus, FocusOwnCab);
+        ASSERT_EQ(cab->atp.currentCode, 1);
+        const float left = 5.0f - cab->atp.buzzerTime;
+        ASSERT_GT(left, 1.0f) << "its window did not start afresh";
+        float silent = 0, sounded = 0;
+        bool held = false;
+        for (int i = 0; i < 200 && !held; ++i) {
+            step();
+            if (cab->atp.buzzerTime < 5.0f) (sounding() ? sounded : silent) += Step;
+            held = cab->atp.buzzerTime >= 5.0f;
+        }
+        EXPECT_EQ(silent, 0.0f) << "silent for " << silent << " s of its window";
+        EXPECT_NEAR(sounded, left, 2 * Step);
+        ASSERT_TRUE(held);
+        run(1.0f);
+        EXPECT_FALSE(sounding()) << "silent once the brakes are held";
+        EXPECT_EQ(speed(), 0.0f);
         unload();
     }
 }

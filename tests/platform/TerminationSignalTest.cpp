@@ -126,6 +126,7 @@ TEST(TerminationSignal, ABoxInTheProgramsOwnProcessEndsItWithItsLastWords) {
         close(ready[0]);
         close(said[0]);
         dup2(said[1], 1);
+        signal(SIGHUP, SIG_DFL);  // caught whatever the test run inherited
         sys::catchTerminationSignals();
         sys::setInProcessBoxSeconds(0.05);
         sys::setLastWords(
@@ -146,4 +147,29 @@ TEST(TerminationSignal, ABoxInTheProgramsOwnProcessEndsItWithItsLastWords) {
     EXPECT_EQ(printed, "SIGHUP: the last words\n");
     close(ready[0]);
     close(said[0]);
+}
+
+// Started with SIGHUP ignored (nohup): the hang-up stays ignored and the
+// program lives on; SIGINT and SIGTERM are still caught. Started without, a
+// hang-up is caught as before.
+TEST(TerminationSignal, AHangUpIgnoredAtStartStaysIgnored) {
+    constexpr int LivedOn = 4, Caught = 5;
+    for (const bool ignored : {true, false}) {
+        SCOPED_TRACE(ignored ? "ignored at start" : "default at start");
+        const pid_t pid = forkGroup();
+        if (pid == 0) {
+            signal(SIGHUP, ignored ? SIG_IGN : SIG_DFL);
+            sys::catchTerminationSignals();
+            raise(SIGHUP);
+            const int hangUp = sys::terminationSignal();
+            for (const int other : {SIGINT, SIGTERM}) {
+                sys::setTerminationSignal(0);
+                raise(other);
+                if (sys::terminationSignal() != other) _exit(22);
+            }
+            if (hangUp == SIGHUP) _exit(Caught);
+            _exit(hangUp == 0 ? LivedOn : 23);
+        }
+        EXPECT_EQ(endOf(pid, 60), ignored ? LivedOn : Caught);
+    }
 }

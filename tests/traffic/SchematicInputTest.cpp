@@ -1,6 +1,5 @@
 // The schematic panel's input: tools, hit tests and the command field.
 #include <gtest/gtest.h>
-#include <algorithm>
 #include "SchematicFixtures.h"
 #include "TrafficFixtures.h"
 #include "traffic/GridPoint.h"
@@ -108,48 +107,31 @@ TEST_F(SchematicInputTest, CommandFieldTypingAndEnter) {
 }
 
 TEST_F(SchematicInputTest, RightDragPansWithoutHover) {
-    panel->pan = Vector2D(30, 30);  // room to move the schematic either way
-    EXPECT_TRUE(move(45, 30));
+    EXPECT_TRUE(move(15, 0));
     EXPECT_EQ(panel->hoveredElement, block("A")->elements[1]);
-    EXPECT_TRUE(move(45, 30, 10, -4, 4));
-    EXPECT_EQ(panel->pan, Vector2D(40, 26));
+    EXPECT_TRUE(move(15, 0, 10, -4, 4));
+    EXPECT_EQ(panel->pan, Vector2D(10, -4));
     EXPECT_EQ(panel->hoveredElement, nullptr);
     EXPECT_EQ(panel->hoveredSignal, nullptr);
-    EXPECT_EQ(panel->elementAt(ScreenPoint(55, 26)), block("A")->elements[1]);
+    EXPECT_EQ(panel->elementAt(ScreenPoint(25, -4)), block("A")->elements[1]);
 }
 
-// The schematic is dragged no further than its ends (its outermost points
-// and two grid units round them for the marks and texts): one larger than
-// the panel from one end to the other, a smaller one within the panel. A
-// pan already beyond that may still come back.
-TEST_F(SchematicInputTest, RightDragStopsAtTheSchematicsEnds) {
-    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-    for (auto& entry : control->blocks)
-        for (BlockElement* e : entry.second->elements)
-            for (int32_t p : {e->startPoint, e->endPoint}) {
-                x0 = std::min(x0, float(pointX(p))), x1 = std::max(x1, float(pointX(p)));
-                y0 = std::min(y0, float(pointY(p))), y1 = std::max(y1, float(pointY(p)));
-            }
-    for (int16_t g : {10, 100}) {
-        SCOPED_TRACE(g);
-        panel->grid[0] = panel->grid[1] = g;
-        const float left = g * (x0 - 2), right = g * (x1 + 2), top = g * (y0 - 2), bottom = g * (y1 + 2);
-        const bool wide = right - left > 800, tall = bottom - top > 600;
-        panel->pan = Vector2D(wide ? -left : 30, tall ? -top : 30);
-        move(400, 300, 30000, 30000, 4);
-        EXPECT_FLOAT_EQ(panel->pan.x, wide ? -left : 800 - right) << "the right end at the right edge, or all in";
-        EXPECT_FLOAT_EQ(panel->pan.y, tall ? -top : 600 - bottom);
-        move(400, 300, -30000, -30000, 4);
-        move(400, 300, -30000, -30000, 4);
-        EXPECT_FLOAT_EQ(panel->pan.x, wide ? 800 - right : -left) << "the left end at the left edge, or all in";
-        EXPECT_FLOAT_EQ(panel->pan.y, tall ? 600 - bottom : -top);
+// The schematic follows the drag wherever it goes: past either end of the
+// line and back, whatever the grid, so that nothing near the ends is out
+// of reach.
+TEST_F(SchematicInputTest, RightDragHasNoBound) {
+    const struct {
+        int16_t grid;
+        int dx, dy;
+    } drags[] = {{10, 30000, 30000}, {10, -30000, -30000}, {10, -30000, -30000}, {100, 500, -20}, {100, 29500, 30020}};
+    Vector2D pan(0, 0);
+    for (const auto& d : drags) {
+        panel->grid[0] = panel->grid[1] = d.grid;
+        EXPECT_TRUE(move(400, 300, d.dx, d.dy, 4));
+        pan = pan + Vector2D(float(d.dx), float(d.dy));
+        EXPECT_EQ(panel->pan, pan) << d.dx << " " << d.dy;
     }
-    panel->grid[0] = panel->grid[1] = 10;
-    panel->pan = Vector2D(-5000, 0);  // far beyond: it comes back, but not past the other end
-    move(400, 300, 100, 0, 4);
-    EXPECT_FLOAT_EQ(panel->pan.x, -4900);
-    move(400, 300, 30000, 0, 4);
-    EXPECT_FLOAT_EQ(panel->pan.x, 800 - 10 * (x1 + 2));
+    EXPECT_EQ(panel->pan, Vector2D(0, 0));
 }
 
 TEST_F(SchematicInputTest, HoverBoxesNameWhatIsUnderTheMouse) {
