@@ -149,6 +149,14 @@ String dataWritePlace(const String& pack, const String& file) {
     return String(sys::resolvePath(path.c_str()).c_str());
 }
 
+String lostPackFolder(const String& pack) {
+    if (!packIndexBuilt) buildPackIndex();
+    if (!checkDataFileName(pack, "Maps")) return String();
+    const auto info = packs.find(hashName(pack));
+    const String folder = programFolder() + "Data/" + pack;
+    return info != packs.end() && info->second.loose && !fileExists(folder) ? folder : String();
+}
+
 FileStream* createDataFile(const String& pack, const String& file) {
     if (!checkDataFileName(pack, file)) return nullptr;
     auto attemptWrite = [](const String& path) {

@@ -36,6 +36,11 @@ String dataWritePath(const String& pack, const String& file);
 // them, but nothing made: where a file would be written, to look whether it
 // is there. Empty for a refused name.
 String dataWritePlace(const String& pack, const String& file);
+// The pack's folder in the working directory's "Data/" when it was there as
+// the pack index was built and is gone now, else empty. A file written now
+// would go to the user's documents, where the lists stop looking once the
+// folder is back.
+String lostPackFolder(const String& pack);
 // Lists the pack's sub-folder in the working directory's "Data/", else in the
 // user's documents; false (entries untouched) when the pack has no folder.
 bool listDataFiles(const String& pack, const String& subFolder, std::list<DirectoryEntry>& entries,
