@@ -79,6 +79,13 @@ bool dataFileExists(const String& pack, const String& file) {
     return fileExists(programFolder() + "Data/" + pack + "/" + file) || fileExists(userDocumentsFolder() + pack + "/" + file);
 }
 
+bool dataFileExists(FileKey key) {
+    if (!packIndexBuilt) buildPackIndex();
+    if (packageEntries.count(key)) return true;
+    const String path = dataFilePath(key);
+    return !path.empty() && fileExists(path);
+}
+
 FileStream* openDataFile(FileKey key) {
     if (!packIndexBuilt) buildPackIndex();
     FileStream* stream = attemptPackage(key);

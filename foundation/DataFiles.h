@@ -14,6 +14,9 @@ FileStream* openDataFile(FileKey key);
 // Whether openDataFile(pack, file) finds a file in one of its places; tries
 // nothing, so that optional files can be looked for without a message.
 bool dataFileExists(const String& pack, const String& file);
+// The same for openDataFile(key): a member of a package archive, or a loose
+// file that the pack lists and that is there.
+bool dataFileExists(FileKey key);
 FileStream* openConfigFile(const String& name);
 // The same, starting at place *next (0 the first; the working directory's
 // "Config/", the user's application-data folder, the pack "Global") and

@@ -354,6 +354,38 @@ TEST_F(EditorCommandsTest, SaveAsCarriesThePreview) {
     EXPECT_FALSE(dataFilePath(hashPackFile("metro", "/Maps/Line.png")).empty());  // the old entries stay
 }
 
+// A map made with Map > New and saved with Save as has no preview picture:
+// the main menu lists it without one and looks for none, so nothing is
+// reported at every start. A map whose picture is there shows it.
+TEST_F(EditorCommandsTest, MainMenuListsANewMapWithoutAPreview) {
+    open();
+    editor->onCommand(101);
+    saveAs("metro", "Fresh");
+    saveAs("metro", "Pictured");
+    dir.writeFile("Data/metro/Maps/Pictured.png", "picture");
+    FilesDatWriter().add("/Maps/Pictured.png", "metro/Maps/Pictured.png").save(dir.path() + "/work/Data/metro/files.dat");
+    editor.reset();
+    resetPackIndex();
+    game.mapList.clear();
+    testing::internal::CaptureStdout();
+    game.buildMapList();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const FileKey fresh = hashPackFile("metro", "/Maps/Fresh.png"), pictured = hashPackFile("metro", "/Maps/Pictured.png");
+    int listed = 0;
+    for (const MapListEntry& map : game.mapList) {
+        if (map.file == "Fresh.map") {
+            ++listed;
+            EXPECT_EQ(map.preview, nullptr);
+        } else if (map.file == "Pictured.map") {
+            ++listed;
+            EXPECT_NE(map.preview, nullptr);
+        }
+    }
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(engine.textureCache.count(fresh), 0u) << "no picture is looked for";
+    EXPECT_EQ(engine.textureCache.count(pictured), 1u);
+}
+
 // A map whose body is damaged is opened with a warning; quick save and a save
 // over its own file are refused, a save under a new name works and that file
 // is then the save target.
