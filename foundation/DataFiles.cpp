@@ -160,8 +160,8 @@ String lostPackFolder(const String& pack) {
     if (!packIndexBuilt) buildPackIndex();
     if (!checkDataFileName(pack, "Maps")) return String();
     const auto info = packs.find(hashName(pack));
-    const String folder = programFolder() + "Data/" + pack;
-    return info != packs.end() && info->second.loose && !fileExists(folder) ? folder : String();
+    if (info == packs.end() || info->second.looseFolder.empty()) return String();
+    return fileExists(programFolder() + "Data/" + pack) ? String() : info->second.looseFolder;
 }
 
 FileStream* createDataFile(const String& pack, const String& file) {

@@ -290,6 +290,14 @@ TEST_F(EditorCommandsTest, PackFolderGoneDuringTheSessionIsNotSavedElsewhere) {
     EXPECT_FALSE(exists(documents)) << "nothing is written where the lists will not look";
     EXPECT_TRUE(editor->hasUnsavedEdits());
     EXPECT_STREQ(editor->mapName.c_str(), "keep.map");
+    // Quit answered with Save: the save fails, so the program stays.
+    Platform::queueAnswer(Editor::SaveEdits);
+    testing::internal::CaptureStdout();
+    editor->onCommand(106);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(game.quitting);
+    EXPECT_EQ(Platform::shownMessages().size(), 4u);  // the question and the failed save
+    EXPECT_FALSE(exists(documents));
 
     // Back: Save writes the one file the Load list shows.
     ASSERT_EQ(std::rename(away.c_str(), data.c_str()), 0);
