@@ -20,9 +20,10 @@ static MessageBoxMode currentMode = mode();
 static std::vector<ShownMessage> shown;
 static std::deque<int> answers;
 
-// The box's text with line breaks that keep the box inside the screen. The
-// box is drawn with the X font named here, so lines are measured in it; without
-// X, lines are kept to 100 characters.
+// The box's text with line breaks that keep the box inside the screen. SDL
+// draws its box on X in the font named here and makes it as wide as the
+// widest line, so lines are measured in that font; without X, lines are kept
+// to 100 characters.
 static std::string fitToScreen(const char* text) {
     const std::string whole = text ? text : "";
     Display* display = XOpenDisplay(nullptr);
