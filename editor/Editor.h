@@ -186,4 +186,8 @@ private:
     // True, after telling the user, when the map file at path exists and may
     // not be written by the user (write-protected): it is not replaced.
     bool refuseProtectedMap(const String& pack, const String& file, const String& path);
+    // True, after telling the user, when the pack's folder in "Data/" is gone
+    // since the program started: nothing is written into the user's
+    // documents instead, where the lists stop looking once it is back.
+    bool refuseLostPack(const String& pack, const String& file);
 };

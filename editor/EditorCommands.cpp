@@ -327,6 +327,7 @@ bool Editor::saveMap(const String& pack, const String& file, String* written) {
         tellUser("Refused map file name " + file);
         return false;
     }
+    if (refuseLostPack(pack, file)) return false;
     if (EditorFeature* active = tool.tool()) active->beforeSave();
     const String target = dataWritePath(pack, "Maps/" + file);
     // A damaged map is written only under another name than the file it was
@@ -394,6 +395,15 @@ bool Editor::refuseProtectedMap(const String& pack, const String& file, const St
     if (!fileExists(path) || sys::isDirectory(path.c_str()) || ::access(path.c_str(), W_OK) == 0) return false;
     tellUser("Cannot save map " + pack + "::" + file +
              ": the file is write-protected, so it is not replaced; the changes are not saved (" + path + ").");
+    return true;
+}
+
+bool Editor::refuseLostPack(const String& pack, const String& file) {
+    const String folder = lostPackFolder(pack);
+    if (folder.empty()) return false;
+    tellUser("Cannot save map " + pack + "::" + file + ": the pack's folder " + folder +
+             " is gone; nothing was written. Put the folder back and save again, or save the map into another pack "
+             "with Map > Save as.");
     return true;
 }
 
@@ -602,7 +612,8 @@ void Editor::onSaverSave(int32_t) {
         return;
     }
     const String pack = selectedText(packs);
-    if (!mayReplace(pack, file)) return;
+    // Asked before the question about replacing a file the lists do not show.
+    if (refuseLostPack(pack, file) || !mayReplace(pack, file)) return;
     // A failed save keeps the dialog open and the save target as it was;
     // saveMap has told the user why.
     String written;

@@ -79,6 +79,13 @@ bool dataFileExists(const String& pack, const String& file) {
     return fileExists(programFolder() + "Data/" + pack + "/" + file) || fileExists(userDocumentsFolder() + pack + "/" + file);
 }
 
+bool dataFileExists(FileKey key) {
+    if (!packIndexBuilt) buildPackIndex();
+    if (packageEntries.count(key)) return true;
+    const String path = dataFilePath(key);
+    return !path.empty() && fileExists(path);
+}
+
 FileStream* openDataFile(FileKey key) {
     if (!packIndexBuilt) buildPackIndex();
     FileStream* stream = attemptPackage(key);
@@ -147,6 +154,14 @@ String dataWritePlace(const String& pack, const String& file) {
     else if (fileExists(programFolder() + "Data/" + pack)) path = programFolder() + "Data/" + pack + "/" + file;
     else path = userDocumentsFolder() + pack + "/" + file;
     return String(sys::resolvePath(path.c_str()).c_str());
+}
+
+String lostPackFolder(const String& pack) {
+    if (!packIndexBuilt) buildPackIndex();
+    if (!checkDataFileName(pack, "Maps")) return String();
+    const auto info = packs.find(hashName(pack));
+    if (info == packs.end() || info->second.looseFolder.empty()) return String();
+    return fileExists(programFolder() + "Data/" + pack) ? String() : info->second.looseFolder;
 }
 
 FileStream* createDataFile(const String& pack, const String& file) {

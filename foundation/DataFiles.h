@@ -14,6 +14,9 @@ FileStream* openDataFile(FileKey key);
 // Whether openDataFile(pack, file) finds a file in one of its places; tries
 // nothing, so that optional files can be looked for without a message.
 bool dataFileExists(const String& pack, const String& file);
+// The same for openDataFile(key): a member of a package archive, or a loose
+// file that the pack lists and that is there.
+bool dataFileExists(FileKey key);
 FileStream* openConfigFile(const String& name);
 // The same, starting at place *next (0 the first; the working directory's
 // "Config/", the user's application-data folder, the pack "Global") and
@@ -36,6 +39,11 @@ String dataWritePath(const String& pack, const String& file);
 // them, but nothing made: where a file would be written, to look whether it
 // is there. Empty for a refused name.
 String dataWritePlace(const String& pack, const String& file);
+// The pack's folder in the working directory's "Data/" when it was there as
+// the pack index was built and is gone now, else empty. A file written now
+// would go to the user's documents, where the lists stop looking once the
+// folder is back.
+String lostPackFolder(const String& pack);
 // Lists the pack's sub-folder in the working directory's "Data/", else in the
 // user's documents; false (entries untouched) when the pack has no folder.
 bool listDataFiles(const String& pack, const String& subFolder, std::list<DirectoryEntry>& entries,

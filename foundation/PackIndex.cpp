@@ -157,6 +157,7 @@ void buildPackIndex() {
         if (!entry.isDirectory) continue;
         PackInfo& pack = packs[hashName(entry.name)];
         pack.name = lowerCase(entry.name);
+        pack.looseFolder = data + entry.name;
         readFileListAt(data + entry.name + "/files.dat", pack, data);
     }
 

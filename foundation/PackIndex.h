@@ -14,6 +14,7 @@ const uint32_t packageBlockSize = 1280;
 
 struct PackInfo {
     String name;                        // lower-cased
+    String looseFolder;                 // its folder in "Data/" as found when the index was built, or ""
     std::map<uint32_t, String> files;   // file hash -> full path of the loose file
     std::vector<FileKey> maps;          // in archive order
     std::vector<FileKey> activities;

@@ -85,9 +85,13 @@ void Game::buildMapList() {
         entry.creator = header.creator;
         entry.description = header.description;
         // A loose map's preview is "Maps/<map name>.png": made from that name, its
-        // key gives the name to a message about a missing preview.
+        // key gives the name to a message about an unreadable preview. The
+        // editor names that picture in every map it saves, whether or not one
+        // was ever made, so a loose map without it is listed without a preview
+        // and nothing is looked for.
         if (!pack.empty() && file.length > 4) hashPackFile(pack, "/Maps/" + file.substr(0, file.length - 4) + ".png");
-        entry.preview = engine && header.previewKey ? engine->getTexture(header.previewKey) : nullptr;
+        const bool picture = header.previewKey && (key != 0 || dataFileExists(header.previewKey));
+        entry.preview = engine && picture ? engine->getTexture(header.previewKey) : nullptr;
         mapList.push_back(entry);
     };
     for (const String& pack : packs) {

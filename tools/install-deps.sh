@@ -7,7 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   clang libclang-rt-14-dev
   libpng-dev zlib1g-dev libjpeg62-turbo-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libgl-dev libegl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0
   libstb-dev
   libfreetype-dev libfontconfig-dev fonts-liberation

@@ -1,9 +1,14 @@
 #include "platform/window/MessageBox.h"
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <string>
 #include "platform/sys/TerminationSignal.h"
+#include "platform/window/MessageText.h"
+#include <X11/Xlib.h>
 
 namespace Platform {
 
@@ -15,6 +20,39 @@ static MessageBoxMode currentMode = mode();
 static std::vector<ShownMessage> shown;
 static std::deque<int> answers;
 
+// The box's text with line breaks that keep the box inside the screen. SDL
+// draws its box on X in the font named here and makes it as wide as the
+// widest line, so lines are measured in that font; without X, lines are kept
+// to 100 characters.
+static std::string fitToScreen(const char* text) {
+    const std::string whole = text ? text : "";
+    Display* display = XOpenDisplay(nullptr);
+    XFontSet font = nullptr;
+    if (display) {
+        char** missing = nullptr;
+        int missingCount = 0;
+        font = XCreateFontSet(display, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*", &missing, &missingCount, nullptr);
+        if (missing) XFreeStringList(missing);
+    }
+    std::string wrapped;
+    if (font) {
+        int screen = DisplayWidth(display, DefaultScreen(display));
+        SDL_Rect bounds;
+        if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0)
+            screen = std::min(screen, bounds.w);
+        wrapped = wrapMessageText(whole, messageTextLimit(screen), [font](const std::string& line) {
+            XRectangle ink, logical;
+            Xutf8TextExtents(font, line.data(), int(line.size()), &ink, &logical);
+            return int(logical.width);
+        });
+        XFreeFontSet(display, font);
+    } else {
+        wrapped = wrapMessageText(whole, 100, [](const std::string& line) { return int(line.size()); });
+    }
+    if (display) XCloseDisplay(display);
+    return wrapped;
+}
+
 void setMessageBoxMode(MessageBoxMode m) { currentMode = m; }
 MessageBoxMode messageBoxMode() { return currentMode; }
 
@@ -24,8 +62,9 @@ void showMessageBox(const char* text, const char* caption) {
     if (currentMode == MessageBoxMode::Record || sys::terminationSignal()) return;
     // The message is on the error output already; say when no box came up
     // (on X, SDL needs a server font it can use).
+    const std::string lines = fitToScreen(text);
     sys::modalBoxShown(true);
-    const int failed = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    const int failed = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, lines.c_str(), nullptr);
     sys::modalBoxShown(false);
     if (failed != 0 && !sys::terminationSignal())
         std::fprintf(stderr, "The message box could not be shown: %s\n", SDL_GetError());
@@ -52,7 +91,8 @@ int askQuestion(const char* text, const char* caption, const std::vector<std::st
     SDL_MessageBoxData box = {};
     box.flags = SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     box.title = caption;
-    box.message = text;
+    const std::string lines = fitToScreen(text);
+    box.message = lines.c_str();
     box.numbuttons = count;
     box.buttons = data.data();
     int pressed = -1;

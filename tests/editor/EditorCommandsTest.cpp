@@ -261,6 +261,60 @@ TEST_F(EditorCommandsTest, SavesIntoPackFoldersWhateverTheirCase) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
+// The pack's folder in "Data/" taken away during the session: Save and Save
+// as into that pack fail with a line naming the folder and write nothing
+// elsewhere (the user's documents), so no copy appears that the lists stop
+// showing once the folder is back; the changes stay unsaved. With the folder
+// back, Save writes the one map file again. A pack without a folder in
+// "Data/" is still saved into the user's documents, its folder made again.
+TEST_F(EditorCommandsTest, PackFolderGoneDuringTheSessionIsNotSavedElsewhere) {
+    dir.writeFile("../home/Documents/Orvane/mine/Textures/.keep", "");
+    open();
+    saveAs("metro", "keep");
+    const std::string data = dir.path() + "/work/Data/metro", away = dir.path() + "/work/away";
+    const std::string documents = dir.path() + "/home/Documents/Orvane/metro";
+    ASSERT_EQ(std::rename(data.c_str(), away.c_str()), 0);
+    editor->mapFile->header.name = "Changed";
+    editor->markEdited();
+    Platform::clearShownMessages();
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);
+    const std::string out = testing::internal::GetCapturedStdout();
+    saveAs("metro", "other");
+    const std::string line = "the pack's folder " + data + " is gone";
+    EXPECT_NE(out.find("Cannot save map metro::keep.map: " + line), std::string::npos) << out;
+    ASSERT_EQ(Platform::shownMessages().size(), 2u);
+    EXPECT_NE(Platform::shownMessages()[1].text.find("Cannot save map metro::other.map: " + line),
+              std::string::npos);
+    EXPECT_TRUE(control<Scene::HUDFrame>("saver")->visible);
+    EXPECT_FALSE(exists(documents)) << "nothing is written where the lists will not look";
+    EXPECT_TRUE(editor->hasUnsavedEdits());
+    EXPECT_STREQ(editor->mapName.c_str(), "keep.map");
+    // Quit answered with Save: the save fails, so the program stays.
+    Platform::queueAnswer(Editor::SaveEdits);
+    testing::internal::CaptureStdout();
+    editor->onCommand(106);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(game.quitting);
+    EXPECT_EQ(Platform::shownMessages().size(), 4u);  // the question and the failed save
+    EXPECT_FALSE(exists(documents));
+
+    // Back: Save writes the one file the Load list shows.
+    ASSERT_EQ(std::rename(away.c_str(), data.c_str()), 0);
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+    EXPECT_STREQ(headerOf("metro", "keep.map").name.c_str(), "Changed");
+    EXPECT_FALSE(exists(documents));
+
+    // A pack that never had a folder in "Data/" goes to the user's documents.
+    ASSERT_EQ(std::system(("rm -r '" + dir.path() + "/home/Documents/Orvane/mine'").c_str()), 0);
+    saveAs("mine", "own");
+    EXPECT_FALSE(control<Scene::HUDFrame>("saver")->visible);
+    EXPECT_TRUE(exists(dir.path() + "/home/Documents/Orvane/mine/Maps/own.map"));
+}
+
 // A failed save says so on screen, keeps the old file and the save target,
 // leaves no temporary file and keeps the dialog open.
 TEST_F(EditorCommandsTest, FailedSaveAsIsShownAndTheDialogStays) {
@@ -306,6 +360,38 @@ TEST_F(EditorCommandsTest, SaveAsCarriesThePreview) {
     EXPECT_EQ(header.previewKey, hashPackFile("metro", "/Maps/Branch.png"));
     EXPECT_STREQ(dataFilePath(header.previewKey).c_str(), (dir.path() + "/work/Data/metro/Maps/Branch.png").c_str());
     EXPECT_FALSE(dataFilePath(hashPackFile("metro", "/Maps/Line.png")).empty());  // the old entries stay
+}
+
+// A map made with Map > New and saved with Save as has no preview picture:
+// the main menu lists it without one and looks for none, so nothing is
+// reported at every start. A map whose picture is there shows it.
+TEST_F(EditorCommandsTest, MainMenuListsANewMapWithoutAPreview) {
+    open();
+    editor->onCommand(101);
+    saveAs("metro", "Fresh");
+    saveAs("metro", "Pictured");
+    dir.writeFile("Data/metro/Maps/Pictured.png", "picture");
+    FilesDatWriter().add("/Maps/Pictured.png", "metro/Maps/Pictured.png").save(dir.path() + "/work/Data/metro/files.dat");
+    editor.reset();
+    resetPackIndex();
+    game.mapList.clear();
+    testing::internal::CaptureStdout();
+    game.buildMapList();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const FileKey fresh = hashPackFile("metro", "/Maps/Fresh.png"), pictured = hashPackFile("metro", "/Maps/Pictured.png");
+    int listed = 0;
+    for (const MapListEntry& map : game.mapList) {
+        if (map.file == "Fresh.map") {
+            ++listed;
+            EXPECT_EQ(map.preview, nullptr);
+        } else if (map.file == "Pictured.map") {
+            ++listed;
+            EXPECT_NE(map.preview, nullptr);
+        }
+    }
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(engine.textureCache.count(fresh), 0u) << "no picture is looked for";
+    EXPECT_EQ(engine.textureCache.count(pictured), 1u);
 }
 
 // A map whose body is damaged is opened with a warning; quick save and a save
