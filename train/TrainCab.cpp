@@ -272,15 +272,9 @@ void TrainCab::onControl(int index, bool pressed) {
         if (atpBypassAllowed) atp.enabled = atp.enabled ? 0 : 1;
         break;
     case CONTROL_TRAIN_AICONTROL:
+        // Taken back, the cab keeps the handles where the driver left them.
         if (driver.isActive()) {
             driver.stop();
-            // Taken back, the cab keeps no power the automatic driver left
-            // on the handle, which would set the unit off at once.
-            if (powerHandle() > 0) {
-                playCabSoundOnce(TRAINSOUND_CAB_THROTTLE1);
-                if (definition->throttleType == 0) powerPosition = 0;
-                else powerNotch = 0;
-            }
         } else if (!enabled) {
             refusal = otherCabDriven() ? OtherCabDriven : AiWhileOff;  // it starts only in a switched-on cab
         } else {

@@ -258,11 +258,16 @@ void TrainDriver::afterCoupling(TrainCoupler* moving, TrainCoupler* struck) {
         d.approach = d.permission = 0;
         d.handOver(nullptr);
         // A yard's order stays: the joined train is no unit it could take
-        // out or in, and a departure's unit count would split it again.
-        if (d.order && d.order->kind == TrafficControl::AiService::timetableRun && !keeper->driver.order) {
-            keeper->driver.setOrder(d.order);
-            d.setOrder(nullptr);
-        }
+        // out or in, and a departure's unit count would split it again. A
+        // timetable run goes to the keeping cab, so that the joined train
+        // runs it as the train describer follows it, as the struck unit: a
+        // run the keeping cab held (taken back from the automatic driver)
+        // gives way, and goes with its unit's record as a run nobody ran.
+        // A keeping driver on its way runs its own.
+        if (!d.order || d.order->kind != TrafficControl::AiService::timetableRun) continue;
+        if (keeper->driver.order && keeper->isDriverActive()) continue;
+        keeper->driver.setOrder(d.order);
+        d.setOrder(nullptr);
     }
 }
 

@@ -72,9 +72,10 @@ public:
     // with more than one cab on in one electric group (which would hold its
     // brakes for good) keeps one. A cab someone drives by hand keeps it,
     // else the struck train's; the other cabs' running drivers hand over,
-    // and the timetable run of one goes to the keeping cab's driver when
-    // that has no order, so that the joined train runs the struck unit's
-    // run. Across a coupling without the train line nothing is handed over.
+    // and the timetable run of one goes to the keeping cab's driver, so
+    // that the joined train runs the struck unit's run; a run the keeping
+    // cab held (taken back from the automatic driver) gives way. Across a
+    // coupling without the train line nothing is handed over.
     static void afterCoupling(TrainCoupler* moving, TrainCoupler* struck);
     // Every substep, for every cab whether switched on or not.
     void update(float dt);

@@ -363,24 +363,44 @@ TEST_F(ExploreUser, CarStopsAtTheBufferStopsFace) {
     EXPECT_GE(carEnd, face - 0.35f) << "it stands at the face";
 }
 
-// A cab taken back from the automatic driver (A again) while the driver
-// has the handle at power keeps no power: the handle stands at 0 and the
-// unit does not set off.
-TEST_F(ExploreUser, CabTakenBackFromTheAutomaticDriverKeepsNoPower) {
+// A cab taken back from the automatic driver (A again) is the user's as
+// the driver left it, the handle too: at power the unit drives on. The
+// handle keys do nothing while the driver drives; Z held as A is pressed
+// brings the handle down from the moment the cab is the user's.
+TEST_F(ExploreUser, CabTakenBackFromTheAutomaticDriverKeepsItsHandle) {
     std::vector<Train*> unit = place("WG2", 2);
     command("WG2 A1 RWI");
     TrainCab* cab = readyCab(unit[0], 0);
     handleTo(cab, 4);
     key(Ai);
     ASSERT_TRUE(cab->isDriverActive());
-    for (int i = 0; i < 600 && !(cab->powerNotch > 0 && unit[0]->speed != 0.0f); ++i) step(0.1f);
-    ASSERT_GT(cab->powerNotch, 0) << "the driver drives at power";
+    auto drivesAtPower = [&] {
+        for (int i = 0; i < 600 && !(cab->powerNotch > 0 && unit[0]->speed != 0.0f); ++i) step(0.1f);
+        return cab->powerNotch > 0;
+    };
+    ASSERT_TRUE(drivesAtPower()) << "the driver drives at power";
+    const int32_t left = cab->powerNotch;
     key(Ai);
     EXPECT_FALSE(cab->isDriverActive());
-    EXPECT_EQ(cab->powerNotch, 0);
-    EXPECT_NE(std::string(cab->getStatusText().c_str()).find("Throttle: 0.00"), std::string::npos);
-    run(5, 0.1f);
-    EXPECT_LE(unit[0]->acceleration, 0.0f) << "coasting, not powering";
+    EXPECT_EQ(cab->powerNotch, left) << "the handle stays where the driver left it";
+    run(2, 0.1f);
+    EXPECT_GT(unit[0]->acceleration, 0.0f) << "powering on";
+
+    // Handed over again, Z held, A: the handle comes down to 0 within a
+    // second of the take-back.
+    key(Ai);
+    ASSERT_TRUE(cab->isDriverActive());
+    ASSERT_TRUE(drivesAtPower());
+    game.onKeyDown(PowerDown, false, false);
+    run(1, 0.05f);
+    key(Ai);
+    ASSERT_FALSE(cab->isDriverActive());
+    for (int i = 0; i < 40 && cab->powerNotch > 0; ++i) step(0.05f);
+    game.onKeyUp(PowerDown);
+    step();
+    EXPECT_LE(cab->powerNotch, 0);
+    EXPECT_NE(std::string(cab->getStatusText().c_str()).find("Throttle: 0.00"), std::string::npos)
+        << cab->getStatusText().c_str();
 }
 
 // A consist placed at a start marker where another vehicle stands is not

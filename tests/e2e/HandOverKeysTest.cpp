@@ -92,7 +92,7 @@ TEST_F(HandOverKeys, TakenBackRunningIntoEastgateAndHandedOverShortOfTheMarker) 
     ASSERT_TRUE(runningIntoEastgate()) << "105 runs into Eastgate by 09:00";
     TrainCab* driving = drivingCabOfTheUnit();
     ASSERT_TRUE(user->takeCab(driving));
-    user->ai();
+    user->takeBack();
     ASSERT_FALSE(driving->driver.isActive()) << "A takes the cab back";
     std::printf("taken back at %s\n", linewatch::clockText(system->clock).c_str());
     ASSERT_TRUE(user->driveTo(Goal{Goal::Marker, "EG1,EG2", -56.0f}, system->clock + 10 * 60));

@@ -107,6 +107,19 @@ public:
     }
     // A: the cab to the automatic driver, or back from it.
     void ai() { press(Ai); }
+    // A in the cab the automatic driver drives, as a careful user takes it
+    // back: the handle stays where the driver left it, so with it at power
+    // Z is held as A is pressed, until the handle stands at 0.
+    void takeBack() {
+        TrainCab* c = cab();
+        if (!c || c->powerNotch <= 0) return ai();
+        releaseHandle();
+        mode.onKeyDown(PowerDown, false, false);
+        press(Ai);
+        for (int i = 0; i < 100 && c->powerNotch > 0; ++i) step();
+        mode.onKeyUp(PowerDown);
+        step();
+    }
 
     // A key of the schedule.
     void press(const Press& p) {

@@ -99,7 +99,7 @@ protected:
             user->standUntil(system->clock + s.takeBackAfter);
             TrainCab* driving = drivingCabOfTheUnit();
             if (driving && user->takeCab(driving)) {
-                user->ai();
+                user->takeBack();
                 EXPECT_FALSE(driving->driver.isActive()) << "A takes the cab back";
                 const uint32_t taken = system->clock;
                 std::printf("taken back at %s, %.1f m/s\n", linewatch::clockText(taken).c_str(), user->speed());

@@ -400,7 +400,9 @@ TEST(TrainDriver, HandOverStartsTheSplitOfTheOtherConsist) {
 // (which hold its brakes for good) keeps one: a cab driven by hand keeps it
 // and the struck train's running driver hands over, whichever of its ends
 // was struck, its order going to the keeping cab's driver, so that A there
-// runs the struck unit's run; nothing is left stored in a switched-off cab.
+// runs the struck unit's run, also when it holds a run of its own (taken
+// back from the automatic driver), which gives way: nothing is left stored
+// in a switched-off cab, where nothing would resume it.
 // Across a coupling without the train line no cabs hold each other and
 // nothing is handed over. A planned join, one automatic train running onto
 // another, keeps the standing train's driver, as does a train driven by
@@ -415,9 +417,11 @@ TEST(TrainDriver, ACouplingLeavesOneCabOnInItsGroup) {
         bool electric;  // the coupling carries the train line
         Keeps keeps;
         bool orderMoves;
+        bool movingHolds = false;  // the moving cab holds a run of its own
     } cases[] = {
         {"by hand into an automatic train, struck at its driving end", ByHand, Automatic, false, true, Moving, true},
         {"by hand into an automatic train, struck at its far end", ByHand, Automatic, true, true, Moving, true},
+        {"by hand with a run of its own into an automatic train", ByHand, Automatic, false, true, Moving, true, true},
         {"by hand into an automatic train across a non-electric coupling", ByHand, Automatic, false, false, Both,
          false},
         {"a planned join, automatic onto an automatic train", Automatic, Automatic, false, true, Struck, false},
@@ -444,9 +448,11 @@ TEST(TrainDriver, ACouplingLeavesOneCabOnInItsGroup) {
         RecordingCab* far = s.cab(b, driverCab(1));
         RecordingCab* struck = k.farEnd ? far : near;
         AiService run(AiService::timetableRun, String("1012AE"), String("T101/1"), nullptr);
+        AiService own(AiService::timetableRun, String("1052AE"), String("T105/2"), nullptr);
         DriverScene::switchOn(moving);
         DriverScene::switchOn(struck);
         if (k.moving == Automatic) moving->driver.start();
+        if (k.movingHolds) moving->driver.setOrder(&own);
         if (k.struck == Automatic) {
             ASSERT_TRUE(struck->driver.takeOrder(&run));
         }
@@ -463,10 +469,13 @@ TEST(TrainDriver, ACouplingLeavesOneCabOnInItsGroup) {
             EXPECT_EQ(moving->driver.order, k.orderMoves ? &run : nullptr);
             EXPECT_EQ(struck->driver.order, k.orderMoves ? nullptr : &run);
         }
+        EXPECT_EQ(own.holders, 0) << "the moving cab's own run gives way";
         if (k.orderMoves) {
             moving->triggerControl(CONTROL_TRAIN_AICONTROL, true, true, false, 0);
             EXPECT_TRUE(moving->isDriverActive()) << "A runs the struck unit's run with the joined train";
         }
+        moving->driver.setOrder(nullptr);
+        struck->driver.setOrder(nullptr);
     }
 }
 
