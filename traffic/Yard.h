@@ -107,7 +107,16 @@ private:
     void cancelArrival(YardArrival& arrival);
     void markDeparted(const String& code);
     void markArrived(const String& code);
+    // A planned slot takes a reported vehicle only for an arrival that is
+    // due (its time come, or none): vehicles of another unit that come onto
+    // the track before, such as a departed unit backed in again, stand
+    // beside the plan, which waits for its own train.
+    bool fillsPlan(const YardSlot& slot) const;
     void fill(YardSlot& slot, int16_t vehicle);
+    // A reported vehicle come at an end: it fills the innermost pending
+    // slot there, or joins the reported run next to the pending slots.
+    void comeAtFirstEnd(YardTrack& track, const YardSlot& reported);
+    void comeAtSecondEnd(YardTrack& track, const YardSlot& reported);
     void leaveFirstEnd(YardTrack& track, size_t gone);
     void leaveSecondEnd(YardTrack& track, size_t kept);
 };

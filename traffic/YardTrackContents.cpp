@@ -1,6 +1,7 @@
 // Merging the game's report of what stands on a yard track into its board.
 #include <algorithm>
 #include <cmath>
+#include "traffic/Control.h"
 #include "traffic/Message.h"
 #include "traffic/Yard.h"
 
@@ -65,11 +66,38 @@ void Yard::markArrived(const String& code) {
     if (YardArrival* a = findArrival(code)) a->arrived = 1;
 }
 
+bool Yard::fillsPlan(const YardSlot& slot) const {
+    if (slot.train.empty()) return true; // the rest of an arrival whose first vehicle has come
+    const YardArrival* a = findArrival(slot.train);
+    return !a || a->arrived || a->cancelled || !a->time || a->time <= control->clock;
+}
+
 void Yard::fill(YardSlot& slot, int16_t vehicle) {
     slot.vehicle = vehicle;
     slot.side = 0;
     markArrived(slot.train);
     slot.train = String();
+}
+
+void Yard::comeAtFirstEnd(YardTrack& track, const YardSlot& reported) {
+    std::vector<YardSlot>& board = track.board;
+    if (track.pendingFront > 0 && fillsPlan(board[track.pendingFront - 1]))
+        fill(board[--track.pendingFront], reported.vehicle);
+    else
+        board.insert(board.begin() + (long)track.pendingFront, vehicleSlot(reported));
+    track.lastReport.insert(track.lastReport.begin(), vehicleSlot(reported));
+}
+
+void Yard::comeAtSecondEnd(YardTrack& track, const YardSlot& reported) {
+    std::vector<YardSlot>& board = track.board;
+    const size_t first = board.size() - track.pendingBack; // the first pending back slot
+    if (track.pendingBack > 0 && fillsPlan(board[first])) {
+        fill(board[first], reported.vehicle);
+        --track.pendingBack;
+    } else {
+        board.insert(board.begin() + (long)first, vehicleSlot(reported));
+    }
+    track.lastReport.push_back(vehicleSlot(reported));
 }
 
 void Yard::leaveFirstEnd(YardTrack& track, size_t gone) {
@@ -141,23 +169,9 @@ void Yard::onTrackReply(MessageYardTrackReply* reply) {
         last = report;
     } else if (last.empty()) {
         if (back > front) {
-            for (size_t i = report.size(); i-- > 0;) {
-                if (track.pendingFront > 0) {
-                    fill(board[--track.pendingFront], report[i].vehicle);
-                } else {
-                    board.insert(board.begin(), vehicleSlot(report[i]));
-                }
-                last.insert(last.begin(), vehicleSlot(report[i]));
-            }
+            for (size_t i = report.size(); i-- > 0;) comeAtFirstEnd(track, report[i]);
         } else {
-            for (const YardSlot& r : report) {
-                if (track.pendingBack > 0) {
-                    fill(board[board.size() - track.pendingBack--], r.vehicle);
-                } else {
-                    board.push_back(vehicleSlot(r));
-                }
-                last.push_back(vehicleSlot(r));
-            }
+            for (const YardSlot& r : report) comeAtSecondEnd(track, r);
         }
     } else if (report.empty()) {
         // Every vehicle has gone; planned arrival slots stay with their counts.
@@ -176,14 +190,7 @@ void Yard::onTrackReply(MessageYardTrackReply* reply) {
                 k = 1;
                 while (k < report.size() && report[k].vehicle != last.front().vehicle) ++k;
                 if (k < report.size()) {
-                    for (size_t i = k; i-- > 0;) {
-                        if (track.pendingFront > 0) {
-                            fill(board[--track.pendingFront], report[i].vehicle);
-                        } else {
-                            board.insert(board.begin(), vehicleSlot(report[i]));
-                        }
-                        last.insert(last.begin(), vehicleSlot(report[i]));
-                    }
+                    for (size_t i = k; i-- > 0;) comeAtFirstEnd(track, report[i]);
                 }
             }
         }
@@ -198,14 +205,7 @@ void Yard::onTrackReply(MessageYardTrackReply* reply) {
                 while (j-- > 0 && report[j].vehicle != last.back().vehicle) {
                 }
                 if (j != (size_t)-1) {
-                    for (size_t n = j + 1; n < report.size(); ++n) {
-                        if (track.pendingBack > 0) {
-                            fill(board[board.size() - track.pendingBack--], report[n].vehicle);
-                        } else {
-                            board.push_back(vehicleSlot(report[n]));
-                        }
-                        last.push_back(vehicleSlot(report[n]));
-                    }
+                    for (size_t n = j + 1; n < report.size(); ++n) comeAtSecondEnd(track, report[n]);
                 }
             }
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "MorningService.h"
 #include "PlayerHands.h"
@@ -17,11 +18,43 @@ protected:
     void SetUp() override {
         morning::PlayerBesideAi::SetUp();
         if (HasFatalFailure()) return;
-        user.reset(new Hands(*mode, morning::Step, [this] { step(); }));
+        user.reset(new Hands(*mode, morning::Step, [this] {
+            step();
+            wayOutOfTheDepot();
+        }));
         watch->recordByHand = [this](const TrafficControl::TrainRecord* r) {
             return r->matchesCode("105") && linewatch::byHand(cab->vehicle);
         };
     }
+
+    // Backed into its depot track after its departure, the unit is routed
+    // out no more and has lost its number: standing there at the red exit
+    // signal, the user sets the way out (`Y1 WG1 RWI`) and gives the unit
+    // its number back (`F10001 1052AE TWZ`), as the README says. Looked at
+    // every five game seconds; a route that cannot be set yet is tried
+    // again.
+    void wayOutOfTheDepot() {
+        if (system->clock % 5 != 0 || system->clock == lookedOut) return;
+        lookedOut = system->clock;
+        TrainCab* c = user->cab();
+        if (!c || c->vehicle->speed != 0.0f || !linewatch::byHand(c->vehicle)) return;
+        const TrainCoupler* front = c->directionCoupler();
+        if (!front) return;
+        const TrafficControl::Signal* exit =
+            linewatch::signalAhead(front->trackPosition, front->end() == 1 ? 1 : -1);
+        const TrafficControl::YardDeparture* d = departureOf(system->timetables.at(String("T105")));
+        if (!exit || !linewatch::atDanger(exit) || !d || !d->departed || !d->assignedTrack || !d->target ||
+            d->target->departs.empty())
+            return;
+        const TrafficControl::Block* start = d->direction == -1 ? d->assignedTrack->start1 : d->assignedTrack->start2;
+        const TrafficControl::TrainRecord* unit = start ? start->firstTrain() : nullptr;
+        if (exit->block() != start || !unit) return;
+        if (unit->generatedCode) command(std::string(unit->code.c_str()) + " " + d->train.c_str() + " TWZ");
+        bool routed = false;
+        for (const TrafficControl::PathReservation* r : system->setRoutes) routed = routed || r->from == start->name;
+        if (!routed) command(std::string(start->name.c_str()) + " " + d->target->departs.front().block->name.c_str() + " RWI");
+    }
+    uint32_t lookedOut = 0;
 };
 
 }  // namespace hands

@@ -109,6 +109,16 @@ protected:
         mode->onKeyUp(0x10);
         step();
     }
+    // A line typed into the signalman's command field (F9, the line, Enter,
+    // F9; the panel put away again if it was not shown).
+    void command(const std::string& line) {
+        const bool shown = mode->panelShown;
+        mode->onCommand(Activity::CommandConsole);
+        for (char c : line) mode->onChar(c);
+        mode->onChar(13);
+        mode->onCommand(Activity::CommandConsole);
+        if (!shown) mode->onCommand(Activity::CommandControlView);
+    }
     // The cab of unit 105 whose automatic driver runs, or null.
     TrainCab* drivingCabOfTheUnit() const {
         for (Consist* c : Consist::all()) {
@@ -203,6 +213,14 @@ protected:
                 const auto* o = static_cast<const TrafficControl::MessageAIOrder*>(m);
                 out << " order " << o->service->name.c_str() << " waits at " << o->marker.c_str() << "\n";
             }
+        for (const TrafficControl::Yard* y : system->yards) {
+            for (const TrafficControl::YardDeparture* d : y->departures)
+                out << " departure " << d->code.c_str() << " " << d->train.c_str()
+                    << (d->departed ? " departed" : d->cancelled ? " cancelled" : d->route ? " routed" : "") << "\n";
+            for (const TrafficControl::YardArrival* a : y->arrivals)
+                out << " arrival " << a->code.c_str() << " " << a->train.c_str()
+                    << (a->arrived ? " arrived" : a->cancelled ? " cancelled" : "") << "\n";
+        }
         for (const TrafficControl::PathReservation* r : system->setRoutes)
         {
             out << " route " << r->from.c_str() << ">" << r->to.c_str() << (r->entered ? " entered" : "") << " holds";

@@ -288,6 +288,22 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Seeds, HandsRows, ::testing::Values(Row{"Seed442", 442, nullptr}),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
+// Backed into the depot after its departure (the lever to reverse on the
+// way out, then power: 2509 of this generator). The depot's board shows the
+// departure "Departed" once the cars have left the track, so it routes the
+// unit no more, and the unit has lost the number the depot had kept for it
+// at WG1 to the next departure: the hands set the way out and give the unit
+// its number back in the command field, as the README says. The cars back
+// on Y1 before their arrival is due no longer count as arrived, so the
+// depot takes the unit in at the end of the service; before, it stood in
+// WG1 for good, and the units behind it with it.
+INSTANTIATE_TEST_SUITE_P(
+    Depot, HandsRows,
+    ::testing::Values(Row{"Seed2509BackedIntoTheDepotAfterItsDeparture", 0,
+                          "schedule: E at 08:02:31; WG1 at the marker, running (reverse at 8 s, handle 2 at 41 s) "
+                          "put right after 19 s, stand 48 s; E and A after 5 s"}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
 // Every seed's schedule reads back from its line, so that a failing
 // seed's line is a fixed row as it stands.
 TEST(HandsSchedule, TheLineReadsBackIntoTheSameSchedule) {
@@ -346,6 +362,59 @@ TEST_F(PlayerHands, BackedIntoTheNextUnitTheJoinedTrainGoesOnAfterA) {
     }
     EXPECT_TRUE(moved) << "the joined train goes on after A";
     EXPECT_EQ(cab->vehicle->getConsist()->countActiveCabs(), 1);
+}
+
+// Routed out of the depot by the command field before the depot's own
+// departures (`Y1 WG1 RWI` at 07:59:50, all five units still F10001 to
+// F10005), 105 leaves Y1 before its departure's time: the board shows the
+// departure "Departed" as its cars leave the track, but the depot never
+// routes it and so never gives the unit its number; the unit runs without
+// a duty. Driven to Westgate and beyond, then A: the automatic driver runs
+// it without a run of its own, its timetable's runs have no train, its
+// arrival is "Cancelled" once they are over, and the four other units come
+// home.
+TEST_F(PlayerHands, RoutedOutOfTheDepotByHandBeforeItsDepartureItRunsWithoutADuty) {
+    user->standUntil(7 * 3600 + 59 * 60 + 50);
+    command("Y1 WG1 RWI");
+    user->switchOn();
+    EXPECT_TRUE(user->driveTo(Goal{Goal::Marker, "WG1", 0.0f}, 8 * 3600 + 10 * 60));
+    const TrafficControl::YardDeparture* out = departureOf(system->timetables.at(String("T105")));
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->departed) << "its cars left the depot";
+    const TrafficControl::TrainRecord* unit = system->findBlock("WG1")->firstTrain();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->generatedCode && !unit->entry) << unit->code.c_str() << ": no number, no duty";
+    user->ready();
+    user->driveTo(Goal{Goal::Marker, "MK1", 0.0f}, 8 * 3600 + 20 * 60);
+    user->ai();
+    size_t planned = 0, arrived = 0, cancelled = 0;
+    while (system->clock < 12 * 3600 && !linewatch::arrivalsDone(system, &planned, &arrived, &cancelled)) step();
+    EXPECT_EQ(arrived, 4u) << "the four other units home; " << lineState();
+    EXPECT_EQ(cancelled, 1u);
+    for (const TrafficControl::YardArrival* a : system->yards.front()->arrivals)
+        EXPECT_EQ(a->cancelled != 0, a->train == "1052AD") << a->code.c_str();
+    for (const auto& t : system->timetables)
+        EXPECT_EQ(t.second->currentIndex, t.second->entries.size()) << t.second->code.c_str() << " through its runs";
+    EXPECT_TRUE(watch->faults.empty()) << faults();
+}
+
+// The same, and the user gives the unit its timetable back in WG1, as the
+// README says: `F10001 1052AE TWZ`. The describer binds it to its first
+// run; handed to the automatic driver it runs the timetable, and the
+// service ends with every unit in the depot.
+TEST_F(PlayerHands, RoutedOutOfTheDepotByHandBeforeItsDepartureTwzGivesItsTimetableBack) {
+    user->standUntil(7 * 3600 + 59 * 60 + 50);
+    command("Y1 WG1 RWI");
+    user->switchOn();
+    EXPECT_TRUE(user->driveTo(Goal{Goal::Marker, "WG1", 0.0f}, 8 * 3600 + 10 * 60));
+    const TrafficControl::TrainRecord* unit = system->findBlock("WG1")->firstTrain();
+    ASSERT_NE(unit, nullptr);
+    command(std::string(unit->code.c_str()) + " 1052AE TWZ");
+    EXPECT_STREQ(unit->code.c_str(), "1052AE");
+    EXPECT_TRUE(unit->entry && unit->entry == system->timetables.at(String("T105"))->entries.front())
+        << "bound to its first run";
+    user->ai();
+    runToTheEnd();
 }
 
 // Seeds from ORVANE_HANDS_SEEDS ("1-300" or "7,12,40"), a line each; or

@@ -197,6 +197,41 @@ TEST_F(YardTest, EveryVehicleGoneKeepsPlannedArrivalSlots) {
     EXPECT_EQ(yard->findArrival("A")->arrived, 1);
 }
 
+// A unit that left and came back onto its track (backed in again) before
+// the arrival planned there is due stands beside the planned slots, at
+// either end, so that the arrival's own train fills them at its time.
+TEST_F(YardTest, PlannedSlotsWaitForTheirArrivalToBeDue) {
+    control->clock = 8 * 3600;
+    YardTrack* t = track("T1");
+    report("T1", {5, 6});
+    yard->assignTrack("D", t, 1, 0, 1);
+    yard->placeTrain("A", t, -1, 2, 0);
+    yard->placeTrain("B", t, 1, 1, 0);
+    yard->findArrival("A")->time = 10 * 3600;
+    yard->findArrival("B")->time = 10 * 3600;
+    report("T1", std::vector<Vehicle>{});
+    EXPECT_EQ(yard->findDeparture("D")->departed, 1);
+    // Back at the first end, then one more at each end.
+    report("T1", {{5, 0}, {6, 0}, {-1, 100.0f}});
+    EXPECT_EQ(board(t), "0< |0<[A] 5 6 |0>[B]");
+    report("T1", {4, 5, 6, 7});
+    EXPECT_EQ(board(t), "0< |0<[A] 4 5 6 7 |0>[B]");
+    EXPECT_EQ(t->pendingFront, 2u);
+    EXPECT_EQ(t->pendingBack, 1u);
+    EXPECT_EQ(yard->findArrival("A")->arrived, 0);
+    EXPECT_EQ(yard->findArrival("B")->arrived, 0);
+    // Gone again; at their time the arrivals' trains fill the slots.
+    report("T1", std::vector<Vehicle>{});
+    EXPECT_EQ(board(t), "0< |0<[A] |0>[B]");
+    control->clock = 10 * 3600;
+    report("T1", {{8, 0}, {9, 0}, {-1, 100.0f}});
+    EXPECT_EQ(board(t), "8 9 |0>[B]");
+    EXPECT_EQ(yard->findArrival("A")->arrived, 1);
+    report("T1", {8, 9, 3});
+    EXPECT_EQ(board(t), "8 9 3");
+    EXPECT_EQ(yard->findArrival("B")->arrived, 1);
+}
+
 TEST_F(YardTest, BoardChangedFromOutsideIsMergedSafely) {
     YardTrack* t = track("T1");
     report("T1", {5, 6});
