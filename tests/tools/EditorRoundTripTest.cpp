@@ -46,6 +46,8 @@
 #include "track/TrackPosition.h"
 #include "train/Consist.h"
 #include "train/Train.h"
+#include "train/TrainBogie.h"
+#include "train/TrainWheel.h"
 #include "tools/sample/SampleData.h"
 #include "tools/sample/SamplePlan.h"
 
@@ -720,4 +722,62 @@ TEST_F(EditorRoundTrip, DeletingTrackSavesAMapThatLoadsTheSameNetwork) {
         editor.reset();
         world().clear();
     }
+}
+
+// A consist placed in the editor stands on the track that Edit object
+// deletes: it goes with the track, before the track is freed, and the map
+// saves, runs on and starts afresh.
+TEST_F(EditorRoundTrip, DeletingTrackUnderAPlacedConsistTakesTheConsistAlong) {
+    testing::internal::CaptureStdout();
+    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
+    testing::internal::GetCapturedStdout();
+    // A piece of the line beside the Westgate platforms, nothing on it.
+    const sample::LinePlan plan = sample::samplePlan();
+    const Vector3D at = plan.rowPoint(sample::RowA, 40.0f);
+    Scene::Track* under = nullptr;
+    for (const auto& entry : world().tracks) {
+        Vector3D middle;
+        entry.second->getPose(0.5f, &middle, nullptr);
+        if (!under || (middle - at).length() < ((under->start.position + under->end.position) * 0.5f - at).length())
+            under = entry.second;
+    }
+    ASSERT_TRUE(under);
+    Vector3D middle;
+    under->getPose(0.5f, &middle, nullptr);
+
+    editor->onCommand(501);
+    choose("addveh_packlist", "sample");
+    choose("addveh_vehlist", "Sample car");
+    press("addveh_addcon");
+    aim(middle);
+    click();
+    ASSERT_EQ(editor->mapFile->trains.size(), 1u) << "the car stands on the piece";
+    Train* car = editor->mapFile->trains.begin()->second;
+    bool onPiece = false;
+    for (TrainBogie* bogie : car->bogies)
+        for (TrainWheel* wheel : bogie->wheels) onPiece |= wheel->trackPosition.track == under;
+    ASSERT_TRUE(onPiece);
+    const Scene::ObjectHandle carHandle = car->handle();
+    editor->followFirstVehicle();
+
+    auto* carrier = dynamic_cast<Scene::TerrainObject*>(under->owner.get());
+    ASSERT_TRUE(carrier);
+    editor->onCommand(302);
+    aim(middle);
+    click();
+    auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+    ASSERT_TRUE(tool);
+    ASSERT_EQ(tool->selection.get(), carrier);
+    key(EditorDelete);
+    EXPECT_FALSE(carHandle.isAlive());
+    EXPECT_TRUE(editor->mapFile->trains.empty());
+    EXPECT_EQ(editor->followedTrain, nullptr);
+    for (int i = 0; i < 20; ++i) frame();
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);
+    const std::string saving = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Platform::shownMessages().empty()) << saving;
+    editor->onCommand(101);
+    EXPECT_TRUE(Platform::shownMessages().empty());
+    EXPECT_EQ(world().tracks.size(), 0u);
 }
