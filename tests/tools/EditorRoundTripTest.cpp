@@ -781,3 +781,36 @@ TEST_F(EditorRoundTrip, DeletingTrackUnderAPlacedConsistTakesTheConsistAlong) {
     EXPECT_TRUE(Platform::shownMessages().empty());
     EXPECT_EQ(world().tracks.size(), 0u);
 }
+
+// Terrain > Remove tile on a tile that the line crosses: the map saved
+// afterwards loads without a "Cannot find" line.
+TEST_F(EditorRoundTrip, RemovingATileWithTrackSavesAMapThatLoads) {
+    testing::internal::CaptureStdout();
+    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
+    testing::internal::GetCapturedStdout();
+    const sample::LinePlan plan = sample::samplePlan();
+    const Vector3D at = plan.rowPoint(sample::RowA, 40.0f);
+    Scene::TerrainTile* crossed = world().tileAt(at);
+    ASSERT_TRUE(crossed);
+    editor->onCommand(204);
+    aim(at);
+    click();
+    ASSERT_EQ(world().tileAt(at), nullptr) << "the tile is removed";
+    for (int i = 0; i < 5; ++i) frame();
+    const MapFacts edited = factsOf(world());
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Platform::shownMessages().empty());
+
+    Scene::World fresh(engine.get(), game.get());
+    MapFile map(&fresh, game.get());
+    std::unique_ptr<FileStream> in(openDataFile("sample", "Maps/Sample Line.map"));
+    ASSERT_TRUE(in);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(map.load(*in));
+    const std::string loading = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(loading.find("Cannot find"), std::string::npos) << loading;
+    EXPECT_EQ(factsOf(fresh).trackLines, edited.trackLines);
+    fresh.clear();
+}
