@@ -22,7 +22,10 @@
 #include "render/RenderEngine.h"
 #include "scene/World.h"
 #include "train/Train.h"
+#include "train/Consist.h"
+#include "train/TrainBogie.h"
 #include "train/TrainCoupler.h"
+#include "train/TrainWheel.h"
 
 namespace {
 
@@ -150,6 +153,37 @@ void Editor::removeVehicles() {
     mapFile->trains.clear();
     for (Train* vehicle : placed) vehicle->destroy();
     dropVehicles();
+}
+
+void Editor::removeVehiclesOn(const std::set<const Scene::Track*>& pieces) {
+    auto standsOn = [&](Train* vehicle) {
+        for (TrainBogie* bogie : vehicle->bogies)
+            for (TrainWheel* wheel : bogie->wheels)
+                if (pieces.count(wheel->trackPosition.track)) return true;
+        for (TrainCoupler* coupler : vehicle->couplers)
+            if (coupler && pieces.count(coupler->trackPosition.track)) return true;
+        return false;
+    };
+    std::set<Consist*> consists;
+    std::set<Train*> going;
+    for (const auto& entry : mapFile->trains)
+        if (standsOn(entry.second)) {
+            going.insert(entry.second);
+            if (Consist* consist = entry.second->getConsist()) consists.insert(consist);
+        }
+    for (const auto& entry : mapFile->trains)
+        if (consists.count(entry.second->getConsist())) going.insert(entry.second);
+    if (going.empty()) return;
+    const bool followed = going.count(followedTrain) != 0;
+    for (auto it = mapFile->trains.begin(); it != mapFile->trains.end();)
+        it = going.count(it->second) ? mapFile->trains.erase(it) : std::next(it);
+    for (Train* vehicle : going) vehicle->destroy();
+    if (followed) {
+        followedTrain = nullptr;
+        cabInput = nullptr;
+    }
+    trainPlace = followedTrain ? mapFile->trains.find(followedTrain->id) : mapFile->trains.end();
+    markEdited();
 }
 
 void Editor::dropVehicles() {

@@ -5,6 +5,7 @@
 // commands and dialogs that load, save, reset and export the map.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "editor/EditorToolSlot.h"
@@ -26,6 +27,7 @@ class RenderEngine;
 }
 namespace Scene {
 class HUDControl;
+class Track;
 }
 
 class Editor : public GameType, public Scene::HUDListener, public ControlSetOwner {
@@ -65,6 +67,9 @@ public:
     void followFirstVehicle();
     // Writes the file list of everything loaded as <name>.xml.
     bool exportFileList(const String& name);
+    // Deletes the placed vehicles of every consist that has a wheel or a
+    // coupler on one of the pieces (before the pieces go) and forgets them.
+    void removeVehiclesOn(const std::set<const Scene::Track*>& pieces);
 
     void update(float dt) override;
     void postUpdate(float dt) override;

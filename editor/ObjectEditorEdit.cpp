@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "editor/Editor.h"
 #include "editor/EditorPanel.h"
@@ -114,6 +115,10 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
         Scene::BaseObject* object = selection.get();
         if (!object) return;
         selection.reset();
+        // Vehicles placed on the track that goes go first.
+        auto* carrier = dynamic_cast<Scene::TerrainObject*>(object);
+        if (editor && carrier && !carrier->ownTracks.empty())
+            editor->removeVehiclesOn({carrier->ownTracks.begin(), carrier->ownTracks.end()});
         object->destroy();
         markEdited();
         // Picking for an object that is gone would leave the tool stuck. The

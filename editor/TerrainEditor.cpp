@@ -1,6 +1,8 @@
 #include "editor/TerrainEditor.h"
 
 #include <cstdio>
+#include <set>
+#include <vector>
 
 #include "editor/Editor.h"
 #include "render/TerrainBrush.h"
@@ -14,6 +16,7 @@
 #include "hud/HUDFrame.h"
 #include "render/RenderEngine.h"
 #include "render/TerrainMesh.h"
+#include "scene/TerrainObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
 
@@ -114,6 +117,7 @@ void TerrainEditor::clickAt(Scene::TerrainTile* tile, const Vector3D& point) {
         break;
     case Remove:
         if (w) {
+            removeObjects(tile);
             w->removeTile(tile);
             w->removedTiles.push_back(tile); // its neighbours keep it; the world deletes it
             markEdited();
@@ -125,6 +129,22 @@ void TerrainEditor::clickAt(Scene::TerrainTile* tile, const Vector3D& point) {
         break;
     default: break;
     }
+}
+
+void TerrainEditor::removeObjects(Scene::TerrainTile* tile) {
+    // A removed tile's objects are neither drawn nor saved; their track must
+    // not stay in the network that the rest of the map runs on and saves.
+    std::set<const Scene::Track*> pieces;
+    std::vector<Scene::ObjectHandle> objects;
+    for (Scene::TerrainObject* object : tile->objects) {
+        pieces.insert(object->ownTracks.begin(), object->ownTracks.end());
+        object->tile = tile;  // destroy leaves the list of its own tile
+        objects.push_back(object->handle());
+    }
+    if (editor && !pieces.empty()) editor->removeVehiclesOn(pieces);
+    // Destroying one may take others along (those standing on its track).
+    for (const Scene::ObjectHandle& handle : objects)
+        if (Scene::BaseObject* object = handle.get()) object->destroy();
 }
 
 Scene::TerrainTile* TerrainEditor::addNeighbour(Scene::World* world, Scene::TerrainTile* tile, const Vector3D& p) {

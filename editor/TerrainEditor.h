@@ -48,6 +48,9 @@ public:
     // Add mode: prints the distance to each free edge in turn (north, east,
     // south, west) and creates the neighbour of the first one nearer than
     // EdgeReach; returns it, or null.
+    // Deletes the tile's objects, with what stands on their track and the
+    // placed vehicles on it, before the tile is removed.
+    void removeObjects(Scene::TerrainTile* tile);
     static Scene::TerrainTile* addNeighbour(Scene::World* world, Scene::TerrainTile* tile, const Vector3D& point);
     // The name shown at the top right; "" for an unknown mode.
     static const char* modeName(int mode);

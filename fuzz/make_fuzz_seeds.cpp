@@ -8,17 +8,28 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "fixtures/FilesDatWriter.h"
+#include "foundation/DataFiles.h"
 #include "fixtures/ImageWriter.h"
 #include "fixtures/PackageWriter.h"
 #include "foundation/ClientServer.h"
 #include "foundation/FileStream.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/MapFile.h"
+#include "render/DXRenderEngine.h"
 #include "render/RenderSettings.h"
+#include "scene/TerrainObject.h"
+#include "scene/TerrainTile.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
 
 namespace fs = std::filesystem;
 namespace IW = ImageWriter;
@@ -76,6 +87,77 @@ std::string packet(uint8_t type, uint16_t channel, const std::string& payload) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The sample line saved after track was deleted from it as the editor
+// deletes it: each kind of track-carrying object, a whole tile's objects and
+// a run of neighbours. Loads from the sample copied into the fuzz folder.
+void mapsAfterDeletions(const fs::path& sample) {
+    setenv("ORVANE_FUZZ_DATA", sample.c_str(), 1);
+    Scene::World world(fuzz::engine(), nullptr);
+    MapFile map(&world, nullptr);
+    auto load = [&]() {
+        std::unique_ptr<FileStream> in(openDataFile("sample", "Maps/Sample Line.map"));
+        return in && map.load(*in);
+    };
+    auto carriers = [&](const std::function<bool(Scene::TerrainObject*)>& fits) {
+        std::vector<Scene::ObjectHandle> found;
+        for (Scene::TerrainTile* tile : world.tiles)
+            for (Scene::TerrainObject* object : tile->objects)
+                if (fits(object)) found.push_back(object->handle());
+        return found;
+    };
+    auto turnout = [](Scene::TerrainObject* o) {
+        for (Scene::TrackJoint* j : o->ownJoints)
+            if (j->branches.size() > 1) return true;
+        return false;
+    };
+    auto standing = [](Scene::TerrainObject* o) {
+        for (Scene::Track* t : o->ownTracks)
+            for (const Scene::ObjectHandle& h : t->objects)
+                if (h.isAlive()) return true;
+        return false;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(Scene::TerrainObject*)> fits;
+        size_t every;  // every n-th object that fits is deleted
+    } cases[] = {
+        {"deleted-plain", [&](Scene::TerrainObject* o) { return !o->ownTracks.empty() && !turnout(o) && !standing(o); }, 7},
+        {"deleted-turnouts", turnout, 1},
+        {"deleted-standing", standing, 3},
+        {"deleted-run", [](Scene::TerrainObject* o) { return !o->ownTracks.empty(); }, 1},
+    };
+    const fs::path saved = fs::temp_directory_path() / "orvane-seed.map";
+    for (const auto& c : cases) {
+        if (!load()) return;
+        std::vector<Scene::ObjectHandle> found = carriers(c.fits);
+        if (std::string(c.name) == "deleted-run" && found.size() > 12) found.assign(found.begin() + 4, found.begin() + 12);
+        for (size_t k = 0; k < found.size(); k += c.every)
+            if (Scene::BaseObject* object = found[k].get()) object->destroy();
+        {
+            FileStream out(saved.c_str(), 2);
+            map.save(out, "sample", "Sample Line");
+        }
+        seed("map", std::string(c.name) + ".map", readAll(saved));
+    }
+    if (load() && !world.tiles.empty()) {
+        Scene::TerrainTile* tile = world.tiles.front();
+        std::vector<Scene::ObjectHandle> objects;
+        for (Scene::TerrainObject* object : tile->objects) objects.push_back(object->handle());
+        for (const Scene::ObjectHandle& h : objects)
+            if (Scene::BaseObject* object = h.get()) object->destroy();
+        world.removeTile(tile);
+        world.removedTiles.push_back(tile);
+        {
+            FileStream out(saved.c_str(), 2);
+            map.save(out, "sample", "Sample Line");
+        }
+        seed("map", "removed-tile.map", readAll(saved));
+    }
+    std::error_code ec;
+    fs::remove(saved, ec);
+    world.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,8 +165,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Usage: %s <sample folder> <seed folder>\n", argv[0]);
         return 2;
     }
-    const fs::path sample = argv[1];
-    seeds = argv[2];
+    // Absolute: the fuzz folder that the map seeds are made in is another.
+    const fs::path sample = fs::absolute(argv[1]);
+    seeds = fs::absolute(argv[2]);
     fs::create_directories(seeds);
 
     fromSample(sample, "map", {".map"});
@@ -190,6 +273,8 @@ int main(int argc, char** argv) {
     FilesDatWriter list;
     list.add("/Maps/a.map", "Fuzzlist/Maps/a.map").add("/files.dat", "Fuzzlist/files.dat");
     seed("pack", "list.dat", std::string(1, '\0') + list.bytes());
+
+    mapsAfterDeletions(sample);
 
     std::printf("%d seeds written to %s\n", written, seeds.c_str());
     return 0;

@@ -1,4 +1,7 @@
 #include "scene/TerrainObject.h"
+
+#include <set>
+
 #include "foundation/Stream.h"
 #include "render/Mesh.h"
 #include "render/RenderEngine.h"
@@ -163,6 +166,7 @@ void TerrainObject::destroy() {
         for (const ObjectHandle& entry : standing)
             if (BaseObject* object = entry.get()) object->destroy();
     }
+    detachFromNetwork();
     if (tile) {
         for (auto it = tile->objects.begin(); it != tile->objects.end(); ++it)
             if (*it == this) {
@@ -171,6 +175,92 @@ void TerrainObject::destroy() {
             }
     }
     delete this;
+}
+
+namespace {
+
+TerrainObject* carrierOf(const Track* track) {
+    return track ? dynamic_cast<TerrainObject*>(track->owner.get()) : nullptr;
+}
+
+} // namespace
+
+void TerrainObject::detachFromNetwork() {
+    if (ownTracks.empty() && ownJoints.empty()) return;
+    const std::set<Track*> goneTracks(ownTracks.begin(), ownTracks.end());
+    std::set<uint32_t> goneIds;
+    for (Track* track : ownTracks) goneIds.insert(track->id);
+    auto isGone = [&](const TrackBranch& b) {
+        return b.track ? goneTracks.count(b.track) != 0 : goneIds.count(b.trackId) != 0;
+    };
+
+    // Every joint that may name an own piece: the world's, the own ones and
+    // those at the own pieces' ends.
+    std::set<TrackJoint*> joints(ownJoints.begin(), ownJoints.end());
+    if (world)
+        for (const auto& entry : world->joints)
+            if (entry.second) joints.insert(entry.second);
+    for (Track* track : ownTracks) {
+        if (track->startJoint) joints.insert(track->startJoint);
+        if (track->endJoint) joints.insert(track->endJoint);
+    }
+    const std::set<TrackJoint*> own(ownJoints.begin(), ownJoints.end());
+    std::set<TrackJoint*> emptied;  // joints of other objects left without a branch
+    for (TrackJoint* joint : joints)
+        if (joint->removeBranches(isGone) && joint->branches.empty() && !own.count(joint)) emptied.insert(joint);
+
+    // An own joint that still joins track which stays goes to the object
+    // carrying that track; the rest go with this object.
+    std::set<TrackJoint*> dying;
+    std::vector<TrackJoint*> carriedElsewhere;  // emptied joints taken from other objects
+    for (auto it = ownJoints.begin(); it != ownJoints.end();) {
+        TerrainObject* keeper = nullptr;
+        for (const TrackBranch& b : (*it)->branches)
+            if ((keeper = carrierOf(b.track)) && keeper != this) break;
+        if (keeper && keeper != this) {
+            keeper->addJoint(*it);
+            it = ownJoints.erase(it);
+        } else {
+            dying.insert(*it);
+            ++it;
+        }
+    }
+
+    // Joints of other objects that joined only own pieces are taken from
+    // their carriers and deleted; one that no object carries is only parted
+    // from its partner, as a joint without branches is nobody's partner.
+    if (!emptied.empty() && world) {
+        std::list<TerrainTile*> all = world->tiles;
+        all.insert(all.end(), world->removedTiles.begin(), world->removedTiles.end());
+        for (TerrainTile* t : all)
+            for (TerrainObject* object : t->objects) {
+                if (object == this) continue;
+                for (auto it = object->ownJoints.begin(); it != object->ownJoints.end();) {
+                    if (!emptied.count(*it)) {
+                        ++it;
+                        continue;
+                    }
+                    emptied.erase(*it);
+                    dying.insert(*it);
+                    carriedElsewhere.push_back(*it);
+                    it = object->ownJoints.erase(it);
+                }
+            }
+    }
+    for (TrackJoint* joint : emptied) joint->unlink();
+
+    // Nothing that stays keeps a pointer to a joint that goes.
+    if (world)
+        for (const auto& entry : world->tracks) {
+            Track* track = entry.second;
+            if (!track || goneTracks.count(track)) continue;
+            if (dying.count(track->startJoint)) track->startJoint = nullptr;
+            if (dying.count(track->endJoint)) track->endJoint = nullptr;
+        }
+    for (TrackJoint* joint : carriedElsewhere) {
+        world->removeJoint(joint);
+        delete joint;
+    }
 }
 
 void TerrainObject::setMesh(Render::Mesh* mesh_) {

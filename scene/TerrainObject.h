@@ -77,8 +77,9 @@ public:
     void save(Stream& stream) override;
     // Resolves the linked id into a handle of a terrain object.
     void resolveLinks() override;
-    // Destroys the track objects standing on the own tracks, leaves the tile
-    // and deletes the object.
+    // Destroys the track objects standing on the own tracks, takes the own
+    // tracks and joints out of the network (below), leaves the tile and
+    // deletes the object.
     void destroy() override;
     virtual bool intersectSegment(const Vector3D* from, const Vector3D* to, Vector3D* hit) { return false; }
     // New mesh: lamp parts and sub-mesh selections made afresh; sounds kept.
@@ -112,6 +113,11 @@ protected:
 private:
     void readBody(Stream& stream, uint32_t version);
     void deleteTrackPieces();
+    // Before the own tracks and joints go: every joint drops its branches on
+    // an own track; an own joint that still joins other track is handed to
+    // that track's carrier; another object's joint left with no branch is
+    // deleted; no track that stays keeps a pointer to a joint that goes.
+    void detachFromNetwork();
 };
 
 } // namespace Scene

@@ -80,6 +80,21 @@ void TrackJoint::addBranch(Track* track, uint8_t end) {
         track->endJoint = this;
 }
 
+bool TrackJoint::removeBranches(const std::function<bool(const TrackBranch&)>& gone) {
+    std::vector<TrackBranch> kept;
+    kept.reserve(branches.size());
+    size_t newSelected = 0;
+    for (size_t k = 0; k < branches.size(); ++k) {
+        if (gone(branches[k])) continue;
+        if (k == selected) newSelected = kept.size();
+        kept.push_back(branches[k]);
+    }
+    if (kept.size() == branches.size()) return false;
+    branches.swap(kept);
+    selected = uint8_t(newSelected);
+    return true;
+}
+
 void TrackJoint::resolve(World* world) {
     if (!world) return;
     resolve([world](uint32_t jointId) { return world->findJoint(jointId); },

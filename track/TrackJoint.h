@@ -41,6 +41,9 @@ public:
 
     // Appends {track, end} and points the piece's joint at this one.
     void addBranch(Track* track, uint8_t end);
+    // Drops every branch that gone() names, keeping the selection on the
+    // branch it was on (the first when that one went). True when any went.
+    bool removeBranches(const std::function<bool(const TrackBranch&)>& gone);
 
     // Binds the partner and the branches' pieces by id after loading. The
     // partner is bound only when it names this joint back.

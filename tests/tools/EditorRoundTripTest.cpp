@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "editor/Editor.h"
+#include "editor/ObjectEditorEdit.h"
 #include "editor/WireEditor.h"
 #include "fixtures/TempDir.h"
 #include "foundation/DataFiles.h"
@@ -45,7 +46,10 @@
 #include "track/TrackPosition.h"
 #include "train/Consist.h"
 #include "train/Train.h"
+#include "train/TrainBogie.h"
+#include "train/TrainWheel.h"
 #include "tools/sample/SampleData.h"
+#include "tools/sample/SamplePlan.h"
 
 namespace {
 
@@ -598,4 +602,215 @@ TEST_F(EditorRoundTrip, StraightLaidOnTheGroundStandsOnIt) {
     EXPECT_GE(low, -0.3f);
     EXPECT_GT(ballastTop, 0.2f);
     EXPECT_NEAR(high, railTop, 0.01f) << "the rails' top where the track runs";
+}
+
+// Objects > Edit object on the sample line: a click on a track-carrying
+// object, Delete, Map > Save. The saved map loads into a fresh world without
+// a "Cannot find" line and gives back the network the editor had, and Map >
+// Load and Map > New afterwards go on from there.
+TEST_F(EditorRoundTrip, DeletingTrackSavesAMapThatLoadsTheSameNetwork) {
+    const sample::LinePlan plan = sample::samplePlan();
+    const sample::StationPlan& westgate = plan.stations.front();
+    const Vector3D platforms = plan.rowPoint(sample::RowA, 0.5f * (westgate.start + westgate.end));
+    const FileKey platformMesh = hashPackFile(sample::Pack, "/Meshes/platform.msh");
+    auto liveObjectsOn = [](const Scene::Track* t) {
+        size_t n = 0;
+        for (const Scene::ObjectHandle& h : t->objects) n += h.isAlive();
+        return n;
+    };
+    auto carriesATurnout = [](const Scene::TerrainObject* o) {
+        for (const Scene::TrackJoint* j : o->ownJoints)
+            if (j->branches.size() > 1) return true;
+        return false;
+    };
+    // The object of each kind nearest the Westgate platforms, and where the
+    // mouse points to select it.
+    auto find = [&](const std::string& kind, Vector3D* at) -> Scene::TerrainObject* {
+        Scene::TerrainObject* best = nullptr;
+        float bestDistance = 1e9f;
+        for (Scene::TerrainTile* tile : world().tiles)
+            for (Scene::TerrainObject* object : tile->objects) {
+                auto* single = dynamic_cast<Scene::TerrainSingleObject*>(object);
+                if (!single) continue;
+                Vector3D point = single->position;
+                bool fits = false;
+                if (kind == "platform") {
+                    fits = object->meshKey() == platformMesh;
+                    point.y = 0.5f;
+                } else if (object->ownTracks.size() == 1) {
+                    const Scene::Track* t = object->ownTracks.front();
+                    t->getPose(0.5f, &point, nullptr);
+                    fits = kind == "turnout" ? carriesATurnout(object)
+                         : kind == "standing" ? liveObjectsOn(t) > 0 && !carriesATurnout(object)
+                                              : liveObjectsOn(t) == 0 && !carriesATurnout(object);
+                }
+                const float d = (point - platforms).length();
+                if (fits && d < bestDistance) {
+                    best = object;
+                    bestDistance = d;
+                    *at = point;
+                }
+            }
+        return best;
+    };
+
+    const std::string pristine = fileBytes(mapPath("Sample Line.map"));
+    ASSERT_FALSE(pristine.empty());
+    const char* kinds[] = {"plain", "turnout", "standing", "platform"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        Platform::clearShownMessages();
+        std::ofstream(mapPath("Sample Line.map"), std::ios::binary | std::ios::trunc) << pristine;
+        testing::internal::CaptureStdout();
+        editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
+        const std::string opened = testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(editor->mapFile->damaged);
+        EXPECT_EQ(opened.find("Cannot find"), std::string::npos) << opened;
+
+        Vector3D at;
+        Scene::TerrainObject* target = find(kind, &at);
+        ASSERT_TRUE(target);
+        const size_t tracksBefore = world().tracks.size();
+        const size_t carried = target->ownTracks.size();
+        editor->onCommand(302);
+        aim(at);
+        click();
+        auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+        ASSERT_TRUE(tool);
+        ASSERT_EQ(tool->selection.get(), target) << "the click selects it";
+        key(EditorDelete);
+        frame();
+        EXPECT_EQ(world().tracks.size(), tracksBefore - carried);
+        const MapFacts edited = factsOf(world());
+        testing::internal::CaptureStdout();
+        editor->onCommand(103);
+        const std::string saving = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(Platform::shownMessages().empty()) << saving;
+        EXPECT_FALSE(editor->hasUnsavedEdits());
+        EXPECT_FALSE(std::ifstream(mapPath("Sample Line.map.tmp")).good());
+
+        {
+            Scene::World fresh(engine.get(), game.get());
+            MapFile map(&fresh, game.get());
+            std::unique_ptr<FileStream> in(openDataFile("sample", "Maps/Sample Line.map"));
+            ASSERT_TRUE(in);
+            testing::internal::CaptureStdout();
+            EXPECT_TRUE(map.load(*in));
+            const std::string loading = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(loading.find("Cannot find"), std::string::npos) << loading;
+            const MapFacts loaded = factsOf(fresh);
+            EXPECT_EQ(loaded.trackLines, edited.trackLines);
+            EXPECT_EQ(loaded.objectLines, edited.objectLines);
+            EXPECT_EQ(loaded.joints, edited.joints);
+            fresh.clear();
+        }
+
+        // Map > Load of the saved map, then Map > New: nothing asked, nothing
+        // printed about the network.
+        editor->onCommand(102);
+        choose("loader_pack", "sample");
+        choose("loader_file", "Sample Line.map");
+        testing::internal::CaptureStdout();
+        press("loader_load");
+        const std::string reloading = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(reloading.find("Cannot find"), std::string::npos) << reloading;
+        EXPECT_EQ(factsOf(world()).trackLines, edited.trackLines);
+        for (int i = 0; i < 5; ++i) frame();
+        editor->onCommand(101);
+        EXPECT_EQ(world().tracks.size(), 0u);
+        EXPECT_TRUE(Platform::shownMessages().empty());
+        editor.reset();
+        world().clear();
+    }
+}
+
+// A consist placed in the editor stands on the track that Edit object
+// deletes: it goes with the track, before the track is freed, and the map
+// saves, runs on and starts afresh.
+TEST_F(EditorRoundTrip, DeletingTrackUnderAPlacedConsistTakesTheConsistAlong) {
+    testing::internal::CaptureStdout();
+    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
+    testing::internal::GetCapturedStdout();
+    // A piece of the line beside the Westgate platforms, nothing on it.
+    const sample::LinePlan plan = sample::samplePlan();
+    const Vector3D at = plan.rowPoint(sample::RowA, 40.0f);
+    Scene::Track* under = nullptr;
+    for (const auto& entry : world().tracks) {
+        Vector3D middle;
+        entry.second->getPose(0.5f, &middle, nullptr);
+        if (!under || (middle - at).length() < ((under->start.position + under->end.position) * 0.5f - at).length())
+            under = entry.second;
+    }
+    ASSERT_TRUE(under);
+    Vector3D middle;
+    under->getPose(0.5f, &middle, nullptr);
+
+    editor->onCommand(501);
+    choose("addveh_packlist", "sample");
+    choose("addveh_vehlist", "Sample car");
+    press("addveh_addcon");
+    aim(middle);
+    click();
+    ASSERT_EQ(editor->mapFile->trains.size(), 1u) << "the car stands on the piece";
+    Train* car = editor->mapFile->trains.begin()->second;
+    bool onPiece = false;
+    for (TrainBogie* bogie : car->bogies)
+        for (TrainWheel* wheel : bogie->wheels) onPiece |= wheel->trackPosition.track == under;
+    ASSERT_TRUE(onPiece);
+    const Scene::ObjectHandle carHandle = car->handle();
+    editor->followFirstVehicle();
+
+    auto* carrier = dynamic_cast<Scene::TerrainObject*>(under->owner.get());
+    ASSERT_TRUE(carrier);
+    editor->onCommand(302);
+    aim(middle);
+    click();
+    auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+    ASSERT_TRUE(tool);
+    ASSERT_EQ(tool->selection.get(), carrier);
+    key(EditorDelete);
+    EXPECT_FALSE(carHandle.isAlive());
+    EXPECT_TRUE(editor->mapFile->trains.empty());
+    EXPECT_EQ(editor->followedTrain, nullptr);
+    for (int i = 0; i < 20; ++i) frame();
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);
+    const std::string saving = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Platform::shownMessages().empty()) << saving;
+    editor->onCommand(101);
+    EXPECT_TRUE(Platform::shownMessages().empty());
+    EXPECT_EQ(world().tracks.size(), 0u);
+}
+
+// Terrain > Remove tile on a tile that the line crosses: the map saved
+// afterwards loads without a "Cannot find" line.
+TEST_F(EditorRoundTrip, RemovingATileWithTrackSavesAMapThatLoads) {
+    testing::internal::CaptureStdout();
+    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
+    testing::internal::GetCapturedStdout();
+    const sample::LinePlan plan = sample::samplePlan();
+    const Vector3D at = plan.rowPoint(sample::RowA, 40.0f);
+    Scene::TerrainTile* crossed = world().tileAt(at);
+    ASSERT_TRUE(crossed);
+    editor->onCommand(204);
+    aim(at);
+    click();
+    ASSERT_EQ(world().tileAt(at), nullptr) << "the tile is removed";
+    for (int i = 0; i < 5; ++i) frame();
+    const MapFacts edited = factsOf(world());
+    testing::internal::CaptureStdout();
+    editor->onCommand(103);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Platform::shownMessages().empty());
+
+    Scene::World fresh(engine.get(), game.get());
+    MapFile map(&fresh, game.get());
+    std::unique_ptr<FileStream> in(openDataFile("sample", "Maps/Sample Line.map"));
+    ASSERT_TRUE(in);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(map.load(*in));
+    const std::string loading = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(loading.find("Cannot find"), std::string::npos) << loading;
+    EXPECT_EQ(factsOf(fresh).trackLines, edited.trackLines);
+    fresh.clear();
 }
