@@ -260,6 +260,20 @@ protected:
         return world().tracks.rbegin()->second;
     }
     std::string mapPath(const char* file) { return work + "/Data/Sample/Maps/" + file; }
+    // The saved "Sample Line" loaded into a fresh world: its facts, and what
+    // the load printed.
+    MapFacts savedMapFacts(std::string* printed) {
+        Scene::World fresh(engine.get(), game.get());
+        MapFile map(&fresh, game.get());
+        std::unique_ptr<FileStream> in(openDataFile("sample", "Maps/Sample Line.map"));
+        EXPECT_TRUE(in);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(in && map.load(*in));
+        *printed = testing::internal::GetCapturedStdout();
+        const MapFacts facts = factsOf(fresh);
+        fresh.clear();
+        return facts;
+    }
 };
 
 }  // namespace
@@ -690,19 +704,12 @@ TEST_F(EditorRoundTrip, DeletingTrackSavesAMapThatLoadsTheSameNetwork) {
         EXPECT_FALSE(std::ifstream(mapPath("Sample Line.map.tmp")).good());
 
         {
-            Scene::World fresh(engine.get(), game.get());
-            MapFile map(&fresh, game.get());
-            std::unique_ptr<FileStream> in(openDataFile("sample", "Maps/Sample Line.map"));
-            ASSERT_TRUE(in);
-            testing::internal::CaptureStdout();
-            EXPECT_TRUE(map.load(*in));
-            const std::string loading = testing::internal::GetCapturedStdout();
+            std::string loading;
+            const MapFacts loaded = savedMapFacts(&loading);
             EXPECT_EQ(loading.find("Cannot find"), std::string::npos) << loading;
-            const MapFacts loaded = factsOf(fresh);
             EXPECT_EQ(loaded.trackLines, edited.trackLines);
             EXPECT_EQ(loaded.objectLines, edited.objectLines);
             EXPECT_EQ(loaded.joints, edited.joints);
-            fresh.clear();
         }
 
         // Map > Load of the saved map, then Map > New: nothing asked, nothing
@@ -803,14 +810,8 @@ TEST_F(EditorRoundTrip, RemovingATileWithTrackSavesAMapThatLoads) {
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(Platform::shownMessages().empty());
 
-    Scene::World fresh(engine.get(), game.get());
-    MapFile map(&fresh, game.get());
-    std::unique_ptr<FileStream> in(openDataFile("sample", "Maps/Sample Line.map"));
-    ASSERT_TRUE(in);
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(map.load(*in));
-    const std::string loading = testing::internal::GetCapturedStdout();
+    std::string loading;
+    const MapFacts loaded = savedMapFacts(&loading);
     EXPECT_EQ(loading.find("Cannot find"), std::string::npos) << loading;
-    EXPECT_EQ(factsOf(fresh).trackLines, edited.trackLines);
-    fresh.clear();
+    EXPECT_EQ(loaded.trackLines, edited.trackLines);
 }
