@@ -36,6 +36,16 @@ namespace {
 
 using namespace explore;
 
+// Every wheel and coupler of the car stands on a piece of track.
+bool onTrack(const Train* car) {
+    for (const TrainBogie* bogie : car->bogies)
+        for (const TrainWheel* wheel : bogie->wheels)
+            if (!wheel->trackPosition.track) return false;
+    for (const TrainCoupler* coupler : car->couplers)
+        if (!coupler->trackPosition.track) return false;
+    return true;
+}
+
 class ExploreUser : public Session {
 protected:
     // Takes the cab at `end` of the car and makes it ready as a user does:
@@ -468,11 +478,7 @@ TEST_F(ExploreUser, ConsistLongerThanItsTrackIsNotPlaced) {
         standing += cars.size();
         EXPECT_FALSE(mode->addVehicleFrame->visible);
         run(1);
-        for (Train* car : cars) {
-            for (TrainBogie* bogie : car->bogies)
-                for (TrainWheel* wheel : bogie->wheels) EXPECT_NE(wheel->trackPosition.track, nullptr);
-            for (TrainCoupler* coupler : car->couplers) EXPECT_NE(coupler->trackPosition.track, nullptr);
-        }
+        for (const Train* car : cars) EXPECT_TRUE(onTrack(car));
         EXPECT_EQ(cars.front()->getConsist()->members.size(), size_t(row.cars)) << "coupled";
     }
 }
@@ -488,18 +494,15 @@ TEST_F(ExploreUser, PlacingFromSeedsPutsWholeConsistsOnTheTrackOrNone) {
         first = last = uint32_t(std::strtoul(spec, &end, 10));
         if (*end == '-') last = uint32_t(std::strtoul(end + 1, &end, 10));
     }
-    std::vector<Scene::TrackJoint*> switches;
-    for (const auto& entry : game.world->joints)
-        if (entry.second->branches.size() > 1) switches.push_back(entry.second);
-    ASSERT_FALSE(switches.empty());
     for (uint32_t seed = first; seed <= last; ++seed) {
         if (seed != first) {
             TearDown();
             SetUp();
-            switches.clear();
-            for (const auto& entry : game.world->joints)
-                if (entry.second->branches.size() > 1) switches.push_back(entry.second);
         }
+        std::vector<Scene::TrackJoint*> switches;
+        for (const auto& entry : game.world->joints)
+            if (entry.second->branches.size() > 1) switches.push_back(entry.second);
+        ASSERT_FALSE(switches.empty());
         std::mt19937 random(seed);
         auto below = [&](size_t n) { return size_t(random() % n); };
         for (int round = 0; round < 20; ++round) {
@@ -530,14 +533,7 @@ TEST_F(ExploreUser, PlacingFromSeedsPutsWholeConsistsOnTheTrackOrNone) {
             // Standing on the track as placed, and a moment later.
             for (int look = 0; look < 2; ++look) {
                 if (look == 1) run(0.5f);
-                for (auto& entry : mode->mapFile->trains) {
-                    Train* car = entry.second;
-                    for (TrainBogie* bogie : car->bogies)
-                        for (TrainWheel* wheel : bogie->wheels)
-                            EXPECT_NE(wheel->trackPosition.track, nullptr) << code;
-                    for (TrainCoupler* coupler : car->couplers)
-                        EXPECT_NE(coupler->trackPosition.track, nullptr) << code;
-                }
+                for (const auto& entry : mode->mapFile->trains) EXPECT_TRUE(onTrack(entry.second)) << code;
             }
         }
         std::printf("SEED %u placed %zu cars\n", seed, mode->mapFile->trains.size());

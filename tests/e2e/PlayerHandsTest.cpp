@@ -126,6 +126,14 @@ protected:
         }
         runToTheEnd(true);
     }
+    // `Y1 WG1 RWI` at 07:59:50, before the depot's own departures, and 105
+    // driven out to the marker in WG1.
+    void routeOutOfTheDepotByHand() {
+        user->standUntil(7 * 3600 + 59 * 60 + 50);
+        command("Y1 WG1 RWI");
+        user->switchOn();
+        EXPECT_TRUE(user->driveTo(Goal{Goal::Marker, "WG1", 0.0f}, 8 * 3600 + 10 * 60));
+    }
 };
 
 // The schedules users met and the seeds that found faults: a seed of the
@@ -374,10 +382,7 @@ TEST_F(PlayerHands, BackedIntoTheNextUnitTheJoinedTrainGoesOnAfterA) {
 // arrival is "Cancelled" once they are over, and the four other units come
 // home.
 TEST_F(PlayerHands, RoutedOutOfTheDepotByHandBeforeItsDepartureItRunsWithoutADuty) {
-    user->standUntil(7 * 3600 + 59 * 60 + 50);
-    command("Y1 WG1 RWI");
-    user->switchOn();
-    EXPECT_TRUE(user->driveTo(Goal{Goal::Marker, "WG1", 0.0f}, 8 * 3600 + 10 * 60));
+    routeOutOfTheDepotByHand();
     const TrafficControl::YardDeparture* out = departureOf(system->timetables.at(String("T105")));
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(out->departed) << "its cars left the depot";
@@ -403,10 +408,7 @@ TEST_F(PlayerHands, RoutedOutOfTheDepotByHandBeforeItsDepartureItRunsWithoutADut
 // run; handed to the automatic driver it runs the timetable, and the
 // service ends with every unit in the depot.
 TEST_F(PlayerHands, RoutedOutOfTheDepotByHandBeforeItsDepartureTwzGivesItsTimetableBack) {
-    user->standUntil(7 * 3600 + 59 * 60 + 50);
-    command("Y1 WG1 RWI");
-    user->switchOn();
-    EXPECT_TRUE(user->driveTo(Goal{Goal::Marker, "WG1", 0.0f}, 8 * 3600 + 10 * 60));
+    routeOutOfTheDepotByHand();
     const TrafficControl::TrainRecord* unit = system->findBlock("WG1")->firstTrain();
     ASSERT_NE(unit, nullptr);
     command(std::string(unit->code.c_str()) + " 1052AE TWZ");

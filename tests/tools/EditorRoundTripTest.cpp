@@ -260,6 +260,12 @@ protected:
         return world().tracks.rbegin()->second;
     }
     std::string mapPath(const char* file) { return work + "/Data/Sample/Maps/" + file; }
+    // The editor on "Sample Line", as the main menu opens it; what it printed.
+    std::string openSampleLine() {
+        testing::internal::CaptureStdout();
+        editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
+        return testing::internal::GetCapturedStdout();
+    }
     // The saved "Sample Line" loaded into a fresh world: its facts, and what
     // the load printed.
     MapFacts savedMapFacts(std::string* printed) {
@@ -283,9 +289,7 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
     std::vector<String> packs;
     listPacks(packs);
     ASSERT_NE(std::find(packs.begin(), packs.end(), String("sample")), packs.end());
-    testing::internal::CaptureStdout();
-    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
-    testing::internal::GetCapturedStdout();
+    openSampleLine();
     ASSERT_FALSE(editor->mapFile->damaged);
     const MapFacts original = factsOf(world());
     ASSERT_GT(original.tracks, 0u);
@@ -517,9 +521,7 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
 }
 
 TEST_F(EditorRoundTrip, ANewMapGetsGroundTrackAndIsSavedAndReopened) {
-    testing::internal::CaptureStdout();
-    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
-    testing::internal::GetCapturedStdout();
+    openSampleLine();
     for (int i = 0; i < 50; ++i) frame();
     EXPECT_FALSE(editor->hasUnsavedEdits()) << "running the line changes nothing a save writes";
 
@@ -580,9 +582,7 @@ TEST_F(EditorRoundTrip, ANewMapGetsGroundTrackAndIsSavedAndReopened) {
 // own track does: its bed shows above the ground, its rail top, where the
 // track runs, half a metre up.
 TEST_F(EditorRoundTrip, StraightLaidOnTheGroundStandsOnIt) {
-    testing::internal::CaptureStdout();
-    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
-    testing::internal::GetCapturedStdout();
+    openSampleLine();
     Scene::TerrainTile* home = *world().tiles.begin();
     aim(Vector3D(home->x * 128.0f + 100.0f, 0, home->z * 128.0f + 100.0f));
     Vector3D ground, angles;
@@ -675,9 +675,7 @@ TEST_F(EditorRoundTrip, DeletingTrackSavesAMapThatLoadsTheSameNetwork) {
         SCOPED_TRACE(kind);
         Platform::clearShownMessages();
         std::ofstream(mapPath("Sample Line.map"), std::ios::binary | std::ios::trunc) << pristine;
-        testing::internal::CaptureStdout();
-        editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
-        const std::string opened = testing::internal::GetCapturedStdout();
+        const std::string opened = openSampleLine();
         ASSERT_FALSE(editor->mapFile->damaged);
         EXPECT_EQ(opened.find("Cannot find"), std::string::npos) << opened;
 
@@ -735,9 +733,7 @@ TEST_F(EditorRoundTrip, DeletingTrackSavesAMapThatLoadsTheSameNetwork) {
 // deletes: it goes with the track, before the track is freed, and the map
 // saves, runs on and starts afresh.
 TEST_F(EditorRoundTrip, DeletingTrackUnderAPlacedConsistTakesTheConsistAlong) {
-    testing::internal::CaptureStdout();
-    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
-    testing::internal::GetCapturedStdout();
+    openSampleLine();
     // A piece of the line beside the Westgate platforms, nothing on it.
     const sample::LinePlan plan = sample::samplePlan();
     const Vector3D at = plan.rowPoint(sample::RowA, 40.0f);
@@ -792,9 +788,7 @@ TEST_F(EditorRoundTrip, DeletingTrackUnderAPlacedConsistTakesTheConsistAlong) {
 // Terrain > Remove tile on a tile that the line crosses: the map saved
 // afterwards loads without a "Cannot find" line.
 TEST_F(EditorRoundTrip, RemovingATileWithTrackSavesAMapThatLoads) {
-    testing::internal::CaptureStdout();
-    editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
-    testing::internal::GetCapturedStdout();
+    openSampleLine();
     const sample::LinePlan plan = sample::samplePlan();
     const Vector3D at = plan.rowPoint(sample::RowA, 40.0f);
     Scene::TerrainTile* crossed = world().tileAt(at);
