@@ -32,9 +32,9 @@ protected:
     // signal, the user sets the way out (`Y1 WG1 RWI`) and gives the unit
     // its number back (`F10001 1052AE TWZ`), as the README says. Looked at
     // every five game seconds; a route that cannot be set yet is tried
-    // again.
+    // again. Not before `wayOutFrom`: a user may stand there a while first.
     void wayOutOfTheDepot() {
-        if (system->clock % 5 != 0 || system->clock == lookedOut) return;
+        if (system->clock % 5 != 0 || system->clock == lookedOut || system->clock < wayOutFrom) return;
         lookedOut = system->clock;
         TrainCab* c = user->cab();
         if (!c || c->vehicle->speed != 0.0f || !linewatch::byHand(c->vehicle)) return;
@@ -42,19 +42,29 @@ protected:
         if (!front) return;
         const TrafficControl::Signal* exit =
             linewatch::signalAhead(front->trackPosition, front->end() == 1 ? 1 : -1);
-        const TrafficControl::YardDeparture* d = departureOf(system->timetables.at(String("T105")));
-        if (!exit || !linewatch::atDanger(exit) || !d || !d->departed || !d->assignedTrack || !d->target ||
-            d->target->departs.empty())
-            return;
-        const TrafficControl::Block* start = d->direction == -1 ? d->assignedTrack->start1 : d->assignedTrack->start2;
+        const TrafficControl::Block* start = depotTrackLeft();
         const TrafficControl::TrainRecord* unit = start ? start->firstTrain() : nullptr;
-        if (exit->block() != start || !unit) return;
+        if (!exit || !linewatch::atDanger(exit) || exit->block() != start || !unit) return;
+        const TrafficControl::YardDeparture* d = departureOf(system->timetables.at(String("T105")));
         if (unit->generatedCode) command(std::string(unit->code.c_str()) + " " + d->train.c_str() + " TWZ");
-        bool routed = false;
-        for (const TrafficControl::PathReservation* r : system->setRoutes) routed = routed || r->from == start->name;
-        if (!routed) command(std::string(start->name.c_str()) + " " + d->target->departs.front().block->name.c_str() + " RWI");
+        if (!wayOutSet()) command(std::string(start->name.c_str()) + " " + d->target->departs.front().block->name.c_str() + " RWI");
+    }
+    // The block at the exit of the depot track 105 left by its departure,
+    // once it has left; null before.
+    const TrafficControl::Block* depotTrackLeft() const {
+        const TrafficControl::YardDeparture* d = departureOf(system->timetables.at(String("T105")));
+        if (!d || !d->departed || !d->assignedTrack || !d->target || d->target->departs.empty()) return nullptr;
+        return d->direction == -1 ? d->assignedTrack->start1 : d->assignedTrack->start2;
+    }
+    // Whether a route out of that track is set.
+    bool wayOutSet() const {
+        const TrafficControl::Block* start = depotTrackLeft();
+        for (const TrafficControl::PathReservation* r : system->setRoutes)
+            if (start && r->from == start->name) return true;
+        return false;
     }
     uint32_t lookedOut = 0;
+    uint32_t wayOutFrom = 0;
 };
 
 }  // namespace hands

@@ -81,10 +81,26 @@ struct StopPlan {
     uint32_t putRight = 0;  // seconds after the last of them the hands put things right
 };
 
+// Out of the depot and back into it before the duty: the unit leaves its
+// track and the user backs it in again (from the ladder, from WG1 or from
+// past WG1's end), so that the units behind it in the timetable leave the
+// depot before it; standing there a while, the user sets its way out
+// (`Y1 WG1 RWI`, and its number when it lost it) and goes, or hands the
+// unit over in the depot.
+struct BackIn {
+    bool done = false;
+    int32_t from = 0;       // where it turns: metres past the WG1 marker (below 0: short of it)
+    uint32_t stand = 0;     // seconds standing there before backing
+    uint32_t buffer = 0;    // metres short of the depot track's buffer stop where it stops
+    uint32_t wayOut = 0;    // seconds standing in the depot before the way out is set
+};
+
 struct Schedule {
     uint32_t seed = 0;
     uint32_t start = 0;  // clock of E in the depot
-    int legs = 0;        // legs driven by hand (the last one may end between stations)
+    BackIn backIn;
+    int legs = 0;        // legs driven by hand (the last one may end between stations); 0 after
+                         // backing into the depot: E and A there
     std::vector<StopPlan> stops;
     bool betweenStations = false;  // the last leg ends short of its station, on the line
     bool aiRunning = false;        // A while the unit runs on its last leg
@@ -114,6 +130,11 @@ struct Schedule {
     }
     std::string text() const {
         std::string out = (seed ? "seed " + std::to_string(seed) : std::string("schedule")) + ": E at " + clock(start);
+        if (backIn.done)
+            out += "; back into the depot from " + std::to_string(std::abs(backIn.from)) + " m " +
+                   (backIn.from < 0 ? "short of" : "past") + " WG1 after " + std::to_string(backIn.stand) + " s, " +
+                   std::to_string(backIn.buffer) + " m short of the buffer, way out after " +
+                   std::to_string(backIn.wayOut) + " s";
         for (int i = 0; i < legs; ++i) {
             const StopPlan& s = stops[size_t(i)];
             out += std::string("; ") + Duty[i].platforms + " " + name(s.how);
@@ -234,7 +255,37 @@ struct Schedule {
             s.takenKeys = standingKeys(rng, true, chance(50), true, false);
             s.holdTaken = std::max(s.holdTaken, s.takenKeys.back().at + pick(1, 30));
         }
+        backIntoTheDepot(seed, s);
         return s;
+    }
+    // A quarter of the schedules back into the depot first, drawn from a
+    // stream of their own (the other schedules stay as they were).
+    static void backIntoTheDepot(uint32_t seed, Schedule& s) {
+        std::mt19937 rng(seed ^ 0x9E3779B9u);
+        auto pick = [&](uint32_t lo, uint32_t hi) { return uint32_t(lo + rng() % (hi - lo + 1)); };
+        auto chance = [&](uint32_t percent) { return rng() % 100 < percent; };
+        if (!chance(25)) return;
+        BackIn& b = s.backIn;
+        b.done = true;
+        // The WG1 marker lies 269 m beyond the depot track's exit signal;
+        // past the platform's end the exit signal must have cleared.
+        b.from = int32_t(pick(0, 270)) - 250;
+        b.stand = chance(70) ? pick(0, 30) : pick(30, 300);
+        b.buffer = pick(10, 100);
+        b.wayOut = chance(40) ? pick(0, 60) : pick(60, 30 * 60);
+        // A third hand the unit over in the depot, its way out set: the
+        // user's hand-over after the units behind it left.
+        if (chance(33)) {
+            s.legs = 0;
+            s.stops.clear();
+            s.betweenStations = s.aiRunning = s.changeEndsFirst = s.switchOff = false;
+            s.standBeforeA = chance(70) ? pick(0, 60) : pick(60, 20 * 60);
+            s.handOverKeys.clear();
+            if (chance(40)) {
+                s.handOverKeys = standingKeys(rng, false, true, true, true);
+                s.standBeforeA = std::max(s.standBeforeA, s.handOverKeys.back().at + pick(1, 10));
+            }
+        }
     }
 
     // 1 to 4 keys a user presses standing: at a platform mostly its side's
@@ -320,6 +371,23 @@ struct Schedule {
             return fail("no start in '" + parts[0] + "'");
         s.start = h * 3600 + m * 60 + sec;
         size_t k = 1;
+        {
+            unsigned from = 0, stand = 0, buffer = 0, wayOut = 0;
+            char side[8] = {};
+            if (std::sscanf(parts[1].c_str(),
+                            "back into the depot from %u m %7s of WG1 after %u s, %u m short of the buffer, "
+                            "way out after %u s",
+                            &from, side, &stand, &buffer, &wayOut) == 5 ||
+                std::sscanf(parts[1].c_str(),
+                            "back into the depot from %u m %7s WG1 after %u s, %u m short of the buffer, way out "
+                            "after %u s",
+                            &from, side, &stand, &buffer, &wayOut) == 5) {
+                const std::string where = side;
+                if (where != "short" && where != "past") return fail("no side in '" + parts[1] + "'");
+                s.backIn = BackIn{true, where == "short" ? -int32_t(from) : int32_t(from), stand, buffer, wayOut};
+                k = 2;
+            }
+        }
         for (; k < parts.size() && s.legs < DutyLegs; ++k) {
             std::string leg = parts[k];
             const std::string platforms = Duty[s.legs].platforms;
@@ -367,7 +435,7 @@ struct Schedule {
             s.stops.push_back(stop);
             ++s.legs;
         }
-        if (s.legs == 0 || k >= parts.size()) return fail("no legs or no hand-over");
+        if ((s.legs == 0 && !s.backIn.done) || k >= parts.size()) return fail("no legs or no hand-over");
         std::vector<std::string> handOver = split(parts[k++], ',');
         std::string last = handOver.back();
         const std::string bad = takeKeys(last, s.handOverKeys);

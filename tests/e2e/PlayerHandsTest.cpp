@@ -52,6 +52,7 @@ protected:
         std::printf("%s\n", s.text().c_str());
         user->standUntil(s.start);
         user->switchOn();
+        if (s.backIn.done) backIntoTheDepot(s.backIn, s.legs == 0);
         bool running = false;
         for (int i = 0; i < s.legs; ++i) {
             const StopPlan& stop = s.stops[size_t(i)];
@@ -125,6 +126,22 @@ protected:
             }
         }
         runToTheEnd(true);
+    }
+    // Out of the depot to the point of the schedule, back into the depot
+    // track, standing there as long as the schedule says before the way
+    // out is set (by the fixture's hands, when the depot does not set it).
+    // Handing over in the depot, the user waits for the route out first.
+    void backIntoTheDepot(const hands::BackIn& b, bool handOverThere) {
+        user->ready();
+        user->driveTo(Goal{Goal::Marker, "WG1", float(b.from)}, system->clock + 20 * 60);
+        user->standUntil(system->clock + b.stand);
+        user->ready();
+        user->driveTo(Goal{Goal::Buffer, "", float(b.buffer)}, system->clock + 20 * 60, true);
+        wayOutFrom = system->clock + b.wayOut;
+        std::printf("backed into the depot at %s\n", linewatch::clockText(system->clock).c_str());
+        user->standUntil(wayOutFrom);
+        if (handOverThere)
+            while (!wayOutSet() && system->clock < wayOutFrom + 20 * 60) step();
     }
     // `Y1 WG1 RWI` at 07:59:50, before the depot's own departures, and 105
     // driven out to the marker in WG1.
@@ -293,7 +310,13 @@ INSTANTIATE_TEST_SUITE_P(
 // waited) and 1178 (taken back running on the line, the pantograph lowered,
 // braked to a stand, A again: the drive state stood with power demanded and
 // no current) found kinds the rows above pin, and pass outside CI.
-INSTANTIATE_TEST_SUITE_P(Seeds, HandsRows, ::testing::Values(Row{"Seed442", 442, nullptr}),
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, HandsRows,
+    ::testing::Values(Row{"Seed442", 0,
+                          "schedule: E at 08:02:24; WG1 at the marker, stand 57 s (L at 4 s, L at 7 s, J at 8 s); MK1 "
+                          "past 3 m, stand 1219 s (L at 4 s, Shift+P at 11 s); RS1 short 54 m, stand 42 s; EG1,EG2 "
+                          "at the marker, stand 49 s, change ends; RS2 through, stand 45 s; MK2 short 33 m, stand "
+                          "34 s; WG1,WG2 short 73 m, stand 1316 s; E and A after 86 s"}),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // Backed into the depot after its departure (the lever to reverse on the
@@ -311,6 +334,48 @@ INSTANTIATE_TEST_SUITE_P(
                           "schedule: E at 08:02:31; WG1 at the marker, running (reverse at 8 s, handle 2 at 41 s) "
                           "put right after 19 s, stand 48 s; E and A after 5 s"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// Sent out behind two others (as a user met it): out of the depot at full
+// power, the lever put to reverse on the way into WG1 so late that the
+// unit rolls past the platform's end before the protection holds it; at
+// 08:06 backed into Y1 (handle 0, then 2), the number 1052AE kept; at 08:09
+// `Y1 WG1 RWI` (again until it is set), F and A. 105 then runs its first
+// run third on the line, behind 101, late out of the depot, and 102. At
+// Riverside the signalman's route into EG2 was set while 102 stood there
+// and 101 in EG1: 105 came into the crossover before EG2's red signal, and
+// neither unit at the platforms could leave; the line stood for good.
+TEST_F(PlayerHands, BackedIntoTheDepotFromPastWestgateItRunsBehindTwoOthers) {
+    wayOutFrom = 8 * 3600 + 9 * 60;
+    user->standUntil(8 * 3600 + 30);
+    user->switchOn();
+    user->press(hands::Pantograph);
+    user->setDirection(1);
+    const TrafficControl::Signal* exit = system->findSignal("Y1E");
+    ASSERT_NE(exit, nullptr);
+    while (linewatch::atDanger(exit) && system->clock < 8 * 3600 + 5 * 60) step();
+    user->handleTo(4);
+    const Goal pastTheEnd{Goal::Marker, "WG1", 14.0f};
+    while (user->read(pastTheEnd, false).goalAt > 30.0f && system->clock < 8 * 3600 + 5 * 60) step();
+    user->handleTo(0);
+    user->setDirection(-1);
+    user->handleTo(2);
+    user->standUntil(8 * 3600 + 6 * 60);
+    EXPECT_TRUE(unitIn("WG1")) << "numbered in WG1, past its end; " << lineState();
+    user->setDirection(-1);
+    user->handleTo(0);
+    user->handleTo(2);
+    const TrafficControl::Block* y1 = system->findBlock("Y1");
+    const TrafficControl::Block* ladder = system->findBlock("YA");
+    while (!(y1->axleCount > 0 && ladder->axleCount == 0) && system->clock < 8 * 3600 + 9 * 60) step();
+    user->brakeToStand(-4);
+    EXPECT_TRUE(unitIn("Y1")) << "back in Y1 as 1052AE; " << lineState();
+    user->standUntil(wayOutFrom + 5);
+    while (exit->currentState && linewatch::atDanger(exit) && system->clock < 8 * 3600 + 20 * 60) step();
+    user->setDirection(1);
+    user->ai();
+    EXPECT_NE(drivingCabOfTheUnit(), nullptr);
+    runToTheEnd(true);
+}
 
 // Every seed's schedule reads back from its line, so that a failing
 // seed's line is a fixed row as it stands.

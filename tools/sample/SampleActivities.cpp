@@ -81,12 +81,15 @@ std::string route(const LinePlan& plan, int direction, bool shuttle) {
 
 // Automatic route setting at a terminus: arrivals into the first free
 // platform, departures towards the line from 30 s before the timetable's
-// time (at once for a train without timetable).
-std::string terminusMode(const LinePlan& plan, bool west) {
+// time (at once for a train without timetable). The mode's arrivals try
+// the platforms in the order given; an arrival is never routed into an
+// occupied platform, whose train could then not leave through the
+// crossover the arrival's route holds.
+std::string terminusMode(const LinePlan& plan, bool west, const char* id, std::vector<const char*> platforms) {
     const std::string code = west ? westCode(plan) : eastCode(plan);
     const std::string arriving = west ? firstLineBlock(plan, RowB) : lastLineBlock(plan, RowA);
     const std::string leaving = west ? firstLineBlock(plan, RowA) : lastLineBlock(plan, RowB);
-    std::string out = "<group id=\"G" + code + "\"><mode id=\"ARS\">";
+    std::string out = std::string("<mode id=\"") + id + "\">";
     // At the western terminus trains bound for the depot (destination "D")
     // go to WG1, the platform the depot is reached from, and get no route
     // out to the line; the other trains as everywhere.
@@ -95,13 +98,24 @@ std::string terminusMode(const LinePlan& plan, bool west) {
         out += "<autoblock start=\"" + arriving + "\" destinations=\"D\"><start>" + arriving + "</start><end end=\"" +
                code + "1\" free=\"" + code + "1\"/></autoblock>";
     out += "<autoblock start=\"" + arriving + "\"" + others + "><start>" + arriving + "</start>";
-    for (const char* p : west ? std::vector<const char*>{"2", "1"} : std::vector<const char*>{"1", "2"})
-        out += "<end end=\"" + code + p + "\" free=\"" + code + p + "\"/>";
+    for (const char* p : platforms) out += "<end end=\"" + code + p + "\" free=\"" + code + p + "\"/>";
     out += "</autoblock>";
     for (const char* p : {"1", "2"})
         out += "<autoblock start=\"" + code + p + "\"" + others + "><start depart=\"" + code + "1\" timetable=\"30\">" +
                code + p + "</start><end end=\"" + leaving + "\" free=\"" + leaving + "\"/></autoblock>";
-    return out + "</mode></group>\n";
+    return out + "</mode>";
+}
+
+// The termini's interlockings: "ARS", arrivals into the first free platform
+// (at Westgate WG2 first, at Eastgate EG1 first); at Eastgate also "P2",
+// arrivals into EG2 first, which the signalman switches to for the
+// player's unit in "Morning Service".
+std::string terminusGroup(const LinePlan& plan, bool west) {
+    const std::string code = west ? westCode(plan) : eastCode(plan);
+    std::string out = "<group id=\"G" + code + "\">";
+    if (west) return out + terminusMode(plan, true, "ARS", {"2", "1"}) + "</group>\n";
+    return out + terminusMode(plan, false, "ARS", {"1", "2"}) + terminusMode(plan, false, "P2", {"2", "1"}) +
+           "</group>\n";
 }
 
 std::string timetablesScreen(const LinePlan& plan) {
@@ -153,7 +167,7 @@ std::vector<int> stationTimes(const LinePlan& plan, int direction) {
 }
 
 std::string controlOverlay(const LinePlan& plan) {
-    return "<?xml version=\"1.0\"?>\n<overlay>\n" + terminusMode(plan, true) + terminusMode(plan, false) +
+    return "<?xml version=\"1.0\"?>\n<overlay>\n" + terminusGroup(plan, true) + terminusGroup(plan, false) +
            route(plan, 1, false) + route(plan, -1, false) + route(plan, 1, true) + route(plan, -1, true) +
            "<destinationcode code=\"E\" id=\"1\"/><destinationcode code=\"W\" id=\"2\"/>\n</overlay>\n";
 }
@@ -326,10 +340,17 @@ std::string morningService(const LinePlan& plan, const std::string& pack, const 
     }
     out += "    </shedule></yard>\n    " + timetablesScreen(plan);
     // When train 105 stands at the last station before Eastgate, the
-    // signalman sets its route into platform 2.
+    // signalman switches the interlocking there to route arrivals into
+    // platform 2 first, so that 105 comes into EG2 when it is free (EG1
+    // when only that one is), and back once 105 is in the interlocking.
+    // A route set into EG2 by hand would be set while another train stands
+    // there too: 105 would then wait in the crossover that both platforms'
+    // trains need to leave.
     const StationPlan& last = plan.stations[plan.stations.size() - 2];
-    out += "    <sequence><trigger condition=\"TrainInBlock 105 " + last.code + "1\"><command>" +
-           lastLineBlock(plan, RowA) + " " + eastCode(plan) + "2 RWI</command></trigger></sequence>\n";
+    const std::string group = "G" + eastCode(plan);
+    out += "    <sequence><trigger condition=\"TrainInBlock 105 " + last.code + "1\"><command>" + group +
+           " P2</command></trigger><trigger condition=\"TrainInBlock 105 " + eastCode(plan) + "A\"><command>" + group +
+           " ARS</command></trigger></sequence>\n";
     out += "  </controldata>\n";
     return out + "</activity>\n";
 }
