@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -132,6 +133,7 @@ protected:
     // out is set (by the fixture's hands, when the depot does not set it).
     // Handing over in the depot, the user waits for the route out first.
     void backIntoTheDepot(const hands::BackIn& b, bool handOverThere) {
+        wayOutFrom = std::numeric_limits<uint32_t>::max();
         user->ready();
         user->driveTo(Goal{Goal::Marker, "WG1", float(b.from)}, system->clock + 20 * 60);
         user->standUntil(system->clock + b.stand);
