@@ -443,6 +443,48 @@ TEST_F(ExploreUser, PlacingAtAnOccupiedMarkerSaysWhyAndKeepsTheConsist) {
     EXPECT_EQ(mode->mapFile->trains.size(), 3u);
 }
 
+// The room a refusal counts is what the cars already standing behind the
+// marker leave: 3 cars at WG2 leave none there; 2 cars at Y1 leave room for
+// k cars on the track from WG1 into the depot (shorter than the track up to
+// Y1's buffer stop), and k cars from WG1 are placed where k + 1 are not.
+TEST_F(ExploreUser, RefusalCountsTheRoomLeftByStandingCars) {
+    auto roomIn = [](const std::string& shown) {
+        const size_t at = shown.find("room for ");
+        return at == std::string::npos ? -1 : std::atoi(shown.c_str() + at + 9);
+    };
+    ASSERT_EQ(place("WG2", 3).size(), 3u);
+    for (int cars : {4, 6}) {
+        SCOPED_TRACE(cars);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(place("WG2", cars).empty());
+        testing::internal::GetCapturedStdout();
+        const std::string shown = mode->message.c_str();
+        EXPECT_NE(shown.find("Cannot place the consist at WG2: another vehicle stands on the track behind the marker "
+                             "(room for 0 of its " +
+                             std::to_string(cars) + " vehicles before it)"),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("shorter"), std::string::npos) << shown;
+    }
+
+    ASSERT_EQ(place("Y1", 2).size(), 2u);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(place("WG1", 30).empty());
+    testing::internal::GetCapturedStdout();
+    const std::string shown = mode->message.c_str();
+    EXPECT_NE(shown.find("another vehicle stands on the track behind the marker"), std::string::npos) << shown;
+    const int room = roomIn(shown);
+    ASSERT_GT(room, 0) << shown;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(place("WG1", room + 1).empty()) << "one more than the count";
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(roomIn(mode->message.c_str()), room) << mode->message.c_str();
+    const std::vector<Train*> cars = place("WG1", room);
+    ASSERT_EQ(cars.size(), size_t(room)) << "as many as the count";
+    run(1);
+    for (const Train* car : cars) EXPECT_TRUE(onTrack(car));
+}
+
 // A consist longer than the track behind its marker is not placed: no car
 // beyond the buffer stop, none dropped; a line on the screen says why and the
 // frame stays open with the consist built. One that fits stands with every
