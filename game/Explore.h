@@ -123,9 +123,10 @@ private:
     void buildPanel();
     // The add-vehicle frame's widgets, lists and the start markers.
     void setUpAddVehicleFrame();
-    // Whether a vehicle stands on the `length` metres of track from `from`
-    // in its direction.
-    bool trackTaken(const TrackPosition& from, float length) const;
+    // The metres of track from `from` in its direction, up to `length`,
+    // before the first vehicle standing there (0 when one stands across
+    // `from`).
+    float clearTrack(const TrackPosition& from, float length) const;
     // How many of the vehicles, of these lengths one after another from
     // `from` in its direction, stand on track: the walk follows the joints
     // as they are set and ends where the network does or at a buffer stop

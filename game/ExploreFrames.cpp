@@ -156,7 +156,7 @@ void Explore::openAddVehicleFrame() {
     pendingConsist.clear();
 }
 
-bool Explore::trackTaken(const TrackPosition& from, float length) const {
+float Explore::clearTrack(const TrackPosition& from, float length) const {
     // Far enough to find an end of a vehicle that stands across `from`.
     const float reach = length + 200.0f;
     std::map<const Train*, std::pair<float, float>> spans;  // signed metres along `from`
@@ -186,9 +186,10 @@ bool Explore::trackTaken(const TrackPosition& from, float length) const {
         }
     }
     const float touch = 0.01f;  // vehicles end to end do not overlap
+    float clear = length;
     for (const auto& entry : spans)
-        if (entry.second.second > touch && entry.second.first < length - touch) return true;
-    return false;
+        if (entry.second.second > touch) clear = std::min(clear, std::max(entry.second.first, 0.0f));
+    return clear;
 }
 
 size_t Explore::vehiclesThatFit(const TrackPosition& from, const std::vector<float>& lengths,
@@ -268,19 +269,28 @@ void Explore::placeConsist(int32_t) {
     // A consist placed only in part, or with vehicles beyond the track's end
     // or a buffer stop, is no use: the frame stays open with the consist
     // built, for another marker.
+    // Nor may it stand inside a vehicle already there: the room counted is
+    // what the nearer of the two leaves.
     const size_t fit = vehiclesThatFit(p, lengths, marker);
-    if (fit < lengths.size()) {
-        showMessage(String::format("Cannot place the consist at %s: it is longer than the track behind the marker "
-                                   "(room for %d of its %d vehicle%s). Choose another start marker, or build a "
-                                   "shorter consist.",
-                                   code.c_str(), int(fit), int(lengths.size()), lengths.size() == 1 ? "" : "s"));
+    const float clear = clearTrack(p, length);
+    size_t clearFit = 0;
+    for (float reached = 0; clearFit < lengths.size(); ++clearFit) {
+        reached += lengths[clearFit];
+        if (reached > clear + 0.01f) break;
+    }
+    const char* const plural = lengths.size() == 1 ? "" : "s";
+    if (clearFit < lengths.size() && clearFit <= fit) {
+        showMessage(String::format("Cannot place the consist at %s: another vehicle stands on the track behind the "
+                                   "marker (room for %d of its %d vehicle%s before it). Choose another start marker, "
+                                   "move that vehicle away, or press \"Add Vehicle\" again to start a new consist.",
+                                   code.c_str(), int(clearFit), int(lengths.size()), plural));
         return;
     }
-    // Two consists on the same stretch would stand inside each other.
-    if (trackTaken(p, length)) {
-        showMessage("Cannot place the consist at " + code +
-                    ": another vehicle stands on the track there. Choose another start marker, or move that "
-                    "vehicle away first.");
+    if (fit < lengths.size()) {
+        showMessage(String::format("Cannot place the consist at %s: it is longer than the track behind the marker "
+                                   "(room for %d of its %d vehicle%s). Choose another start marker, or press \"Add "
+                                   "Vehicle\" again to start a new consist.",
+                                   code.c_str(), int(fit), int(lengths.size()), plural));
         return;
     }
 

@@ -199,8 +199,9 @@ TEST_F(ExploreUser, CarMenuSwitchesActOnThePlacedCar) {
 
 // The panel's route tools (Traffic control > Set route, Cancel route): a
 // click on a block and one on another set the route, a click with the
-// cancel tool releases it. A right-button drag scrolls the panel along the
-// line, from Westgate to Eastgate, and past its ends.
+// cancel tool on a section of the interlocking it holds releases it. A
+// right-button drag scrolls the panel along the line, from Westgate to
+// Eastgate, and past its ends.
 TEST_F(ExploreUser, PanelRouteToolsAndScrollingAlongTheLine) {
     TrafficControl::Display* panel = mode->panel;
     Control* system = panel->control;
@@ -226,6 +227,12 @@ TEST_F(ExploreUser, PanelRouteToolsAndScrollingAlongTheLine) {
     ASSERT_EQ(system->setRoutes.size(), 1u) << "WG2 to A1 set by two clicks";
     EXPECT_NE(system->findBlock("WGA")->setRoute, nullptr) << "through the interlocking";
     mode->onCommand(605);
+    // The route holds the interlocking's sections only: a click on its start
+    // or end block releases nothing.
+    click(from.x, from.y);
+    click(to.x, to.y);
+    run(2);
+    ASSERT_EQ(system->setRoutes.size(), 1u) << "not released from its start or end block";
     const ScreenPoint held = middleOf("WGA");
     click(held.x, held.y);
     run(2);
@@ -265,6 +272,38 @@ TEST_F(ExploreUser, PanelRouteToolsAndScrollingAlongTheLine) {
     click(b.x, b.y);
     run(2);
     EXPECT_EQ(system->setRoutes.size(), 1u) << "Set route again";
+}
+
+// A route may end in an occupied block only where that block already runs
+// the route's way: the depot's tracks run east, so `WG1 Y3 RWI` with cars
+// standing on Y3 is refused, while an empty Y4 is turned west and taken;
+// EG1 runs east, so `A6 EG1 RWI` brings a unit up behind the car there.
+TEST_F(ExploreUser, RouteIntoAnOccupiedBlockNeedsItToRunTheRoutesWay) {
+    Control* system = mode->panel->control;
+    TrafficControl::Block* y3 = system->findBlock("Y3");
+    TrafficControl::Block* y4 = system->findBlock("Y4");
+    TrafficControl::Block* eg1 = system->findBlock("EG1");
+    ASSERT_TRUE(y3 && y4 && eg1);
+    ASSERT_EQ(place("Y3", 2).size(), 2u);
+    ASSERT_EQ(place("EG1", 1).size(), 1u);
+    ASSERT_NE(y3->axleCount, 0u);
+    ASSERT_EQ(y3->direction, 1);
+    ASSERT_EQ(y4->direction, 1);
+    ASSERT_EQ(eg1->direction, 1);
+
+    command("WG1 Y3 RWI");
+    EXPECT_TRUE(system->setRoutes.empty()) << "Y3 occupied and running east";
+    EXPECT_EQ(y3->direction, 1);
+    EXPECT_EQ(system->setRoute("WG1", "Y3"), 2) << "the line beyond cannot be turned";
+
+    command("WG1 Y4 RWI");
+    ASSERT_EQ(system->setRoutes.size(), 1u) << "an empty Y4 is turned";
+    EXPECT_EQ(y4->direction, -1);
+    command("WG1 Y4 RWO");
+    EXPECT_TRUE(system->setRoutes.empty());
+
+    command("A6 EG1 RWI");
+    EXPECT_EQ(system->setRoutes.size(), 1u) << "EG1 occupied but running the route's way";
 }
 
 // A unit standing on the climb to Riverside with its lever forward rolls
@@ -441,6 +480,48 @@ TEST_F(ExploreUser, PlacingAtAnOccupiedMarkerSaysWhyAndKeepsTheConsist) {
     for (int i = 0; i < 20; ++i) frame();
     EXPECT_TRUE(place("Y5", 2).empty()) << "longer than the car there";
     EXPECT_EQ(mode->mapFile->trains.size(), 3u);
+}
+
+// The room a refusal counts is what the cars already standing behind the
+// marker leave: 3 cars at WG2 leave none there; 2 cars at Y1 leave room for
+// k cars on the track from WG1 into the depot (shorter than the track up to
+// Y1's buffer stop), and k cars from WG1 are placed where k + 1 are not.
+TEST_F(ExploreUser, RefusalCountsTheRoomLeftByStandingCars) {
+    auto roomIn = [](const std::string& shown) {
+        const size_t at = shown.find("room for ");
+        return at == std::string::npos ? -1 : std::atoi(shown.c_str() + at + 9);
+    };
+    ASSERT_EQ(place("WG2", 3).size(), 3u);
+    for (int cars : {4, 6}) {
+        SCOPED_TRACE(cars);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(place("WG2", cars).empty());
+        testing::internal::GetCapturedStdout();
+        const std::string shown = mode->message.c_str();
+        EXPECT_NE(shown.find("Cannot place the consist at WG2: another vehicle stands on the track behind the marker "
+                             "(room for 0 of its " +
+                             std::to_string(cars) + " vehicles before it)"),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("shorter"), std::string::npos) << shown;
+    }
+
+    ASSERT_EQ(place("Y1", 2).size(), 2u);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(place("WG1", 30).empty());
+    testing::internal::GetCapturedStdout();
+    const std::string shown = mode->message.c_str();
+    EXPECT_NE(shown.find("another vehicle stands on the track behind the marker"), std::string::npos) << shown;
+    const int room = roomIn(shown);
+    ASSERT_GT(room, 0) << shown;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(place("WG1", room + 1).empty()) << "one more than the count";
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(roomIn(mode->message.c_str()), room) << mode->message.c_str();
+    const std::vector<Train*> cars = place("WG1", room);
+    ASSERT_EQ(cars.size(), size_t(room)) << "as many as the count";
+    run(1);
+    for (const Train* car : cars) EXPECT_TRUE(onTrack(car));
 }
 
 // A consist longer than the track behind its marker is not placed: no car

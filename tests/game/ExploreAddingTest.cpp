@@ -138,6 +138,10 @@ protected:
     }
 };
 
+// What the refusal lines offer besides another marker ("addveh_remcon" does
+// nothing, so they do not point at it).
+const char* const NewConsistHint = "press \"Add Vehicle\" again to start a new consist.";
+
 // Where a vehicle stands: its end-0 coupler's position (a vehicle without
 // wheelsets keeps its couplers at the placing position).
 struct Placement {
@@ -346,11 +350,105 @@ TEST_F(ExploreAddingTest, ConsistLongerThanTheTrackBehindTheMarkerPlacesNothing)
                       std::string::npos)
                 << shown;
             EXPECT_NE(shown.find(room), std::string::npos) << shown;
+            EXPECT_NE(shown.find(NewConsistHint), std::string::npos) << "what the window offers: " << shown;
             EXPECT_NE(printed.find(shown), std::string::npos) << printed;
         }
         TearDown();
         game.world->clear();
     }
+}
+
+TEST_F(ExploreAddingTest, RoomIsCountedUpToTheVehicleStandingBehindTheMarker) {
+    // The marker S stands at 100 m and takes its consist towards 0 m (the
+    // network's end); a car placed first at T stands from T towards 0 m.
+    // The vehicles are 20 m long.
+    struct Case {
+        const char* name;
+        float standingAt;
+        int cars;
+        float bufferAt;  // a buffer stop on the piece, 0 none
+        int room;        // vehicles that fit; all of them are placed when they all fit
+        bool byVehicle;  // the vehicle, not the track, leaves the room
+    } cases[] = {
+        {"more cars than the track takes", 50, 6, 0, 2, true},
+        {"fewer cars than the track takes", 50, 3, 0, 2, true},
+        {"the cars end at the standing car", 60, 2, 0, 2, true},
+        {"a car across the marker", 110, 1, 0, 0, true},
+        {"a buffer stop before the standing car", 50, 3, 70, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marker(34, "S");
+        marker(34, "T", c.standingAt);
+        if (c.bufferAt > 0) marker(82, nullptr, c.bufferAt);
+        start();
+        add(0, false);
+        selectSpawn("T");
+        press("addveh_ok");
+        ASSERT_EQ(placed().size(), 1u) << "the car standing";
+        mode->onCommand(501);
+        for (int i = 0; i < c.cars; ++i) add(0, false);
+        selectSpawn("S");
+        testing::internal::CaptureStdout();
+        press("addveh_ok");
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (c.room == c.cars) {
+            EXPECT_EQ(placed().size(), size_t(1 + c.cars));
+            EXPECT_FALSE(mode->addVehicleFrame->visible);
+        } else {
+            EXPECT_EQ(placed().size(), 1u);
+            EXPECT_TRUE(mode->addVehicleFrame->visible) << "the frame stays open";
+            const std::string shown = mode->message.c_str();
+            const std::string why = c.byVehicle ? "Cannot place the consist at S: another vehicle stands on the track "
+                                                  "behind the marker (room for "
+                                                : "Cannot place the consist at S: it is longer than the track behind "
+                                                  "the marker (room for ";
+            EXPECT_NE(shown.find(why + std::to_string(c.room) + " of its " + std::to_string(c.cars) + " vehicle"),
+                      std::string::npos)
+                << shown;
+            EXPECT_NE(shown.find(NewConsistHint), std::string::npos) << shown;
+            EXPECT_NE(printed.find(shown), std::string::npos) << printed;
+        }
+        TearDown();
+        game.world->clear();
+    }
+}
+
+TEST_F(ExploreAddingTest, RefusalTooLongForTheWindowIsShownWholeOnSeveralLines) {
+    // An engine whose letters are 6 px wide: the line of a refusal does not
+    // fit 1000 px and goes on over the lines above, every word shown.
+    struct MeasuringEngine : MenuEngine {
+        float textWidth(const String& text, unsigned) override { return 6.0f * float(text.length); }
+    } measuring;
+    marker(34, "S");
+    start();
+    add(0, false);
+    selectSpawn("S");
+    press("addveh_ok");
+    add(0, false);
+    testing::internal::CaptureStdout();
+    press("addveh_ok");
+    testing::internal::GetCapturedStdout();
+    const std::string shown = mode->message.c_str();
+    ASSERT_GT(shown.size() * 6, 1000u) << shown;
+
+    game.engine = &measuring;
+    mode->drawOverlay();
+    game.engine = &engine;
+    std::vector<const MenuEngine::Item*> lines;
+    for (const MenuEngine::Item& item : measuring.items)
+        if (item.kind == 't' && shown.find(item.text) != std::string::npos) lines.push_back(&item);
+    ASSERT_GT(lines.size(), 1u);
+    std::string joined;
+    float top = 0;
+    for (const MenuEngine::Item* line : lines) {
+        EXPECT_LE(line->text.size() * 6, 1000u - 8u) << line->text;
+        EXPECT_GT(line->t, top) << "one below the other";
+        top = line->t;
+        joined += (joined.empty() ? "" : " ") + line->text;
+    }
+    EXPECT_EQ(joined, shown);
+    EXPECT_LE(lines.back()->b, 950.0f) << "within the window";
 }
 
 TEST_F(ExploreAddingTest, MissingDefinitionPlacesTheVehiclesBeforeIt) {
