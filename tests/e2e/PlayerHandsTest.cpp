@@ -90,7 +90,10 @@ protected:
             user->stand(system->clock, s.standBeforeA, s.handOverKeys);
             if (s.switchOff) user->switchOff();
         }
-        if (!s.switchOff) {
+        // A unit too late for the runs of the duty has automatic runs only:
+        // the next one's order may have taken it on already ("<AI>" on the
+        // status line), and A would take it back.
+        if (!s.switchOff && !drivingCabOfTheUnit()) {
             user->switchOn();
             user->ai();
             // At a terminus it may change ends at once.
@@ -143,7 +146,7 @@ protected:
         std::printf("backed into the depot at %s\n", linewatch::clockText(system->clock).c_str());
         user->standUntil(wayOutFrom);
         if (handOverThere)
-            while (!wayOutSet() && system->clock < wayOutFrom + 20 * 60) step();
+            while (!wayOutSet() && system->clock < wayOutFrom + 20 * 60) user->waitUntil(system->clock + 1);
     }
     // `Y1 WG1 RWI` at 07:59:50, before the depot's own departures, and 105
     // driven out to the marker in WG1.
