@@ -4,7 +4,6 @@
 // saved then loads whole, with the ends of the gap free as before.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,7 +13,6 @@
 #include "editor/Editor.h"
 #include "editor/EditorInputControl.h"
 #include "editor/ObjectEditorEdit.h"
-#include "editor/TrackEditor.h"
 #include "fixtures/TempDir.h"
 #include "foundation/DataFiles.h"
 #include "foundation/FileStream.h"
@@ -30,7 +28,6 @@
 #include "render/RenderSettings.h"
 #include "scene/TerrainSingleObject.h"
 #include "scene/TerrainSplineObject.h"
-#include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "tools/sample/SamplePlan.h"
 #include "track/Track.h"
