@@ -95,6 +95,11 @@ public:
     // ray: origin then a second point, mesh space; the nearest pick-triangle
     // hit in mesh space.
     bool intersectRay(const float ray[6], Vector3D* hit) const;
+    // ray: origin then a second point, world space; the nearest hit of the
+    // pick triangles with each vertex blended between world0 and world1 by
+    // its weight, as a bent or stretched copy is drawn; hit in world space.
+    bool intersectRayBlended(const float ray[6], const Matrix4x4& world0, const Matrix4x4& world1,
+                             Vector3D* hit) const;
     // The nearest hit of the segment from..to (world space) with the
     // collision triangles placed by world, and those of the selected
     // sub-mesh parts. hit is written only on true.

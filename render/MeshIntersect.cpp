@@ -91,6 +91,22 @@ bool Mesh::intersectRay(const float ray[6], Vector3D* hit) const {
     return nearest.held;
 }
 
+bool Mesh::intersectRayBlended(const float ray[6], const Matrix4x4& world0, const Matrix4x4& world1,
+                               Vector3D* hit) const {
+    const Vector3D o(ray[0], ray[1], ray[2]), p2(ray[3], ray[4], ray[5]);
+    auto place = [&](const Vector3D& v, float w) { return (v * world0) * (1.0f - w) + (v * world1) * w; };
+    NearestHit nearest;
+    for (const MeshTriangle& tri : pickTriangles) {
+        Vector3D p;
+        float d;
+        if (hitTriangle(place(tri.vertices[0], tri.weights[0]), place(tri.vertices[1], tri.weights[1]),
+                        place(tri.vertices[2], tri.weights[2]), o, p2, &p, &d))
+            nearest.offer(p, d);
+    }
+    if (nearest.held && hit) *hit = nearest.point;
+    return nearest.held;
+}
+
 bool Mesh::intersectSegment(const MeshState& state, uint32_t seed, const Vector3D& from, const Vector3D& to,
                             const Matrix4x4& world, Vector3D* hit) const {
     NearestHit nearest;

@@ -60,14 +60,18 @@ void TerrainSplineObject::save(Stream& stream) {
 bool TerrainSplineObject::pickPoint(Vector3D* hit) {
     Render::RenderEngine* engine = world ? world->engine : nullptr;
     if (!mesh || !engine) return false;
+    // The copies are hit where they are drawn: every vertex blended between
+    // the copy's start and end matrices by its weight. A copy stretched over
+    // a long chord (track type 6 makes one copy whatever the length) is hit
+    // over its whole length, not only over the mesh's own length at its start.
+    Vector3D origin, direction;
+    engine->pickRay(*engine->getMousePosition(), Matrix4x4::identity(), &origin, &direction);
+    const Vector3D second = origin + direction;
+    const float ray[6] = {origin.x, origin.y, origin.z, second.x, second.y, second.z};
     for (const SplineInstance& instance : instances) {
-        Vector3D origin, direction;
-        engine->pickRay(*engine->getMousePosition(), instance.start(), &origin, &direction);
-        Vector3D second = origin + direction;
-        const float ray[6] = {origin.x, origin.y, origin.z, second.x, second.y, second.z};
-        Vector3D local;
-        if (!mesh->intersectRay(ray, &local)) continue;
-        if (hit) *hit = local * instance.start();
+        Vector3D point;
+        if (!mesh->intersectRayBlended(ray, instance.start(), instance.end(), &point)) continue;
+        if (hit) *hit = point;
         return true;
     }
     return false;

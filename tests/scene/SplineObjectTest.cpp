@@ -200,6 +200,39 @@ TEST_F(SplineObjectTest, PickPointTakesTheFirstCopyInListOrder) {
     EXPECT_FALSE(object->pickPoint(&hit));
 }
 
+// A chord of 50 m is one copy of a 10 m mesh stretched by the blend weights:
+// it is picked where it is drawn, 40 m from its start too. A mesh without
+// weights is drawn, and picked, unstretched at the start.
+TEST_F(SplineObjectTest, PickPointMeetsAStretchedChordWhereItIsDrawn) {
+    aimMouseAhead();
+    // From 10 m up at 45 degrees down: the ray meets the ground at z 10.
+    engine->cameraPosition = Vector3D(0, 10, 0);
+    engine->pitch = -0.78539819f;
+    engine->yaw = 0.0f;
+    engine->updateView();
+    for (bool weighted : {true, false}) {
+        SCOPED_TRACE(weighted ? "weighted" : "unweighted");
+        Render::Mesh* m = piece();
+        MeshTriangle a, b;  // a floor 2 m wide along the mesh
+        a.vertices[0] = {-1, 0, 0}, a.vertices[1] = {-1, 0, 10}, a.vertices[2] = {1, 0, 10};
+        b.vertices[0] = {-1, 0, 0}, b.vertices[1] = {1, 0, 10}, b.vertices[2] = {1, 0, 0};
+        for (MeshTriangle* t : {&a, &b})
+            for (int i = 0; i < 3; ++i) t->weights[i] = weighted ? t->vertices[i].z / 10 : 0.0f;
+        m->pickTriangles = {a, b};
+        auto object = spline(m, frame({0, 0, -30}), frame({0, 0, 20}), Track::StraightChord);
+        ASSERT_EQ(object->instances.size(), 1u);
+        Vector3D hit(-1, -1, -1);
+        EXPECT_EQ(object->pickPoint(&hit), weighted);
+        if (weighted) {
+            EXPECT_NEAR(hit.y, 0.0f, 1e-3f);
+            EXPECT_NEAR(hit.z, 10.0f, 1e-3f);
+        }
+        object.reset();
+        for (auto& entry : engine->meshCache) delete entry.second;
+        engine->meshCache.clear();
+    }
+}
+
 TEST_F(SplineObjectTest, CantRebuildsTheCurveAndIsPassedToOwnTracks) {
     auto object = spline(piece(), frame({0, 0, 0}), frame({0, 0, 30}));
     const TrackFrame a = frame({0, 0, 0}), b = frame({0, 0, 5});
