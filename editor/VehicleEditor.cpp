@@ -1,8 +1,11 @@
 #include "editor/VehicleEditor.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "editor/Editor.h"
+#include "foundation/FileKeyName.h"
+#include "game/ConsistRoom.h"
 #include "game/MapFile.h"
 #include "hud/HUDButton.h"
 #include "hud/HUDFrame.h"
@@ -160,8 +163,8 @@ void VehicleEditor::onPlaceAtSpawnPoint(int32_t) {
     p.direction = int8_t(-p.direction * marker->headingSign());
     const bool flip = marker->variable(String("reverse")).toUInt() != 0;
     if (consistEntries.empty()) return;
-    const Scene::ObjectHandle handle = found->second;
-    placeConsist(p, flip, marker->kind == Scene::TrackObjectKinds::BufferStop ? &handle : nullptr);
+    const Scene::ObjectHandle handle = found->second;  // holds the marker while placing
+    placeConsist(p, flip, &handle);
 }
 
 void VehicleEditor::onMouseDown(const ScreenPoint&, uint16_t button, bool, bool, uint8_t) {
@@ -175,47 +178,83 @@ void VehicleEditor::onMouseDown(const ScreenPoint&, uint16_t button, bool, bool,
     placeConsist(p, false, nullptr);
 }
 
-void VehicleEditor::placeConsist(TrackPosition p, bool flip, const Scene::ObjectHandle* bufferStop) {
+bool VehicleEditor::placeConsist(TrackPosition p, bool flip, const Scene::ObjectHandle* marker) {
     Scene::World* w = world();
-    Train* previous = nullptr;
-    uint8_t previousFree = 1;
-    for (size_t i = 0; w && editor && i < consistEntries.size(); ++i) {
-        const ConsistEntry& entry = consistEntries[i];
-        const uint32_t id = w->newObjectId();
+    if (!w || !editor || consistEntries.empty()) return false;
+    auto* at = marker ? dynamic_cast<Scene::TerrainTrackObject*>(marker->get()) : nullptr;
+    const String where = at ? "at " + at->findVariable(String("code")).toString() : String("here");
+    const char* elsewhere = at ? "Choose another marker" : "Click elsewhere";
+
+    // Every vehicle is measured before the first is placed: the consist goes
+    // on the track whole or not at all, and stays built when refused.
+    std::vector<const TrainXML*> definitions;
+    std::vector<float> lengths;
+    float length = 0;
+    for (const ConsistEntry& entry : consistEntries) {
         const FileKey key = entry.vehicle().xml;
         const TrainXML* definition = nullptr;
         try {
             definition = Train::getDefinition(key);  // prints "Could not open TrainXML" on failure
         } catch (int) {
-            break;  // the vehicles placed so far stay; the rest are dropped
         }
-        Train* train = nullptr;
-        uint8_t coupling = 0, free = 1;
-        if (entry.reversed != flip) {
-            TrackPosition q = p;
-            q.advance(definition->length);
-            if (!q.track) break;
-            q.direction = int8_t(-q.direction);
-            train = new Train(id, w, editor->game, definition, q, entry.number);
-            coupling = 1;
-            free = 0;
-        } else {
-            if (!p.track) break;
-            train = new Train(id, w, editor->game, definition, p, entry.number);
+        if (!definition) {
+            editor->showMessage(String::format(
+                "Cannot place the consist %s: the definition of %s %d (%s) cannot be opened. Remove that vehicle "
+                "and place the consist again.",
+                where.c_str(), entry.series->name.c_str(), int(entry.number), fileKeyName(key).c_str()));
+            return false;
         }
+        definitions.push_back(definition);
+        lengths.push_back(definition->length);
+        length += definition->length;
+    }
+    // The room counted is what the nearer of the track's end and a vehicle
+    // standing there leaves.
+    const size_t fit = vehiclesThatFit(p, lengths, at);
+    const size_t clearFit = vehiclesWithin(lengths, clearTrack(p, length));
+    if (clearFit < lengths.size() && clearFit <= fit) {
+        editor->showMessage(String::format(
+            "Cannot place the consist %s: a vehicle already stands on the track it would take (room for %d of its "
+            "%d vehicle%s before it). %s.",
+            where.c_str(), int(clearFit), int(lengths.size()), lengths.size() == 1 ? "" : "s", elsewhere));
+        return false;
+    }
+    if (fit < lengths.size()) {
+        editor->showMessage(String::format(
+            "Cannot place the consist %s: room for %d of its %d vehicle%s before the track ends or meets a buffer "
+            "stop. %s, or remove vehicles.",
+            where.c_str(), int(fit), int(lengths.size()), lengths.size() == 1 ? "" : "s", elsewhere));
+        return false;
+    }
+
+    Train* previous = nullptr;
+    uint8_t previousFree = 1;
+    for (size_t i = 0; i < definitions.size(); ++i) {
+        const ConsistEntry& entry = consistEntries[i];
+        // A reversed vehicle stands on the same stretch, facing back.
+        const bool reversed = entry.reversed != flip;
+        TrackPosition position = p;
+        if (reversed) {
+            position.advance(lengths[i]);
+            position.direction = int8_t(-position.direction);
+        }
+        if (!position.track) break;  // measured above: not reached
+        const uint32_t id = w->newObjectId();
+        Train* train = new Train(id, w, editor->game, definitions[i], position, entry.number);
+        const uint8_t coupling = reversed ? 1 : 0;
         w->addObject(train);
         if (editor->mapFile) editor->mapFile->trains[id] = train;
         markEdited();
-        p.advance(definition->length);
+        p.advance(lengths[i]);
         if (previous)
             train->coupleTo(coupling, previous, previousFree, true);
-        else if (bufferStop)
-            train->attachBuffer(coupling, *bufferStop, 1);
+        else if (at && at->kind == Scene::TrackObjectKinds::BufferStop)
+            train->attachBuffer(coupling, *marker, 1);
         previous = train;
-        previousFree = free;
+        previousFree = reversed ? 0 : 1;
     }
-    // The numbers of placed vehicles stay in use, as do those of vehicles
-    // dropped because the track ended.
+    // The numbers of the placed vehicles stay in use.
     consistEntries.clear();
     if (consistList) consistList->clear();
+    return true;
 }

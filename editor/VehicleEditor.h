@@ -49,11 +49,16 @@ public:
     void onRemoveVehicle(int32_t id);
     void onPlaceAtSpawnPoint(int32_t id);
 
-    // Places the consist from p, vehicle by vehicle along the track, each
+    // Places the consist from p, vehicle after vehicle along the track, each
     // reversed when its flag differs from flip, coupled to the one before;
-    // with a buffer stop the first vehicle's coupling end is attached to it.
-    // Afterwards the consist being built starts again empty.
-    void placeConsist(TrackPosition p, bool flip, const Scene::ObjectHandle* bufferStop);
+    // at a buffer stop marker the first vehicle's coupling end is attached to
+    // it. The whole consist or nothing: when a definition cannot be opened,
+    // the track from p (through the switches as set, other than at the
+    // marker) ends or meets a buffer stop before the last vehicle, or a
+    // vehicle stands there already, nothing is placed, the message line says
+    // why and the consist stays built. Placed, it starts again empty.
+    // `marker` is the start marker or buffer stop placed at, null for a click.
+    bool placeConsist(TrackPosition p, bool flip, const Scene::ObjectHandle* marker);
 
 private:
     Scene::World* world() const;

@@ -123,16 +123,6 @@ private:
     void buildPanel();
     // The add-vehicle frame's widgets, lists and the start markers.
     void setUpAddVehicleFrame();
-    // The metres of track from `from` in its direction, up to `length`,
-    // before the first vehicle standing there (0 when one stands across
-    // `from`).
-    float clearTrack(const TrackPosition& from, float length) const;
-    // How many of the vehicles, of these lengths one after another from
-    // `from` in its direction, stand on track: the walk follows the joints
-    // as they are set and ends where the network does or at a buffer stop
-    // or end stop (other than `marker`).
-    size_t vehiclesThatFit(const TrackPosition& from, const std::vector<float>& lengths,
-                           const Scene::TerrainTrackObject* marker) const;
     // The camera of a vehicle view; false leaves the camera as it is.
     bool placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view);
 };

@@ -2,15 +2,13 @@
 // frame, which builds a consist from the vehicle catalogue and places it at a
 // start marker, and the overlay frame, which loads a traffic-control overlay
 // (".ctd") into the map's first traffic-control system.
-#include <algorithm>
 #include <cstdlib>
 #include <list>
-#include <map>
-#include <utility>
 #include <vector>
 #include "foundation/DataFiles.h"
 #include "foundation/PackIndex.h"
 #include "foundation/VariableValue.h"
+#include "game/ConsistRoom.h"
 #include "game/Explore.h"
 #include "game/MapFile.h"
 #include "hud/HUDButton.h"
@@ -20,10 +18,8 @@
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"
-#include "track/TrackSearch.h"
 #include "traffic/Control.h"
 #include "train/Train.h"
-#include "train/TrainCoupler.h"
 #include "train/TrainXML.h"
 
 namespace {
@@ -156,70 +152,6 @@ void Explore::openAddVehicleFrame() {
     pendingConsist.clear();
 }
 
-float Explore::clearTrack(const TrackPosition& from, float length) const {
-    // Far enough to find an end of a vehicle that stands across `from`.
-    const float reach = length + 200.0f;
-    std::map<const Train*, std::pair<float, float>> spans;  // signed metres along `from`
-    for (int8_t side : {int8_t(1), int8_t(-1)}) {
-        TrackSearchFilter filter;
-        filter.insert(TrackSearchQuery::vehicleEnds(reach, 1));
-        std::vector<TrackSearchResult> hits;
-        from.search(side, filter, hits);
-        for (const TrackSearchResult& hit : hits) {
-            auto* coupler = dynamic_cast<TrainCoupler*>(hit.vehiclePart.get());
-            const Train* owner = coupler ? coupler->owner : nullptr;
-            if (!owner || !owner->definition || hit.distance > reach) continue;
-            // The vehicle's other end lies a vehicle's length from this one,
-            // towards its end 1 from its end 0 (an end standing exactly at
-            // `from` is not reported, its other end is).
-            const float at = float(side) * hit.distance;
-            const float towardsEnd1 = float(side * hit.facing);
-            const float other = at + (coupler->end() == 0 ? 1.0f : -1.0f) * towardsEnd1 * owner->definition->length;
-            const float lo = std::min(at, other), hi = std::max(at, other);
-            auto found = spans.find(owner);
-            if (found == spans.end()) {
-                spans[owner] = {lo, hi};
-            } else {
-                found->second.first = std::min(found->second.first, lo);
-                found->second.second = std::max(found->second.second, hi);
-            }
-        }
-    }
-    const float touch = 0.01f;  // vehicles end to end do not overlap
-    float clear = length;
-    for (const auto& entry : spans)
-        if (entry.second.second > touch) clear = std::min(clear, std::max(entry.second.first, 0.0f));
-    return clear;
-}
-
-size_t Explore::vehiclesThatFit(const TrackPosition& from, const std::vector<float>& lengths,
-                                const Scene::TerrainTrackObject* marker) const {
-    float length = 0;
-    for (float l : lengths) length += l;
-    // A buffer stop or end stop, whichever way it faces, ends the stretch: no
-    // vehicle stands across one.
-    float stop = length;
-    TrackSearchFilter filter;
-    filter.insert(TrackSearchQuery::objects(Scene::TrackObjectKinds::EndStop, length, 0, 1));
-    filter.insert(TrackSearchQuery::objects(Scene::TrackObjectKinds::BufferStop, length, 0, 1));
-    std::vector<TrackSearchResult> hits;
-    from.search(1, filter, hits);
-    for (const TrackSearchResult& hit : hits)
-        if (hit.trackObject.get() != marker) stop = std::min(stop, hit.distance);
-    const float touch = 0.01f;  // a vehicle may end at the stop's face
-    TrackPosition p = from;
-    float reached = 0;
-    size_t fit = 0;
-    for (float l : lengths) {
-        // The same walk as placing takes, through the joints as they are set.
-        if (!p.move(l)) break;
-        reached += l;
-        if (reached > stop + touch) break;
-        ++fit;
-    }
-    return fit;
-}
-
 void Explore::placeConsist(int32_t) {
     if (currentSeries.series.empty() || !spawnList) {
         showMessage("Choose a vehicle series and add the vehicles of the consist first.");
@@ -272,12 +204,7 @@ void Explore::placeConsist(int32_t) {
     // Nor may it stand inside a vehicle already there: the room counted is
     // what the nearer of the two leaves.
     const size_t fit = vehiclesThatFit(p, lengths, marker);
-    const float clear = clearTrack(p, length);
-    size_t clearFit = 0;
-    for (float reached = 0; clearFit < lengths.size(); ++clearFit) {
-        reached += lengths[clearFit];
-        if (reached > clear + 0.01f) break;
-    }
+    const size_t clearFit = vehiclesWithin(lengths, clearTrack(p, length));
     const char* const plural = lengths.size() == 1 ? "" : "s";
     if (clearFit < lengths.size() && clearFit <= fit) {
         showMessage(String::format("Cannot place the consist at %s: another vehicle stands on the track behind the "

@@ -1,6 +1,8 @@
 // The vehicle tool: the spawn-point list, building a consist with typed or
 // drawn numbers, placing it by a click or at a marker with its orientation
 // and couplings, and numbers given back when the tool goes.
+#include <cstring>
+
 #include "ObjectToolScene.h"
 #include "editor/VehicleEditor.h"
 #include "fixtures/PackageWriter.h"
@@ -8,7 +10,9 @@
 #include "editor/EditorInputControl.h"
 #include "game/MapFile.h"
 #include "train/Train.h"
+#include "train/TrainBogie.h"
 #include "train/TrainCoupler.h"
+#include "train/TrainWheel.h"
 
 using namespace editortest;
 
@@ -62,6 +66,7 @@ protected:
         auto* o = new Scene::TerrainTrackObject(world()->newObjectId(), world(), tile(), nullptr, &position, &zero,
                                                 &rotation, &one);
         tile()->objects.push_back(o);
+        line->objects.push_back(o->handle());  // found by searches along the track
         if (code) o->variable("code") = VariableValue(String(code));
         o->setKind(kind);
         return o;
@@ -161,26 +166,127 @@ TEST_F(VehicleEditorTest, BufferStopWithReverseTurnsEveryVehicleAndHoldsTheFirst
     EXPECT_EQ(vehicles[1]->couplers[0]->coupledVehicle, vehicles[0]);
 }
 
-TEST_F(VehicleEditorTest, PlacingStopsAtTheEndOfTrackOrAMissingDefinition) {
-    marker(34, "Near", 30.0f);
+namespace {
+
+// A consist goes on the track whole or not at all. The piece runs from 0 to
+// 200 m; a click puts the first vehicle at the point and the rest towards
+// 200 m, a marker turned 0 puts them towards 0. Refused, the consist stays
+// built and a click at 40 m places it whole (the tile under the piece
+// spans 36 m to 164 m: only there does a click find it).
+struct PlaceRow {
+    const char* name;
+    float click;         // metres along the piece; < 0: press "Place" at a start marker here instead
+    float marker;        // the start marker, consist towards 0 m
+    const char* cars;    // F forward, R reversed
+    float bufferStop;    // < 0: none
+    float standing;      // a one-vehicle consist placed here first; < 0: none
+    bool placed;
+    const char* said;    // in the line when refused
+};
+
+void PrintTo(const PlaceRow& row, std::ostream* out) { *out << row.name; }
+
+class VehicleEditorPlaceTest : public VehicleEditorTest, public ::testing::WithParamInterface<PlaceRow> {
+protected:
+    // The mouse ray meets the piece `distance` metres from its start.
+    void aim(float distance) {
+        engine->cameraPosition = Vector3D(distance - 36.0f, 10, 0);
+        engine->updateView();
+    }
+    void clickAt(float distance) {
+        aim(distance);
+        editor->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
+    }
+    void build(const char* cars) {
+        for (const char* c = cars; *c; ++c) add(0, *c == 'R', "1");  // typed: Alpha has three numbers
+    }
+};
+
+bool standsOnTrack(const Train* car) {
+    for (const TrainBogie* bogie : car->bogies)
+        for (const TrainWheel* wheel : bogie->wheels)
+            if (!wheel->trackPosition.track) return false;
+    for (const TrainCoupler* coupler : car->couplers)
+        if (!coupler->trackPosition.track) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_P(VehicleEditorPlaceTest, WholeConsistOrNoneWithTheReason) {
+    const PlaceRow& row = GetParam();
+    if (row.click < 0) marker(34, "Near", row.marker);
+    if (row.bufferStop >= 0) marker(82, nullptr, row.bufferStop);
+    start();
+    if (row.standing >= 0) {
+        build("F");
+        clickAt(row.standing);
+        ASSERT_EQ(placed().size(), 1u);
+    }
+    const size_t before = placed().size();
+    const bool editedBefore = editor->hasUnsavedEdits();
+    const size_t cars = std::strlen(row.cars);
+    build(row.cars);
+    editor->message = "";
+    testing::internal::CaptureStdout();
+    if (row.click >= 0) {
+        clickAt(row.click);
+    } else {
+        click("addveh_spawnlist", 0);
+        press("addveh_ok");
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string shown = editor->message.c_str();
+    if (row.placed) {
+        EXPECT_EQ(placed().size() - before, cars);
+        EXPECT_TRUE(tool->consistEntries.empty());
+        EXPECT_TRUE(shown.empty()) << shown;
+    } else {
+        EXPECT_EQ(placed().size(), before) << "nothing placed";
+        EXPECT_EQ(editor->hasUnsavedEdits(), editedBefore);
+        EXPECT_EQ(shown.rfind("Cannot place the consist ", 0), 0u) << shown;
+        EXPECT_NE(shown.find(row.said), std::string::npos) << shown;
+        EXPECT_EQ(printed, shown + "\n") << "the line on the terminal too";
+        EXPECT_EQ(tool->consistEntries.size(), cars) << "the consist stays built";
+        EXPECT_EQ(rows("addveh_conlist").size(), cars);
+        clickAt(40.0f);
+        EXPECT_EQ(placed().size() - before, cars) << "placed whole elsewhere";
+    }
+    for (Train* car : placed()) EXPECT_TRUE(standsOnTrack(car));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VehicleEditorPlaceTest,
+    ::testing::Values(PlaceRow{"FitsToTheEnd", 100, 0, "FFFFF", -1, -1, true, ""},
+                      PlaceRow{"PastTheEnd", 150, 0, "FFF", -1, -1, false, "room for 2 of its 3 vehicles"},
+                      PlaceRow{"ReversedPastTheEnd", 150, 0, "FFR", -1, -1, false, "room for 2 of its 3 vehicles"},
+                      PlaceRow{"MarkerNearTheStart", -1, 30, "FFF", -1, -1, false, "room for 1 of its 3 vehicles"},
+                      PlaceRow{"BufferStopAhead", 100, 0, "FF", 130, -1, false, "room for 1 of its 2 vehicles"},
+                      PlaceRow{"BufferStopAtTheLastEnd", 100, 0, "FF", 140, -1, true, ""},
+                      PlaceRow{"VehicleStandingThere", 100, 0, "FFF", -1, 130, false, "already stands"},
+                      PlaceRow{"VehicleEndToEnd", 100, 0, "RFF", -1, 160, true, ""}),
+    [](const ::testing::TestParamInfo<PlaceRow>& info) { return std::string(info.param.name); });
+
+TEST_F(VehicleEditorTest, ConsistWithAMissingDefinitionIsNotPlacedAndSaysWhich) {
     start();
     add(0, false);
+    add(2, false);  // no definition file
     add(0, false);
-    add(0, false);  // would stand beyond the start of the piece
-    click("addveh_spawnlist", 0);
-    press("addveh_ok");
-    EXPECT_EQ(placed().size(), 2u);
-
-    add(0, false, "1");  // the range is used up: typed numbers still go
-    add(2, false);       // no definition file
-    add(0, false, "1");
     testing::internal::CaptureStdout();
-    tool->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
+    editor->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("Could not open TrainXML ", 0), 0u) << printed;
-    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line: " << printed;
-    EXPECT_EQ(placed().size(), 3u);
-    EXPECT_TRUE(tool->consistEntries.empty());
+    const std::string shown = editor->message.c_str();
+    EXPECT_NE(shown.find("Ghost"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("none.xml"), std::string::npos) << shown;
+    EXPECT_TRUE(placed().empty());
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+    EXPECT_EQ(tool->consistEntries.size(), 3u);
+
+    control<Scene::HUDList>("addveh_conlist")->setSelected(1, true);
+    press("addveh_remcon");
+    editor->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
+    EXPECT_EQ(placed().size(), 2u);
 }
 
 // A start marker's heading is read modulo a whole turn: turned by -pi it

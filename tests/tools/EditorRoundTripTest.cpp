@@ -338,11 +338,13 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
     (void)lineId;
     const uint32_t straightId = straight->id, curveId = curve->id, bendId = bend->id;
 
-    // A start marker on the new straight, placed with the object tool.
+    // A start marker on the new straight, placed with the object tool near
+    // its far end: a consist placed there stands towards the old line, whose
+    // buffer stop a metre past the joint leaves it some 19 m.
     editor->onCommand(301);
     choose("addobj_packlist", "sample");
     choose("addobj_objlist", "Start marker");
-    aim((straight->start.position + straight->end.position) * 0.5f);
+    aim(straight->start.position + (straight->end.position - straight->start.position) * 0.9f);
     click();
     Scene::TerrainTrackObject* marker = nullptr;
     for (Scene::TerrainTile* tile : world().tiles)
