@@ -18,26 +18,27 @@ protected:
     void SetUp() override {
         morning::PlayerBesideAi::SetUp();
         if (HasFatalFailure()) return;
-        user.reset(new Hands(*mode, morning::Step, [this] {
-            step();
-            wayOutOfTheDepot();
-        }));
+        user.reset(new Hands(*mode, morning::Step, [this] { step(); }));
         watch->recordByHand = [this](const TrafficControl::TrainRecord* r) {
             return r->matchesCode("105") && linewatch::byHand(cab->vehicle);
         };
     }
 
     // Backed into its depot track after its departure, the unit is routed
-    // out no more and has lost its number: standing there at the red exit
-    // signal, the user sets the way out (`Y1 WG1 RWI`) and gives the unit
-    // its number back (`F10001 1052AE TWZ`), as the README says. Looked at
-    // every five game seconds; a route that cannot be set yet is tried
-    // again. Not before `wayOutFrom`: a user may stand there a while first.
+    // out no more and may have lost its number: standing there at the red
+    // exit signal, by hand or handed over, the user sets the way out
+    // (`Y1 WG1 RWI`) and gives the unit its number back (`F10001 1052AE
+    // TWZ`), as the README says. Looked at every five game seconds; a route
+    // that cannot be set yet (the ladder taken, or a train from the line in
+    // WG1) is tried again. Not before `wayOutFrom`: a user may stand there a while first.
+    void afterStep() override {
+        if (user) wayOutOfTheDepot();
+    }
     void wayOutOfTheDepot() {
         if (system->clock % 5 != 0 || system->clock == lookedOut || system->clock < wayOutFrom) return;
         lookedOut = system->clock;
         TrainCab* c = user->cab();
-        if (!c || c->vehicle->speed != 0.0f || !linewatch::byHand(c->vehicle)) return;
+        if (!c || c->vehicle->speed != 0.0f || !c->isSwitchedOn()) return;
         const TrainCoupler* front = c->directionCoupler();
         if (!front) return;
         const TrafficControl::Signal* exit =

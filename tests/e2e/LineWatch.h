@@ -230,7 +230,9 @@ private:
     }
 
     // A run past its departure time whose train stands in a block with a
-    // route set from it that no train has entered for five minutes.
+    // route set from it that no train has entered, for five minutes since
+    // both first held (a route set earlier for another train counts from
+    // this run's train standing there).
     void checkDeparture(const TrafficControl::Timetable* timetable, uint32_t clock) {
         const TrafficControl::TimetableEntry* e = timetable->current();
         if (!e || !e->train || !e->train->block || clock <= e->time || reportedRuns.count(e)) return;
@@ -240,7 +242,7 @@ private:
         for (const TrafficControl::PathReservation* r : system->setRoutes) {
             if (r->from != from || r->entered) continue;
             const std::string key = std::string(r->from.c_str()) + ">" + r->to.c_str();
-            uint32_t& since = routeSet[key];
+            uint32_t& since = routeSet[{key, e}];
             if (since == 0 || since > clock || held) since = clock;
             if (clock - since <= LongestStand) continue;
             reportedRuns.insert(e);
@@ -374,7 +376,7 @@ public:
         for (auto it = routeSet.begin(); it != routeSet.end();) {
             bool set = false;
             for (const TrafficControl::PathReservation* r : system->setRoutes)
-                if (it->first == std::string(r->from.c_str()) + ">" + r->to.c_str() && !r->entered) set = true;
+                if (it->first.first == std::string(r->from.c_str()) + ">" + r->to.c_str() && !r->entered) set = true;
             if (set) ++it;
             else it = routeSet.erase(it);
         }
@@ -389,7 +391,8 @@ private:
     std::set<const TrafficControl::TimetableEntry*> reportedRuns;
     uint32_t lastClock = 0;
     float sinceTick = 0.0f;
-    std::map<std::string, uint32_t> routeSet;  // unentered routes and since when
+    // Unentered routes with the run whose train stands at their start, and since when.
+    std::map<std::pair<std::string, const TrafficControl::TimetableEntry*>, uint32_t> routeSet;
     std::map<const TrafficControl::Message*, uint32_t> orderSince;  // queued orders and since when
     std::set<const TrafficControl::Message*> reportedOrders;
     std::map<const Train*, size_t> units;  // vehicles of each vehicle's consist at the start

@@ -83,12 +83,16 @@ protected:
         session.step(Step);
         watch->check(Step);
         trace();
+        afterStep();
     }
+    // What a fixture's user does between steps, all along the run.
+    virtual void afterStep() {}
     // ORVANE_TRACE="08:00-08:30" prints the line's state every ten game
     // seconds of that span, for looking into a failing run.
     void trace() {
         static const char* span = std::getenv("ORVANE_TRACE");
-        if (!span || system->clock % 10 != 0 || system->clock == traced) return;
+        static const int every = std::getenv("ORVANE_TRACE_EVERY") ? std::atoi(std::getenv("ORVANE_TRACE_EVERY")) : 10;
+        if (!span || system->clock % every != 0 || system->clock == traced) return;
         unsigned h0 = 0, m0 = 0, h1 = 0, m1 = 0;
         if (std::sscanf(span, "%u:%u-%u:%u", &h0, &m0, &h1, &m1) != 4) return;
         if (system->clock < h0 * 3600 + m0 * 60 || system->clock > h1 * 3600 + m1 * 60) return;
@@ -188,7 +192,10 @@ protected:
                     << (!state ? "idle" : dynamic_cast<const TrainStateDrive*>(state) ? "drive"
                                           : dynamic_cast<const TrainStateStop*>(state) ? "stop" : "other")
                     << (k->driver.order ? std::string(" ") + k->driver.order->name.c_str() : std::string())
-                    << (k->isSwitchedOn() ? " code " + std::to_string(k->atpSignalCode()) : std::string());
+                    << (k->isSwitchedOn() ? " code " + std::to_string(k->atpSignalCode()) + " handle " +
+                                                std::to_string(k->powerNotch) + " lever " +
+                                                std::to_string(int(k->leverDirection()))
+                                          : std::string());
                 if (k->isSwitchedOn() && k->directionCoupler()) {
                     const TrainCoupler* front = k->directionCoupler();
                     float at = 0.0f;

@@ -142,11 +142,14 @@ public:
     }
     // Stands `seconds` from `from` with the brake on, pressing the keys at
     // their times (the handle left where they put it).
+    // Once an order of the timetable has taken the unit on ("<AI>"), the
+    // user keeps their hands off.
     void stand(uint32_t from, uint32_t seconds, const Presses& keys) {
         if (keys.empty()) return standUntil(from + seconds);
         standUntil(clock());
         for (const Press& p : keys) {
             waitUntil(from + p.at);
+            if (automatic()) return;
             press(p);
         }
         waitUntil(from + seconds);
@@ -172,6 +175,14 @@ public:
         });
     }
     bool current() const { return everyCar([](const Train* t) { return t->supplyAvailable != 0; }); }
+    // The automatic driver drives the unit from one of its cabs.
+    bool automatic() const {
+        const Consist* consist = cab() && cab()->vehicle ? cab()->vehicle->getConsist() : nullptr;
+        if (!consist) return false;
+        for (const TrainCab* k : consist->cabs)
+            if (k && k->driver.isActive()) return true;
+        return false;
+    }
     // The speed along the cab's forward direction (below 0 running backwards).
     float forwardSpeed() const {
         const TrainCab* c = cab();
@@ -262,7 +273,7 @@ public:
         // A marker passed is out of sight: the distance to the point past
         // it is counted down as the unit runs.
         float remembered = Inf;
-        while (clock() < until && !arrived) {
+        while (clock() < until && !arrived && !automatic()) {
             if (keys && next < keys->size() && clock() >= from + (*keys)[next].at) {
                 const Press& p = (*keys)[next++];
                 releaseHandle();
@@ -298,6 +309,7 @@ public:
             step();
         }
         releaseHandle();
+        if (automatic()) return false;
         if (kept == Free || fix) handleTo(-2);
         // Keys not yet put right at the stop are put right there.
         if (fixAt != std::numeric_limits<uint32_t>::max()) ready();

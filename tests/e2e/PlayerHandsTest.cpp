@@ -57,6 +57,9 @@ protected:
         bool running = false;
         for (int i = 0; i < s.legs; ++i) {
             const StopPlan& stop = s.stops[size_t(i)];
+            // Too late for the runs of the duty, the unit is taken on by its
+            // next automatic run's order where it stands at the marker.
+            if (takenOn()) break;
             if (stop.how == StopPlan::Skip) continue;
             const bool last = i + 1 == s.legs;
             const Goal goal = goalOf(i, stop);
@@ -79,11 +82,12 @@ protected:
                 break;
             }
             user->stand(system->clock, stop.stand, stop.keys);
+            if (takenOn()) break;
             if (i == hands::EastgateLeg) {
                 ASSERT_TRUE(user->changeEnds()) << "the user walks to the other cab";
             }
         }
-        if (!running) {
+        if (!running && !takenOn()) {
             if (s.changeEndsFirst && !s.switchOff) {
                 ASSERT_TRUE(user->changeEnds());
             }
@@ -131,6 +135,15 @@ protected:
         }
         runToTheEnd(true);
     }
+    // Whether an order of the timetable has taken the unit on from the
+    // user ("<AI>" on the status line); said once.
+    bool takenOn() {
+        if (!user->automatic()) return false;
+        if (!saidTakenOn) std::printf("taken on by its run's order at %s\n", linewatch::clockText(system->clock).c_str());
+        saidTakenOn = true;
+        return true;
+    }
+    bool saidTakenOn = false;
     // Out of the depot to the point of the schedule, back into the depot
     // track, standing there as long as the schedule says before the way
     // out is set (by the fixture's hands, when the depot does not set it).
