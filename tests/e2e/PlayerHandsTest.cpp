@@ -395,6 +395,19 @@ TEST_F(PlayerHands, BackedIntoTheDepotFromPastWestgateItRunsBehindTwoOthers) {
     runToTheEnd(true);
 }
 
+// Sent out behind others without driving the duty: out of Y1 onto the
+// ladder and back into Y1 before WG1 numbered it, standing there while the
+// depot sends 101 and 102 out, the way out and the number set in the
+// command field, then handed over at 08:09:34 (seed 432 of this
+// generator). The line stood at Eastgate as in the row above.
+INSTANTIATE_TEST_SUITE_P(
+    Late, HandsRows,
+    ::testing::Values(Row{"HandedOverInTheDepotAfterTwoUnitsLeft", 0,
+                          "schedule: E at 08:02:51; back into the depot from 147 m short of WG1 after 116 s, 87 m "
+                          "short of the buffer, way out after 136 s; E and A after 24 s (handle -4 at 3 s, Backspace "
+                          "at 9 s, Shift+T at 17 s, neutral at 23 s)"}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
 // Every seed's schedule reads back from its line, so that a failing
 // seed's line is a fixed row as it stands.
 TEST(HandsSchedule, TheLineReadsBackIntoTheSameSchedule) {
