@@ -146,12 +146,13 @@ public:
         }
         sinceTick = 0.0f;
         checkBlocks(clock);
-        forgetRoutes();
+        std::map<RouteWait, uint32_t> waited;
+        routeSet.swap(waited);
         for (const auto& entry : system->timetables) {
             const TrafficControl::Timetable* timetable = entry.second;
             if (const TrafficControl::TimetableEntry* e = timetable->current())
                 if (e->train) ran[e] = true;
-            checkDeparture(timetable, clock);
+            checkDeparture(timetable, clock, waited);
         }
         checkOrders(clock);
     }
@@ -161,6 +162,8 @@ public:
     }
 
 private:
+    using RouteWait = std::pair<std::string, const TrafficControl::TimetableEntry*>;
+
     // The signal ahead of a leading end changes only when the end passes it.
     // Its aspect counts as it was in the substep before: the substep that
     // carries the head past it also carries the first axles into the block
@@ -230,10 +233,12 @@ private:
     }
 
     // A run past its departure time whose train stands in a block with a
-    // route set from it that no train has entered, for five minutes since
-    // both first held (a route set earlier for another train counts from
-    // this run's train standing there).
-    void checkDeparture(const TrafficControl::Timetable* timetable, uint32_t clock) {
+    // route set from it that no train has entered, for five minutes on end
+    // (counted from this run's train standing there with the route set: a
+    // route set earlier for another train, or a train that went away and
+    // came back, starts afresh). `waited` holds what the second before saw.
+    void checkDeparture(const TrafficControl::Timetable* timetable, uint32_t clock,
+                        const std::map<RouteWait, uint32_t>& waited) {
         const TrafficControl::TimetableEntry* e = timetable->current();
         if (!e || !e->train || !e->train->block || clock <= e->time || reportedRuns.count(e)) return;
         const String& from = e->train->block->name;
@@ -241,9 +246,10 @@ private:
         const bool held = recordByHand(e->train);
         for (const TrafficControl::PathReservation* r : system->setRoutes) {
             if (r->from != from || r->entered) continue;
-            const std::string key = std::string(r->from.c_str()) + ">" + r->to.c_str();
-            uint32_t& since = routeSet[{key, e}];
-            if (since == 0 || since > clock || held) since = clock;
+            const RouteWait key{std::string(r->from.c_str()) + ">" + r->to.c_str(), e};
+            auto before = waited.find(key);
+            uint32_t& since = routeSet[key];
+            since = before == waited.end() || held ? clock : before->second;
             if (clock - since <= LongestStand) continue;
             reportedRuns.insert(e);
             fault(clock, std::string("run ") + e->trainCode.c_str() + " due at " + clockText(e->time) +
@@ -370,18 +376,6 @@ private:
         fault(clock, "vehicles" + vehicles + " coupled into one consist");
     }
 
-public:
-    // Forgets the routes no longer set (once a second is enough).
-    void forgetRoutes() {
-        for (auto it = routeSet.begin(); it != routeSet.end();) {
-            bool set = false;
-            for (const TrafficControl::PathReservation* r : system->setRoutes)
-                if (it->first.first == std::string(r->from.c_str()) + ">" + r->to.c_str() && !r->entered) set = true;
-            if (set) ++it;
-            else it = routeSet.erase(it);
-        }
-    }
-
 private:
     Control* system;
     std::vector<Train*> vehicles;
@@ -391,8 +385,9 @@ private:
     std::set<const TrafficControl::TimetableEntry*> reportedRuns;
     uint32_t lastClock = 0;
     float sinceTick = 0.0f;
-    // Unentered routes with the run whose train stands at their start, and since when.
-    std::map<std::pair<std::string, const TrafficControl::TimetableEntry*>, uint32_t> routeSet;
+    // Unentered routes ("from>to") with the run whose train stands at their
+    // start, seen in the last second, and since when.
+    std::map<RouteWait, uint32_t> routeSet;
     std::map<const TrafficControl::Message*, uint32_t> orderSince;  // queued orders and since when
     std::set<const TrafficControl::Message*> reportedOrders;
     std::map<const Train*, size_t> units;  // vehicles of each vehicle's consist at the start
