@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "EditorModeFixture.h"
-#include "foundation/Matrix4x4.h"
+#include "fixtures/MouseRay.h"
 #include "render/Mesh.h"
 #include "render/MeshLevel.h"
 #include "render/SubMesh.h"
@@ -59,17 +59,7 @@ protected:
     // Puts the camera at (x, 10, 0) looking down at 45 degrees along +z with
     // the mouse in the middle: its ray meets flat ground at (x, 0, 10).
     void aimAtGround(float x) {
-        engine.projection = Matrix4x4::identity();
-        engine.projection.m[0][0] = engine.projection.m[1][1] = 1.9209821f;
-        engine.projection.m[2][2] = 1.0004169f;
-        engine.projection.m[2][3] = 1.0f;
-        engine.projection.m[3][2] = -0.50020844f;
-        engine.projection.m[3][3] = 0.0f;
-        engine.mousePosition = ScreenPoint{400, 300};
-        engine.cameraPosition = Vector3D(x, 10, 0);
-        engine.pitch = -0.78539819f;
-        engine.yaw = 0.0f;
-        engine.updateView();
+        fixtures::mouseDownAlongZ(engine, Vector3D(x, 10, 0));
     }
     Scene::TerrainTile* tile(int16_t x, int16_t z) {
         const int16_t grid[2] = {x, z};

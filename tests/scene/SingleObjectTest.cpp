@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "AnimationFixtures.h"
+#include "fixtures/MouseRay.h"
 #include "render/MeshInstance.h"
 #include "render/MeshMovingPart.h"
 #include "scene/AnimationPlayer.h"
@@ -270,13 +271,7 @@ TEST_F(SingleObjectTest, PickPointIsInWorldSpace) {
     b.vertices[0] = {-1, -1, 0}, b.vertices[1] = {1, 1, 0}, b.vertices[2] = {1, -1, 0};
     m->pickTriangles = {a, b};
     // The camera at the origin looks along +z; the mouse in the middle.
-    engine->projection = Matrix4x4::identity();
-    engine->projection.m[0][0] = engine->projection.m[1][1] = 1.9209821f;
-    engine->projection.m[2][2] = 1.0004169f;
-    engine->projection.m[2][3] = 1.0f;
-    engine->projection.m[3][2] = -0.50020844f;
-    engine->projection.m[3][3] = 0.0f;
-    engine->mousePosition = ScreenPoint{400, 300};
+    fixtures::mouseAhead(*engine);
     auto object = place(m, {0, 0, 10}, {0, 0.5f, 0});
     Vector3D hit;
     ASSERT_TRUE(object->pickPoint(&hit));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "fixtures/MouseRay.h"
 #include "render/MeshInstance.h"
 #include "render/SubMesh.h"
 #include "scene/TerrainSplineObject.h"
@@ -72,16 +73,6 @@ protected:
             for (Render::MeshInstance* i = head; i; i = i->nextInGroup) out.push_back(i);
         out.insert(out.end(), batch->singles.begin(), batch->singles.end());
         return out;
-    }
-    // The camera at the origin looks along +z; the mouse in the middle.
-    void aimMouseAhead() {
-        engine->projection = Matrix4x4::identity();
-        engine->projection.m[0][0] = engine->projection.m[1][1] = 1.9209821f;
-        engine->projection.m[2][2] = 1.0004169f;
-        engine->projection.m[2][3] = 1.0f;
-        engine->projection.m[3][2] = -0.50020844f;
-        engine->projection.m[3][3] = 0.0f;
-        engine->mousePosition = ScreenPoint{400, 300};
     }
 };
 
@@ -183,7 +174,8 @@ TEST_F(SplineObjectTest, SegmentTests) {
 }
 
 TEST_F(SplineObjectTest, PickPointTakesTheFirstCopyInListOrder) {
-    aimMouseAhead();
+    // The camera at the origin looks along +z; the mouse in the middle.
+    fixtures::mouseAhead(*engine);
     Render::Mesh* m = piece();
     m->pickTriangles = wall(0);
     // Heading back towards the camera: copy 0 stands at z 30, copy 1 at 20.
@@ -204,12 +196,8 @@ TEST_F(SplineObjectTest, PickPointTakesTheFirstCopyInListOrder) {
 // it is picked where it is drawn, 40 m from its start too. A mesh without
 // weights is drawn, and picked, unstretched at the start.
 TEST_F(SplineObjectTest, PickPointMeetsAStretchedChordWhereItIsDrawn) {
-    aimMouseAhead();
     // From 10 m up at 45 degrees down: the ray meets the ground at z 10.
-    engine->cameraPosition = Vector3D(0, 10, 0);
-    engine->pitch = -0.78539819f;
-    engine->yaw = 0.0f;
-    engine->updateView();
+    fixtures::mouseDownAlongZ(*engine, Vector3D(0, 10, 0));
     for (bool weighted : {true, false}) {
         SCOPED_TRACE(weighted ? "weighted" : "unweighted");
         Render::Mesh* m = piece();

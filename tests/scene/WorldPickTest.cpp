@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "fixtures/MouseRay.h"
 #include "scene/DynamicObject.h"
 #include "track/Track.h"
 #include "track/TrackPosition.h"
@@ -50,17 +51,7 @@ protected:
 
     void SetUp() override {
         TerrainScene::SetUp();
-        engine->projection = Matrix4x4::identity();
-        engine->projection.m[0][0] = engine->projection.m[1][1] = 1.9209821f;
-        engine->projection.m[2][2] = 1.0004169f;
-        engine->projection.m[2][3] = 1.0f;
-        engine->projection.m[3][2] = -0.50020844f;
-        engine->projection.m[3][3] = 0.0f;
-        engine->mousePosition = ScreenPoint{400, 300};
-        engine->cameraPosition = Vector3D(64, 10, 0);
-        engine->pitch = -0.78539819f;
-        engine->yaw = 0.0f;
-        engine->updateView();
+        fixtures::mouseDownAlongZ(*engine, Vector3D(64, 10, 0));
     }
 
     static Vector3D onRay(float s) { return Vector3D(64, 10 - s, s); }
