@@ -12,6 +12,8 @@
 #include "CatalogBytes.h"
 #include "editor/Editor.h"
 #include "editor/EditorTools.h"
+#include "fixtures/HeadlessGame.h"
+#include "fixtures/MouseRay.h"
 #include "fixtures/TempDir.h"
 #include "foundation/FileKey.h"
 #include "foundation/PackIndex.h"
@@ -21,8 +23,6 @@
 #include "hud/HUDLabel.h"
 #include "hud/HUDList.h"
 #include "hud/HUDText.h"
-#include "platform/gpu/GpuSystem.h"
-#include "platform/gpu/RecordingDevice.h"
 #include "render/DXRenderEngine.h"
 #include "render/Mesh.h"
 #include "render/MeshBatch.h"
@@ -81,24 +81,10 @@ protected:
 
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        gpu::selectBackend(gpu::Backend::Recording);
         resetPackIndex();
-        settings.fullscreen = 0;
-        settings.width = 800;
-        settings.height = 600;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
+        engine = fixtures::headlessEngine(settings);
         // The mouse ray runs through (64, 10 - s, s).
-        engine->projection = Matrix4x4::identity();
-        engine->projection.m[0][0] = engine->projection.m[1][1] = 1.9209821f;
-        engine->projection.m[2][2] = 1.0004169f;
-        engine->projection.m[2][3] = 1.0f;
-        engine->projection.m[3][2] = -0.50020844f;
-        engine->projection.m[3][3] = 0.0f;
-        engine->mousePosition = ScreenPoint{400, 300};
-        engine->cameraPosition = Vector3D(64, 10, 0);
-        engine->pitch = -0.78539819f;
-        engine->yaw = 0.0f;
-        engine->updateView();
+        fixtures::mouseDownAlongZ(*engine, Vector3D(64, 10, 0));
 
         dir.writeFile("Data/Global/Style/EditorMenu.xml", objectToolLayout());
         dir.writeFile("Data/alpha/readme.txt", "a");
@@ -107,9 +93,7 @@ protected:
         listPacks(all);
         for (const String& p : all)
             if (p == "alpha" || p == "beta") order.push_back(p);
-        game.reset(new Game);
-        game->engine = engine.get();
-        game->world = new Scene::World(engine.get(), game.get());
+        game = fixtures::gameWithWorld(engine.get());
     }
     void TearDown() override {
         editor.reset();
