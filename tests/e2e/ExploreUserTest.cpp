@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "ExploreSession.h"
+#include "fixtures/RandomSwitches.h"
+#include "fixtures/SeedRange.h"
+#include "fixtures/StandsOnTrack.h"
 #include "foundation/Clock.h"
 #include "hud/HUDFrame.h"
 #include "render/Mesh.h"
@@ -27,24 +30,14 @@
 #include "train/TrainCabDef.h"
 #include "train/TrainCoupler.h"
 #include "train/TrainDoor.h"
-#include "train/TrainBogie.h"
 #include "train/TrainPantograph.h"
-#include "train/TrainWheel.h"
 #include "train/TrainXML.h"
 
 namespace {
 
 using namespace explore;
 
-// Every wheel and coupler of the car stands on a piece of track.
-bool onTrack(const Train* car) {
-    for (const TrainBogie* bogie : car->bogies)
-        for (const TrainWheel* wheel : bogie->wheels)
-            if (!wheel->trackPosition.track) return false;
-    for (const TrainCoupler* coupler : car->couplers)
-        if (!coupler->trackPosition.track) return false;
-    return true;
-}
+using fixtures::standsOnTrack;
 
 class ExploreUser : public Session {
 protected:
@@ -521,7 +514,7 @@ TEST_F(ExploreUser, RefusalCountsTheRoomLeftByStandingCars) {
     const std::vector<Train*> cars = place("WG1", room);
     ASSERT_EQ(cars.size(), size_t(room)) << "as many as the count";
     run(1);
-    for (const Train* car : cars) EXPECT_TRUE(onTrack(car));
+    for (const Train* car : cars) EXPECT_TRUE(standsOnTrack(car));
 }
 
 // A consist longer than the track behind its marker is not placed: no car
@@ -559,7 +552,7 @@ TEST_F(ExploreUser, ConsistLongerThanItsTrackIsNotPlaced) {
         standing += cars.size();
         EXPECT_FALSE(mode->addVehicleFrame->visible);
         run(1);
-        for (const Train* car : cars) EXPECT_TRUE(onTrack(car));
+        for (const Train* car : cars) EXPECT_TRUE(standsOnTrack(car));
         EXPECT_EQ(cars.front()->getConsist()->members.size(), size_t(row.cars)) << "coupled";
     }
 }
@@ -569,27 +562,19 @@ TEST_F(ExploreUser, ConsistLongerThanItsTrackIsNotPlaced) {
 // placed whole, every wheel and coupler on the track, or not at all with the
 // reason on the screen. Seeds from ORVANE_PLACE_SEEDS ("1-200"), else 1-2.
 TEST_F(ExploreUser, PlacingFromSeedsPutsWholeConsistsOnTheTrackOrNone) {
-    uint32_t first = 1, last = 2;
-    if (const char* spec = std::getenv("ORVANE_PLACE_SEEDS")) {
-        char* end = nullptr;
-        first = last = uint32_t(std::strtoul(spec, &end, 10));
-        if (*end == '-') last = uint32_t(std::strtoul(end + 1, &end, 10));
-    }
-    for (uint32_t seed = first; seed <= last; ++seed) {
-        if (seed != first) {
+    const fixtures::SeedRange seeds = fixtures::seedRange("ORVANE_PLACE_SEEDS", 1, 2);
+    for (uint32_t seed = seeds.first; seed <= seeds.last; ++seed) {
+        if (seed != seeds.first) {
             TearDown();
             SetUp();
         }
-        std::vector<Scene::TrackJoint*> switches;
-        for (const auto& entry : game.world->joints)
-            if (entry.second->branches.size() > 1) switches.push_back(entry.second);
+        const std::vector<Scene::TrackJoint*> switches = fixtures::switchesOf(*game.world);
         ASSERT_FALSE(switches.empty());
         std::mt19937 random(seed);
         auto below = [&](size_t n) { return size_t(random() % n); };
         for (int round = 0; round < 20; ++round) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round));
-            for (Scene::TrackJoint* joint : switches)
-                if (below(3) == 0) joint->selected = uint8_t(below(joint->branches.size()));
+            fixtures::throwSomeSwitches(switches, random);
             const size_t before = mode->mapFile->trains.size();
             const int cars = int(1 + below(14));
             mode->onCommand(501);
@@ -614,7 +599,7 @@ TEST_F(ExploreUser, PlacingFromSeedsPutsWholeConsistsOnTheTrackOrNone) {
             // Standing on the track as placed, and a moment later.
             for (int look = 0; look < 2; ++look) {
                 if (look == 1) run(0.5f);
-                for (const auto& entry : mode->mapFile->trains) EXPECT_TRUE(onTrack(entry.second)) << code;
+                for (const auto& entry : mode->mapFile->trains) EXPECT_TRUE(standsOnTrack(entry.second)) << code;
             }
         }
         std::printf("SEED %u placed %zu cars\n", seed, mode->mapFile->trains.size());

@@ -6,13 +6,12 @@
 #include "ObjectToolScene.h"
 #include "editor/VehicleEditor.h"
 #include "fixtures/PackageWriter.h"
+#include "fixtures/StandsOnTrack.h"
 #include "foundation/VariableValue.h"
 #include "editor/EditorInputControl.h"
 #include "game/MapFile.h"
 #include "train/Train.h"
-#include "train/TrainBogie.h"
 #include "train/TrainCoupler.h"
-#include "train/TrainWheel.h"
 
 using namespace editortest;
 
@@ -202,14 +201,7 @@ protected:
     }
 };
 
-bool standsOnTrack(const Train* car) {
-    for (const TrainBogie* bogie : car->bogies)
-        for (const TrainWheel* wheel : bogie->wheels)
-            if (!wheel->trackPosition.track) return false;
-    for (const TrainCoupler* coupler : car->couplers)
-        if (!coupler->trackPosition.track) return false;
-    return true;
-}
+using fixtures::standsOnTrack;
 
 }  // namespace
 
