@@ -10,30 +10,15 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
-#include "editor/Editor.h"
+#include "SampleEditor.h"
 #include "editor/ObjectEditorEdit.h"
 #include "editor/WireEditor.h"
-#include "fixtures/TempDir.h"
-#include "foundation/DataFiles.h"
-#include "foundation/FileStream.h"
 #include "foundation/PackIndex.h"
 #include "foundation/VariableValue.h"
 #include "editor/EditorInputControl.h"
-#include "game/Game.h"
-#include "game/MapFile.h"
-#include "hud/HUDButton.h"
-#include "hud/HUDControl.h"
-#include "hud/HUDList.h"
-#include "hud/HUDText.h"
-#include "platform/gpu/GpuSystem.h"
-#include "platform/gpu/RecordingDevice.h"
-#include "platform/window/MessageBox.h"
-#include "render/DXRenderEngine.h"
 #include "render/Mesh.h"
 #include "render/MeshRecords.h"
-#include "render/RenderSettings.h"
 #include "render/SubMesh.h"
 #include "scene/ControlFile.h"
 #include "scene/TerrainSingleObject.h"
@@ -48,19 +33,11 @@
 #include "train/Train.h"
 #include "train/TrainBogie.h"
 #include "train/TrainWheel.h"
-#include "tools/sample/SampleData.h"
 #include "tools/sample/SamplePlan.h"
 
 namespace {
 
 const float Pi = 3.14159265f;
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // What the round trip compares, read from a world.
 struct MapFacts {
@@ -120,99 +97,8 @@ MapFacts factsOf(Scene::World& world) {
     return f;
 }
 
-class EditorRoundTrip : public ::testing::Test {
+class EditorRoundTrip : public SampleEditor {
 protected:
-    TempDir dir;
-    std::string work;
-    RenderSettings settings;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    std::unique_ptr<Game> game;
-    std::unique_ptr<Editor> editor;
-
-    void SetUp() override {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
-        Platform::clearShownMessages();
-        work = dir.path() + "/work";
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(sample::makeSampleData(work), 0);
-        testing::internal::GetCapturedStdout();
-        resetPackIndex();
-        gpu::selectBackend(gpu::Backend::Recording);
-        settings.fullscreen = 0;
-        settings.width = 800;
-        settings.height = 600;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
-        game.reset(new Game);
-        game->engine = engine.get();
-        game->world = new Scene::World(engine.get(), game.get());
-    }
-    void TearDown() override {
-        editor.reset();
-        if (game && game->world) game->world->clear();
-        game.reset();
-        engine.reset();
-        resetPackIndex();
-    }
-
-    Scene::World& world() { return *game->world; }
-    template <class T>
-    T* control(const char* name) {
-        return dynamic_cast<T*>(editor->hudRoot->findByName(name));
-    }
-    // The mouse in the middle of the window, the camera 10 m above and 10 m
-    // before the point, looking down at 45 degrees along +z: the mouse ray
-    // meets the point.
-    void aim(const Vector3D& target) {
-        engine->projection = Matrix4x4::identity();
-        engine->projection.m[0][0] = engine->projection.m[1][1] = 1.9209821f;
-        engine->projection.m[2][2] = 1.0004169f;
-        engine->projection.m[2][3] = 1.0f;
-        engine->projection.m[3][2] = -0.50020844f;
-        engine->projection.m[3][3] = 0.0f;
-        engine->mousePosition = ScreenPoint{400, 300};
-        engine->cameraPosition = target + Vector3D(0, 10, -10);
-        engine->pitch = -0.78539819f;
-        engine->yaw = 0.0f;
-        engine->roll = 0.0f;
-        engine->updateView();
-    }
-    void frame() { editor->update(0.02f); }
-    void click() {
-        editor->onMouseMove(ScreenPoint{400, 300}, ScreenPoint{0, 0}, 0, false, false, 0);
-        frame();
-        editor->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
-        editor->onMouseUp(ScreenPoint{400, 300}, ScreenPoint{0, 0}, 1, false, false, 0);
-    }
-    void key(int id) {
-        ASSERT_TRUE(editor->activeTool());
-        editor->activeTool()->onControl(id, true);
-        editor->activeTool()->onControl(id, false);
-    }
-    // A list row clicked as the list does it: selection, then the callback.
-    void choose(const char* listName, const char* text) {
-        auto* list = control<Scene::HUDList>(listName);
-        ASSERT_TRUE(list) << listName;
-        for (uint32_t i = 0; i < list->size(); ++i) {
-            if (!(list->item(i).text == text)) continue;
-            if (list->flags & Scene::HUDList::MultiSelect) list->setSelected(int32_t(i), !list->isSelected(int32_t(i)));
-            else list->setSelected(int32_t(i), true);
-            list->selectCallback(list->id, int32_t(i));
-            return;
-        }
-        FAIL() << text << " not in " << listName;
-    }
-    void type(const char* fieldName, const char* text) {
-        auto* field = control<Scene::HUDText>(fieldName);
-        ASSERT_TRUE(field) << fieldName;
-        field->value = text;
-        field->changeCallback(field->id);
-    }
-    void press(const char* buttonName) {
-        auto* button = control<Scene::HUDButton>(buttonName);
-        ASSERT_TRUE(button) << buttonName;
-        button->clickCallback(button->id);
-    }
     bool onMap(const Vector3D& point) {
         for (Scene::TerrainTile* tile : world().tiles)
             if (point.x >= tile->x * 128.0f && point.x < tile->x * 128.0f + 128 && point.z >= tile->z * 128.0f &&
@@ -259,23 +145,15 @@ protected:
         if (world().tracks.size() <= before) return nullptr;
         return world().tracks.rbegin()->second;
     }
-    std::string mapPath(const char* file) { return work + "/Data/Sample/Maps/" + file; }
-    // The editor on "Sample Line", as the main menu opens it; what it printed.
-    std::string openSampleLine() {
-        testing::internal::CaptureStdout();
-        editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
-        return testing::internal::GetCapturedStdout();
-    }
     // The saved "Sample Line" loaded into a fresh world: its facts, and what
     // the load printed.
     MapFacts savedMapFacts(std::string* printed) {
         Scene::World fresh(engine.get(), game.get());
         MapFile map(&fresh, game.get());
-        std::unique_ptr<FileStream> in(openDataFile("sample", "Maps/Sample Line.map"));
-        EXPECT_TRUE(in);
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(in && map.load(*in));
-        *printed = testing::internal::GetCapturedStdout();
+        const SavedLoad load = loadSaved(map);
+        EXPECT_TRUE(load.opened);
+        EXPECT_TRUE(load.loaded);
+        *printed = load.printed;
         const MapFacts facts = factsOf(fresh);
         fresh.clear();
         return facts;
@@ -447,7 +325,7 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
 
     // Traffic control > files: attach a ".ctr" file of the pack.
     std::ofstream(work + "/Data/Sample/Control/Extra.ctr", std::ios::binary)
-        << fileBytes(work + "/Data/Sample/Control/Sample Line.ctr");
+        << readFile(work + "/Data/Sample/Control/Sample Line.ctr");
     const size_t filesBefore = world().controlFiles.size();
     editor->onCommand(601);
     choose("controls_packs", "sample");
@@ -470,7 +348,7 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
     const MapFacts edited = factsOf(world());
     editor->onCommand(103);
     EXPECT_TRUE(Platform::shownMessages().empty());
-    const std::string saved = fileBytes(mapPath("Sample Line.map"));
+    const std::string saved = readFile(mapPath("Sample Line.map"));
     ASSERT_FALSE(saved.empty());
     EXPECT_FALSE(std::ifstream(mapPath("Sample Line.map.tmp")).good());
     EXPECT_FALSE(std::ifstream(work + "/Data/sample").good());
@@ -481,11 +359,9 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
     Scene::World fresh(engine.get(), game.get());
     {
         MapFile map(&fresh, game.get());
-        std::unique_ptr<FileStream> in(openDataFile("sample", "Maps/Sample Line.map"));
-        ASSERT_TRUE(in);
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(map.load(*in));
-        testing::internal::GetCapturedStdout();
+        const SavedLoad load = loadSaved(map);
+        ASSERT_TRUE(load.opened);
+        EXPECT_TRUE(load.loaded);
         const MapFacts loaded = factsOf(fresh);
         EXPECT_EQ(loaded.tileGrid, edited.tileGrid);
         EXPECT_EQ(loaded.holes, edited.holes);
@@ -513,7 +389,7 @@ TEST_F(EditorRoundTrip, EveryToolsChangeSurvivesSaveAndLoad) {
             FileStream out((work + "/again.map").c_str(), 2);
             map.save(out, "sample", "Sample Line");
         }
-        const std::string again = fileBytes(work + "/again.map");
+        const std::string again = readFile(work + "/again.map");
         size_t differs = 0;
         while (differs < again.size() && differs < saved.size() && again[differs] == saved[differs]) ++differs;
         EXPECT_TRUE(again == saved) << "sizes " << again.size() << " and " << saved.size() << ", first difference at "
@@ -670,14 +546,11 @@ TEST_F(EditorRoundTrip, DeletingTrackSavesAMapThatLoadsTheSameNetwork) {
         return best;
     };
 
-    const std::string pristine = fileBytes(mapPath("Sample Line.map"));
-    ASSERT_FALSE(pristine.empty());
     const char* kinds[] = {"plain", "turnout", "standing", "platform"};
     for (const char* kind : kinds) {
         SCOPED_TRACE(kind);
         Platform::clearShownMessages();
-        std::ofstream(mapPath("Sample Line.map"), std::ios::binary | std::ios::trunc) << pristine;
-        const std::string opened = openSampleLine();
+        const std::string opened = openPristine();
         ASSERT_FALSE(editor->mapFile->damaged);
         EXPECT_EQ(opened.find("Cannot find"), std::string::npos) << opened;
 
@@ -696,9 +569,7 @@ TEST_F(EditorRoundTrip, DeletingTrackSavesAMapThatLoadsTheSameNetwork) {
         frame();
         EXPECT_EQ(world().tracks.size(), tracksBefore - carried);
         const MapFacts edited = factsOf(world());
-        testing::internal::CaptureStdout();
-        editor->onCommand(103);
-        const std::string saving = testing::internal::GetCapturedStdout();
+        const std::string saving = save();
         EXPECT_TRUE(Platform::shownMessages().empty()) << saving;
         EXPECT_FALSE(editor->hasUnsavedEdits());
         EXPECT_FALSE(std::ifstream(mapPath("Sample Line.map.tmp")).good());
@@ -778,9 +649,7 @@ TEST_F(EditorRoundTrip, DeletingTrackUnderAPlacedConsistTakesTheConsistAlong) {
     EXPECT_TRUE(editor->mapFile->trains.empty());
     EXPECT_EQ(editor->followedTrain, nullptr);
     for (int i = 0; i < 20; ++i) frame();
-    testing::internal::CaptureStdout();
-    editor->onCommand(103);
-    const std::string saving = testing::internal::GetCapturedStdout();
+    const std::string saving = save();
     EXPECT_TRUE(Platform::shownMessages().empty()) << saving;
     editor->onCommand(101);
     EXPECT_TRUE(Platform::shownMessages().empty());
@@ -801,9 +670,7 @@ TEST_F(EditorRoundTrip, RemovingATileWithTrackSavesAMapThatLoads) {
     ASSERT_EQ(world().tileAt(at), nullptr) << "the tile is removed";
     for (int i = 0; i < 5; ++i) frame();
     const MapFacts edited = factsOf(world());
-    testing::internal::CaptureStdout();
-    editor->onCommand(103);
-    testing::internal::GetCapturedStdout();
+    save();
     EXPECT_TRUE(Platform::shownMessages().empty());
 
     std::string loading;

@@ -4,31 +4,14 @@
 // saved then loads whole, with the ends of the gap free as before.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
-#include "SampleMade.h"
-#include "editor/Editor.h"
+#include "SampleEditor.h"
 #include "editor/EditorInputControl.h"
 #include "editor/ObjectEditorEdit.h"
-#include "fixtures/TempDir.h"
-#include "foundation/DataFiles.h"
-#include "foundation/FileStream.h"
-#include "game/Game.h"
-#include "game/MapFile.h"
-#include "hud/HUDControl.h"
-#include "hud/HUDList.h"
 #include "hud/HUDText.h"
-#include "platform/gpu/GpuSystem.h"
-#include "platform/gpu/RecordingDevice.h"
-#include "platform/window/MessageBox.h"
-#include "render/DXRenderEngine.h"
-#include "render/RenderSettings.h"
 #include "scene/TerrainSingleObject.h"
 #include "scene/TerrainSplineObject.h"
-#include "scene/World.h"
 #include "tools/sample/SamplePlan.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
@@ -56,113 +39,8 @@ bool isFree(const End& end) {
     return !joint || (!joint->partner && joint->branches.size() == 1);
 }
 
-class LaidPieceDeleteTest : public ::testing::Test {
+class LaidPieceDeleteTest : public SampleEditor {
 protected:
-    TempDir dir;
-    std::string work;
-    std::string pristine;
-    RenderSettings settings;
-    std::unique_ptr<Render::DXRenderEngine> engine;
-    std::unique_ptr<Game> game;
-    std::unique_ptr<Editor> editor;
-
-    void SetUp() override {
-        Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
-        Platform::clearShownMessages();
-        work = dir.path() + "/work";
-        ASSERT_TRUE(makeSample(work));
-        pristine = readFile(mapPath());
-        ASSERT_FALSE(pristine.empty());
-        gpu::selectBackend(gpu::Backend::Recording);
-        settings.fullscreen = 0;
-        settings.width = 800;
-        settings.height = 600;
-        engine.reset(Render::DXRenderEngine::createHeadless(&settings, new gpu::RecordingDevice(800, 600)));
-        game.reset(new Game);
-        game->engine = engine.get();
-        game->world = new Scene::World(engine.get(), game.get());
-    }
-    void TearDown() override {
-        editor.reset();
-        if (game && game->world) game->world->clear();
-        game.reset();
-        engine.reset();
-        resetPackIndex();
-    }
-
-    std::string mapPath() const { return work + "/Data/Sample/Maps/Sample Line.map"; }
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    Scene::World& world() { return *game->world; }
-    template <class T>
-    T* control(const char* name) {
-        return dynamic_cast<T*>(editor->hudRoot->findByName(name));
-    }
-    // The camera 10 m above and 10 m before the point, looking down at 45
-    // degrees along +z, the mouse in the middle of the window: its ray meets
-    // the point.
-    void aim(const Vector3D& target) {
-        engine->projection = Matrix4x4::identity();
-        engine->projection.m[0][0] = engine->projection.m[1][1] = 1.9209821f;
-        engine->projection.m[2][2] = 1.0004169f;
-        engine->projection.m[2][3] = 1.0f;
-        engine->projection.m[3][2] = -0.50020844f;
-        engine->projection.m[3][3] = 0.0f;
-        engine->mousePosition = ScreenPoint{400, 300};
-        engine->cameraPosition = target + Vector3D(0, 10, -10);
-        engine->pitch = -0.78539819f;
-        engine->yaw = 0.0f;
-        engine->roll = 0.0f;
-        engine->updateView();
-    }
-    void frame() { editor->update(0.02f); }
-    void click() {
-        editor->onMouseMove(ScreenPoint{400, 300}, ScreenPoint{0, 0}, 0, false, false, 0);
-        frame();
-        editor->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
-        editor->onMouseUp(ScreenPoint{400, 300}, ScreenPoint{0, 0}, 1, false, false, 0);
-    }
-    void key(int id) {
-        ASSERT_TRUE(editor->activeTool());
-        editor->activeTool()->onControl(id, true);
-        editor->activeTool()->onControl(id, false);
-    }
-    void choose(const char* listName, const char* text) {
-        auto* list = control<Scene::HUDList>(listName);
-        ASSERT_TRUE(list) << listName;
-        for (uint32_t i = 0; i < list->size(); ++i) {
-            if (!(list->item(i).text == text)) continue;
-            list->setSelected(int32_t(i), true);
-            list->selectCallback(list->id, int32_t(i));
-            return;
-        }
-        FAIL() << text << " not in " << listName;
-    }
-
-    // The editor on the sample line as the main menu opens it, from the
-    // map as the sample data has it; what it printed.
-    std::string openPristine() {
-        std::ofstream(mapPath(), std::ios::binary | std::ios::trunc) << pristine;
-        return openSaved();
-    }
-    std::string openSaved() {
-        editor.reset();
-        world().clear();
-        testing::internal::CaptureStdout();
-        editor.reset(new Editor(game.get(), "sample", "Sample Line.map"));
-        return testing::internal::GetCapturedStdout();
-    }
-    // Map > Save; what it printed.
-    std::string save() {
-        testing::internal::CaptureStdout();
-        editor->onCommand(103);
-        return testing::internal::GetCapturedStdout();
-    }
-
     // The end of a piece other than `except` at the point, or none.
     End endAt(const Vector3D& point, const Scene::Track* except = nullptr) {
         for (const auto& entry : world().tracks) {
@@ -273,12 +151,10 @@ protected:
         Scene::World fresh(engine.get(), game.get());
         {
             MapFile map(&fresh, game.get());
-            std::unique_ptr<FileStream> in(openDataFile("sample", "Maps/Sample Line.map"));
-            ASSERT_TRUE(in);
-            testing::internal::CaptureStdout();
-            const bool loaded = map.load(*in);
-            const std::string printed = testing::internal::GetCapturedStdout();
-            EXPECT_TRUE(loaded && !map.damaged) << printed;
+            const SavedLoad load = loadSaved(map);
+            ASSERT_TRUE(load.opened);
+            const std::string& printed = load.printed;
+            EXPECT_TRUE(load.loaded && !map.damaged) << printed;
             EXPECT_EQ(printed.find("Cannot find"), std::string::npos) << printed;
             EXPECT_EQ(printed.find("does not name it back"), std::string::npos) << printed;
             EXPECT_EQ(fresh.tracks.size(), tracks);
@@ -317,7 +193,7 @@ TEST_F(LaidPieceDeleteTest, JoinModePieceBetweenCutEndsIsSelectedAndDeleted) {
     // Opened again: the piece is still selected wherever it is clicked.
     const uint32_t laidId = laid->id;
     const Vector3D fromPoint = from.position(), toPoint = to.position();
-    const std::string reopened = openSaved();
+    const std::string reopened = openSampleLine();
     ASSERT_EQ(reopened.find("Cannot find"), std::string::npos) << reopened;
     ASSERT_TRUE(world().tracks.count(laidId));
     laid = world().tracks[laidId];
