@@ -105,13 +105,21 @@ private:
     void giveUnitBehind(const YardDeparture& cancelled, const UnitSlots& slots);
     // Cancels an arrival: its planned slots leave the board.
     void cancelArrival(YardArrival& arrival);
+    // An arrival that its unit made early, the unit out again and waiting
+    // to come in at the arrival's time: not arrived, its slots planned on
+    // its track once more. False when another live arrival has its code.
+    bool reopenArrival(YardArrival& arrival);
     void markDeparted(const String& code);
-    void markArrived(const String& code);
-    // A planned slot takes a reported vehicle only for an arrival that is
-    // due (its time come, or none): vehicles of another unit that come onto
-    // the track before, such as a departed unit backed in again, stand
-    // beside the plan, which waits for its own train.
-    bool fillsPlan(const YardSlot& slot) const;
+    // A planned slot takes a reported vehicle for an arrival that is due
+    // (its time come, or none), and before that only when the arrival's own
+    // unit (a train carrying its number) stands on the track: the cars of
+    // any other unit that come onto the track before, such as a departed
+    // unit backed in again without its number, stand beside the plan, which
+    // waits for its own train.
+    bool fillsPlan(const YardTrack& track, const YardSlot& slot) const;
+    // A train record in the track's blocks or at its ends matches the
+    // arrival's number.
+    bool unitOnTrack(const YardTrack& track, const YardArrival& arrival) const;
     void fill(YardSlot& slot, int16_t vehicle);
     // A reported vehicle come at an end: it fills the innermost pending
     // slot there, or joins the reported run next to the pending slots.

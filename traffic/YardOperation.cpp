@@ -89,15 +89,18 @@ void Yard::activateSchedule() {
 
 void Yard::checkArrivalRoutes() {
     const uint32_t clock = control->clock;
-    for (YardArrival* a : arrivals) {
-        if (a->arrived || a->cancelled || !a->direction || !a->assignedTrack || !a->target || !a->time ||
-            a->time > clock)
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        YardArrival* a = arrivals[i];
+        if ((a->arrived && !a->early) || a->cancelled || !a->direction || !a->assignedTrack || !a->target ||
+            !a->time || a->time > clock)
             continue;
         bool waiting = false;
         for (const YardArrivePath& path : a->target->arrives) {
             TrainRecord* first = path.block->firstTrain();
             if (!first || !takesIn(*a, *first)) continue;
             waiting = true;
+            // Home early, then taken out again: at its time it comes in once more.
+            if (a->arrived && !reopenArrival(*a)) break;
             Block* end = a->direction == -1 ? a->assignedTrack->start1 : a->assignedTrack->start2;
             if (end && control->setRoute(path.start->name, end->name) == 0 && a->ai) {
                 AiService* service = new AiService(AiService::yardArrival, a->code,
@@ -109,7 +112,7 @@ void Yard::checkArrivalRoutes() {
         }
         // No train on the network carries its number, and every run that
         // would bring one is over: nothing comes any more.
-        if (!waiting && !control->findRecord(a->train, nullptr) &&
+        if (!a->arrived && !waiting && !control->findRecord(a->train, nullptr) &&
             control->runsFor(a->train, clock, nullptr, true) == Control::RunsFor::Over)
             cancelArrival(*a);
     }
@@ -310,6 +313,14 @@ void Yard::cancelArrival(YardArrival& a) {
         track->pendingBack -= uint32_t(last - i);
         return;
     }
+}
+
+bool Yard::reopenArrival(YardArrival& a) {
+    if (findArrival(a.code) != &a) return false;
+    a.arrived = 0;
+    a.early = 0;
+    placeTrain(a.code, a.assignedTrack, a.direction, a.units, a.serviceStop);
+    return true;
 }
 
 bool Yard::assignTrack(const String& train, YardTrack* track, int8_t side, uint32_t first, uint32_t last) {

@@ -90,6 +90,7 @@ struct YardArrival {
     uint32_t time = 0;
     uint8_t ai = 0;
     uint8_t arrived = 0;
+    uint8_t early = 0;                // arrived before its time: its own unit came home early
     uint8_t cancelled = 0;            // shown as "Cancelled" on the yard board
     YardTrack* scheduledTrack = nullptr;
     YardTrack* assignedTrack = nullptr;

@@ -1,8 +1,10 @@
 // Merging the game's report of what stands on a yard track into its board.
 #include <algorithm>
 #include <cmath>
+#include "traffic/Block.h"
 #include "traffic/Control.h"
 #include "traffic/Message.h"
+#include "traffic/TrainRecord.h"
 #include "traffic/Yard.h"
 
 namespace TrafficControl {
@@ -61,27 +63,38 @@ void Yard::markDeparted(const String& code) {
     if (YardDeparture* d = findDeparture(code)) d->departed = 1;
 }
 
-void Yard::markArrived(const String& code) {
-    if (code.empty()) return;
-    if (YardArrival* a = findArrival(code)) a->arrived = 1;
-}
-
-bool Yard::fillsPlan(const YardSlot& slot) const {
+bool Yard::fillsPlan(const YardTrack& track, const YardSlot& slot) const {
     if (slot.train.empty()) return true; // the rest of an arrival whose first vehicle has come
     const YardArrival* a = findArrival(slot.train);
-    return !a || a->arrived || a->cancelled || !a->time || a->time <= control->clock;
+    if (!a || a->arrived || a->cancelled || !a->time || a->time <= control->clock) return true;
+    return unitOnTrack(track, *a);
+}
+
+bool Yard::unitOnTrack(const YardTrack& track, const YardArrival& a) const {
+    std::vector<Block*> blocks = track.blocks;
+    blocks.push_back(track.start1);
+    blocks.push_back(track.start2);
+    for (const Block* b : blocks)
+        if (b)
+            for (const TrainRecord* r : b->trains)
+                if (r->matchesCode(a.train)) return true;
+    return false;
 }
 
 void Yard::fill(YardSlot& slot, int16_t vehicle) {
     slot.vehicle = vehicle;
     slot.side = 0;
-    markArrived(slot.train);
+    if (!slot.train.empty())
+        if (YardArrival* a = findArrival(slot.train)) {
+            if (!a->arrived && a->time > control->clock) a->early = 1;
+            a->arrived = 1;
+        }
     slot.train = String();
 }
 
 void Yard::comeAtFirstEnd(YardTrack& track, const YardSlot& reported) {
     std::vector<YardSlot>& board = track.board;
-    if (track.pendingFront > 0 && fillsPlan(board[track.pendingFront - 1]))
+    if (track.pendingFront > 0 && fillsPlan(track, board[track.pendingFront - 1]))
         fill(board[--track.pendingFront], reported.vehicle);
     else
         board.insert(board.begin() + (long)track.pendingFront, vehicleSlot(reported));
@@ -91,7 +104,7 @@ void Yard::comeAtFirstEnd(YardTrack& track, const YardSlot& reported) {
 void Yard::comeAtSecondEnd(YardTrack& track, const YardSlot& reported) {
     std::vector<YardSlot>& board = track.board;
     const size_t first = board.size() - track.pendingBack; // the first pending back slot
-    if (track.pendingBack > 0 && fillsPlan(board[first])) {
+    if (track.pendingBack > 0 && fillsPlan(track, board[first])) {
         fill(board[first], reported.vehicle);
         --track.pendingBack;
     } else {

@@ -198,8 +198,9 @@ TEST_F(YardTest, EveryVehicleGoneKeepsPlannedArrivalSlots) {
 }
 
 // A unit that left and came back onto its track (backed in again) before
-// the arrival planned there is due stands beside the planned slots, at
-// either end, so that the arrival's own train fills them at its time.
+// the arrival planned there is due, not carrying the arrival's number,
+// stands beside the planned slots, at either end, so that the arrival's own
+// train fills them at its time.
 TEST_F(YardTest, PlannedSlotsWaitForTheirArrivalToBeDue) {
     control->clock = 8 * 3600;
     YardTrack* t = track("T1");
@@ -637,6 +638,102 @@ TEST_F(YardRoutingTest, ArrivalTakesInOnlyTheUnitCarryingItsNumber) {
     }
 }
 
+// Before its arrival is due, a planned place takes the cars that come onto
+// the track only when the arrival's own unit stands there (on the track's
+// blocks or at its ends): a train carrying the arrival's number, whatever
+// run of the service it is on, brought home early. The cars of a unit
+// without the number, of another service, or with the arrival's unit still
+// out on the line stand beside the plan, at either end.
+TEST_F(YardRoutingTest, BeforeItsTimeAnArrivalTakesOnlyItsOwnUnitsCars) {
+    const struct {
+        int8_t side;
+        const char* unit;
+        const char* at;
+        bool fills;
+        const char* board;
+    } cases[] = {
+        {-1, "1052AD", "X", true, "8 9 5 6"},
+        {-1, "1052AW", "X", true, "8 9 5 6"},
+        {-1, "1052AE", "B", true, "8 9 5 6"},
+        {1, "1052AW", "X", true, "5 6 8 9"},
+        {-1, "F10001", "X", false, "0< |0<[A5] 8 9 5 6"},
+        {-1, "1062AD", "X", false, "0< |0<[A5] 8 9 5 6"},
+        {-1, "1052AW", "Z", false, "0< |0<[A5] 8 9 5 6"},
+        {1, "F10001", "X", false, "5 6 8 9 |0>[A5] 0>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + " " + c.unit + " in " + c.at);
+        SetUp();
+        t1->blocks = {block("X")};
+        t1->start1 = block("B");
+        report("T1", {5, 6});
+        yard->placeTrain("A5", t1, c.side, 2, 2);
+        YardArrival* a = yard->findArrival("A5");
+        a->train = "1052AD";
+        a->time = control->clock + 3600;
+        Block* at = block(c.at);
+        at->trains.push_back(new TrainRecord(control.get(), at, c.unit, 0, ""));
+        report("T1", c.side == -1 ? std::initializer_list<int16_t>{8, 9, 5, 6}
+                                  : std::initializer_list<int16_t>{5, 6, 8, 9});
+        EXPECT_EQ(board(t1), c.board);
+        EXPECT_EQ(a->arrived, c.fills ? 1 : 0);
+        EXPECT_EQ(c.side == -1 ? t1->pendingFront : t1->pendingBack, c.fills ? 0u : 2u);
+    }
+}
+
+// An arrival its unit made early stays arrived while the unit is home, or
+// out but not back at the arrival's path. Waiting there at the arrival's
+// time (taken out again and run to the end of its service), the unit is
+// taken in: the arrival is open again, its slots planned on its track, and
+// the route in is set.
+TEST_F(YardRoutingTest, AnArrivalMadeEarlyTakesItsUnitInAgainWhenItComesBack) {
+    enum Unit { Home, OnTheLine, WaitingToComeIn };
+    const struct {
+        Unit unit;
+        bool routed;
+        const char* board;
+    } cases[] = {{Home, false, "8 9 5"}, {OnTheLine, false, "5"}, {WaitingToComeIn, true, "0< |0<[IN] |5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.unit));
+        SetUp();
+        yard->arrivalsMode = 1;
+        t1->blocks = {block("X")};
+        t1->start1 = block("B");
+        east->arrives.push_back({block("Z"), block("A"), "MZ"});
+        report("T1", {5});
+        yard->placeTrain("IN", t1, -1, 2, 2);
+        YardArrival* a = yard->findArrival("IN");
+        a->target = east;
+        a->train = "30112D";
+        a->time = control->clock + 600;
+        TrainRecord* unit = new TrainRecord(control.get(), block("X"), "30112E", 0, "");
+        block("X")->trains.push_back(unit);
+        report("T1", {8, 9, 5});
+        ASSERT_TRUE(a->arrived);
+        if (c.unit != Home) {
+            block("X")->trains.remove(unit);
+            Block* at = block(c.unit == OnTheLine ? "Y" : "Z");
+            unit->block = at;
+            at->trains.push_back(unit);
+            report("T1", {5});
+        }
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_EQ(routes(), "") << "not before its time";
+        control->clock = a->time;
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        EXPECT_EQ(routes(), c.routed ? "A-B " : "");
+        EXPECT_EQ(a->arrived, c.routed ? 0 : 1);
+        EXPECT_FALSE(a->cancelled);
+        EXPECT_EQ(board(t1), c.board);
+        EXPECT_EQ(yard->arrivals.size(), 1u);
+        if (!c.routed) continue;
+        // It comes in and fills the slots.
+        report("T1", {8, 9, 5});
+        EXPECT_EQ(board(t1), "8 9 5");
+        EXPECT_TRUE(a->arrived);
+    }
+}
+
 // A departure whose train is too late for every run it fits (the last ends
 // before the train could reach its platform) stays in the yard: shown
 // cancelled, not routed, its planning marks and pending number gone, a
@@ -838,16 +935,18 @@ TEST_F(YardRoutingTest, ATracksDeparturesKeepToTheirOwnUnitsAndRoutes) {
 
 // An arrival that no train on the network can make any more (its runs are
 // over and no train carries its number) is cancelled and its planned slots
-// leave the board. One whose train is out, or whose run is still to come, or
-// that fits no run at all, waits as ever; so does one whose run follows a
-// run a train still holds, however late (that train runs on into it).
+// leave the board, also when a unit without its number stands on its track
+// (come home early unnumbered: its cars stay on the board). One whose train
+// is out, or whose run is still to come, or that fits no run at all, waits
+// as ever; so does one whose run follows a run a train still holds, however
+// late (that train runs on into it).
 TEST_F(YardRoutingTest, AnArrivalNothingCanBringAnyMoreIsCancelled) {
-    enum Case { RunsOver, TrainOut, RunToCome, NoneFitting, HeldByTheTrainThatRunsOnIntoIt };
+    enum Case { RunsOver, UnnumberedUnitHome, TrainOut, RunToCome, NoneFitting, HeldByTheTrainThatRunsOnIntoIt };
     const struct {
         Case which;
         bool cancelled;
-    } cases[] = {{RunsOver, true}, {TrainOut, false}, {RunToCome, false}, {NoneFitting, false},
-                 {HeldByTheTrainThatRunsOnIntoIt, false}};
+    } cases[] = {{RunsOver, true},  {UnnumberedUnitHome, true}, {TrainOut, false},
+                 {RunToCome, false}, {NoneFitting, false},       {HeldByTheTrainThatRunsOnIntoIt, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.which));
         SetUp();
@@ -858,6 +957,10 @@ TEST_F(YardRoutingTest, AnArrivalNothingCanBringAnyMoreIsCancelled) {
         Timetable* t = runs("T", c.which == NoneFitting ? "30112E" : "30112D",
                             {now - 600, c.which == RunToCome ? now + 60 : now - 60});
         if (c.which == TrainOut) new TrainRecord(control.get(), block("X"), "301120", 0, "");
+        if (c.which == UnnumberedUnitHome) {
+            t1->blocks = {block("Y")};
+            block("Y")->trains.push_back(new TrainRecord(control.get(), block("Y"), "", 0, ""));
+        }
         if (c.which == HeldByTheTrainThatRunsOnIntoIt) {
             // Late on a run of another number; the run into the yard follows it.
             t->entries[0]->trainCode = "20011E";
