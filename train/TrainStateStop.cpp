@@ -22,6 +22,10 @@ TrainStateStop::TrainStateStop(TrainCab* cab_, TrainDriver* driver_, const Track
     if (Scene::TerrainTrackObject* marker = findAhead(Kinds::PlatformStop, 10.0f, 0, nullptr, nullptr)) {
         readPlatform(marker);
         if (crossingSeconds >= 11) crossingSeconds -= 10;
+    } else {
+        // Standing away from any marker, the train has left the platform it
+        // stopped at last behind: it stops there again when it comes back.
+        driver->stopName = String();
     }
 }
 

@@ -1,6 +1,7 @@
 // What the end-to-end runs of automatic trains watch on the sample line,
 // substep by substep: collisions, vehicles off the track, signals passed at
-// danger, trains that stand although the way is clear, orders that no train
+// danger, trains that stand although the way is clear (and no signalman
+// holds them), orders that no train
 // takes, trains led into a block another train stands in, couplings nobody
 // planned, and which timetabled runs had a train. A unit the user drives by
 // hand (a cab switched on without its automatic driver) is the user's: what
@@ -26,6 +27,7 @@
 #include "traffic/Control.h"
 #include "traffic/Message.h"
 #include "traffic/PathReservation.h"
+#include "traffic/Platform.h"
 #include "traffic/Route.h"
 #include "traffic/Signal.h"
 #include "traffic/SignalState.h"
@@ -242,8 +244,10 @@ private:
         const TrafficControl::TimetableEntry* e = timetable->current();
         if (!e || !e->train || !e->train->block || clock <= e->time || reportedRuns.count(e)) return;
         const String& from = e->train->block->name;
-        // A unit the user holds by hand waits for the user.
-        const bool held = recordByHand(e->train);
+        // A unit the user holds by hand waits for the user, one at a platform
+        // whose departures the signalman holds for the signalman.
+        const TrafficControl::Platform* platform = e->train->block->platform;
+        const bool held = recordByHand(e->train) || (platform && platform->departureAllowed == 0);
         for (const TrafficControl::PathReservation* r : system->setRoutes) {
             if (r->from != from || r->entered) continue;
             const RouteWait key{std::string(r->from.c_str()) + ">" + r->to.c_str(), e};

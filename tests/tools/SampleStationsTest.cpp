@@ -1,6 +1,7 @@
 // The sample map's buildings and platforms as loaded from the made data:
 // they stand on the ground (which is flat at height 0) also where the line
-// climbs on an embankment, and every platform has a shelter.
+// climbs on an embankment, and every platform has a shelter. The exit
+// signal of every platform holds while its platform holds departures.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,6 +25,10 @@
 #include "scene/World.h"
 #include "tools/sample/SampleData.h"
 #include "tools/sample/SamplePlan.h"
+#include "traffic/Control.h"
+#include "traffic/Platform.h"
+#include "traffic/Signal.h"
+#include "traffic/SignalState.h"
 
 namespace {
 
@@ -66,6 +71,63 @@ TEST(SampleStations, BuildingsAndPlatformsStandOnTheGround) {
         }
     for (const auto& entry : grounded) EXPECT_GT(entry.second.second, 0) << entry.second.first;
     EXPECT_EQ(shelters, 2 * int(plan.stations.size())) << "one on every platform";
+    resetPackIndex();
+}
+
+// Read back from the made system file: the signal by which trains leave
+// each terminus platform for the line shows first "Departure held" (stop,
+// bound to the platform), which holds while the signalman holds the
+// platform (VVI) and gives way to the signal's own aspects after VVO; no
+// other signal is bound to a platform (at the stations between, a train
+// early for its time would put the exit signal to stop in front of itself
+// as it ran in). The departure route is set first, as the automatic route
+// setting sets it (it turns the platform's block towards the line).
+TEST(SampleStations, ExitSignalsStayAtStopWhileTheirPlatformsHoldDepartures) {
+    TempDir dir;
+    ASSERT_TRUE(makeSample(dir.path() + "/work"));
+    auto load = [](Control& system) {
+        std::unique_ptr<FileStream> stream(openDataFile("Sample", "Control/Sample Line.ctr"));
+        ASSERT_TRUE(stream);
+        ASSERT_EQ(system.loadData(*stream), 0);
+    };
+    const struct {
+        const char *platform, *exit, *routeTo;
+    } exits[] = {{"WG1", "WG1E", "A1"}, {"WG2", "WG2E", "A1"}, {"EG1", "EG1W", "B6"}, {"EG2", "EG2W", "B6"}};
+    {
+        Control system;
+        load(system);
+        size_t bound = 0;
+        for (const auto& entry : system.signals)
+            for (const TrafficControl::SignalState* state : entry.second->states)
+                if (!state->platformName.empty()) ++bound;
+        EXPECT_EQ(bound, sizeof exits / sizeof exits[0]) << "one bound state for each exit signal";
+    }
+    for (const auto& e : exits) {
+        SCOPED_TRACE(e.exit);
+        Control system;
+        load(system);
+        TrafficControl::Signal* exit = system.findSignal(e.exit);
+        ASSERT_NE(exit, nullptr);
+        ASSERT_FALSE(exit->states.empty());
+        const TrafficControl::SignalState* held = exit->states.front();
+        EXPECT_EQ(held->name, "Departure held");
+        EXPECT_EQ(held->signalCode, 0);
+        EXPECT_EQ(held->trackCode, 1) << "a stop for the protection, as the signal's own Stop";
+        EXPECT_EQ(held->colour, 2) << "red";
+        EXPECT_EQ(held->platform, system.findPlatform(e.platform));
+        ASSERT_NE(held->platform, nullptr);
+        ASSERT_EQ(system.setRoute(e.platform, e.routeTo), 0);
+        system.update(0.0f);
+        EXPECT_NE(exit->currentState, held) << "departures allowed and released";
+        EXPECT_TRUE(system.executeCommand(String((std::string(e.platform) + " VVI").c_str())));
+        system.update(0.0f);
+        EXPECT_EQ(exit->currentState, held);
+        EXPECT_EQ(exit->signalCode(), 0);
+        EXPECT_TRUE(system.executeCommand(String((std::string(e.platform) + " VVO").c_str())));
+        for (int second = 0; second < 20; ++second) system.update(1.0f);  // the points of the route move over
+        EXPECT_NE(exit->currentState, held);
+        EXPECT_GT(exit->signalCode(), 0) << "the route set and the line free";
+    }
     resetPackIndex();
 }
 

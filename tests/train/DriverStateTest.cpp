@@ -253,6 +253,33 @@ TEST(DriverState, PlatformStops) {
     }
 }
 
+// The platform a train stopped at last is passed by only until it stops
+// anywhere else: standing with no stop marker within reach (at a signal, or
+// past a station's marker where a user left it) forgets it, so that the
+// train stops there when it comes again. Before, a unit taken back running
+// into Riverside, braked past its marker and handed over again ran through
+// Market without stopping on its next run east (seed 814 of the hands
+// generator, while Market's exit signal held early trains: it passed it at
+// danger).
+TEST(DriverState, AStopAwayFromAnyMarkerForgetsThePlatformServedLast) {
+    DriveScene s;
+    Scene::TerrainTrackObject* p = s.platform(s.lead() + 40.0f, "P1", 2, 4);
+    p->variable("type") = VariableValue(String("M"));
+    s.c->driver.stopName = "P1";  // served on an earlier run
+    s.drive(0.5f);
+    delete s.c->driver.state;
+    s.c->driver.state = new TrainStateStop(s.c, &s.c->driver, s.v->couplers[1]->trackPosition);
+    EXPECT_TRUE(s.c->driver.stopName.empty());
+
+    // On again, 2 m short of the marker: it arrives there.
+    s.v->move(38.0f);
+    s.drive(0.5f);
+    s.v->speed = 0.0f;
+    s.c->driver.update(0.02f);
+    EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr);
+    EXPECT_EQ(s.c->driver.stopName, String("P1"));
+}
+
 // A train that runs past the platform stop it was braking for (late
 // braking after a change of protection code) brakes at once and arrives at
 // that platform when it stands; a marker lost from view farther ahead is not

@@ -38,6 +38,17 @@ bool isStopBoard(const LinePlan& plan, const BlockPlan& block, bool forward) {
     return forward ? row.bufferAtTo && block.s1 >= row.to : row.bufferAtFrom && block.s0 <= row.from;
 }
 
+std::string exitSignalName(const LinePlan& plan, const BlockPlan& block) {
+    // Only the termini's: a train arriving early at a station between would
+    // put that station's exit signal to stop in front of itself as it ran
+    // in, and one not stopping there (driven through by hand, or handed to
+    // the automatic driver too late to stop) would pass it at danger. At the
+    // termini trains start their runs, and only the signalman holds them.
+    const bool west = block.station == plan.stations.front().name, east = block.station == plan.stations.back().name;
+    if (block.platform.empty() || (!west && !east)) return std::string();
+    return (west ? block.forwardSignal : block.backwardSignal) ? signalName(block, west) : std::string();
+}
+
 std::vector<CrossingPlan> crossingPlans(const LinePlan& plan) {
     std::vector<CrossingPlan> out;
     for (size_t k = 0; k < plan.crossings.size(); ++k) {
@@ -78,9 +89,13 @@ namespace {
 // of any level crossing that is not closed, so the signal in front of a
 // crossing stays at "Stop" until it has closed and the one before it shows
 // "Caution". The stop board at the end of a depot track gives the
-// protection no code, so that trains run into the track on sight.
-void addAspects(TrafficControl::Signal* signal, bool stopBoard, bool onSight) {
+// protection no code, so that trains run into the track on sight. A
+// terminus platform's exit signal shows, before all of them, a stop bound
+// to the platform ("Departure held"), which holds while the platform holds
+// its departures.
+void addAspects(TrafficControl::Signal* signal, bool stopBoard, bool onSight, const std::string& heldBy) {
     using TrafficControl::SignalState;
+    if (!heldBy.empty()) signal->addState(HeldAspect, 0, 1, 2, 0, 0)->platformName = heldBy.c_str();
     if (!stopBoard) {
         signal->addState("Proceed", 2, 3, 6, 2, 2)->flags |= SignalState::crossingsClosed;
         signal->addState("Caution", 1, 2, 4, 1, 1)->flags |= SignalState::crossingsClosed;
@@ -169,14 +184,19 @@ void buildSignalling(const LinePlan& plan, Control& system) {
     }
     for (const BlockPlan& p : plan.blocks) {
         Block* b = blocks[p.name];
+        const std::string exit = exitSignalName(plan, p);
         if (p.forwardSignal) {
-            String name(signalName(p, true).c_str());
-            addAspects(b->elements.back()->createSignal(name, 1), isStopBoard(plan, p, true), false);
+            const std::string text = signalName(p, true);
+            String name(text.c_str());
+            addAspects(b->elements.back()->createSignal(name, 1), isStopBoard(plan, p, true), false,
+                       text == exit ? p.platform : std::string());
         }
         if (p.backwardSignal) {
-            String name(signalName(p, false).c_str());
+            const std::string text = signalName(p, false);
+            String name(text.c_str());
             const bool board = isStopBoard(plan, p, false);
-            addAspects(b->elements.front()->createSignal(name, -1), board, board && p.s1 <= plan.depotFan);
+            addAspects(b->elements.front()->createSignal(name, -1), board, board && p.s1 <= plan.depotFan,
+                       text == exit ? p.platform : std::string());
         }
     }
     // Both crossings of a road watch both tracks' blocks whichever way

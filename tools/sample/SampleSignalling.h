@@ -19,6 +19,12 @@ bool writeSignalling(const LinePlan& plan, const std::string& path);
 std::string signalName(const BlockPlan& block, bool forward);
 // Whether that signal only guards a buffer stop (it always shows stop).
 bool isStopBoard(const LinePlan& plan, const BlockPlan& block, bool forward);
+// The aspect an exit signal shows first while its platform holds its
+// departures (the signalman's hold, or a train early for its time).
+constexpr const char* HeldAspect = "Departure held";
+// The name of the signal by which trains leave a terminus platform for the
+// line, the one bound to the platform's hold; empty for other blocks.
+std::string exitSignalName(const LinePlan& plan, const BlockPlan& block);
 
 // A level crossing of the plan as the signalling sees it: one crossing in
 // the block of each main track that the road crosses, both watching the
