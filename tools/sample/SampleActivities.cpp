@@ -80,8 +80,11 @@ std::string route(const LinePlan& plan, int direction, bool shuttle) {
 }
 
 // Automatic route setting at a terminus: arrivals into the first free
-// platform, departures towards the line from 30 s before the timetable's
-// time (at once for a train without timetable). The mode's arrivals try
+// platform, departures towards the line from 5 s before the timetable's
+// time (at once for a train without timetable). The run's order is given
+// 9 s before its time: a unit whose automatic driver has no run of its own
+// (handed over by the user) takes it before its signal clears, instead of
+// leaving without it and leaving it waiting at the platform. The mode's arrivals try
 // the platforms in the order given; an arrival is never routed into an
 // occupied platform, whose train could then not leave through the
 // crossover the arrival's route holds.
@@ -101,7 +104,7 @@ std::string terminusMode(const LinePlan& plan, bool west, const char* id, std::v
     for (const char* p : platforms) out += "<end end=\"" + code + p + "\" free=\"" + code + p + "\"/>";
     out += "</autoblock>";
     for (const char* p : {"1", "2"})
-        out += "<autoblock start=\"" + code + p + "\"" + others + "><start depart=\"" + code + "1\" timetable=\"30\">" +
+        out += "<autoblock start=\"" + code + p + "\"" + others + "><start depart=\"" + code + "1\" timetable=\"5\">" +
                code + p + "</start><end end=\"" + leaving + "\" free=\"" + leaving + "\"/></autoblock>";
     return out + "</mode>";
 }
