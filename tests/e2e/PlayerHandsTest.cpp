@@ -405,7 +405,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Row{"HandedOverInTheDepotAfterTwoUnitsLeft", 0,
                           "schedule: E at 08:02:51; back into the depot from 147 m short of WG1 after 116 s, 87 m "
                           "short of the buffer, way out after 136 s; E and A after 24 s (handle -4 at 3 s, Backspace "
-                          "at 9 s, Shift+T at 17 s, neutral at 23 s)"}),
+                          "at 9 s, Shift+T at 17 s, neutral at 23 s)"},
+                      // Too late for its duty, handed over at Eastgate with no
+                      // run of its own (seed 1731): the driver left EG2 as the
+                      // departure route cleared the signal, 30 s before the
+                      // run's time, and the run's order, given 9 s before it,
+                      // waited at the platform for good.
+                      Row{"HandedOverAtEastgateBeforeItsRunsOrder", 0,
+                          "schedule: E at 08:02:01; back into the depot from 206 m short of WG1 after 153 s, 83 m "
+                          "short of the buffer, way out after 1386 s; WG1 past and back 27 m, stand 16 s (J at 2 s, "
+                          "J at 4 s, neutral at 6 s); MK1 through, stand 16 s; RS1 through, stand 2381 s; EG1,EG2 "
+                          "at the buffer 1 m, stand 17 s; change ends, E and A after 21 s (K at 1 s, K at 7 s, "
+                          "Shift+K at 10 s)"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // Every seed's schedule reads back from its line, so that a failing
