@@ -79,13 +79,26 @@ protected:
         ASSERT_TRUE(waitForPixel(700, 125, [](const unsigned char* c) { return !near(c, 238, 204, 34); }))
             << readAll(output);
     }
+    // Looks until the menu bar shows (at most two minutes): a hidden bar
+    // lets the sky through, so its pixel matches the sky just below it. The
+    // bar fades out only once the mouse has left it, which a loaded machine
+    // may not have drawn yet when the next menu is opened.
+    bool waitForMenuBar() {
+        for (int i = 0; i < 1200 && !ended(pid); i++) {
+            const Image image = screenshot(window, dir.path() + "/frame.ppm");
+            if (image.width > 300 && image.height > 24) {
+                const unsigned char* sky = image.at(300, 24);
+                if (!near(image.at(300, 8), sky[0], sky[1], sky[2])) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     // The menu bar shows while the mouse is at the top edge; a click on a
     // title opens its menu ("Map" at x 40, "Objects" at 190).
     void openMenu(int x) {
-        const std::vector<unsigned char> bar = pixel(300, 8);
-        ASSERT_EQ(bar.size(), 3u);
         xdo("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " 8");
-        ASSERT_TRUE(waitForPixel(300, 8, [&](const unsigned char* c) { return !near(c, bar[0], bar[1], bar[2]); }));
+        ASSERT_TRUE(waitForMenuBar()) << readAll(output);
         clickAt(x, 8);
     }
     void openMapMenu() { openMenu(40); }

@@ -48,12 +48,11 @@ TEST(Program, HeadlessRunEndsWithExitCodeZeroWhenAskedToQuit) {
     TempDir dir;
     pid_t pid = start({"SDL_VIDEODRIVER=offscreen"}, dir.path() + "/output.txt");
     // The settings are stored once the video system is up (the program
-    // catches SIGTERM from its start on); a loaded machine may take a while
-    // to get there.
+    // catches SIGTERM from its start on, so the signal is taken from then);
+    // a loaded machine may take a while to get there.
     const std::string settings = dir.path() + "/home/.local/share/Orvane/render.cfg";
     for (int i = 0; i < 1200 && readAll(settings).empty() && waitpid(pid, nullptr, WNOHANG) == 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "ended early: " << readAll(dir.path() + "/output.txt");
     kill(pid, SIGTERM);  // ends the program from its main loop, asking nothing
     EXPECT_EQ(waitFor(pid, 120), 0) << readAll(dir.path() + "/output.txt");

@@ -51,22 +51,18 @@ int stopAndWait(pid_t pid) {
     return waitFor(pid, 120);
 }
 
-// The settings dialog's window, 0 when it does not appear in time.
-unsigned long findDialog() {
-    for (int i = 0; i < 1200; i++) {
-        unsigned long id = std::strtoul(
-            run("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Orvane 0.5$' 2>/dev/null").c_str(),
-            nullptr, 10);
-        if (id) return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+// The settings dialog's window as the display lists it now, 0 while there is none.
+unsigned long dialogWindow() {
+    return std::strtoul(
+        run("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Orvane 0.5$' 2>/dev/null").c_str(), nullptr,
+        10);
 }
 
-// The colour of one pixel of the window as "#RRGGBB"; empty when it cannot be read.
+// The colour of one pixel of the window as "#RRGGBB"; empty when it cannot be
+// read. Bounded: import waits for ever on a window that has gone.
 std::string pixelAt(unsigned long window, int x, int y) {
-    std::string out = run("DISPLAY=" + display + " import -window " + std::to_string(window) + " -crop 1x1+" +
-                          std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
+    std::string out = run("DISPLAY=" + display + " timeout 10 import -silent -window " + std::to_string(window) +
+                          " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
     size_t hash = out.find(" #");  // after the header line "# ImageMagick ..."
     return hash == std::string::npos ? std::string() : out.substr(hash + 1, 7);
 }
@@ -84,15 +80,25 @@ bool waitUntil(Condition condition, int milliseconds) {
 // The dialog's face is #ECE9D8 (a window not yet drawn reads black); the
 // Windowed box's mark covers (124..131, 48..55).
 bool dialogDrawn(unsigned long dialog) { return pixelAt(dialog, 2, 2) == "#ECE9D8"; }
-bool windowedMarked(unsigned long dialog) { return pixelAt(dialog, 127, 51) == "#000000"; }
+// 1 when the box is marked, 0 when not, -1 when the pixel cannot be read.
+int windowedMark(unsigned long dialog) {
+    const std::string colour = pixelAt(dialog, 127, 51);
+    return colour.empty() ? -1 : colour == "#000000";
+}
+bool windowedMarked(unsigned long dialog) { return windowedMark(dialog) == 1; }
 
 // The dialog of a program started on the display, once it is drawn; one
-// more try when it does not appear.
+// more try when it does not appear. The window listed first can go away
+// and another of the same name take its place, so it is looked for again
+// until the one found is drawn.
 unsigned long startWithDialog(const std::string& output, pid_t* pid) {
     for (int attempt = 0; attempt < 2; attempt++) {
         *pid = startProgram(output, nullptr, false);
-        unsigned long dialog = findDialog();
-        if (dialog && waitUntil([&] { return dialogDrawn(dialog); }, 15000)) return dialog;
+        unsigned long dialog = 0;
+        bool drawn = false;
+        waitUntil([&] { return program::ended(*pid) || (drawn = (dialog = dialogWindow()) && dialogDrawn(dialog)); },
+                  120000);
+        if (drawn) return dialog;
         kill(*pid, SIGKILL);
         waitpid(*pid, nullptr, 0);
     }
@@ -108,9 +114,11 @@ void clickIn(unsigned long window, int x, int y) {
 // can be lost while a loaded machine is still mapping the window.
 bool setWindowed(unsigned long dialog, bool marked) {
     for (int attempt = 0; attempt < 5; attempt++) {
-        if (windowedMarked(dialog) == marked) return true;
+        int mark = -1;
+        if (!waitUntil([&] { return (mark = windowedMark(dialog)) >= 0; }, 30000)) return false;
+        if (mark == int(marked)) return true;
         clickIn(dialog, 125, 52);
-        if (waitUntil([&] { return windowedMarked(dialog) == marked; }, 3000)) return true;
+        if (waitUntil([&] { return windowedMark(dialog) == int(marked); }, 30000)) return true;
     }
     return false;
 }
@@ -174,7 +182,8 @@ TEST(ProgramStart, TheUserAnswersTheDialog) {
         pid_t pid = 0;
         unsigned long dialog = startWithDialog(dir.path() + "/output.txt", &pid);
         ASSERT_NE(dialog, 0u) << readAll(dir.path() + "/output.txt");
-        bool marked = windowedMarked(dialog);
+        int marked = -1;
+        ASSERT_TRUE(waitUntil([&] { return (marked = windowedMark(dialog)) >= 0; }, 30000));
         run("DISPLAY=" + display + " xdotool key --window " + std::to_string(dialog) + " Return Escape");
         // The dialog takes its events in order: once a later click shows, the
         // keys have been handled.
@@ -197,7 +206,7 @@ TEST(ProgramStart, TheUserAnswersTheDialog) {
     // Hidden and shown again, the dialog's contents are lost and drawn anew.
     run("DISPLAY=" + display + " xdotool windowunmap --sync " + std::to_string(dialog) + " windowmap --sync " +
         std::to_string(dialog));
-    EXPECT_TRUE(waitUntil([&] { return dialogDrawn(dialog) && windowedMarked(dialog); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return dialogDrawn(dialog) && windowedMarked(dialog); }, 30000));
     std::string written;
     for (int attempt = 0; attempt < 5 && written.size() != 25; attempt++) {
         if (exitStatus(pid) >= 0) break;

@@ -77,8 +77,11 @@ bool waitReady(int fd) {
 }  // namespace
 
 // The signal comes after the question looked for one but before the box's
-// helper starts: the helper ends at once by itself (it stayed up).
+// helper starts: the helper does not stay up, and the program goes on from the
+// box. It ends itself when it sees the signal (code 1), or the watcher kills
+// it when it looks first; which of the two wins depends on the scheduler.
 TEST(TerminationSignal, AHelperStartedAfterTheSignalEndsAtOnce) {
+    constexpr int EndedOtherwise = 21, NoSignal = 22;
     const pid_t pid = forkGroup();
     if (pid == 0) {
         sys::catchTerminationSignals();
@@ -91,8 +94,12 @@ TEST(TerminationSignal, AHelperStartedAfterTheSignalEndsAtOnce) {
         while (waitpid(box, &status, 0) < 0) {
         }
         sys::modalBoxShown(false);
-        _exit(WIFEXITED(status) && sys::terminationSignal() == SIGTERM ? HelperEnded : 21);
+        const bool itself = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (!itself && !killed) _exit(EndedOtherwise);
+        _exit(sys::terminationSignal() == SIGTERM ? HelperEnded : NoSignal);
     }
+    // -1: the helper stayed up, and the program with it.
     EXPECT_EQ(endOf(pid, 60), HelperEnded);
 }
 
