@@ -105,9 +105,9 @@ private:
     void giveUnitBehind(const YardDeparture& cancelled, const UnitSlots& slots);
     // Cancels an arrival: its planned slots leave the board.
     void cancelArrival(YardArrival& arrival);
-    // An arrival that its unit made early, the unit out again and waiting
-    // to come in at the arrival's time: not arrived, its slots planned on
-    // its track once more. False when another live arrival has its code.
+    // An arrival that its unit made early, the unit gone from its track
+    // again: not arrived, its slots planned on its track once more. False
+    // when another live arrival has its code.
     bool reopenArrival(YardArrival& arrival);
     void markDeparted(const String& code);
     // A planned slot takes a reported vehicle for an arrival that is due

@@ -89,18 +89,19 @@ void Yard::activateSchedule() {
 
 void Yard::checkArrivalRoutes() {
     const uint32_t clock = control->clock;
-    for (size_t i = 0; i < arrivals.size(); ++i) {
-        YardArrival* a = arrivals[i];
-        if ((a->arrived && !a->early) || a->cancelled || !a->direction || !a->assignedTrack || !a->target ||
-            !a->time || a->time > clock)
+    for (YardArrival* a : arrivals) {
+        // Home early and out again (a unit backed into its track before its
+        // duty, then gone to run it): the arrival is open once more, its
+        // slots planned on its track, for the unit to come home at its time.
+        if (a->arrived && a->early && a->assignedTrack && !unitOnTrack(*a->assignedTrack, *a)) reopenArrival(*a);
+        if (a->arrived || a->cancelled || !a->direction || !a->assignedTrack || !a->target || !a->time ||
+            a->time > clock)
             continue;
         bool waiting = false;
         for (const YardArrivePath& path : a->target->arrives) {
             TrainRecord* first = path.block->firstTrain();
             if (!first || !takesIn(*a, *first)) continue;
             waiting = true;
-            // Home early, then taken out again: at its time it comes in once more.
-            if (a->arrived && !reopenArrival(*a)) break;
             Block* end = a->direction == -1 ? a->assignedTrack->start1 : a->assignedTrack->start2;
             if (end && control->setRoute(path.start->name, end->name) == 0 && a->ai) {
                 AiService* service = new AiService(AiService::yardArrival, a->code,
@@ -112,7 +113,7 @@ void Yard::checkArrivalRoutes() {
         }
         // No train on the network carries its number, and every run that
         // would bring one is over: nothing comes any more.
-        if (!a->arrived && !waiting && !control->findRecord(a->train, nullptr) &&
+        if (!waiting && !control->findRecord(a->train, nullptr) &&
             control->runsFor(a->train, clock, nullptr, true) == Control::RunsFor::Over)
             cancelArrival(*a);
     }

@@ -406,6 +406,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "schedule: E at 08:02:51; back into the depot from 147 m short of WG1 after 116 s, 87 m "
                           "short of the buffer, way out after 136 s; E and A after 24 s (handle -4 at 3 s, Backspace "
                           "at 9 s, Shift+T at 17 s, neutral at 23 s)"},
+                      // Numbered in WG1, backed into Y1 as 1052AE (seed 509):
+                      // its cars filled the depot's arrival A5 at once, which
+                      // stayed "Arrived" while the unit ran its timetable, so
+                      // the service seemed over with 105 still on the line.
+                      Row{"BackedIntoTheDepotAsItsServiceItsArrivalWaitsForItsReturn", 0,
+                          "schedule: E at 08:02:37; back into the depot from 42 m short of WG1 after 11 s, 38 m "
+                          "short of the buffer, way out after 749 s; WG1 at the marker, running (Shift+P at 27 s) "
+                          "put right after 13 s, stand 49 s; E and A after 2282 s (Shift+P at 3 s)"},
                       // Too late for its duty, handed over at Eastgate with no
                       // run of its own (seed 1731): the driver left EG2 as the
                       // departure route cleared the signal, 30 s before the

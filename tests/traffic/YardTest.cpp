@@ -681,18 +681,20 @@ TEST_F(YardRoutingTest, BeforeItsTimeAnArrivalTakesOnlyItsOwnUnitsCars) {
     }
 }
 
-// An arrival its unit made early stays arrived while the unit is home, or
-// out but not back at the arrival's path. Waiting there at the arrival's
-// time (taken out again and run to the end of its service), the unit is
-// taken in: the arrival is open again, its slots planned on its track, and
-// the route in is set.
+// An arrival its unit made early stays arrived while the unit is home. Gone
+// from its track again (taken out to run its service), the unit leaves the
+// arrival open once more, its slots planned on its track: the board does not
+// show it home while it runs, and the service does not count it in. Waiting
+// on the arrival's path at the arrival's time, it is taken in.
 TEST_F(YardRoutingTest, AnArrivalMadeEarlyTakesItsUnitInAgainWhenItComesBack) {
     enum Unit { Home, OnTheLine, WaitingToComeIn };
     const struct {
         Unit unit;
         bool routed;
         const char* board;
-    } cases[] = {{Home, false, "8 9 5"}, {OnTheLine, false, "5"}, {WaitingToComeIn, true, "0< |0<[IN] |5"}};
+    } cases[] = {{Home, false, "8 9 5"},
+                 {OnTheLine, false, "0< |0<[IN] |5"},
+                 {WaitingToComeIn, true, "0< |0<[IN] |5"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.unit));
         SetUp();
@@ -719,10 +721,11 @@ TEST_F(YardRoutingTest, AnArrivalMadeEarlyTakesItsUnitInAgainWhenItComesBack) {
         }
         for (int i = 0; i < 3; ++i) yard->update(1.0f);
         EXPECT_EQ(routes(), "") << "not before its time";
+        EXPECT_EQ(a->arrived, c.unit == Home ? 1 : 0) << "open again as soon as its unit is gone";
         control->clock = a->time;
         for (int i = 0; i < 3; ++i) yard->update(1.0f);
         EXPECT_EQ(routes(), c.routed ? "A-B " : "");
-        EXPECT_EQ(a->arrived, c.routed ? 0 : 1);
+        EXPECT_EQ(a->arrived, c.unit == Home ? 1 : 0);
         EXPECT_FALSE(a->cancelled);
         EXPECT_EQ(board(t1), c.board);
         EXPECT_EQ(yard->arrivals.size(), 1u);
