@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <list>
 #include "foundation/XMLNode.h"
 #include "traffic/AiService.h"
 #include "traffic/Block.h"
@@ -25,6 +26,17 @@ const uint32_t noNextTime = 0xFFFFFFFFu;
 uint32_t field(const String& text, unsigned at, unsigned count = 2) {
     if (at >= text.length) return 0;
     return (uint32_t)(std::strtoul(text.substr(at, count).c_str(), nullptr, 10) & 0xFF);
+}
+
+// The run index of a timetable run's service named "<code>/<index>", else -1.
+long runIndexOf(const AiService* service, const String& code) {
+    if (!service || service->kind != AiService::timetableRun) return -1;
+    const String& name = service->name;
+    if (name.length <= code.length + 1 || name.substr(0, code.length) != code || name.c_str()[code.length] != '/')
+        return -1;
+    char* end = nullptr;
+    const long index = std::strtol(name.c_str() + code.length + 1, &end, 10);
+    return *end == '\0' && index >= 0 ? index : -1;
 }
 
 // "HH:MM:SS" of exactly eight characters.
@@ -142,6 +154,7 @@ void Timetable::update(float) {
     // A run that nobody ran and that is over.
     if (!e->train && clock > e->endTime) {
         ++currentIndex;
+        withdrawPassedOrders();
         e = current();
         if (!e) return;
     }
@@ -164,6 +177,22 @@ void Timetable::update(float) {
     if (hadTrain || e->train) return;
     if (clock > e->time + 120u) e->markLate();
     if (clock > e->time + 300u) withdrawArrivals(nullptr, nullptr);
+}
+
+void Timetable::withdrawPassedOrders() {
+    if (!control) return;
+    std::list<Message*>& queue = control->outgoing;
+    for (auto it = queue.begin(); it != queue.end();) {
+        auto* order = (*it)->type == Message::aiOrder ? static_cast<MessageAIOrder*>(*it) : nullptr;
+        const long index = order ? runIndexOf(order->service, code) : -1;
+        if (index >= 0 && uint32_t(index) < currentIndex) {
+            if (control->liveServices.count(order->service)) delete order->service;
+            delete order;
+            it = queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 AiService* Timetable::createService() {

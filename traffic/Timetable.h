@@ -55,6 +55,10 @@ public:
     AiService* createService();
 
     TimetableEntry* current() const { return currentIndex < entries.size() ? entries[currentIndex] : nullptr; }
+    // Takes back the orders of runs before the current one that still wait
+    // at their markers: their train went on without taking them (driven by
+    // hand), and a train standing there later must not run them.
+    void withdrawPassedOrders();
 
 private:
     void enterCalls(TimetableEntry* entry, bool clockCondition, Station* after, uint32_t* plannedTime,

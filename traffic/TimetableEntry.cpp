@@ -187,6 +187,7 @@ void TimetableEntry::trainEnteredBlock(Block* entered, Block* from, bool quiet) 
         for (uint32_t i = timetable->currentIndex; i < index && i < timetable->entries.size(); ++i)
             if (!timetable->entries[i]->train) timetable->withdrawArrivals(timetable->entries[i], nullptr);
         timetable->currentIndex = n;
+        timetable->withdrawPassedOrders();
     }
     TimetableEntry* following = timetable && n < timetable->entries.size() ? timetable->entries[n] : nullptr;
 

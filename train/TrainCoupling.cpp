@@ -169,7 +169,10 @@ void TrainCoupler::hitObject(TrainCoupler* a, Scene::ObjectHandle object, float 
     cA->heldAtBuffer = cA->members.size() == 1 ? -1 : 1;
     float reach = 2.0f * a->definition->distance;
     cA->impactDeceleration = std::max(reach > 0.0f ? tA->speed * tA->speed / reach : 0.5f, 0.5f);
-    if (a->driver && a->driver->isActive()) a->driver->onCoupled(nullptr);
+    if (a->driver && a->driver->isActive()) {
+        if (cA->impactState == 1) a->driver->onBufferStop();
+        else a->driver->onCoupled(nullptr);
+    }
 }
 
 void Train::attachBuffer(uint8_t end, Scene::ObjectHandle object, uint8_t value) {

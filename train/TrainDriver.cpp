@@ -92,13 +92,14 @@ void TrainDriver::replaceState(TrainState* next) {
 }
 
 void TrainDriver::start() {
+    restartStanding = 0;
     TrainCoupler* coupler = autoCouplerOf(cab);
     if (!coupler || !cab->isSwitchedOn()) return;
     releaseBufferBehind(cab, coupler);
     const TrackPosition& lead = coupler->trackPosition;
     // Starting again replaces a running state instead of leaking it.
     if (cab->vehicle->speed != 0.0f)
-        replaceState(new TrainStateDrive(cab, this, lead));
+        replaceState(TrainStateDrive::running(cab, this, lead));
     else
         replaceState(TrainStateDrive::standing(cab, this, lead));
 }
@@ -106,6 +107,7 @@ void TrainDriver::start() {
 void TrainDriver::stop() {
     delete state;
     state = nullptr;
+    restartStanding = 0;
 }
 
 int TrainDriver::findSign(const TrainCab* cab, uint8_t function, const String* text, float* value) {
@@ -225,6 +227,16 @@ void TrainDriver::onCoupled(TrainCab* other) {
     handOver(other);
 }
 
+void TrainDriver::onBufferStop() {
+    if (order) {
+        onCoupled(nullptr);
+        return;
+    }
+    approach = 0;
+    permission = 0;
+    restartStanding = 1;
+}
+
 void TrainDriver::afterCoupling(TrainCoupler* moving, TrainCoupler* struck) {
     Train* tA = moving ? moving->owner : nullptr;
     Train* tB = struck ? struck->owner : nullptr;
@@ -275,6 +287,13 @@ void TrainDriver::update(float dt) {
     statsBegin(2, 1);
     if (countdown > 0.0f) countdown = countdown > dt ? countdown - dt : 0.0f;
     demandTimer += dt;
+    if (state && restartStanding) {
+        const Consist* consist = consistOf(cab);
+        if (cab->vehicle && cab->vehicle->speed == 0.0f && (!consist || consist->impactState == 0)) {
+            restartStanding = 0;
+            start();
+        }
+    }
     if (state) {
         int16_t code = TrainState::ResultNone;
         TrainState* next = state->update(dt, code);

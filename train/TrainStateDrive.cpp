@@ -123,6 +123,11 @@ TrainState* TrainStateDrive::standing(TrainCab* cab, TrainDriver* driver, const 
     return new TrainStateStop(cab, driver, lead, TrainStateStop::DrawUp{});
 }
 
+TrainStateDrive* TrainStateDrive::running(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead) {
+    if (TrainStateDrive* past = standingAtPlatform(cab, driver, lead, false)) return past;
+    return new TrainStateDrive(cab, driver, lead);
+}
+
 void TrainStateDrive::enter() { driver->selectLeverOptions(1, 1); }
 
 TrainState* TrainStateDrive::update(float dt, int16_t& code) {
@@ -130,6 +135,9 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
     const TrainXML* def = vehicle ? vehicle->definition : nullptr;
     const float v = speed();
     const float w = std::fabs(v);
+    // Standing: at 0 and not in a collision's bounce (a buffer stop struck).
+    const Consist* train = consist();
+    const bool stands = v == 0.0f && (!train || train->impactState == 0);
 
     // 1-2: demand, limit and whether stops are expected, from the protection.
     float demand = def ? def->engineMaxAccel : 0.0f;
@@ -212,7 +220,7 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
                 nearestStop = object;
                 nearestStopDistance = d;
             }
-            if (v == 0.0f && d < ArrivalReach) return arrive(object, action, entry, code);
+            if (stands && d < ArrivalReach) return arrive(object, action, entry, code);
         }
     }
 
@@ -275,7 +283,7 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
     if (standingUnpowered > UnpoweredGrace) return standing(cab, driver, lead);
 
     // 8: standing without demand.
-    if (v == 0.0f && out <= 0.0f && !held) {
+    if (stands && out <= 0.0f && !held) {
         if (auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(overrun.get())) {
             uint32_t action = 0;
             TrafficControl::ServiceOrder* entry = nullptr;

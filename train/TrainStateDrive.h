@@ -40,6 +40,10 @@ public:
     // stands in the stop state until the doors are closed and the cars have
     // their current, then draws up. Anywhere else the plain stop state.
     static TrainState* standing(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead);
+    // The state a moving train is taken on in: past a terminus's marker (the
+    // hand-over came too late for it to be seen) it stops at once and
+    // arrives there instead of running on towards the buffer stop.
+    static TrainStateDrive* running(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead);
     void enter() override;
     TrainState* update(float dt, int16_t& code) override;
 

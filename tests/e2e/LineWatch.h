@@ -117,6 +117,9 @@ public:
     std::function<bool(const TrafficControl::TrainRecord*)> recordByHand = [](const TrafficControl::TrainRecord*) {
         return false;
     };
+    // A consist whose collision the user's hands made (a unit handed over
+    // moving, too near what it struck to stand short of it); none by default.
+    std::function<bool(const Consist*)> collisionByHand = [](const Consist*) { return false; };
 
     LineWatch(Control* system, const std::vector<Train*>& vehicles) : system(system), vehicles(vehicles) {
         for (const Train* t : vehicles)
@@ -127,7 +130,7 @@ public:
     void check(float dt) {
         const uint32_t clock = system->clock;
         for (Consist* c : Consist::all())
-            if (c->impactState != 0 && !c->members.empty() && !byHand(c))
+            if (c->impactState != 0 && !c->members.empty() && !byHand(c) && !collisionByHand(c))
                 fault(clock, "the consist of vehicle " + std::to_string(c->members.front()->vehicle->number) +
                                  " collided at " + std::to_string(c->members.front()->vehicle->speed) + " m/s");
         for (Train* t : vehicles) {

@@ -35,6 +35,10 @@ using hands::StopPlan;
 
 class PlayerHands : public hands::HandsFixture {
 protected:
+    // Game seconds after a hand-over of a moving unit in which a collision
+    // is the hands' doing.
+    static constexpr uint32_t HandedOverMovingGrace = 5;
+
     // The goal of a stop on leg i.
     static Goal goalOf(int leg, const StopPlan& stop) {
         const char* platforms = hands::Duty[leg].platforms;
@@ -99,6 +103,14 @@ protected:
         // status line), and A would take it back.
         if (!s.switchOff && !drivingCabOfTheUnit()) {
             user->switchOn();
+            // Handed over moving, the unit may strike what it was driven
+            // at before it can stand: a buffer stop a metre ahead, say.
+            if (user->speed() != 0.0f) {
+                const uint32_t until = system->clock + HandedOverMovingGrace;
+                watch->collisionByHand = [this, until](const Consist* c) {
+                    return system->clock <= until && cab->vehicle->getConsist() == c;
+                };
+            }
             user->ai();
             // At a terminus it may change ends at once.
             EXPECT_NE(drivingCabOfTheUnit(), nullptr) << "A hands the unit to the automatic driver";
@@ -424,7 +436,31 @@ INSTANTIATE_TEST_SUITE_P(
                           "short of the buffer, way out after 1386 s; WG1 past and back 27 m, stand 16 s (J at 2 s, "
                           "J at 4 s, neutral at 6 s); MK1 through, stand 16 s; RS1 through, stand 2381 s; EG1,EG2 "
                           "at the buffer 1 m, stand 17 s; change ends, E and A after 21 s (K at 1 s, K at 7 s, "
-                          "Shift+K at 10 s)"}),
+                          "Shift+K at 10 s)"},
+                      // Its duty by hand after backing into the depot: the
+                      // unit stood in EG2 when its run's order came and was
+                      // driven on by hand; the order waited at EG2 after the
+                      // run was over, for the next train standing there
+                      // (seed 4990).
+                      Row{"DrivenOnFromEastgateAsItsRunsOrderCame", 0,
+                          "schedule: E at 08:02:46; back into the depot from 134 m short of WG1 after 5 s, 97 m short of "
+                          "the buffer, way out after 1452 s; WG1 at the marker, running (neutral at 36 s) put right after "
+                          "16 s, stand 57 s; MK1 at the marker, running (Shift+P at 28 s) put right after 18 s, stand 21 s; "
+                          "RS1 past and back 84 m, running (J at 25 s) put right after 11 s, stand 32 s (Shift+P at 4 s, "
+                          "handle -1 at 8 s, L at 10 s); EG1,EG2 past 15 m, stand 27 s (Shift+L at 5 s, L at 9 s, K at 12 "
+                          "s, reverse at 16 s, Shift+P at 18 s), change ends; RS2 at the marker, running (Shift+P at 16 s, "
+                          "Shift+P at 39 s) put right after 12 s, stand 45 s (J at 4 s, reverse at 12 s, Backspace at 15 "
+                          "s); MK2 at the marker, stand 22 s; E and A after 812 s"},
+                      // Power a metre short of the buffer stop at Eastgate, A
+                      // a second later: the unit struck it, the automatic
+                      // driver gave it up there and it stood in EG2 for good
+                      // with the line behind it (seed 5994).
+                      Row{"HandedOverRollingIntoTheBufferAtEastgate", 0,
+                          "schedule: E at 08:01:39; WG1 short 27 m, running (reverse at 23 s, handle 4 at 36 s) put right "
+                          "after 16 s, stand 45 s (K at 1 s, K at 2 s); MK1 past and back 13 m, running (Shift+P at 5 s, "
+                          "Shift+T at 30 s) put right after 19 s, stand 1181 s (Shift+T at 1 s, P at 4 s, L at 12 s); RS1 "
+                          "at the marker, running (reverse at 11 s) put right after 17 s, stand 1216 s (Shift+P at 4 s, "
+                          "handle -3 at 6 s); EG1,EG2 at the buffer 1 m, stand 52 s; E and A after 6 s (handle 4 at 5 s)"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // Every seed's schedule reads back from its line, so that a failing

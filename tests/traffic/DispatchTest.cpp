@@ -196,6 +196,29 @@ TEST_F(DispatchTest, RunWithATrainReachedBySkippingIsNotMarkedLate) {
     EXPECT_FALSE(t->entries[1]->arrivals.empty());
 }
 
+// A train driven away by hand leaves its run's order waiting at the
+// marker; once the run is over the order is taken back, so a train that
+// stands there later does not run a past run. Other timetables' orders stay.
+TEST_F(DispatchTest, OrderOfARunLeftBehindIsTakenBackWhenTheRunIsOver) {
+    Timetable* t = timetable(twoRuns);
+    Timetable* other = addTimetable(*control, "<train code=\"U\"><duty number=\"300411\" route=\"R1\" "
+                                              "time=\"08:00:00\"/></train>", true);
+    TrainRecord* r = trainIn("A", "100411");
+    r->bind(t->entries[0]);
+    tickTo(h8);
+    ASSERT_EQ(control->outgoing.size(), 1u);
+    auto* waiting = new MessageAIOrder("MA", other->createService());
+    control->outgoing.push_back(waiting);
+
+    runAxles(block("A"), block("B"), 2);
+    EXPECT_EQ(control->outgoing.size(), 2u) << "the run is not over yet";
+    runAxles(block("B"), block("C"), 2);
+    ASSERT_EQ(t->currentIndex, 1u);
+    EXPECT_EQ(control->aiServices.count("T/0"), 0u);
+    ASSERT_EQ(control->outgoing.size(), 1u);
+    EXPECT_EQ(control->outgoing.front(), waiting);
+}
+
 TEST_F(DispatchTest, RunWithATrainIsLeftToTheTrainDescriber) {
     Timetable* t = timetable(twoRuns);
     new TrainRecord(control.get(), nullptr, "100411", 0, "");

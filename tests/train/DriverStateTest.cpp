@@ -522,14 +522,14 @@ TEST(DriverState, TakenOnWithTheDoorsOpenItClosesThemBeforeItMoves) {
 }
 
 // The same when the hand-over came while the unit ran on past the marker:
-// it arrives there once it stands (here at a halt marker short of the end).
-TEST(DriverState, StandingPastATerminusMarkerItNeverSawArrivesThere) {
+// it brakes at once (nothing else ahead would stop it short of the buffer
+// stop) and arrives there once it stands.
+TEST(DriverState, HandedOverRunningPastATerminusMarkerItNeverSawItStopsAndArrivesThere) {
     DriveScene s;
     RecordingCab* back = s.cab(s.v, driverCab(0));
     s.platform(s.lead() - 5.0f, "P1", 0x0A);
-    s.expectStops();
-    s.ahead(1.5f, Kinds::HaltMarker);
-    s.drive(0.5f);
+    s.expectStops(5);
+    EXPECT_LT(s.drive(0.5f), 0.0f) << "brakes at once";
     ASSERT_NE(dynamic_cast<TrainStateDrive*>(s.c->driver.state), nullptr);
     s.v->speed = 0.0f;
     s.c->driver.update(0.02f);
@@ -739,11 +739,37 @@ TEST(DriverState, DrivesToThePlatformAndStopsThere) {
     }
 }
 
-TEST(DriverState, MeetingABufferStopHandsOver) {
-    DriveScene s;
-    ASSERT_TRUE(s.c->driver.takeOrder(nullptr));
-    Scene::TerrainTrackObject* buffer = s.ahead(0.5f, Kinds::BufferStop);
-    TrainCoupler::hitObject(s.v->couplers[1], buffer->handle(), 0.1f);
-    EXPECT_FALSE(s.c->isDriverActive());
-    EXPECT_FALSE(s.c->isSwitchedOn());
+// Meeting a buffer stop ends a run as a coupling does: the driver hands
+// over. A driver the A key started without an order keeps the unit (handed
+// over rolling, it may strike the buffer stop before it can stand) and,
+// once the unit stands, goes on as after A at a stand: at a terminus it
+// changes ends. Before, such a unit stood there with no driver for good.
+TEST(DriverState, MeetingABufferStop) {
+    for (const bool withOrder : {true, false}) {
+        SCOPED_TRACE(withOrder ? "with an order" : "started by A");
+        DriveScene s;
+        RecordingCab* back = s.cab(s.v, driverCab(0));
+        s.platform(s.lead() - 5.0f, "P1", 0x0A);
+        AiService order(AiService::timetableRun, String("A1"), String("A1/D"), nullptr);
+        ASSERT_TRUE(s.c->driver.takeOrder(withOrder ? &order : nullptr));
+        Scene::TerrainTrackObject* buffer = s.ahead(0.5f, Kinds::BufferStop);
+        s.v->speed = 1.0f;
+        TrainCoupler::hitObject(s.v->couplers[1], buffer->handle(), 0.1f);
+        if (withOrder) {
+            EXPECT_FALSE(s.c->isDriverActive());
+            EXPECT_FALSE(s.c->isSwitchedOn());
+            EXPECT_FALSE(back->isSwitchedOn());
+            continue;
+        }
+        EXPECT_TRUE(s.c->isDriverActive()) << "keeps the unit";
+        // Still in the impact: it waits.
+        s.v->speed = 0.0f;
+        s.c->driver.update(0.02f);
+        EXPECT_FALSE(back->isSwitchedOn());
+        s.v->getConsist()->impactState = 0;
+        s.c->driver.update(0.02f);
+        s.c->driver.update(0.02f);
+        EXPECT_FALSE(s.c->isSwitchedOn());
+        EXPECT_TRUE(back->isDriverActive()) << "the other end takes the unit on";
+    }
 }
