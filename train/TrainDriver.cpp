@@ -92,7 +92,6 @@ void TrainDriver::replaceState(TrainState* next) {
 }
 
 void TrainDriver::start() {
-    restartStanding = 0;
     TrainCoupler* coupler = autoCouplerOf(cab);
     if (!coupler || !cab->isSwitchedOn()) return;
     releaseBufferBehind(cab, coupler);
@@ -107,7 +106,6 @@ void TrainDriver::start() {
 void TrainDriver::stop() {
     delete state;
     state = nullptr;
-    restartStanding = 0;
 }
 
 int TrainDriver::findSign(const TrainCab* cab, uint8_t function, const String* text, float* value) {
@@ -234,7 +232,6 @@ void TrainDriver::onBufferStop() {
     }
     approach = 0;
     permission = 0;
-    restartStanding = 1;
 }
 
 void TrainDriver::afterCoupling(TrainCoupler* moving, TrainCoupler* struck) {
@@ -287,13 +284,6 @@ void TrainDriver::update(float dt) {
     statsBegin(2, 1);
     if (countdown > 0.0f) countdown = countdown > dt ? countdown - dt : 0.0f;
     demandTimer += dt;
-    if (state && restartStanding) {
-        const Consist* consist = consistOf(cab);
-        if (cab->vehicle && cab->vehicle->speed == 0.0f && (!consist || consist->impactState == 0)) {
-            restartStanding = 0;
-            start();
-        }
-    }
     if (state) {
         int16_t code = TrainState::ResultNone;
         TrainState* next = state->update(dt, code);

@@ -35,7 +35,6 @@ public:
     uint8_t signMarker = 0;      // the last sign marker was passed facing +1
     uint8_t approach = 0;        // may run onto the vehicle ahead; platform stops ignored
     uint8_t permission = 0;      // traffic control let the train pass a stop signal
-    uint8_t restartStanding = 0; // met a buffer stop without an order: starts again once it stands
     // The line lowered the pantographs (a marker, an arrival's action): the
     // driver leaves them down until the line raises them again.
     uint8_t pantographsLowered = 0;
@@ -71,8 +70,8 @@ public:
     void onCoupled(TrainCab* other);
     // The consist ran into a buffer stop. A driver with an order ends there
     // as at a coupling; one started by the A key without an order keeps the
-    // unit and, standing, goes on as after A at a stand (at a terminus it
-    // changes ends).
+    // unit: its drive state, standing held there, goes on as after A at a
+    // stand (at a terminus it changes ends).
     void onBufferStop();
     // After the coupler `moving` coupled to `struck`: a joined train left
     // with more than one cab on in one electric group (which would hold its

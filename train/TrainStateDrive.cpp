@@ -275,8 +275,10 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
     }
 
     // Standing with power demanded while nothing pulls (no current, doors
-    // open): the stop state puts that right and drives on.
-    if (v == 0.0f && out > 0.0f && !held && !anyTraction(consist()))
+    // open) or a buffer stop holds the train (struck by a unit handed over
+    // rolling, which has no stop marker ahead to brake for): the stop state
+    // puts that right and drives on, or at a terminus it arrives.
+    if (stands && out > 0.0f && !held && (!anyTraction(train) || (train && train->heldAtBuffer)))
         standingUnpowered += dt;
     else
         standingUnpowered = 0.0f;

@@ -21,7 +21,8 @@ public:
     // Set by standingAtPlatform: the marker lies ahead beyond where the
     // train counts as standing at it.
     bool drawsUp = false;
-    // Standing with power demanded and nothing pulling, seconds.
+    // Standing with power demanded and nothing pulling, or held by a buffer
+    // stop it struck, seconds.
     float standingUnpowered = 0.0f;
     // Seconds to the next look at the cars' current collectors.
     float collectorTimer = 0.0f;

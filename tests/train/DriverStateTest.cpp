@@ -772,4 +772,16 @@ TEST(DriverState, MeetingABufferStop) {
         EXPECT_FALSE(s.c->isSwitchedOn());
         EXPECT_TRUE(back->isDriverActive()) << "the other end takes the unit on";
     }
+    // Away from any terminus marker (a depot track) it was driving with
+    // power on; held at the buffer stop it ends in the stop state.
+    DriveScene s;
+    s.v->tractionForce = 1.0f;  // it pulls, but the buffer stop holds it
+    s.drive(1.0f);
+    ASSERT_GT(s.c->powerPosition, 0.0f);
+    Scene::TerrainTrackObject* buffer = s.ahead(0.5f, Kinds::BufferStop);
+    TrainCoupler::hitObject(s.v->couplers[1], buffer->handle(), 0.1f);
+    s.v->speed = 0.0f;
+    s.v->getConsist()->impactState = 0;
+    for (int i = 0; i < 250 && !dynamic_cast<TrainStateStop*>(s.c->driver.state); ++i) s.c->driver.update(0.02f);
+    EXPECT_NE(dynamic_cast<TrainStateStop*>(s.c->driver.state), nullptr) << "stands instead of pushing";
 }
