@@ -120,7 +120,16 @@ protected:
             user->standUntil(system->clock + s.takeBackAfter);
             TrainCab* driving = drivingCabOfTheUnit();
             if (driving && user->takeCab(driving)) {
+                const TrafficControl::AiService* before = driving->driver.order;
                 user->takeBack();
+                // The run's order may take the unit on again while the hands
+                // bring the handle to 0 ("<AI>" on the status line): it drives
+                // on as when an order takes a standing unit on.
+                if (driving->driver.isActive() && driving->driver.order != before) {
+                    takenOn();
+                    runToTheEnd(true);
+                    return;
+                }
                 EXPECT_FALSE(driving->driver.isActive()) << "A takes the cab back";
                 const uint32_t taken = system->clock;
                 std::printf("taken back at %s, %.1f m/s\n", linewatch::clockText(taken).c_str(), user->speed());
@@ -460,7 +469,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "after 16 s, stand 45 s (K at 1 s, K at 2 s); MK1 past and back 13 m, running (Shift+P at 5 s, "
                           "Shift+T at 30 s) put right after 19 s, stand 1181 s (Shift+T at 1 s, P at 4 s, L at 12 s); RS1 "
                           "at the marker, running (reverse at 11 s) put right after 17 s, stand 1216 s (Shift+P at 4 s, "
-                          "handle -3 at 6 s); EG1,EG2 at the buffer 1 m, stand 52 s; E and A after 6 s (handle 4 at 5 s)"}),
+                          "handle -3 at 6 s); EG1,EG2 at the buffer 1 m, stand 52 s; E and A after 6 s (handle 4 at 5 s)"},
+                      // Handed over in the depot after backing in, taken back
+                      // 47 s later: its run's order took the unit on again
+                      // while the hands brought the handle to 0 (seed 12640).
+                      Row{"TakenBackInTheDepotAsItsRunsOrderCame", 0,
+                          "schedule: E at 08:03:06; back into the depot from 109 m short of WG1 after 235 s, 79 m short of "
+                          "the buffer, way out after 16 s; E and A after 637 s (Shift+T at 4 s); taken back after 47 s, "
+                          "emergency brake (Shift+P at 0 s, L at 1 s, P at 6 s, Shift+K at 13 s), A again after 41 s"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // Every seed's schedule reads back from its line, so that a failing
