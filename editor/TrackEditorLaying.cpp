@@ -1,7 +1,9 @@
 // The track tool's left click: the previewed piece becomes track of the
 // route, with its pick boxes, one track per segment and the joints at the
 // new ends.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -47,8 +49,56 @@ void joinBareEnd(Scene::World* world, Scene::TrackJoint* joint, Scene::Track* ow
     }
 }
 
-// The joint of this piece that an end joins, or a new one (partnered with a
-// facing joint of the existing track when there is one).
+// The object that carries a joint, or null.
+const Scene::TerrainObject* carrierOf(const Scene::World* world, const Scene::TrackJoint* joint) {
+    for (const Scene::TerrainTile* tile : world->tiles)
+        for (const Scene::TerrainObject* object : tile->objects)
+            if (std::find(object->ownJoints.begin(), object->ownJoints.end(), joint) != object->ownJoints.end())
+                return object;
+    return nullptr;
+}
+
+// Whether a joint's pose lies at the end's position (0.1 m) with its
+// branches on the same side of the meeting point as the new piece: outward
+// headings within a quarter turn of each other.
+bool onSameSide(const Scene::TrackJoint& joint, const Vector3D& position, const Vector3D& outward) {
+    Vector3D P, A;
+    if (!joint.pose(&P, &A) || (position - P).length() > 0.1f) return false;
+    return std::cos(A.y - outward.y) > 0.0f;
+}
+
+// A joint without a partner, other than `except`, whose end faces the new
+// end in line.
+Scene::TrackJoint* freeFacing(Scene::World* world, const Scene::TrackJoint* except, const Vector3D& position,
+                              const Vector3D& outward) {
+    for (const auto& entry : world->joints) {
+        Scene::TrackJoint* j = entry.second;
+        if (j && j != except && !j->partner && j->matches(position, outward, false)) return j;
+    }
+    return nullptr;
+}
+
+// The existing joint that a new end joins as a further branch, or null: one
+// at the end's place on its side that has the end's pose, keeps the place of
+// a deleted piece, or whose partner (or, without one, a free joint) faces
+// the end in line, which is where a switch's leg was laid again.
+Scene::TrackJoint* branchJointAt(Scene::World* world, const std::vector<Scene::TrackJoint*>& made,
+                                 const Vector3D& position, const Vector3D& outward) {
+    for (const auto& entry : world->joints) {
+        Scene::TrackJoint* j = entry.second;
+        if (!j || std::find(made.begin(), made.end(), j) != made.end()) continue;
+        if (!onSameSide(*j, position, outward)) continue;
+        if (j->matches(position, outward, true) || j->hasVacancy()) return j;
+        if (j->partner ? j->partner->matches(position, outward, false)
+                       : freeFacing(world, j, position, outward) != nullptr)
+            return j;
+    }
+    return nullptr;
+}
+
+// The joint of this piece that an end joins, an existing joint it becomes a
+// branch of, or a new one (partnered with a free facing joint of the existing
+// track when there is one).
 void joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Scene::TrackJoint*>& made,
              Scene::Track* track, uint8_t end, const Vector3D& position, const Vector3D& outward) {
     for (Scene::TrackJoint* joint : made) {
@@ -56,6 +106,19 @@ void joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Scene
             joint->addBranch(track, end);
             return;
         }
+    }
+    if (Scene::TrackJoint* joint = branchJointAt(world, made, position, outward)) {
+        // A leg in line with the partner goes first where the first branch
+        // is not: a switch's first place is straight on.
+        const Scene::TrackJoint* facing = joint->partner ? joint->partner : freeFacing(world, joint, position, outward);
+        const bool straightOn = facing && facing->matches(position, outward, false);
+        joint->takeBranch(track, end, straightOn && !joint->matches(position, outward, true) ? 0 : SIZE_MAX);
+        // The branch that the carrier's state selects, as a change of state
+        // would select it.
+        if (const Scene::TerrainObject* carrier = carrierOf(world, joint))
+            if (joint->branches.size() > carrier->state) joint->selected = carrier->state;
+        if (!joint->partner) joint->autoConnect(world);
+        return;
     }
     auto* joint = new Scene::TrackJoint(world->newJointId(), 0);
     joint->addBranch(track, end);

@@ -207,7 +207,7 @@ void TerrainObject::detachFromNetwork() {
     const std::set<TrackJoint*> own(ownJoints.begin(), ownJoints.end());
     std::set<TrackJoint*> emptied;  // joints of other objects left without a branch
     for (TrackJoint* joint : joints)
-        if (joint->removeBranches(isGone) && joint->branches.empty() && !own.count(joint)) emptied.insert(joint);
+        if (joint->vacateBranches(isGone) && joint->branches.empty() && !own.count(joint)) emptied.insert(joint);
 
     // An own joint that still joins track which stays goes to the object
     // carrying that track; the rest go with this object.

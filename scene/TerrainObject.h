@@ -113,8 +113,9 @@ protected:
 private:
     void readBody(Stream& stream, uint32_t version);
     void deleteTrackPieces();
-    // Before the own tracks and joints go: every joint drops its branches on
-    // an own track; an own joint that still joins other track is handed to
+    // Before the own tracks and joints go: every joint's branches on an own
+    // track become vacant places (a joint left with none on a piece is
+    // emptied); an own joint that still joins other track is handed to
     // that track's carrier; another object's joint left with no branch is
     // deleted; no track that stays keeps a pointer to a joint that goes.
     void detachFromNetwork();

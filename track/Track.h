@@ -38,6 +38,11 @@ public:
     uint32_t ownerGroupId = 0;
     TrackJoint* startJoint = nullptr;  // not owned
     TrackJoint* endJoint = nullptr;    // not owned
+    // The joint at end 0 (start) or 1 (end); other values change nothing.
+    void setJoint(uint8_t which, TrackJoint* joint) {
+        if (which == 0) startJoint = joint;
+        else if (which == 1) endJoint = joint;
+    }
     BoundingBox bounds;
     uint32_t id = 0;
     std::vector<TrackSegment> segments;

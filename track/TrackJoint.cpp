@@ -74,25 +74,43 @@ void TrackJoint::write(Stream& stream) {
 void TrackJoint::addBranch(Track* track, uint8_t end) {
     if (!track) return;
     branches.push_back(TrackBranch{track, 0, end});
-    if (end == 0)
-        track->startJoint = this;
-    else if (end == 1)
-        track->endJoint = this;
+    track->setJoint(end, this);
 }
 
-bool TrackJoint::removeBranches(const std::function<bool(const TrackBranch&)>& gone) {
-    std::vector<TrackBranch> kept;
-    kept.reserve(branches.size());
-    size_t newSelected = 0;
-    for (size_t k = 0; k < branches.size(); ++k) {
-        if (gone(branches[k])) continue;
-        if (k == selected) newSelected = kept.size();
-        kept.push_back(branches[k]);
+void TrackJoint::takeBranch(Track* track, uint8_t end, size_t index) {
+    if (!track) return;
+    for (TrackBranch& b : branches)
+        if (b.vacant()) {
+            b = TrackBranch{track, 0, end};
+            track->setJoint(end, this);
+            return;
+        }
+    if (index >= branches.size()) return addBranch(track, end);
+    branches.insert(branches.begin() + std::ptrdiff_t(index), TrackBranch{track, 0, end});
+    if (index <= selected && selected < kMaxBranches) ++selected;
+    track->setJoint(end, this);
+}
+
+bool TrackJoint::vacateBranches(const std::function<bool(const TrackBranch&)>& gone) {
+    bool went = false, kept = false;
+    for (TrackBranch& b : branches) {
+        if (!b.vacant() && gone(b)) {
+            b = TrackBranch{nullptr, 0, b.end};
+            went = true;
+        }
+        kept |= !b.vacant();
     }
-    if (kept.size() == branches.size()) return false;
-    branches.swap(kept);
-    selected = uint8_t(newSelected);
-    return true;
+    if (went && !kept) {
+        branches.clear();
+        selected = 0;
+    }
+    return went;
+}
+
+bool TrackJoint::hasVacancy() const {
+    for (const TrackBranch& b : branches)
+        if (b.vacant()) return true;
+    return false;
 }
 
 void TrackJoint::resolve(World* world) {
@@ -117,6 +135,7 @@ void TrackJoint::resolve(const std::function<TrackJoint*(uint32_t)>& findJoint,
         }
     }
     for (TrackBranch& b : branches) {
+        if (b.vacant()) continue;
         if (!b.track) {
             b.track = findTrack(b.trackId);
             if (!b.track) std::printf("Cannot find track %d\n", int(b.trackId));
@@ -128,8 +147,10 @@ void TrackJoint::resolve(const std::function<TrackJoint*(uint32_t)>& findJoint,
 }
 
 bool TrackJoint::pose(Vector3D* position, Vector3D* angles) const {
-    if (branches.empty() || !branches.front().track) return false;
-    const TrackBranch& b = branches.front();
+    auto first = branches.begin();
+    while (first != branches.end() && first->vacant()) ++first;
+    if (first == branches.end() || !first->track) return false;
+    const TrackBranch& b = *first;
     Vector3D p, a;
     b.track->getPose(float(b.end), &p, &a);
     if (b.end == 0) a.y += kPi;
@@ -159,7 +180,9 @@ void TrackJoint::autoConnect(const std::map<uint32_t, TrackJoint*>& joints) {
     if (!pose(&P, &A)) return;
     for (const auto& entry : joints) {
         TrackJoint* j = entry.second;
-        if (!j || j == this) continue;
+        // A joint that has a partner keeps it: taking it would cut its
+        // branches off the line.
+        if (!j || j == this || j->partner) continue;
         if (j->matches(P, A, false)) {
             link(j);
             return;

@@ -1,6 +1,7 @@
 #pragma once
 // Where piece ends meet. A position leaving a piece through this joint goes
 // to the partner joint and enters the partner's selected branch.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,9 +42,15 @@ public:
 
     // Appends {track, end} and points the piece's joint at this one.
     void addBranch(Track* track, uint8_t end);
-    // Drops every branch that gone() names, keeping the selection on the
-    // branch it was on (the first when that one went). True when any went.
-    bool removeBranches(const std::function<bool(const TrackBranch&)>& gone);
+    // {track, end} as a further branch: into the first vacant place, else
+    // at `index` (the branches from there on move up, the selection stays
+    // with its branch), else appended.
+    void takeBranch(Track* track, uint8_t end, size_t index = SIZE_MAX);
+    // Every branch that gone() names becomes vacant, so that the others keep
+    // their places and the selection its branch. When no branch with a piece
+    // is left, the joint is emptied. True when any went.
+    bool vacateBranches(const std::function<bool(const TrackBranch&)>& gone);
+    bool hasVacancy() const;
 
     // Binds the partner and the branches' pieces by id after loading. The
     // partner is bound only when it names this joint back.
@@ -51,14 +58,16 @@ public:
     void resolve(const std::function<TrackJoint*(uint32_t)>& findJoint,
                  const std::function<Track*(uint32_t)>& findTrack);
 
-    // Pose out of the first branch's piece; false without one.
+    // Pose out of the first branch's piece (vacant places skipped); false
+    // without one.
     bool pose(Vector3D* position, Vector3D* angles) const;
     // Whether a pose coincides with this joint's (0.1 m, 0.015 rad; roll
     // ignored, pitch compared by size). outward false turns the joint's
     // pose into its first piece.
     bool matches(const Vector3D& position, const Vector3D& angles, bool outward) const;
 
-    // Connects to the first other joint (ascending id) that faces this one.
+    // Connects to the first other joint (ascending id) that faces this one
+    // and has no partner yet.
     void autoConnect(World* world);
     void autoConnect(const std::map<uint32_t, TrackJoint*>& joints);
 

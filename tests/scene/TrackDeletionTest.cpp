@@ -100,8 +100,8 @@ protected:
     }
     // What must hold for the network that stays: every pointer names a
     // registered piece or joint, partners name each other, a piece's joint
-    // has a branch on that end of the piece, every joint has a branch and
-    // one carrier.
+    // has a branch on that end of the piece, every joint has a branch (a
+    // vacant place or one on a piece) and one carrier.
     void expectSound(Scene::World& w) {
         std::map<Scene::TrackJoint*, int> carried;
         for (Scene::TerrainTile* t : w.tiles)
@@ -123,7 +123,8 @@ protected:
         for (Scene::TrackJoint* j : joints) {
             EXPECT_EQ(carried[j], 1) << "joint " << j->id;
             EXPECT_FALSE(j->branches.empty()) << "joint " << j->id;
-            for (const TrackBranch& b : j->branches) EXPECT_TRUE(tracks.count(b.track)) << "joint " << j->id;
+            for (const TrackBranch& b : j->branches)
+                EXPECT_TRUE(b.vacant() || tracks.count(b.track)) << "joint " << j->id;
             if (j->partner) {
                 ASSERT_TRUE(joints.count(j->partner)) << "joint " << j->id;
                 EXPECT_EQ(j->partner->partner, j) << "joint " << j->id;
@@ -176,12 +177,13 @@ TEST_F(TrackDeletionTest, DeletingACarrierLeavesASoundNetworkThatRoundTrips) {
         {"piece carrying the turnout", 'c',
          a + b + d + e + j1 + j2 + "joint 3 partner - selected 0 branches b/1\n" +
              "joint 6 partner - selected 1 branches d/0 e/0\n"},
-        // The turnout keeps e, which it had selected.
+        // The turnout keeps e in its place, and its selection; d's place
+        // stays, for a piece laid there again.
         {"straight on beyond the turnout", 'd',
-         a + b + c + e + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 0 branches e/0\n"},
-        // The turnout's selection went with e: the one branch left.
+         a + b + c + e + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 1 branches -/0 e/0\n"},
+        // Selected, e's place leads nowhere now.
         {"branch off the turnout", 'e',
-         a + b + c + d + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 0 branches d/0\n"},
+         a + b + c + d + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 1 branches d/0 -/0\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -7,9 +7,7 @@
 #include <string>
 
 #include "SampleEditor.h"
-#include "editor/EditorInputControl.h"
-#include "editor/ObjectEditorEdit.h"
-#include "hud/HUDText.h"
+#include "fixtures/TrackHands.h"
 #include "scene/TerrainSingleObject.h"
 #include "scene/TerrainSplineObject.h"
 #include "tools/sample/SamplePlan.h"
@@ -18,20 +16,7 @@
 
 namespace {
 
-// One end of a piece: the piece and 0 for its start, 1 for its end.
-struct End {
-    Scene::Track* track = nullptr;
-    uint8_t which = 0;
-
-    Vector3D position() const { return which ? track->end.position : track->start.position; }
-    Scene::TrackJoint* joint() const { return which ? track->endJoint : track->startJoint; }
-    // A point on the piece `inside` metres from this end.
-    Vector3D inward(float inside) const {
-        Vector3D p;
-        track->getPoseAtDistance(which ? track->length - inside : inside, &p, nullptr);
-        return p;
-    }
-};
+using fixtures::End;
 
 // Free: no joint, or a joint with no partner and only this piece.
 bool isFree(const End& end) {
@@ -41,17 +26,6 @@ bool isFree(const End& end) {
 
 class LaidPieceDeleteTest : public SampleEditor {
 protected:
-    // The end of a piece other than `except` at the point, or none.
-    End endAt(const Vector3D& point, const Scene::Track* except = nullptr) {
-        for (const auto& entry : world().tracks) {
-            Scene::Track* t = entry.second;
-            if (t == except) continue;
-            for (uint8_t which = 0; which < 2; ++which)
-                if (((which ? t->end.position : t->start.position) - point).length() < 0.05f) return End{t, which};
-        }
-        return End();
-    }
-
     // Objects > Edit object, a click on the track between the Westgate
     // platforms (the 50 m piece there, away from the switches), Delete: the
     // two ends the gap leaves, `from` before it in the piece's direction,
@@ -90,57 +64,11 @@ protected:
         key(EditorDelete);
         key(EditorCancel);
         frame();
-        *from = endAt(start);
-        *to = endAt(end);
+        *from = fixtures::endAt(world(), start);
+        *to = fixtures::endAt(world(), end);
         ASSERT_TRUE(from->track && to->track) << "the pieces on both sides stay";
         ASSERT_TRUE(isFree(*from) && isFree(*to)) << "the gap's ends are free";
         ASSERT_GT((end - start).length(), 40.0f) << "longer than the catalogue's piece several times";
-    }
-
-    // Track > Track, "Straight track": the mouse 1.5 m inside the piece that
-    // ends at `from`, the mode keys, the mouse 1.5 m inside the piece at
-    // `to`, a click, Escape. The piece laid, or null.
-    Scene::Track* lay(const End& from, const End& to, std::initializer_list<int> keys) {
-        editor->onCommand(401);
-        choose("addtrk_packlist", "sample");
-        choose("addtrk_objlist", "Straight track");
-        aim(from.inward(1.5f));
-        frame();
-        for (int id : keys) {
-            key(id);
-            if (id == EditorTrackDynamic) {
-                // The length of the gap and no turn.
-                control<Scene::HUDText>("addtrk_len")->value =
-                    String::format("%.3f", (to.position() - from.position()).length());
-                control<Scene::HUDText>("addtrk_cur")->value = "0";
-            }
-        }
-        aim(to.inward(1.5f));
-        frame();
-        const size_t before = world().tracks.size();
-        click();
-        key(EditorCancel);
-        frame();
-        EXPECT_EQ(editor->activeTool(), nullptr) << "Escape ends the track tool";
-        return world().tracks.size() == before + 1 ? world().tracks.rbegin()->second : nullptr;
-    }
-
-    // Objects > Edit object and a click on the piece at five spots along it:
-    // how many of the clicks selected the object that carries it.
-    int selectAlong(Scene::Track* piece) {
-        editor->onCommand(302);
-        auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
-        if (!tool) return 0;
-        const Scene::BaseObject* carrier = piece->owner.get();
-        int selected = 0;
-        for (float t : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f}) {
-            Vector3D at;
-            piece->getPose(t, &at, nullptr);
-            aim(at);
-            click();
-            selected += tool->selection.get() == carrier;
-        }
-        return selected;
     }
 
     // The saved map loaded into a fresh world: whole, nothing missing, and
@@ -177,7 +105,7 @@ TEST_F(LaidPieceDeleteTest, JoinModePieceBetweenCutEndsIsSelectedAndDeleted) {
     if (HasFatalFailure()) return;
     const size_t tracks = world().tracks.size(), joints = world().joints.size();
 
-    Scene::Track* laid = lay(from, to, {EditorTrackStraight, EditorTrackJoin});
+    Scene::Track* laid = fixtures::lay(*this, from, to, {EditorTrackStraight, EditorTrackJoin});
     ASSERT_TRUE(laid);
     auto* piece = dynamic_cast<Scene::TerrainSplineObject*>(laid->owner.get());
     ASSERT_TRUE(piece);
@@ -185,7 +113,7 @@ TEST_F(LaidPieceDeleteTest, JoinModePieceBetweenCutEndsIsSelectedAndDeleted) {
     EXPECT_EQ(laid->type, Scene::Track::Blend);
     ASSERT_TRUE(from.joint() && to.joint());
     EXPECT_TRUE(from.joint()->partner && to.joint()->partner) << "joined at both ends";
-    EXPECT_EQ(selectAlong(laid), 5) << "before saving";
+    EXPECT_EQ(fixtures::selectAlong(*this, laid), 5) << "before saving";
     key(EditorCancel);
     frame();
     EXPECT_TRUE(save().find("Cannot") == std::string::npos);
@@ -197,10 +125,10 @@ TEST_F(LaidPieceDeleteTest, JoinModePieceBetweenCutEndsIsSelectedAndDeleted) {
     ASSERT_EQ(reopened.find("Cannot find"), std::string::npos) << reopened;
     ASSERT_TRUE(world().tracks.count(laidId));
     laid = world().tracks[laidId];
-    from = endAt(fromPoint, laid);
-    to = endAt(toPoint, laid);
+    from = fixtures::endAt(world(), fromPoint, laid);
+    to = fixtures::endAt(world(), toPoint, laid);
     ASSERT_TRUE(from.track && to.track);
-    EXPECT_EQ(selectAlong(laid), 5) << "after a restart";
+    EXPECT_EQ(fixtures::selectAlong(*this, laid), 5) << "after a restart";
     key(EditorDelete);
     EXPECT_EQ(world().tracks.count(laidId), 0u) << "Delete takes the piece out";
     EXPECT_TRUE(isFree(from) && isFree(to)) << "the gap's ends are free again";
@@ -225,7 +153,7 @@ TEST_F(LaidPieceDeleteTest, PieceOfEveryModeIsSelectedDeletedAndTheMapLoads) {
         if (HasFatalFailure()) return;
         const size_t tracks = world().tracks.size(), joints = world().joints.size();
 
-        Scene::Track* laid = lay(from, to, {m.key});
+        Scene::Track* laid = fixtures::lay(*this, from, to, {m.key});
         ASSERT_TRUE(laid);
         EXPECT_NEAR((laid->start.position - from.position()).length(), 0.0f, 0.1f);
         EXPECT_NEAR((laid->end.position - to.position()).length(), 0.0f, 0.1f);
@@ -233,7 +161,7 @@ TEST_F(LaidPieceDeleteTest, PieceOfEveryModeIsSelectedDeletedAndTheMapLoads) {
         EXPECT_TRUE(from.joint()->partner && to.joint()->partner) << "joined at both ends";
         const uint32_t laidId = laid->id;
 
-        EXPECT_EQ(selectAlong(laid), 5);
+        EXPECT_EQ(fixtures::selectAlong(*this, laid), 5);
         key(EditorDelete);
         EXPECT_EQ(world().tracks.count(laidId), 0u) << "Delete takes the piece out";
         EXPECT_TRUE(isFree(from) && isFree(to)) << "the gap's ends are free again";

@@ -208,11 +208,22 @@ TEST(TrackJointTest, AutoConnectTakesTheFirstFacingJointByIdBothWays) {
     EXPECT_EQ(jc.partner, &ja);
     EXPECT_EQ(jc.partnerId, 1u);
 
-    // Taken even when it already has a partner; the old partner is let go.
+    // A joint that has a partner is not taken from it: jb faces ja first
+    // and jAway next; it takes the free one, and ja keeps jc.
     jb.autoConnect(world);
-    EXPECT_EQ(jb.partner, &ja);
-    EXPECT_EQ(ja.partner, &jb);
-    EXPECT_EQ(jc.partner, nullptr);
+    EXPECT_EQ(jb.partner, &jAway);
+    EXPECT_EQ(jAway.partner, &jb);
+    EXPECT_EQ(ja.partner, &jc);
+    EXPECT_EQ(jc.partner, &ja);
+
+    // With every facing joint taken, nothing changes.
+    TrackJoint late(6, 0);
+    late.addBranch(b.get(), 0);
+    world[6] = &late;
+    late.autoConnect(world);
+    EXPECT_EQ(late.partner, nullptr);
+    EXPECT_EQ(late.partnerId, 0u);
+    b->startJoint = &jb;
 
     auto lonely = blend({50, 0, 0}, {50, 0, 10}, {}, {}, 5);
     TrackJoint jl(5, 0);
@@ -244,4 +255,60 @@ TEST(TrackJointTest, DeletingAJointUnlinksItsPartner) {
         stale.partner = &keep;
     }
     EXPECT_EQ(keep.partner, &newer);
+}
+
+// A deleted piece leaves a vacant place in a joint that keeps other
+// branches: the others keep their places and the selection its branch, the
+// pose comes from the first piece left, the record writes track id 0 and
+// reads back vacant without a word, and a piece laid there takes the place.
+TEST(TrackJointTest, AVacantPlaceKeepsTheOrderOfTheBranches) {
+    auto straight = blend({0, 0, 10}, {0, 0, 20}, {}, {}, 31);
+    auto diverging = blend({0, 0, 10}, {3, 0, 20}, {0, 0.3f, 0}, {0, 0.3f, 0}, 32);
+    TrackJoint j(7, 0);
+    j.addBranch(straight.get(), 0);
+    j.addBranch(diverging.get(), 0);
+    j.selected = 1;
+    EXPECT_TRUE(j.vacateBranches([&](const TrackBranch& b) { return b.track == straight.get(); }));
+    ASSERT_EQ(j.branches.size(), 2u);
+    EXPECT_TRUE(j.branches[0].vacant());
+    EXPECT_EQ(j.branches[1].track, diverging.get());
+    EXPECT_EQ(j.selected, 1);
+    EXPECT_TRUE(j.hasVacancy());
+    Vector3D p, a;
+    ASSERT_TRUE(j.pose(&p, &a));
+    EXPECT_NEAR(a.y, 0.3f + kPi, 1e-6f) << "out of the first piece left";
+    EXPECT_FALSE(j.vacateBranches([](const TrackBranch&) { return false; }));
+
+    Bytes bytes = written(j);
+    EXPECT_EQ(bytes, (Bytes{1, 0, 0, 0, 0, 7, 0, 0, 0, 2, 0, 0, 0, 0, 0, 32, 0, 0, 0, 0}));
+    DataStream in(bytes.data(), int(bytes.size()), false);
+    std::unique_ptr<TrackJoint> copy(TrackJoint::read(in, 4));
+    testing::internal::CaptureStdout();
+    copy->resolve([](uint32_t) -> TrackJoint* { return nullptr; },
+                  [&](uint32_t id) -> Track* { return id == 32 ? diverging.get() : nullptr; });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(copy->branches.size(), 2u);
+    EXPECT_TRUE(copy->branches[0].vacant());
+    copy.reset();
+
+    auto relaid = blend({0, 0, 10}, {0, 0, 20}, {}, {}, 33);
+    j.takeBranch(relaid.get(), 0);
+    EXPECT_EQ(j.branches[0].track, relaid.get());
+    EXPECT_EQ(relaid->startJoint, &j);
+    EXPECT_EQ(j.selected, 1);
+    EXPECT_FALSE(j.hasVacancy());
+
+    // Without a vacant place: in front (the selection moves with its
+    // branch) or appended.
+    auto third = blend({0, 0, 10}, {-3, 0, 20}, {}, {}, 34);
+    j.takeBranch(third.get(), 0, 0);
+    ASSERT_EQ(j.branches.size(), 3u);
+    EXPECT_EQ(j.branches[0].track, third.get());
+    EXPECT_EQ(j.selected, 2);
+    EXPECT_EQ(j.branches[j.selected].track, diverging.get());
+
+    // The last piece gone: the joint is emptied.
+    EXPECT_TRUE(j.vacateBranches([](const TrackBranch&) { return true; }));
+    EXPECT_TRUE(j.branches.empty());
+    EXPECT_FALSE(j.pose(&p, &a));
 }

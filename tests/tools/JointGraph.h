@@ -1,0 +1,126 @@
+#pragma once
+// The track network of a world as sorted lines that name pieces by where
+// they lie, not by id, so that a network can be compared with itself after
+// pieces were deleted and laid again; and every unsound link in it.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+
+namespace fixtures {
+
+// Names pieces after the pieces of a reference network: "p<k>" for the
+// reference piece whose two ends lie within 0.15 m of the piece's (either
+// way round), else "new" with its ends.
+class PieceNames {
+public:
+    explicit PieceNames(const Scene::World& reference) {
+        for (const auto& entry : reference.tracks)
+            ends.emplace_back(entry.second->start.position, entry.second->end.position);
+    }
+    // A piece's end: the reference piece and which of its ends, "/s" or "/e".
+    std::string end(const Scene::Track* t, uint8_t which) const {
+        if (!t) return "?";
+        const Vector3D at = which ? t->end.position : t->start.position;
+        const int k = find(t);
+        if (k < 0) return "new" + place(at);
+        return "p" + std::to_string(k) + ((at - ends[size_t(k)].first).length() < 0.15f ? "/s" : "/e");
+    }
+
+private:
+    std::vector<std::pair<Vector3D, Vector3D>> ends;
+
+    int find(const Scene::Track* t) const {
+        for (size_t k = 0; k < ends.size(); ++k) {
+            const Vector3D& a = ends[k].first;
+            const Vector3D& b = ends[k].second;
+            if (((t->start.position - a).length() < 0.15f && (t->end.position - b).length() < 0.15f) ||
+                ((t->start.position - b).length() < 0.15f && (t->end.position - a).length() < 0.15f))
+                return int(k);
+        }
+        return -1;
+    }
+    static std::string place(const Vector3D& v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%.1f %.1f)", v.x, v.z);
+        return text;
+    }
+};
+
+// One line per joint: its branches in order ("-" a vacant place), the
+// selection and the partner's branches; a joint with one piece, no vacant
+// place and no partner, and a piece's end without a joint, are both "free".
+inline std::vector<std::string> jointGraph(const Scene::World& world, const PieceNames& names) {
+    std::vector<std::string> lines;
+    auto branches = [&](const Scene::TrackJoint* j) {
+        std::string text = "[";
+        for (const TrackBranch& b : j->branches) text += " " + (b.vacant() ? std::string("-") : names.end(b.track, b.end));
+        return text + " ]";
+    };
+    for (const auto& entry : world.joints) {
+        const Scene::TrackJoint* j = entry.second;
+        size_t pieces = 0;
+        for (const TrackBranch& b : j->branches) pieces += !b.vacant();
+        if (pieces == 0) continue;
+        if (!j->partner && j->branches.size() == 1) {
+            lines.push_back("free " + names.end(j->branches.front().track, j->branches.front().end));
+            continue;
+        }
+        lines.push_back("joint " + branches(j) + " selected " + std::to_string(j->selected) + " partner " +
+                        (j->partner ? branches(j->partner) : std::string("none")));
+    }
+    for (const auto& entry : world.tracks)
+        for (uint8_t which = 0; which < 2; ++which)
+            if (!(which ? entry.second->endJoint : entry.second->startJoint))
+                lines.push_back("free " + names.end(entry.second, which));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// What is unsound: a partner that does not name the joint back or is not
+// registered, a branch without a registered piece, a piece's end whose joint
+// is not registered or does not name it, a selection past the branches.
+inline std::vector<std::string> jointFaults(const Scene::World& world) {
+    std::vector<std::string> faults;
+    std::set<const Scene::TrackJoint*> joints;
+    std::set<const Scene::Track*> tracks;
+    for (const auto& entry : world.joints) joints.insert(entry.second);
+    for (const auto& entry : world.tracks) tracks.insert(entry.second);
+    for (const Scene::TrackJoint* j : joints) {
+        const std::string name = "joint " + std::to_string(j->id);
+        if (j->partner && (!joints.count(j->partner) || j->partner->partner != j))
+            faults.push_back(name + ": partner " + std::to_string(j->partner->id) + " does not name it back");
+        if (!j->branches.empty() && j->selected >= j->branches.size())
+            faults.push_back(name + ": selection past its branches");
+        for (const TrackBranch& b : j->branches) {
+            if (b.vacant()) continue;
+            if (!tracks.count(b.track)) {
+                faults.push_back(name + ": branch on no piece (track " + std::to_string(b.trackId) + ")");
+                continue;
+            }
+            if ((b.end ? b.track->endJoint : b.track->startJoint) != j)
+                faults.push_back(name + ": its piece " + std::to_string(b.track->id) + " names another joint");
+        }
+    }
+    for (const Scene::Track* t : tracks)
+        for (uint8_t which = 0; which < 2; ++which) {
+            const Scene::TrackJoint* j = which ? t->endJoint : t->startJoint;
+            if (!j) continue;
+            bool named = false;
+            if (joints.count(j))
+                for (const TrackBranch& b : j->branches) named |= b.track == t && b.end == which;
+            if (!named)
+                faults.push_back("track " + std::to_string(t->id) + " end " + std::to_string(which) +
+                                 ": its joint does not name it");
+        }
+    return faults;
+}
+
+}  // namespace fixtures

@@ -1,0 +1,293 @@
+// A switch's leg deleted with Objects > Edit object and laid again with the
+// track tool beside the switch: the turnout is whole again, with its legs in
+// their places and its partner kept, saved and loaded; the relaid leg
+// deleted leaves the switch as the first delete left it. A map saved while
+// laying took a switch's partner away is mended by laying the leg again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "JointGraph.h"
+#include "SampleEditor.h"
+#include "fixtures/TrackHands.h"
+#include "fixtures/SeedRange.h"
+#include "scene/TerrainObject.h"
+#include "tools/sample/SamplePlan.h"
+
+namespace {
+
+using fixtures::End;
+using fixtures::endAcross;
+
+// The lines of `a` not in `b` ("-") and of `b` not in `a` ("+").
+std::string difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::string text;
+    for (const std::string& line : a)
+        if (std::find(b.begin(), b.end(), line) == b.end()) text += "- " + line + "\n";
+    for (const std::string& line : b)
+        if (std::find(a.begin(), a.end(), line) == a.end()) text += "+ " + line + "\n";
+    return text;
+}
+
+std::string lines(const std::vector<std::string>& all) {
+    std::string text;
+    for (const std::string& line : all) text += line + "\n";
+    return text;
+}
+
+class RelaidSwitchLeg : public SampleEditor {
+protected:
+    // The joint of a switch's legs at the point.
+    Scene::TrackJoint* switchAt(const Vector3D& point) {
+        for (const auto& entry : world().joints) {
+            Vector3D at;
+            if (entry.second->branches.size() > 1 && entry.second->pose(&at, nullptr) && (at - point).length() < 0.5f)
+                return entry.second;
+        }
+        return nullptr;
+    }
+    End end(uint32_t id, uint8_t which) {
+        return world().tracks.count(id) ? End{world().tracks[id], which} : End();
+    }
+    // The saved map loaded into a fresh world: its network and faults, and
+    // what the load printed.
+    std::vector<std::string> savedGraph(const fixtures::PieceNames& names, std::string* faults) {
+        Scene::World fresh(engine.get(), game.get());
+        std::vector<std::string> graph;
+        {
+            MapFile map(&fresh, game.get());
+            const SavedLoad load = loadSaved(map);
+            EXPECT_TRUE(load.opened && load.loaded && !map.damaged) << load.printed;
+            *faults = load.printed + lines(fixtures::jointFaults(fresh));
+            graph = fixtures::jointGraph(fresh, names);
+        }
+        fresh.clear();
+        return graph;
+    }
+};
+
+// The tester's steps at the Westgate crossover's switch X1B and at the depot
+// ladder's YW1: the leg straight on deleted, the map saved, a piece laid from
+// the track before the leg to the track after it (S, or G), Escape, saved.
+// Then the relaid piece deleted, saved; laid once more, saved.
+TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDeleteLeftIt) {
+    const sample::LinePlan plan = sample::samplePlan();
+    const struct {
+        const char* name;
+        Vector3D at;
+        int key;
+    } rows[] = {
+        {"X1B, S", plan.rowPoint(sample::RowB, 110.0f), EditorTrackStraight},
+        {"X1B, G", plan.rowPoint(sample::RowB, 110.0f), EditorTrackJoin},
+        {"YW1, S", plan.rowPoint(sample::RowA, -10.0f), EditorTrackStraight},
+        {"YW1, G", plan.rowPoint(sample::RowA, -10.0f), EditorTrackJoin},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Platform::clearShownMessages();
+        const std::string opened = openPristine();
+        ASSERT_EQ(opened.find("Cannot"), std::string::npos) << opened;
+        const fixtures::PieceNames names(world());
+        const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+        ASSERT_EQ(lines(fixtures::jointFaults(world())), "");
+
+        Scene::TrackJoint* turnout = switchAt(row.at);
+        ASSERT_TRUE(turnout);
+        Scene::Track* leg = turnout->branches[0].track;
+        ASSERT_TRUE(leg);
+        uint32_t fromId = 0, toId = 0;
+        uint8_t fromEnd = 0, toEnd = 0;
+        ASSERT_TRUE(endAcross(leg, 0, &fromId, &fromEnd) && endAcross(leg, 1, &toId, &toEnd));
+
+        ASSERT_TRUE(fixtures::deletePiece(*this, leg));
+        save();
+        const std::vector<std::string> deleted = fixtures::jointGraph(world(), names);
+        ASSERT_NE(deleted, original);
+
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round == 1 ? "laid again" : "laid a third time");
+            Scene::Track* laid = fixtures::lay(*this, end(fromId, fromEnd), end(toId, toEnd), {row.key});
+            ASSERT_TRUE(laid);
+            EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
+            EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+            EXPECT_TRUE(save().find("Cannot") == std::string::npos);
+            EXPECT_TRUE(Platform::shownMessages().empty());
+            std::string faults;
+            EXPECT_EQ(difference(original, savedGraph(names, &faults)), "") << "saved and loaded";
+            EXPECT_EQ(faults, "");
+            if (round == 2) break;
+
+            ASSERT_TRUE(fixtures::deletePiece(*this, laid));
+            save();
+            EXPECT_EQ(difference(deleted, fixtures::jointGraph(world(), names)), "") << "the relaid leg deleted";
+            EXPECT_EQ(difference(deleted, savedGraph(names, &faults)), "") << "saved and loaded";
+            EXPECT_EQ(faults, "");
+        }
+    }
+}
+
+// Maps saved before a deleted leg kept its place: the switch's joint has
+// only the other leg, and where a piece was laid there and deleted again,
+// neither it nor the joint across had a partner any more. Laying the leg
+// again gives back the turnout as it was, the leg straight on first.
+TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
+    const sample::LinePlan plan = sample::samplePlan();
+    const struct {
+        const char* name;
+        bool partnersParted;
+    } rows[] = {{"switch kept its partner", false}, {"switch and partner parted", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        openPristine();
+        const fixtures::PieceNames names(world());
+        const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+        Scene::TrackJoint* turnout = switchAt(plan.rowPoint(sample::RowB, 110.0f));
+        ASSERT_TRUE(turnout);
+        const uint32_t turnoutId = turnout->id;
+        Scene::Track* leg = turnout->branches[0].track;
+        uint32_t fromId = 0, toId = 0;
+        uint8_t fromEnd = 0, toEnd = 0;
+        ASSERT_TRUE(endAcross(leg, 0, &fromId, &fromEnd) && endAcross(leg, 1, &toId, &toEnd));
+        ASSERT_TRUE(fixtures::deletePiece(*this, leg));
+        // What such a map holds: no vacant place, and maybe no partners.
+        ASSERT_TRUE(turnout->branches[0].vacant());
+        turnout->branches.erase(turnout->branches.begin());
+        turnout->selected = 0;
+        if (row.partnersParted) turnout->unlink();
+        save();
+        const std::string reopened = openSampleLine();
+        ASSERT_EQ(reopened.find("Cannot"), std::string::npos) << reopened;
+        ASSERT_TRUE(world().joints.count(turnoutId));
+        ASSERT_EQ(world().joints[turnoutId]->branches.size(), 1u);
+        ASSERT_EQ(world().joints[turnoutId]->partner == nullptr, row.partnersParted);
+
+        ASSERT_TRUE(fixtures::lay(*this, end(fromId, fromEnd), end(toId, toEnd), {EditorTrackStraight}));
+        save();
+        std::string faults;
+        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
+        EXPECT_EQ(faults, "");
+    }
+}
+
+// From seeds: a piece of the sample line drawn at random (a switch's leg,
+// the piece on a switch's single side, a platform's track, a piece that ends
+// the line, a plain piece), deleted, saved, laid again from one of its ends
+// to the other in a track mode drawn from those that fit it, saved and
+// loaded: the network is the one it was. A mode fits when the piece it lays
+// lies where the deleted one lay and meets its neighbours in line (any
+// mode along a straight stretch; join mode, a straight from end to end,
+// also where the deleted piece turned off at a switch; dynamic mode, with
+// the deleted piece's length, towards an end of the line). Pieces that meet
+// a neighbour out of line elsewhere (the chords of a curve, the ladder's
+// far ends) cannot be joined by the track tool and are not drawn; one that
+// another object covers (a level crossing's deck) cannot be clicked. Seeds
+// from ORVANE_RELAY_SEEDS ("1-500"), else 1-40.
+TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
+    const fixtures::SeedRange seeds = fixtures::seedRange("ORVANE_RELAY_SEEDS", 1, 40);
+    const sample::LinePlan plan = sample::samplePlan();
+    const float Pi = 3.14159265f;
+    // The heading out of a piece's end.
+    auto outward = [&](const Scene::Track* t, uint8_t which) {
+        Vector3D angles = which ? t->end.angles : t->start.angles;
+        if (!which) angles.y += Pi;
+        return angles;
+    };
+    auto inLine = [](float a, float b) { return std::fabs(std::remainder(a - b, 2.0f * 3.14159265f)) < 0.005f; };
+    const char* kinds[] = {"leg", "single side", "platform", "line's end", "plain"};
+    const struct {
+        const char* name;
+        int key;
+    } modes[] = {{"join", EditorTrackJoin},     {"straight", EditorTrackStraight}, {"curve", EditorTrackCurve},
+                 {"s-bend", EditorTrackSBend},  {"auto", EditorTrackAuto},         {"dynamic", EditorTrackDynamic}};
+    int ran = 0;
+    for (uint32_t seed = seeds.first; seed <= seeds.last; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        Platform::clearShownMessages();
+        openPristine();
+        const fixtures::PieceNames names(world());
+        const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+
+        // The pieces that can be laid again, by kind.
+        std::vector<Scene::Track*> byKind[5];
+        for (const auto& entry : world().tracks) {
+            Scene::Track* t = entry.second;
+            const auto* carrier = dynamic_cast<const Scene::TerrainObject*>(t->owner.get());
+            if (!carrier || carrier->ownTracks.size() != 1) continue;
+            bool fits = true, leg = false, single = false, bare = false;
+            for (uint8_t which = 0; which < 2; ++which) {
+                const Scene::TrackJoint* j = which ? t->endJoint : t->startJoint;
+                if (!j || !j->partner) {
+                    bare |= !j || j->branches.size() == 1;
+                    continue;
+                }
+                if (j->branches.size() > 1) {
+                    leg = true;
+                    continue;
+                }
+                single |= j->partner->branches.size() > 1;
+                fits &= j->partner->matches(which ? t->end.position : t->start.position, outward(t, which), false);
+            }
+            if (!fits || (bare && !t->startJoint && !t->endJoint)) continue;
+            Vector3D middle;
+            t->getPose(0.5f, &middle, nullptr);
+            bool platform = false;
+            for (const sample::StationPlan& station : plan.stations)
+                for (int r : {sample::RowA, sample::RowB})
+                    for (float s = station.start; s <= station.end; s += 5.0f)
+                        platform |= (plan.rowPoint(r, s) - middle).length() < 3.0f;
+            byKind[leg ? 0 : single ? 1 : platform ? 2 : bare ? 3 : 4].push_back(t);
+        }
+        std::vector<int> kindsLeft;
+        for (int k = 0; k < 5; ++k)
+            if (!byKind[k].empty()) kindsLeft.push_back(k);
+        ASSERT_EQ(kindsLeft.size(), 5u) << "every kind is on the line";
+        const int kind = kindsLeft[random() % kindsLeft.size()];
+        Scene::Track* piece = byKind[kind][random() % byKind[kind].size()];
+
+        // From a neighbour's end to the other end; from the line's end never.
+        uint8_t fromWhich = uint8_t(random() % 2);
+        uint32_t fromId = 0, toId = 0;
+        uint8_t fromEnd = 0, toEnd = 0;
+        if (!endAcross(piece, fromWhich, &fromId, &fromEnd)) fromWhich = uint8_t(1 - fromWhich);
+        ASSERT_TRUE(endAcross(piece, fromWhich, &fromId, &fromEnd));
+        const bool toTheLinesEnd = !endAcross(piece, uint8_t(1 - fromWhich), &toId, &toEnd);
+        const float length = piece->length;
+        const Vector3D toPoint = fromWhich ? piece->start.position : piece->end.position;
+        const Scene::Track* neighbour = world().tracks[fromId];
+        const bool straightOn = inLine(outward(neighbour, fromEnd).y, outward(piece, uint8_t(1 - fromWhich)).y);
+        std::vector<int> fitting;
+        for (int m = 0; m < 6; ++m) {
+            const bool join = modes[m].key == EditorTrackJoin, dynamic = modes[m].key == EditorTrackDynamic;
+            if (toTheLinesEnd ? dynamic && straightOn : join || straightOn) fitting.push_back(m);
+        }
+        if (fitting.empty()) continue;
+        const auto& mode = modes[fitting[random() % fitting.size()]];
+        SCOPED_TRACE(std::string(kinds[kind]) + " " + names.end(piece, 0) + ", " + mode.name);
+
+        // A piece under another object (a level crossing's deck) cannot be
+        // clicked.
+        if (!fixtures::deletePiece(*this, piece)) continue;
+        save();
+        // Towards the line's end: dynamic mode to the point where the piece
+        // ended, with its length.
+        Scene::Track* laid = toTheLinesEnd
+                                 ? fixtures::lay(*this, end(fromId, fromEnd), toPoint, length, {EditorTrackDynamic})
+                                 : fixtures::lay(*this, end(fromId, fromEnd), end(toId, toEnd), {mode.key});
+        ASSERT_TRUE(laid);
+        save();
+        std::string faults;
+        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
+        EXPECT_EQ(faults, "");
+        EXPECT_TRUE(Platform::shownMessages().empty());
+        ++ran;
+        if (HasFailure()) break;
+    }
+    std::printf("%d of seeds %u-%u laid a piece again\n", ran, seeds.first, seeds.last);
+}
+
+}  // namespace
