@@ -47,6 +47,8 @@ protected:
     void SetUp() override {
         std::string printed;
         ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
+        editSample();
+        if (HasFatalFailure()) return;
         gpu::selectBackend(gpu::Backend::Recording);
         RenderSettings settings;
         settings.fullscreen = 0;
@@ -64,6 +66,8 @@ protected:
         ASSERT_NE(mode->addVehicleFrame, nullptr);
         ASSERT_NE(mode->panel, nullptr);
     }
+    // What a fixture changes in the sample before the map is loaded.
+    virtual void editSample() {}
     void TearDown() override {
         if (mode) {
             for (auto& entry : mode->mapFile->trains) delete entry.second;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ExploreSession.h"
+#include "RelaidLegs.h"
 #include "fixtures/RandomSwitches.h"
 #include "fixtures/SeedRange.h"
 #include "fixtures/StandsOnTrack.h"
@@ -105,6 +106,13 @@ protected:
         carMenuRow(row);
         closeMenus();
     }
+};
+
+// The leg straight on of the Westgate crossover's switch X1B deleted and laid
+// again in the editor (S) before the map is explored.
+class ExploreOverARelaidLeg : public ExploreUser {
+protected:
+    void editSample() override { ASSERT_EQ(relaid::relayLegs({"X1B"}), ""); }
 };
 
 const int Doors = 0, Power = 1, Pantographs = 2, Traction = 3;
@@ -645,3 +653,40 @@ TEST_F(ExploreUser, UnitHeldBeforeTheOccupiedPlatformBacksAwayInReverse) {
     EXPECT_EQ(cab->atp.currentCode, 1);
 }
 
+
+// Over the relaid leg of X1B both ways of the switch, from WG2: a unit
+// backed out east with the switch straight on (in reverse the protection
+// reads no signal) runs over the relaid leg onto track B, and a unit sent to
+// A1 with `WG2 A1 RWI` crosses over to track A.
+TEST_F(ExploreOverARelaidLeg, UnitsRunBothWaysOfTheSwitch) {
+    Control* system = mode->panel->control;
+    TrafficControl::Block* a1 = system->findBlock("A1");
+    TrafficControl::Block* b1 = system->findBlock("B1");
+    TrafficControl::Block* wga = system->findBlock("WGA");
+    TrafficControl::Block* wgb = system->findBlock("WGB");
+    ASSERT_TRUE(a1 && b1 && wga && wgb);
+
+    std::vector<Train*> first = place("WG2", 2);
+    ASSERT_EQ(first.size(), 2u);
+    TrainCab* cab = readyCab(first[1], 1);
+    key(Reverse);
+    key(Reverse);
+    ASSERT_EQ(cab->leverDirection(), -1);
+    EXPECT_TRUE(driveUntil(cab, 2, 300, [&] { return b1->axleCount != 0 && wgb->axleCount == 0; }))
+        << "straight on over the relaid leg onto track B";
+    EXPECT_EQ(a1->axleCount + wga->axleCount, 0u) << "nothing on track A";
+    stopUnit(cab);
+    for (const Train* car : first) EXPECT_TRUE(standsOnTrack(car)) << car->number;
+
+    const uint32_t onB = b1->axleCount;
+    std::vector<Train*> second = place("WG2", 2);
+    ASSERT_EQ(second.size(), 2u);
+    command("WG2 A1 RWI");
+    ASSERT_EQ(system->setRoutes.size(), 1u);
+    cab = readyCab(second[0], 0);
+    EXPECT_TRUE(driveUntil(cab, 2, 300, [&] { return a1->axleCount != 0 && wga->axleCount == 0; }))
+        << "A1 reached over the crossover, the interlocking left";
+    EXPECT_EQ(b1->axleCount, onB) << "nothing more on track B";
+    stopUnit(cab);
+    for (const Train* car : second) EXPECT_TRUE(standsOnTrack(car)) << car->number;
+}

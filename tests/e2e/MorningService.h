@@ -59,8 +59,12 @@ protected:
     void SetUp() override {
         std::string printed;
         ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
+        editSample();
+        if (HasFatalFailure()) return;
         loadService();
     }
+    // What a fixture changes in the sample before the activity is loaded.
+    virtual void editSample() {}
     // Loads "Morning Service" from the sample made in SetUp.
     void loadService() {
         std::string loading;

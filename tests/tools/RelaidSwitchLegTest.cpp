@@ -41,15 +41,6 @@ std::string lines(const std::vector<std::string>& all) {
 
 class RelaidSwitchLeg : public SampleEditor {
 protected:
-    // The joint of a switch's legs at the point.
-    Scene::TrackJoint* switchAt(const Vector3D& point) {
-        for (const auto& entry : world().joints) {
-            Vector3D at;
-            if (entry.second->branches.size() > 1 && entry.second->pose(&at, nullptr) && (at - point).length() < 0.5f)
-                return entry.second;
-        }
-        return nullptr;
-    }
     End end(uint32_t id, uint8_t which) {
         return world().tracks.count(id) ? End{world().tracks[id], which} : End();
     }
@@ -95,7 +86,7 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
         ASSERT_EQ(lines(fixtures::jointFaults(world())), "");
 
-        Scene::TrackJoint* turnout = switchAt(row.at);
+        Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), row.at);
         ASSERT_TRUE(turnout);
         Scene::Track* leg = turnout->branches[0].track;
         ASSERT_TRUE(leg);
@@ -145,7 +136,7 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
         openPristine();
         const fixtures::PieceNames names(world());
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
-        Scene::TrackJoint* turnout = switchAt(plan.rowPoint(sample::RowB, 110.0f));
+        Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), plan.rowPoint(sample::RowB, 110.0f));
         ASSERT_TRUE(turnout);
         const uint32_t turnoutId = turnout->id;
         Scene::Track* leg = turnout->branches[0].track;
