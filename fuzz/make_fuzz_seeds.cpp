@@ -88,8 +88,8 @@ std::string packet(uint8_t type, uint16_t channel, const std::string& payload) {
 }
 
 // The sample line saved after track was deleted from it as the editor
-// deletes it: each kind of track-carrying object, a whole tile's objects and
-// a run of neighbours. Loads from the sample copied into the fuzz folder.
+// deletes it: each kind of track-carrying object (switches' legs among
+// them), a whole tile's objects and a run of neighbours. Loads from the sample copied into the fuzz folder.
 void mapsAfterDeletions(const fs::path& sample) {
     setenv("ORVANE_FUZZ_DATA", sample.c_str(), 1);
     Scene::World world(fuzz::engine(), nullptr);
@@ -110,6 +110,14 @@ void mapsAfterDeletions(const fs::path& sample) {
             if (j->branches.size() > 1) return true;
         return false;
     };
+    // A switch's leg: its piece is one of several branches of a joint, whose
+    // place stays vacant in the saved map.
+    auto leg = [](Scene::TerrainObject* o) {
+        for (Scene::Track* t : o->ownTracks)
+            for (const Scene::TrackJoint* j : {t->startJoint, t->endJoint})
+                if (j && j->branches.size() > 1) return true;
+        return false;
+    };
     auto standing = [](Scene::TerrainObject* o) {
         for (Scene::Track* t : o->ownTracks)
             for (const Scene::ObjectHandle& h : t->objects)
@@ -123,6 +131,7 @@ void mapsAfterDeletions(const fs::path& sample) {
     } cases[] = {
         {"deleted-plain", [&](Scene::TerrainObject* o) { return !o->ownTracks.empty() && !turnout(o) && !standing(o); }, 7},
         {"deleted-turnouts", turnout, 1},
+        {"deleted-legs", [&](Scene::TerrainObject* o) { return leg(o) && !turnout(o); }, 2},
         {"deleted-standing", standing, 3},
         {"deleted-run", [](Scene::TerrainObject* o) { return !o->ownTracks.empty(); }, 1},
     };

@@ -15,6 +15,7 @@
 #include "SampleEditor.h"
 #include "fixtures/TrackHands.h"
 #include "fixtures/SeedRange.h"
+#include "foundation/Matrix4x4.h"
 #include "scene/TerrainObject.h"
 #include "tools/sample/SamplePlan.h"
 
@@ -181,13 +182,13 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
     const fixtures::SeedRange seeds = fixtures::seedRange("ORVANE_RELAY_SEEDS", 1, 40);
     const sample::LinePlan plan = sample::samplePlan();
     const float Pi = 3.14159265f;
-    // The heading out of a piece's end.
+    // The direction out of a piece's end, as the track runs there.
     auto outward = [&](const Scene::Track* t, uint8_t which) {
-        Vector3D angles = which ? t->end.angles : t->start.angles;
+        Vector3D angles;
+        t->getPose(float(which), nullptr, &angles);
         if (!which) angles.y += Pi;
         return angles;
     };
-    auto inLine = [](float a, float b) { return std::fabs(std::remainder(a - b, 2.0f * 3.14159265f)) < 0.005f; };
     const char* kinds[] = {"leg", "single side", "platform", "line's end", "plain"};
     const struct {
         const char* name;
@@ -249,8 +250,13 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         const bool toTheLinesEnd = !endAcross(piece, uint8_t(1 - fromWhich), &toId, &toEnd);
         const float length = piece->length;
         const Vector3D toPoint = fromWhich ? piece->start.position : piece->end.position;
+        // Straight on from the neighbour's end: along its direction (pitch
+        // and heading) the piece's far end lies within 5 cm.
         const Scene::Track* neighbour = world().tracks[fromId];
-        const bool straightOn = inLine(outward(neighbour, fromEnd).y, outward(piece, uint8_t(1 - fromWhich)).y);
+        const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(outward(neighbour, fromEnd));
+        const Vector3D span = toPoint - (fromWhich ? piece->end.position : piece->start.position);
+        const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
+        const bool straightOn = (span - ahead * along).length() < 0.05f;
         std::vector<int> fitting;
         for (int m = 0; m < 6; ++m) {
             const bool join = modes[m].key == EditorTrackJoin, dynamic = modes[m].key == EditorTrackDynamic;
@@ -276,7 +282,6 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         EXPECT_EQ(faults, "");
         EXPECT_TRUE(Platform::shownMessages().empty());
         ++ran;
-        if (HasFailure()) break;
     }
     std::printf("%d of seeds %u-%u laid a piece again\n", ran, seeds.first, seeds.last);
 }
