@@ -276,7 +276,7 @@ void Editor::drawOverlay() {
         e->drawText(Vector2D(0, h - 16), Vector2D(w, h), cabInput->getStatusText(), 14, Color32(0xFFFFFFFFu), -1);
         cabInput->drawOverlay();
     }
-    if (messageTime > 0 && !message.empty() && e) {
+    if (messageShown() && e) {
         const float w = e->settings.width, h = e->settings.height - (cabInput ? 16 : 0);
         e->drawRect(Vector2D(0, h - 20), Vector2D(w, h), Color32(0xC0600000u), Color32(0u), nullptr, Vector2D(0, 0),
                     Vector2D(1, 1));

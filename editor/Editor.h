@@ -116,6 +116,11 @@ public:
     void tellUser(const String& text);
     // A line on the terminal and on the editor's message line, without a box.
     void showMessage(const String& text);
+    // The message line is on the screen.
+    bool messageShown() const { return messageTime > 0 && !message.empty(); }
+    // Takes the message line down when it begins with `lead`: a line that the
+    // user's next success made untrue. Any other line stays for its time.
+    void withdrawMessage(const String& lead);
 
     // Every change of the map by a tool or a dialog (objects, terrain tiles and
     // holes, track, wire and third rail, vehicles, control files, settings)

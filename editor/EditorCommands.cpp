@@ -317,6 +317,13 @@ void Editor::showMessage(const String& text) {
     messageTime = MessageSeconds;
 }
 
+void Editor::withdrawMessage(const String& lead) {
+    if (std::strncmp(message.c_str(), lead.c_str(), lead.length) == 0) {
+        message = String();
+        messageTime = 0;
+    }
+}
+
 void Editor::tellUser(const String& text) {
     showMessage(text);
     Platform::showMessageBox(text.c_str(), productName.c_str());

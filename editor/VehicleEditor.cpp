@@ -18,6 +18,9 @@
 
 namespace {
 
+// Every refusal to place a consist begins so; a placement takes such a line down.
+const char* const RefusalLead = "Cannot place the consist ";
+
 String rowText(const ConsistEntry& entry) {
     return String::format(entry.reversed ? "> %s %d" : "< %s %d", entry.series->name.c_str(), int(entry.number));
 }
@@ -198,8 +201,8 @@ bool VehicleEditor::placeConsist(TrackPosition p, bool flip, const Scene::Object
         } catch (int) {
         }
         if (!definition) {
-            editor->showMessage(String::format(
-                "Cannot place the consist %s: the definition of %s %d (%s) cannot be opened. Remove that vehicle "
+            refuse(String::format(
+                "%s: the definition of %s %d (%s) cannot be opened. Remove that vehicle "
                 "and place the consist again.",
                 where.c_str(), entry.series->name.c_str(), int(entry.number), fileKeyName(key).c_str()));
             return false;
@@ -213,15 +216,15 @@ bool VehicleEditor::placeConsist(TrackPosition p, bool flip, const Scene::Object
     const size_t fit = vehiclesThatFit(p, lengths, at);
     const size_t clearFit = vehiclesWithin(lengths, clearTrack(p, length));
     if (clearFit < lengths.size() && clearFit <= fit) {
-        editor->showMessage(String::format(
-            "Cannot place the consist %s: a vehicle already stands on the track it would take (room for %d of its "
+        refuse(String::format(
+            "%s: a vehicle already stands on the track it would take (room for %d of its "
             "%d vehicle%s before it). %s.",
             where.c_str(), int(clearFit), int(lengths.size()), lengths.size() == 1 ? "" : "s", elsewhere));
         return false;
     }
     if (fit < lengths.size()) {
-        editor->showMessage(String::format(
-            "Cannot place the consist %s: room for %d of its %d vehicle%s before the track ends or meets a buffer "
+        refuse(String::format(
+            "%s: room for %d of its %d vehicle%s before the track ends or meets a buffer "
             "stop. %s, or remove vehicles.",
             where.c_str(), int(fit), int(lengths.size()), lengths.size() == 1 ? "" : "s", elsewhere));
         return false;
@@ -256,5 +259,9 @@ bool VehicleEditor::placeConsist(TrackPosition p, bool flip, const Scene::Object
     // The numbers of the placed vehicles stay in use.
     consistEntries.clear();
     if (consistList) consistList->clear();
+    // A refusal on the line is out of date now, also one for an earlier consist.
+    editor->withdrawMessage(RefusalLead);
     return true;
 }
+
+void VehicleEditor::refuse(const String& why) { editor->showMessage(RefusalLead + why); }

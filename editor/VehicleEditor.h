@@ -56,12 +56,15 @@ public:
     // the track from p (through the switches as set, other than at the
     // marker) ends or meets a buffer stop before the last vehicle, or a
     // vehicle stands there already, nothing is placed, the message line says
-    // why and the consist stays built. Placed, it starts again empty.
+    // why and the consist stays built. Placed, it starts again empty and a
+    // refusal still on the message line goes.
     // `marker` is the start marker or buffer stop placed at, null for a click.
     bool placeConsist(TrackPosition p, bool flip, const Scene::ObjectHandle* marker);
 
 private:
     Scene::World* world() const;
     void addVehicle(bool reversed);
+    // "Cannot place the consist " + why, on the message line and the terminal.
+    void refuse(const String& why);
     void setUp();
 };

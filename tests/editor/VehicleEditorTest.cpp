@@ -83,6 +83,18 @@ protected:
     }
     static int directionOf(Train* vehicle) { return vehicle->couplers[0]->trackPosition.direction; }
     static float distanceOf(Train* vehicle) { return vehicle->couplers[0]->trackPosition.distance; }
+    // The mouse ray meets the piece `distance` metres from its start.
+    void aim(float distance) {
+        engine->cameraPosition = Vector3D(distance - 36.0f, 10, 0);
+        engine->updateView();
+    }
+    void clickAt(float distance) {
+        aim(distance);
+        editor->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
+    }
+    void build(const char* cars) {
+        for (const char* c = cars; *c; ++c) add(0, *c == 'R', "1");  // typed: Alpha has three numbers
+    }
 };
 
 }  // namespace
@@ -185,21 +197,7 @@ struct PlaceRow {
 
 void PrintTo(const PlaceRow& row, std::ostream* out) { *out << row.name; }
 
-class VehicleEditorPlaceTest : public VehicleEditorTest, public ::testing::WithParamInterface<PlaceRow> {
-protected:
-    // The mouse ray meets the piece `distance` metres from its start.
-    void aim(float distance) {
-        engine->cameraPosition = Vector3D(distance - 36.0f, 10, 0);
-        engine->updateView();
-    }
-    void clickAt(float distance) {
-        aim(distance);
-        editor->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
-    }
-    void build(const char* cars) {
-        for (const char* c = cars; *c; ++c) add(0, *c == 'R', "1");  // typed: Alpha has three numbers
-    }
-};
+class VehicleEditorPlaceTest : public VehicleEditorTest, public ::testing::WithParamInterface<PlaceRow> {};
 
 using fixtures::standsOnTrack;
 
@@ -243,6 +241,7 @@ TEST_P(VehicleEditorPlaceTest, WholeConsistOrNoneWithTheReason) {
         EXPECT_EQ(rows("addveh_conlist").size(), cars);
         clickAt(40.0f);
         EXPECT_EQ(placed().size() - before, cars) << "placed whole elsewhere";
+        EXPECT_FALSE(editor->messageShown()) << "the placement takes the red line down: " << editor->message.c_str();
     }
     for (Train* car : placed()) EXPECT_TRUE(standsOnTrack(car));
 }
@@ -279,6 +278,37 @@ TEST_F(VehicleEditorTest, ConsistWithAMissingDefinitionIsNotPlacedAndSaysWhich) 
     press("addveh_remcon");
     editor->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
     EXPECT_EQ(placed().size(), 2u);
+    EXPECT_FALSE(editor->messageShown()) << editor->message.c_str();
+}
+
+// A placement takes down a refusal's line, also one that the tool before this
+// one gave; any other line stays for its time.
+TEST_F(VehicleEditorTest, APlacementTakesDownTheRefusalLineOnly) {
+    const char* const other = "Save as: type a name for the map. Nothing was saved.";
+    start();
+    testing::internal::CaptureStdout();
+    editor->showMessage(other);
+    build("F");
+    clickAt(100.0f);
+    ASSERT_EQ(placed().size(), 1u);
+    EXPECT_TRUE(editor->messageShown());
+    EXPECT_EQ(editor->message, other);
+
+    build("FFF");
+    clickAt(150.0f);  // room for 2 of the 3
+    ASSERT_EQ(placed().size(), 1u);
+    ASSERT_EQ(editor->message.c_str(), std::string("Cannot place the consist here: room for 2 of its 3 vehicles before "
+                                                   "the track ends or meets a buffer stop. Click elsewhere, or "
+                                                   "remove vehicles."));
+    editor->onCommand(501);  // a new tool, the consist started again: the line stays
+    tool = dynamic_cast<VehicleEditor*>(editor->activeTool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(editor->messageShown());
+    build("F");
+    clickAt(40.0f);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(placed().size(), 2u);
+    EXPECT_FALSE(editor->messageShown()) << editor->message.c_str();
 }
 
 // A start marker's heading is read modulo a whole turn: turned by -pi it

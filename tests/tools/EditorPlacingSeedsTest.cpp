@@ -3,8 +3,9 @@
 // track piece or at a start marker, with the switches thrown at random
 // between. Each is placed whole, every wheel and coupler on the track and
 // all cars coupled, or not at all with the reason on the message line and the
-// consist still built. The map saved afterwards loads with the network it
-// had. Seeds from ORVANE_PLACE_SEEDS ("1-200"), else 1-2.
+// consist still built; a placement takes an earlier refusal's line down. The
+// map saved afterwards loads with the network it had. Seeds from
+// ORVANE_PLACE_SEEDS ("1-200"), else 1-2.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -75,7 +76,7 @@ TEST_F(EditorPlacingSeeds, ConsistsStandWholeOnTheTrackOrNone) {
             ASSERT_EQ(tool->consistEntries.size(), cars);
 
             const size_t before = editor->mapFile->trains.size();
-            editor->message = "";
+            const std::string lineBefore = editor->message.c_str();  // the last round's line may still show
             bool onTrackPoint = true;  // a click that the pick puts on no track places nothing, silently
             testing::internal::CaptureStdout();
             if (below(3) == 0) {
@@ -94,16 +95,19 @@ TEST_F(EditorPlacingSeeds, ConsistsStandWholeOnTheTrackOrNone) {
                 onTrackPoint = world().pick(&at, &angles, &tile, &picked) && picked.track;
                 click();
             }
-            testing::internal::GetCapturedStdout();
+            const std::string printed = testing::internal::GetCapturedStdout();
 
             const size_t count = editor->mapFile->trains.size() - before;
             const std::string shown = editor->message.c_str();
             if (count == 0) {
                 if (onTrackPoint) {
                     EXPECT_EQ(shown.rfind("Cannot place the consist ", 0), 0u) << shown;
-                    ++(shown.find("room for") != std::string::npos ? tooLong : taken);
+                    EXPECT_EQ(printed, shown + "\n") << "this refusal's line";
+                    EXPECT_TRUE(editor->messageShown());
+                    ++(shown.find("already stands") == std::string::npos ? tooLong : taken);
                 } else {
-                    EXPECT_TRUE(shown.empty()) << shown;
+                    EXPECT_EQ(printed, "");
+                    EXPECT_EQ(shown, lineBefore) << "the line as it was";
                     ++offTrack;
                 }
                 EXPECT_EQ(tool->consistEntries.size(), cars) << "the consist stays built";
@@ -111,6 +115,7 @@ TEST_F(EditorPlacingSeeds, ConsistsStandWholeOnTheTrackOrNone) {
             } else {
                 EXPECT_EQ(count, cars) << "the whole consist or none: " << shown;
                 EXPECT_TRUE(tool->consistEntries.empty());
+                EXPECT_FALSE(editor->messageShown()) << "no refusal line stays over a placement: " << shown;
                 ++placedConsists;
                 // The newest ids are the cars just placed.
                 std::vector<Train*> added;
