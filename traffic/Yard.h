@@ -105,9 +105,9 @@ private:
     void giveUnitBehind(const YardDeparture& cancelled, const UnitSlots& slots);
     // Cancels an arrival: its planned slots leave the board.
     void cancelArrival(YardArrival& arrival);
-    // An arrival that its unit made early, the unit gone from its track
-    // again: not arrived, its slots planned on its track once more. False
-    // when another live arrival has its code.
+    // An arrival that its unit made early, the unit's cars gone from its
+    // track again: not arrived, its slots planned on its track once more.
+    // False when another live arrival has its code.
     bool reopenArrival(YardArrival& arrival);
     void markDeparted(const String& code);
     // A planned slot takes a reported vehicle for an arrival that is due
@@ -120,7 +120,15 @@ private:
     // A train record in the track's blocks or at its ends matches the
     // arrival's number.
     bool unitOnTrack(const YardTrack& track, const YardArrival& arrival) const;
-    void fill(YardSlot& slot, int16_t vehicle);
+    // One of the cars that filled the arrival's slots is still reported on
+    // the track, whatever number the describer gives it now.
+    bool carsOnTrack(const YardTrack& track, const YardArrival& arrival) const;
+    // A reported vehicle fills a planned slot: the named slot's arrival
+    // arrives, and the unnamed slots behind it take the rest of its cars.
+    void fill(YardTrack& track, YardSlot& slot, int16_t vehicle);
+    // The arrived arrival whose remaining slots at that end of the track are
+    // being filled, or null.
+    YardArrival* arrivalFilling(const YardTrack& track, int8_t end) const;
     // A reported vehicle come at an end: it fills the innermost pending
     // slot there, or joins the reported run next to the pending slots.
     void comeAtFirstEnd(YardTrack& track, const YardSlot& reported);

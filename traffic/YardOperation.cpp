@@ -93,7 +93,8 @@ void Yard::checkArrivalRoutes() {
         // Home early and out again (a unit backed into its track before its
         // duty, then gone to run it): the arrival is open once more, its
         // slots planned on its track, for the unit to come home at its time.
-        if (a->arrived && a->early && a->assignedTrack && !unitOnTrack(*a->assignedTrack, *a)) reopenArrival(*a);
+        // Its cars tell: a unit renumbered where it stands is still home.
+        if (a->arrived && a->early && a->assignedTrack && !carsOnTrack(*a->assignedTrack, *a)) reopenArrival(*a);
         if (a->arrived || a->cancelled || !a->direction || !a->assignedTrack || !a->target || !a->time ||
             a->time > clock)
             continue;
@@ -320,6 +321,7 @@ bool Yard::reopenArrival(YardArrival& a) {
     if (findArrival(a.code) != &a) return false;
     a.arrived = 0;
     a.early = 0;
+    a.cars.clear();
     placeTrain(a.code, a.assignedTrack, a.direction, a.units, a.serviceStop);
     return true;
 }

@@ -91,6 +91,10 @@ struct YardArrival {
     uint8_t ai = 0;
     uint8_t arrived = 0;
     uint8_t early = 0;                // arrived before its time: its own unit came home early
+    // The reported vehicles that filled its slots, the named slot's first,
+    // and the end of the track they came in at.
+    std::vector<int16_t> cars;
+    int8_t carsEnd = 0;
     uint8_t cancelled = 0;            // shown as "Cancelled" on the yard board
     YardTrack* scheduledTrack = nullptr;
     YardTrack* assignedTrack = nullptr;

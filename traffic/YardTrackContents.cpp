@@ -81,21 +81,40 @@ bool Yard::unitOnTrack(const YardTrack& track, const YardArrival& a) const {
     return false;
 }
 
-void Yard::fill(YardSlot& slot, int16_t vehicle) {
+bool Yard::carsOnTrack(const YardTrack& track, const YardArrival& a) const {
+    for (const YardSlot& s : track.lastReport)
+        if (std::find(a.cars.begin(), a.cars.end(), s.vehicle) != a.cars.end()) return true;
+    return false;
+}
+
+YardArrival* Yard::arrivalFilling(const YardTrack& track, int8_t end) const {
+    for (YardArrival* a : arrivals)
+        if (a->assignedTrack == &track && a->arrived && !a->cancelled && a->carsEnd == end && !a->cars.empty() &&
+            a->cars.size() < a->units)
+            return a;
+    return nullptr;
+}
+
+void Yard::fill(YardTrack& track, YardSlot& slot, int16_t vehicle) {
+    YardArrival* a = nullptr;
+    if (slot.train.empty()) {
+        a = arrivalFilling(track, slot.side);
+    } else if ((a = findArrival(slot.train))) {
+        if (!a->arrived && a->time > control->clock) a->early = 1;
+        a->arrived = 1;
+        a->cars.clear();
+        a->carsEnd = slot.side;
+    }
+    if (a) a->cars.push_back(vehicle);
     slot.vehicle = vehicle;
     slot.side = 0;
-    if (!slot.train.empty())
-        if (YardArrival* a = findArrival(slot.train)) {
-            if (!a->arrived && a->time > control->clock) a->early = 1;
-            a->arrived = 1;
-        }
     slot.train = String();
 }
 
 void Yard::comeAtFirstEnd(YardTrack& track, const YardSlot& reported) {
     std::vector<YardSlot>& board = track.board;
     if (track.pendingFront > 0 && fillsPlan(track, board[track.pendingFront - 1]))
-        fill(board[--track.pendingFront], reported.vehicle);
+        fill(track, board[--track.pendingFront], reported.vehicle);
     else
         board.insert(board.begin() + (long)track.pendingFront, vehicleSlot(reported));
     track.lastReport.insert(track.lastReport.begin(), vehicleSlot(reported));
@@ -105,7 +124,7 @@ void Yard::comeAtSecondEnd(YardTrack& track, const YardSlot& reported) {
     std::vector<YardSlot>& board = track.board;
     const size_t first = board.size() - track.pendingBack; // the first pending back slot
     if (track.pendingBack > 0 && fillsPlan(track, board[first])) {
-        fill(board[first], reported.vehicle);
+        fill(track, board[first], reported.vehicle);
         --track.pendingBack;
     } else {
         board.insert(board.begin() + (long)first, vehicleSlot(reported));

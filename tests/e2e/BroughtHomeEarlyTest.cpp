@@ -77,6 +77,26 @@ protected:
         while (system->clock < home + 15 && !a5->arrived) step();
         std::printf("home at %s\n", linewatch::clockText(home).c_str());
     }
+
+    // The service runs on and ends with every unit in the depot, A5
+    // "Arrived" all along with 105's cars on Y1.
+    void staysHomeToTheEnd() {
+        size_t planned = 0, arrived = 0, cancelled = 0;
+        while (system->clock < 12 * 3600 && !linewatch::arrivalsDone(system, &planned, &arrived, &cancelled)) {
+            step();
+            ASSERT_TRUE(a5->arrived) << "A5 open again at " << linewatch::clockText(system->clock) << ", board "
+                                     << board("Y1");
+        }
+        EXPECT_EQ(arrived, 5u) << lineState();
+        EXPECT_EQ(cancelled, 0u);
+        EXPECT_FALSE(a5->cancelled);
+        EXPECT_EQ(board("Y1"), "1 2");
+        for (const TrafficControl::TrainRecord* r : system->trainRecords)
+            EXPECT_TRUE(r->block && std::string(r->block->name.c_str()).rfind("Y", 0) == 0 &&
+                        r->block->name.length == 2)
+                << r->code.c_str() << " stands in " << (r->block ? r->block->name.c_str() : "no block");
+        EXPECT_TRUE(watch->faults.empty()) << faults();
+    }
 };
 
 TEST_F(BroughtHomeEarly, AUnitCarryingItsNumberFillsItsArrivalsPlacesWhenItComes) {
@@ -85,19 +105,25 @@ TEST_F(BroughtHomeEarly, AUnitCarryingItsNumberFillsItsArrivalsPlacesWhenItComes
     EXPECT_TRUE(a5->arrived) << "A5 arrived as the cars came onto Y1; board " << board("Y1");
     EXPECT_EQ(board("Y1"), "1 2");
     user->switchOff();
+    staysHomeToTheEnd();
+}
 
-    // The service runs on and ends with every unit in the depot.
-    size_t planned = 0, arrived = 0, cancelled = 0;
-    while (system->clock < 12 * 3600 && !linewatch::arrivalsDone(system, &planned, &arrived, &cancelled)) step();
-    EXPECT_EQ(arrived, 5u) << lineState();
-    EXPECT_EQ(cancelled, 0u);
-    EXPECT_FALSE(a5->cancelled);
-    EXPECT_EQ(board("Y1"), "1 2");
+// Home early, the unit renumbered where it stands (`1052AE 1099AE TWZ`):
+// its cars stay on Y1, and A5 with them. Before, A5 was open again as soon
+// as the record on Y1 no longer carried 105's number, and turned
+// "Cancelled" once 105's runs were over.
+TEST_F(BroughtHomeEarly, RenumberedWhereItStandsItStaysHome) {
+    outAndHomeAgain();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(a5->arrived);
+    user->switchOff();
+    command("1052AE 1099AE TWZ");
+    bool renumbered = false;
     for (const TrafficControl::TrainRecord* r : system->trainRecords)
-        EXPECT_TRUE(r->block && std::string(r->block->name.c_str()).rfind("Y", 0) == 0 &&
-                    r->block->name.length == 2)
-            << r->code.c_str() << " stands in " << (r->block ? r->block->name.c_str() : "no block");
-    EXPECT_TRUE(watch->faults.empty()) << faults();
+        renumbered = renumbered || (r->code == "1099AE" && r->block && r->block->name == "Y1");
+    ASSERT_TRUE(renumbered) << lineState();
+    ASSERT_EQ(unitRecord(), nullptr) << "no record carries 105's number any more";
+    staysHomeToTheEnd();
 }
 
 // The same unit taken out again before its arrival is due (`Y1 WG1 RWI`,

@@ -681,20 +681,25 @@ TEST_F(YardRoutingTest, BeforeItsTimeAnArrivalTakesOnlyItsOwnUnitsCars) {
     }
 }
 
-// An arrival its unit made early stays arrived while the unit is home. Gone
-// from its track again (taken out to run its service), the unit leaves the
+// An arrival its unit made early stays arrived while the unit's cars stand
+// on its track, also when the describer's record there no longer carries
+// its number (renumbered by the signalman, or by the yard for a later
+// departure through the track's end the unit stands at). Its cars gone from
+// the track again (taken out to run its service), the unit leaves the
 // arrival open once more, its slots planned on its track: the board does not
 // show it home while it runs, and the service does not count it in. Waiting
 // on the arrival's path at the arrival's time, it is taken in.
 TEST_F(YardRoutingTest, AnArrivalMadeEarlyTakesItsUnitInAgainWhenItComesBack) {
-    enum Unit { Home, OnTheLine, WaitingToComeIn };
+    enum Unit { Home, RenumberedByTwz, RenumberedForALaterDeparture, OnTheLine, WaitingToComeIn };
     const struct {
         Unit unit;
-        bool routed;
+        const char* routes; // once the arrival is due
         const char* board;
-    } cases[] = {{Home, false, "8 9 5"},
-                 {OnTheLine, false, "0< |0<[IN] |5"},
-                 {WaitingToComeIn, true, "0< |0<[IN] |5"}};
+    } cases[] = {{Home, "", "8 9 5"},
+                 {RenumberedByTwz, "", "8 9 5"},
+                 {RenumberedForALaterDeparture, "A-B ", "8 9 5"},
+                 {OnTheLine, "", "0< |0<[IN] |5"},
+                 {WaitingToComeIn, "A-B ", "0< |0<[IN] |5"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.unit));
         SetUp();
@@ -708,28 +713,54 @@ TEST_F(YardRoutingTest, AnArrivalMadeEarlyTakesItsUnitInAgainWhenItComesBack) {
         a->target = east;
         a->train = "30112D";
         a->time = control->clock + 600;
-        TrainRecord* unit = new TrainRecord(control.get(), block("X"), "30112E", 0, "");
-        block("X")->trains.push_back(unit);
+        const bool home = c.unit == Home || c.unit == RenumberedByTwz || c.unit == RenumberedForALaterDeparture;
+        // Home at the track's end B for the departure through it, else on X.
+        Block* in = block(c.unit == RenumberedForALaterDeparture ? "B" : "X");
+        TrainRecord* unit = new TrainRecord(control.get(), in, "30112E", 0, "");
+        in->trains.push_back(unit);
         report("T1", {8, 9, 5});
         ASSERT_TRUE(a->arrived);
-        if (c.unit != Home) {
-            block("X")->trains.remove(unit);
+        if (c.unit == RenumberedByTwz) {
+            ASSERT_TRUE(control->executeCommand("30112E 40112E TWZ"));
+        }
+        if (c.unit == RenumberedForALaterDeparture) {
+            yard->departuresMode = 1;
+            east->departs = {{block("B"), {}}};
+            departure(1, control->clock)->assignedTrack = t1;
+            for (int i = 0; i < 3; ++i) yard->update(1.0f);
+            ASSERT_EQ(routes(), "A-B ");
+            ASSERT_STREQ(unit->code.c_str(), "20411B") << "numbered for the departure where it stands";
+        }
+        if (!home) {
+            in->trains.remove(unit);
             Block* at = block(c.unit == OnTheLine ? "Y" : "Z");
             unit->block = at;
             at->trains.push_back(unit);
             report("T1", {5});
         }
+        const std::string routed = routes();
         for (int i = 0; i < 3; ++i) yard->update(1.0f);
-        EXPECT_EQ(routes(), "") << "not before its time";
-        EXPECT_EQ(a->arrived, c.unit == Home ? 1 : 0) << "open again as soon as its unit is gone";
+        EXPECT_EQ(routes(), routed) << "not before its time";
+        EXPECT_EQ(a->arrived, home ? 1 : 0) << "open again as soon as its cars are gone";
         control->clock = a->time;
         for (int i = 0; i < 3; ++i) yard->update(1.0f);
-        EXPECT_EQ(routes(), c.routed ? "A-B " : "");
-        EXPECT_EQ(a->arrived, c.unit == Home ? 1 : 0);
+        EXPECT_EQ(routes(), c.routes);
+        EXPECT_EQ(a->arrived, home ? 1 : 0);
         EXPECT_FALSE(a->cancelled);
         EXPECT_EQ(board(t1), c.board);
         EXPECT_EQ(yard->arrivals.size(), 1u);
-        if (!c.routed) continue;
+        if (home) {
+            // It leaves: the arrival is open again.
+            in->trains.remove(unit);
+            unit->block = block("Y");
+            block("Y")->trains.push_back(unit);
+            report("T1", {5});
+            for (int i = 0; i < 3; ++i) yard->update(1.0f);
+            EXPECT_FALSE(a->arrived);
+            EXPECT_EQ(board(t1), "0< |0<[IN] |5");
+            continue;
+        }
+        if (c.unit != WaitingToComeIn) continue;
         // It comes in and fills the slots.
         report("T1", {8, 9, 5});
         EXPECT_EQ(board(t1), "8 9 5");
