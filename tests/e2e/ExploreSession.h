@@ -65,10 +65,6 @@ protected:
         ASSERT_NE(mode->panel, nullptr);
     }
     void TearDown() override {
-        if (mode) {
-            for (auto& entry : mode->mapFile->trains) delete entry.second;
-            mode->mapFile->trains.clear();
-        }
         delete game.mode;
         game.mode = mode = nullptr;
         delete game.world;
