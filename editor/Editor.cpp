@@ -148,10 +148,7 @@ void Editor::followFirstVehicle() {
 void Editor::removeVehicles() {
     // Placed vehicles are not part of the map: they go with it, before its
     // track does, so that no consist runs on freed track.
-    std::vector<Train*> placed;
-    for (const auto& entry : mapFile->trains) placed.push_back(entry.second);
-    mapFile->trains.clear();
-    for (Train* vehicle : placed) vehicle->destroy();
+    deleteVehicles();
     dropVehicles();
 }
 

@@ -1,6 +1,7 @@
 #include "game/GameType.h"
 #include "game/ToolDock.h"
 #include <cstdio>
+#include <vector>
 #include "foundation/DataFiles.h"
 #include "game/CameraInfoPanel.h"
 #include "game/CommunicatorPanel.h"
@@ -64,6 +65,7 @@ void GameType::buildPanels() {
 }
 
 GameType::~GameType() {
+    deleteVehicles();
     delete mapFile;
     mapFile = nullptr;
     delete vehicleCatalog;
@@ -78,6 +80,15 @@ GameType::~GameType() {
     toolDock = nullptr;
     delete consistList;
     consistList = nullptr;
+}
+
+void GameType::deleteVehicles() {
+    followedTrain = nullptr;
+    if (!mapFile) return;
+    std::vector<Train*> placed;
+    for (const auto& entry : mapFile->trains) placed.push_back(entry.second);
+    mapFile->trains.clear();
+    for (Train* vehicle : placed) vehicle->destroy();
 }
 
 Scene::World* GameType::getWorld() const { return game ? game->world : nullptr; }

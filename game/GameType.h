@@ -84,6 +84,11 @@ public:
     static constexpr float DoubleClickSeconds = 0.3f;
 
 protected:
+    // Deletes the vehicles placed on the map (their consists go with them)
+    // and forgets them; the mode's destructor does it before the map's track
+    // goes, so that no wheel or coupler is left on freed track.
+    void deleteVehicles();
+
     // The statistics panel's frame sample (frames per second); a negative
     // value when there is no panel to sample.
     virtual float sampleFrameRate();

@@ -39,7 +39,7 @@ public:
     Scene::World* world;  // not owned
     Game* game;           // not owned
     MapHeader header;
-    std::map<uint32_t, Train*> trains;  // not owned
+    std::map<uint32_t, Train*> trains;  // the placed vehicles; the game mode deletes them
     // The last load did not read a whole map (not a map file, or a body cut
     // short or damaged: the objects read before the damage are kept).
     bool damaged = false;

@@ -718,13 +718,6 @@ struct StartScene {
 
 float placeOf(const Train* train, int end) { return train->couplers[end]->trackPosition.distance; }
 
-// The vehicles an activity placed belong to the program's consists, which
-// outlive a test; they go with the test.
-void removeVehicles(Activity& mode) {
-    for (auto& entry : mode.mapFile->trains) delete entry.second;
-    mode.mapFile->trains.clear();
-}
-
 }  // namespace
 
 TEST_F(ActivityModeTest, ConsistsStandAtTheirMarkersCoupledInOrder) {
@@ -776,7 +769,6 @@ TEST_F(ActivityModeTest, ConsistsStandAtTheirMarkersCoupledInOrder) {
     EXPECT_EQ(mode->followedTrain, trains[0]) << "the first of the map's list by default";
     EXPECT_TRUE(mode->trainPlace == mode->mapFile->trains.begin());
     EXPECT_EQ(mode->cameraMode, 9);
-    removeVehicles(*mode);
 }
 
 TEST_F(ActivityModeTest, ShownYardBoardTakesKeysAndCharacters) {
@@ -863,7 +855,6 @@ TEST_F(ActivityModeTest, PlayerModeFocusesTheCabAndAIModeDrivesIt) {
         EXPECT_TRUE(mode->controls[0]->liveServices.empty()) << "a refused service is freed";
         mode->cabInput = nullptr;
         InputControl::focused = nullptr;
-        removeVehicles(*mode);
         mode.reset();
         game.world->clear();
     }

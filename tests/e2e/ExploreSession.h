@@ -69,10 +69,6 @@ protected:
     // What a fixture changes in the sample before the map is loaded.
     virtual void editSample() {}
     void TearDown() override {
-        if (mode) {
-            for (auto& entry : mode->mapFile->trains) delete entry.second;
-            mode->mapFile->trains.clear();
-        }
         delete game.mode;
         game.mode = mode = nullptr;
         delete game.world;

@@ -54,7 +54,10 @@ protected:
         game.world = new Scene::World(&engine, &game);
         owner.reset(new OwnerMode(&game));
     }
-    void TearDown() override { owner.reset(); }
+    void TearDown() override {
+        owner->mapFile->trains.clear();  // stand-ins, not vehicles to delete
+        owner.reset();
+    }
     uint32_t& speed() { return game.world->timeMultiplier; }
 };
 

@@ -81,10 +81,6 @@ protected:
         game.world = new Scene::World(&engine, &game);
     }
     void TearDown() override {
-        if (mode) {
-            for (auto& entry : mode->mapFile->trains) delete entry.second;
-            mode->mapFile->trains.clear();
-        }
         mode.reset();
         resetPackIndex();
     }

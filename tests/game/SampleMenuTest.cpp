@@ -141,8 +141,6 @@ TEST_F(SampleMenu, SampleCarsArePlacedAtTheLinesStartMarker) {
         EXPECT_LT(body.z, 495.0f) << "the consist grows back from the marker";
         EXPECT_NE(car->number, 0);
     }
-    for (auto& entry : mode->mapFile->trains) delete entry.second;
-    mode->mapFile->trains.clear();
     mode.reset();
 }
 

@@ -66,12 +66,8 @@ protected:
         resetPackIndex();
     }
 
-    // Ends the running mode with the vehicles it placed and starts a fresh world.
+    // Ends the running mode (the vehicles it placed go with it).
     void stop() {
-        if (Activity* activity = dynamic_cast<Activity*>(game.mode)) {
-            for (auto& entry : activity->mapFile->trains) delete entry.second;
-            activity->mapFile->trains.clear();
-        }
         delete game.mode;
         game.mode = nullptr;
     }

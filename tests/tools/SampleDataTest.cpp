@@ -327,8 +327,6 @@ TEST_F(SampleDataTest, ActivityPlacesTheCarsAtThePlatformWithTheRouteSet) {
     EXPECT_EQ(switchJoint->selected, 1u);
     EXPECT_GT(system->findSignal("WG2E")->currentState->signalCode, 0);
 
-    for (auto& entry : mode->mapFile->trains) delete entry.second;
-    mode->mapFile->trains.clear();
     mode.reset();
 }
 
@@ -454,8 +452,6 @@ TEST_F(SampleDataTest, KeysOfTheCabDriveTheActivitysTrain) {
     const sample::LinePlan plan = sample::samplePlan();
     EXPECT_LT(frontZ(), plan.rowPoint(sample::RowA, 250.0f).z) << "still at Westgate, far short of Market";
 
-    for (auto& entry : mode->mapFile->trains) delete entry.second;
-    mode->mapFile->trains.clear();
     mode.reset();
 }
 
