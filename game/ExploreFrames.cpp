@@ -248,6 +248,9 @@ void Explore::placeConsist(int32_t) {
         previousFlipped = flip;
     }
     hide(addVehicleFrame);
+    // A refusal shown for an earlier try no longer holds.
+    message = String();
+    messageUntil = 0;
 }
 
 // ----- Overlay frame -----

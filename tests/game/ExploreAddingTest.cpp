@@ -447,6 +447,26 @@ TEST_F(ExploreAddingTest, RefusalTooLongForTheWindowIsShownWholeOnSeveralLines) 
     EXPECT_LE(lines.back()->b, 950.0f) << "within the window";
 }
 
+// A refusal's line goes as soon as the consist is placed at another marker;
+// it does not stay up over the placed consist for its ten seconds.
+TEST_F(ExploreAddingTest, APlacedConsistTakesDownTheRefusalLine) {
+    marker(34, "S");                    // 100 m behind it
+    marker(34, "E", 150.0f, 3.14159f);  // 50 m behind it, towards the far end
+    start();
+    for (int i = 0; i < 3; ++i) add(0, false);
+    selectSpawn("E");
+    testing::internal::CaptureStdout();
+    press("addveh_ok");
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(placed().empty());
+    ASSERT_NE(std::string(mode->message.c_str()).find("Cannot place the consist at E"), std::string::npos)
+        << mode->message.c_str();
+    selectSpawn("S");
+    press("addveh_ok");
+    EXPECT_EQ(placed().size(), 3u);
+    EXPECT_EQ(std::string(mode->message.c_str()), "") << "the refusal taken down";
+}
+
 TEST_F(ExploreAddingTest, MissingDefinitionPlacesTheVehiclesBeforeIt) {
     // A series whose definition is missing: the vehicles before it stay and
     // the program carries on.
