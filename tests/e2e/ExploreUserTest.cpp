@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExploreSession.h"
@@ -27,6 +28,8 @@
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"
 #include "traffic/Control.h"
+#include "traffic/Signal.h"
+#include "traffic/SignalState.h"
 #include "train/Consist.h"
 #include "train/TrainCabDef.h"
 #include "train/TrainCoupler.h"
@@ -616,8 +619,9 @@ TEST_F(ExploreUser, PlacingFromSeedsPutsWholeConsistsOnTheTrackOrNone) {
 
 // EG1 and EG2 held by placed cars; a unit driven from Westgate with its
 // route set into EG1 runs into the approach and is held before the
-// entry signal, which stays at Stop. Reversed, it backs away; forward again,
-// it is held at once (the lever does not start the stop code's window anew).
+// entry signal, the route's last, which stays at Stop while its first shows
+// Caution. Reversed, it backs away; forward again, it is held at once (the
+// lever does not start the stop code's window anew).
 TEST_F(ExploreUser, UnitHeldBeforeTheOccupiedPlatformBacksAwayInReverse) {
     place("EG1", 1);
     place("EG2", 1);
@@ -625,6 +629,12 @@ TEST_F(ExploreUser, UnitHeldBeforeTheOccupiedPlatformBacksAwayInReverse) {
     command("WG2 A1 RWI");
     command("A6 EG1 RWI");
     TrainCab* cab = readyCab(unit[0], 0);
+    const Control* system = mode->panel->control;
+    for (const auto& expected : {std::make_pair("A6E", "Caution"), std::make_pair("EGAE", "Stop")}) {
+        const TrafficControl::Signal* s = system->findSignal(expected.first);
+        ASSERT_TRUE(s && s->currentState) << expected.first;
+        EXPECT_STREQ(s->currentState->name.c_str(), expected.second) << expected.first;
+    }
     float standing = 0;
     ASSERT_TRUE(driveUntil(cab, 4, 600, [&] {
         standing = unit[0]->speed == 0.0f ? standing + 0.1f : 0.0f;

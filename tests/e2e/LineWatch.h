@@ -1,6 +1,7 @@
 // What the end-to-end runs of automatic trains watch on the sample line,
 // substep by substep: collisions, vehicles off the track, signals passed at
-// danger, trains that stand although the way is clear (and no signalman
+// danger (but by a train traffic control lets pass one to join the train
+// beyond it), trains that stand although the way is clear (and no signalman
 // holds them), orders that no train
 // takes, trains led into a block another train stands in, couplings nobody
 // planned, and which timetabled runs had a train. A unit the user drives by
@@ -24,6 +25,7 @@
 #include "track/TrackSearch.h"
 #include "traffic/AiService.h"
 #include "traffic/Block.h"
+#include "traffic/BlockElement.h"
 #include "traffic/Control.h"
 #include "traffic/Message.h"
 #include "traffic/PathReservation.h"
@@ -33,6 +35,7 @@
 #include "traffic/SignalState.h"
 #include "traffic/Timetable.h"
 #include "traffic/TimetableEntry.h"
+#include "traffic/TrackCursor.h"
 #include "traffic/TrainRecord.h"
 #include "traffic/Yard.h"
 #include "traffic/YardRecords.h"
@@ -41,6 +44,7 @@
 #include "train/TrainBogie.h"
 #include "train/TrainCab.h"
 #include "train/TrainCoupler.h"
+#include "train/TrainDriver.h"
 #include "train/TrainWheel.h"
 
 namespace linewatch {
@@ -54,18 +58,44 @@ inline const TrainCoupler* leadingCoupler(const Train* t) {
 
 // The signal a vehicle end running on `side` meets next, as the protection
 // reads it, and how far ahead the block joint is that it is read from.
-// A joint marked "nostop" (the way into the depot) is no stopping point: no
-// signal is read there (`nostop` set).
+// A joint marked "nostop" (the depot's tracks and the ladder) is no
+// stopping point for the automatic driver (`nostop` set); `standsThere`
+// tells whether the signal read stands at the joint, guarding it (Y1E, YAE,
+// WG1W), rather than farther on, read through a joint with no signal of its
+// own (the stop board at the end of a depot track, read on the way in).
 inline TrafficControl::Signal* signalAhead(const TrackPosition& from, int8_t side, float* distance = nullptr,
-                                           bool* nostop = nullptr) {
+                                           bool* nostop = nullptr, bool* standsThere = nullptr) {
     TrackSearchQuery q = TrackSearchQuery::objects(Scene::TrackObjectKinds::BlockJoint, 500.0f);
     q.direction = side;
     TrackSearchResult joint = from.findNext(q);
     if (distance) *distance = joint.distance;
     auto* object = dynamic_cast<Scene::TerrainTrackObject*>(joint.trackObject.get());
     if (nostop) *nostop = object && object->findVariable("nostop").toUInt() != 0;
+    if (standsThere) *standsThere = false;
     if (!object || !object->controlCursor.isValid()) return nullptr;
-    return object->controlCursor.nextSignal(joint.facing);
+    const TrafficControl::TrackCursor& cursor = object->controlCursor;
+    TrafficControl::Signal* signal = cursor.nextSignal(joint.facing);
+    // The reading starts on the element before the joint, the cursor's
+    // next element when crossing it in the cursor's own direction.
+    const TrafficControl::BlockElement* before =
+        (joint.facing == 1) == (cursor.orientation == 1) ? cursor.nextElement : cursor.element;
+    if (standsThere) *standsThere = signal && signal->element == before;
+    return signal;
+}
+
+// A signal to stop at, read at a joint: any at an ordinary joint; at one
+// marked "nostop" only the joint's own.
+inline bool toStopAt(const TrafficControl::Signal* s, bool nostop, bool standsThere) {
+    return s && (!nostop || standsThere);
+}
+
+// A consist whose automatic driver has traffic control's permission to pass
+// a signal at Stop and join the train beyond it.
+inline bool joining(const Train* t) {
+    if (!t->member) return false;
+    for (const TrainCab* cab : t->member->consist->cabs)
+        if (cab && cab->driver.isActive() && cab->driver.permission) return true;
+    return false;
 }
 
 // A consist driven by hand: a switched-on cab whose automatic driver does
@@ -186,8 +216,12 @@ private:
             return;
         }
         float distance = 0.0f;
-        bool nostop = false;
-        TrafficControl::Signal* now = signalAhead(lead->trackPosition, t->speed > 0.0f ? 1 : -1, &distance, &nostop);
+        bool nostop = false, there = false;
+        TrafficControl::Signal* now =
+            signalAhead(lead->trackPosition, t->speed > 0.0f ? 1 : -1, &distance, &nostop, &there);
+        // A signal read through a joint without one of its own is passed at
+        // its own joint, if there is one.
+        if (!toStopAt(now, nostop, there)) now = nullptr;
         SignalSeen& before = seen[{t, lead->end()}];
         // Passed when the joint it was read from was within this substep's
         // run; a signal lost from view farther ahead was not passed.
@@ -198,7 +232,8 @@ private:
                                  std::to_string(t->number) + " (next " + (now ? now->name.c_str() : "none") + ")");
         }
         before.signal = now;
-        before.danger = now && !nostop && atDanger(now);
+        // A joining move the driver's rules allow passes it at Stop.
+        before.danger = now && atDanger(now) && !joining(t);
         before.distance = distance;
     }
 

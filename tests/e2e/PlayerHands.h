@@ -345,10 +345,11 @@ public:
         const int8_t side = lead->end() == 1 ? 1 : -1;
         // A red signal ahead: stop 8 m short of it.
         float joint = 0.0f;
-        bool nostop = false;
-        TrafficControl::Signal* s = linewatch::signalAhead(lead->trackPosition, side, &joint, &nostop);
+        bool nostop = false, there = false;
+        TrafficControl::Signal* s = linewatch::signalAhead(lead->trackPosition, side, &joint, &nostop, &there);
         // Backing up in a station the user looks back for trains, not signals.
-        if (s && !nostop && !backwards && linewatch::atDanger(s)) r.stopAt = std::min(r.stopAt, joint - 8.0f);
+        if (linewatch::toStopAt(s, nostop, there) && !backwards && linewatch::atDanger(s))
+            r.stopAt = std::min(r.stopAt, joint - 8.0f);
         // A train ahead: stay 25 m behind it. The user does not back up
         // while a train is coming nearer than 400 m behind.
         if (lookBack || !backwards) {
