@@ -22,14 +22,8 @@ struct EscapeRow {
 
 void PrintTo(const EscapeRow& row, std::ostream* out) { *out << row.name; }
 
-class EditorEscape : public SampleEditor, public ::testing::WithParamInterface<EscapeRow> {
+class EditorEscape : public SampleLineEditor, public ::testing::WithParamInterface<EscapeRow> {
 protected:
-    void SetUp() override {
-        SampleEditor::SetUp();
-        if (HasFatalFailure()) return;
-        const std::string opened = openSampleLine();
-        ASSERT_EQ(opened.find("Cannot"), std::string::npos) << opened;
-    }
     void escape() {
         const uint16_t Escape = 0x1B;
         editor->onKeyDown(Escape, false, false);

@@ -35,15 +35,7 @@ size_t tileObjects(Scene::World& world) {
     return n;
 }
 
-class EditorPlacingSeeds : public SampleEditor {
-protected:
-    void SetUp() override {
-        SampleEditor::SetUp();
-        if (HasFatalFailure()) return;
-        const std::string opened = openSampleLine();
-        ASSERT_EQ(opened.find("Cannot"), std::string::npos) << opened;
-    }
-};
+class EditorPlacingSeeds : public SampleLineEditor {};
 
 }  // namespace
 

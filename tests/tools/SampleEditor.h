@@ -66,3 +66,15 @@ protected:
         return result;
     }
 };
+
+// The same with "Sample Line" open from the start, loaded without a word
+// about anything missing.
+class SampleLineEditor : public SampleEditor {
+protected:
+    void SetUp() override {
+        SampleEditor::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string opened = openSampleLine();
+        ASSERT_EQ(opened.find("Cannot"), std::string::npos) << opened;
+    }
+};
