@@ -157,6 +157,26 @@ protected:
             }
         return n;
     }
+    // The first word of the status line (the direction lever's position,
+    // or "Controls" while the cab is off).
+    std::vector<unsigned char> statusWord() {
+        const Image image = frame();
+        std::vector<unsigned char> pixels;
+        if (image.height < 1024 || image.width < 400) return pixels;
+        for (int y = image.height - 14; y < image.height - 2; ++y)
+            for (int x = 0; x < 60; ++x) pixels.insert(pixels.end(), image.at(x, y), image.at(x, y) + 3);
+        return pixels;
+    }
+    // A key held until the program shows it took it: a press and its
+    // release that both fall between two frames of a loaded machine are
+    // not seen.
+    template <class Shown>
+    bool holdUntil(const char* key, Shown shown) {
+        xdo(std::string("keydown ") + key);
+        const bool seen = waitUntil(shown);
+        xdo(std::string("keyup ") + key);
+        return seen;
+    }
     template <class Test>
     bool waitUntil(Test test) {
         for (int i = 0; i < 1200 && !ended(pid); i++) {
@@ -191,17 +211,24 @@ TEST_F(ProgramQuit, ExplorePlaceDriveAndQuitEndsWithoutLeaks) {
     ASSERT_TRUE(waitForPixel(TitleBarX, TitleBarY, [](const unsigned char* c) { return !titleBar(c); }))
         << readAll(output);
 
-    // The first car followed (Tab), seen from its cab (1, pressed until the
-    // view and the cab's status line show), switched on, pantograph up,
-    // reverse, and power held until the view moves.
+    // A car followed (Tab, held until its cab shows), seen from its cab (1,
+    // pressed until the view and the cab's status line show), switched on
+    // (E held until the status line shows the lever), the pantograph up (P
+    // held while R puts the lever to reverse), and power held until the view
+    // moves.
     xdo("mousemove --window " + std::to_string(window) + " 640 600");
     const Image outside = frame();
-    xdo("key Tab");
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(holdUntil("Tab", [&] {
         xdo("key 1");
         return statusShown() && changed(outside, frame()) > 2000;
     })) << readAll(output);
-    for (const char* k : {"e", "p", "r", "r"}) xdo(std::string("key ") + k);
+    const std::vector<unsigned char> off = statusWord();
+    ASSERT_TRUE(holdUntil("e", [&] { return statusWord() != off; })) << "switched on\n" << readAll(output);
+    const std::vector<unsigned char> neutral = statusWord();
+    xdo("keydown p");
+    const bool reversed = holdUntil("r", [&] { return statusWord() != neutral; });
+    xdo("keyup p");
+    ASSERT_TRUE(reversed) << readAll(output);
     const Image standing = frame();
     xdo("keydown q");
     const bool moved = waitUntil([&] { return changed(standing, frame()) > 2000; });
