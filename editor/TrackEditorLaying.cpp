@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "editor/Editor.h"
@@ -18,6 +19,7 @@
 #include "scene/World.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
+#include "traffic/SceneLink.h"
 
 namespace {
 
@@ -50,20 +52,32 @@ void joinBareEnd(Scene::World* world, Scene::TrackJoint* joint, Scene::Track* ow
 }
 
 // The object that carries a joint, or null.
-const Scene::TerrainObject* carrierOf(const Scene::World* world, const Scene::TrackJoint* joint) {
+Scene::TerrainObject* carrierOf(const Scene::World* world, const Scene::TrackJoint* joint) {
     for (const Scene::TerrainTile* tile : world->tiles)
-        for (const Scene::TerrainObject* object : tile->objects)
+        for (Scene::TerrainObject* object : tile->objects)
             if (std::find(object->ownJoints.begin(), object->ownJoints.end(), joint) != object->ownJoints.end())
                 return object;
     return nullptr;
 }
 
-// Whether a joint's pose lies at the end's position (0.1 m) with its
-// branches on the same side of the meeting point as the new piece: outward
-// headings within a quarter turn of each other.
+// Whether the object's state selects among a joint's places.
+bool isSwitch(const Scene::TerrainObject* carrier) { return carrier && carrier->drivesSwitches(); }
+
+// Where a joint lies and which way it points: its pose, or, for a switch's
+// joint whose places are all vacant, its partner's turned round.
+bool placeOf(const Scene::TrackJoint& joint, Vector3D* position, Vector3D* angles) {
+    if (joint.pose(position, angles)) return true;
+    if (!joint.partner || !joint.partner->pose(position, angles)) return false;
+    angles->y += Pi;
+    return true;
+}
+
+// Whether a joint lies at the end's position (0.1 m) with its branches on
+// the same side of the meeting point as the new piece: outward headings
+// within a quarter turn of each other.
 bool onSameSide(const Scene::TrackJoint& joint, const Vector3D& position, const Vector3D& outward) {
     Vector3D P, A;
-    if (!joint.pose(&P, &A) || (position - P).length() > 0.1f) return false;
+    if (!placeOf(joint, &P, &A) || (position - P).length() > 0.1f) return false;
     return std::cos(A.y - outward.y) > 0.0f;
 }
 
@@ -79,16 +93,17 @@ Scene::TrackJoint* freeFacing(Scene::World* world, const Scene::TrackJoint* exce
 }
 
 // The existing joint that a new end joins as a further branch, or null: one
-// at the end's place on its side that has the end's pose, keeps the place of
-// a deleted piece, or whose partner (or, without one, a free joint) faces
-// the end in line, which is where a switch's leg was laid again.
+// at the end's place on its side that is a switch's, has the end's pose,
+// keeps the place of a deleted piece, or whose partner (or, without one, a
+// free joint) faces the end in line, which is where a switch's leg was laid
+// again.
 Scene::TrackJoint* branchJointAt(Scene::World* world, const std::vector<Scene::TrackJoint*>& made,
                                  const Vector3D& position, const Vector3D& outward) {
     for (const auto& entry : world->joints) {
         Scene::TrackJoint* j = entry.second;
         if (!j || std::find(made.begin(), made.end(), j) != made.end()) continue;
         if (!onSameSide(*j, position, outward)) continue;
-        if (j->matches(position, outward, true) || j->hasVacancy()) return j;
+        if (j->matches(position, outward, true) || j->hasVacancy() || isSwitch(carrierOf(world, j))) return j;
         if (j->partner ? j->partner->matches(position, outward, false)
                        : freeFacing(world, j, position, outward) != nullptr)
             return j;
@@ -96,29 +111,91 @@ Scene::TrackJoint* branchJointAt(Scene::World* world, const std::vector<Scene::T
     return nullptr;
 }
 
+// Whether the shorter of two pieces that meet at a joint lies along the
+// longer (its ends and middle within 0.15 m of the longer's course).
+bool liesAlong(const Scene::Track& a, const Scene::Track& b) {
+    const Scene::Track& shorter = a.length <= b.length ? a : b;
+    const Scene::Track& longer = a.length <= b.length ? b : a;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        Vector3D p;
+        shorter.getPose(t, &p, nullptr);
+        if (longer.distanceTo(p) > 0.15f) return false;
+    }
+    return true;
+}
+
+// The place a new end takes in a switch's joint (SIZE_MAX: appended), or
+// none when the piece does not lie where one of its legs can.
+std::optional<size_t> switchPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool straightOn,
+                                  const Vector3D& position, const Vector3D& outward) {
+    const std::vector<TrackBranch>& places = joint.branches;
+    // The place of a deleted leg that the piece lies along.
+    for (size_t k = 0; k < places.size(); ++k)
+        if (places[k].vacant() && places[k].was && liesAlong(laid, *places[k].was)) return k;
+    if (straightOn) {
+        // The first place is the leg straight on: when vacant, unless its
+        // leg went another way; when a diverging leg took it (maps saved by
+        // an earlier build), in front of that leg. Beside the piece in it,
+        // the new piece is no leg.
+        if (places[0].vacant()) return places[0].was ? std::nullopt : std::optional<size_t>(0);
+        if (!joint.matches(position, outward, true)) return size_t(0);
+        return std::nullopt;
+    }
+    for (size_t k = 1; k < places.size(); ++k)
+        if (places[k].vacant() && !places[k].was) return k;
+    // A switch that lost its diverging leg's place (maps saved by an earlier
+    // build) takes it as its second.
+    if (places.size() == 1 && !places[0].vacant()) return SIZE_MAX;
+    return std::nullopt;
+}
+
+// A switch's name for the user.
+String switchName(const Scene::TerrainObject* carrier, const Vector3D& at) {
+    if (carrier && carrier->junction) return "switch " + SceneLink::junctionName(*carrier->junction);
+    return String::format("the switch at %.1f, %.1f", at.x, at.z);
+}
+
 // The joint of this piece that an end joins, an existing joint it becomes a
 // branch of, or a new one (partnered with a free facing joint of the existing
-// track when there is one).
-void joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Scene::TrackJoint*>& made,
-             Scene::Track* track, uint8_t end, const Vector3D& position, const Vector3D& outward) {
+// track when there is one). What the user should be told, or "".
+String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Scene::TrackJoint*>& made,
+               Scene::Track* track, uint8_t end, const Vector3D& position, const Vector3D& outward) {
     for (Scene::TrackJoint* joint : made) {
         if (joint->matches(position, outward, true)) {
             joint->addBranch(track, end);
-            return;
+            return String();
         }
     }
+    String notice;
     if (Scene::TrackJoint* joint = branchJointAt(world, made, position, outward)) {
-        // A leg in line with the partner goes first where the first branch
-        // is not: a switch's first place is straight on.
         const Scene::TrackJoint* facing = joint->partner ? joint->partner : freeFacing(world, joint, position, outward);
         const bool straightOn = facing && facing->matches(position, outward, false);
-        joint->takeBranch(track, end, straightOn && !joint->matches(position, outward, true) ? 0 : SIZE_MAX);
-        // The branch that the carrier's state selects, as a change of state
-        // would select it.
-        if (const Scene::TerrainObject* carrier = carrierOf(world, joint))
-            if (joint->branches.size() > carrier->state) joint->selected = carrier->state;
-        if (!joint->partner) joint->autoConnect(world);
-        return;
+        Scene::TerrainObject* carrier = carrierOf(world, joint);
+        std::optional<size_t> place;
+        if (isSwitch(carrier))
+            place = switchPlace(*joint, *track, straightOn, position, outward);
+        else if (joint->hasVacancy())
+            place = size_t(std::find_if(joint->branches.begin(), joint->branches.end(),
+                                        [](const TrackBranch& b) { return b.vacant(); }) -
+                           joint->branches.begin());
+        else
+            place = straightOn && !joint->matches(position, outward, true) ? 0 : SIZE_MAX;
+        if (place) {
+            joint->takeBranch(track, end, *place);
+            if (isSwitch(carrier)) {
+                // The branch that the carrier's state selects, as a change of
+                // state would select it.
+                if (joint->branches.size() > carrier->state) joint->selected = carrier->state;
+                const size_t at = std::min(*place, joint->branches.size() - 1);
+                notice = "The piece is laid as " +
+                         String(at == 0 ? "the leg straight on" : at == 1 ? "the diverging leg" : "a further leg") +
+                         " of " + switchName(carrier, position) + String::format(" (state %u).", unsigned(at));
+            }
+            if (!joint->partner) joint->autoConnect(world);
+            return notice;
+        }
+        notice = "The piece does not lie where a leg of " + switchName(carrier, position) +
+                 " can: its end there is not joined to the switch.";
     }
     auto* joint = new Scene::TrackJoint(world->newJointId(), 0);
     joint->addBranch(track, end);
@@ -127,6 +204,7 @@ void joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Scene
     piece->addJoint(joint);
     made.push_back(joint);
     if (!joint->partner) joinBareEnd(world, joint, track);
+    return notice;
 }
 
 }  // namespace
@@ -210,8 +288,9 @@ bool TrackEditor::layPiece() {
         track->rebuild();
         w->addTrack(track);
         piece->addTrack(track);
-        joinEnd(w, piece, made, track, 0, start.position, start.angles + Vector3D(0, Pi, 0));
-        joinEnd(w, piece, made, track, 1, end.position, end.angles);
+        for (const String& notice : {joinEnd(w, piece, made, track, 0, start.position, start.angles + Vector3D(0, Pi, 0)),
+                                     joinEnd(w, piece, made, track, 1, end.position, end.angles)})
+            if (!notice.empty() && editor) editor->showMessage(notice);
     }
 
     preview.reset();

@@ -1,5 +1,7 @@
 #include "scene/TerrainObject.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "foundation/Stream.h"
@@ -8,6 +10,7 @@
 #include "scene/AnimationPlayer.h"
 #include "scene/SoundManager.h"
 #include "scene/Sound3D.h"
+#include "scene/TerrainSingleObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "track/Track.h"
@@ -166,7 +169,8 @@ void TerrainObject::destroy() {
         for (const ObjectHandle& entry : standing)
             if (BaseObject* object = entry.get()) object->destroy();
     }
-    detachFromNetwork();
+    World* const w = world;
+    const std::vector<TrackJoint*> widowed = detachFromNetwork();
     if (tile) {
         for (auto it = tile->objects.begin(); it != tile->objects.end(); ++it)
             if (*it == this) {
@@ -175,6 +179,11 @@ void TerrainObject::destroy() {
             }
     }
     delete this;
+    // A joint whose partner went takes a free joint that faces it: the end
+    // of a piece laid beside the one that went carries the trains on.
+    if (w)
+        for (TrackJoint* joint : widowed)
+            if (!joint->partner) joint->autoConnect(w);
 }
 
 namespace {
@@ -183,10 +192,18 @@ TerrainObject* carrierOf(const Track* track) {
     return track ? dynamic_cast<TerrainObject*>(track->owner.get()) : nullptr;
 }
 
+bool inWorld(const World* world, const TerrainTile* tile) {
+    return world && tile && std::find(world->tiles.begin(), world->tiles.end(), tile) != world->tiles.end();
+}
+
+// Whether a joint has places for several branches, so that a state selects
+// among them.
+bool severalPlaces(const TrackJoint* joint) { return joint->branches.size() > 1; }
+
 } // namespace
 
-void TerrainObject::detachFromNetwork() {
-    if (ownTracks.empty() && ownJoints.empty()) return;
+std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
+    if (ownTracks.empty() && ownJoints.empty()) return {};
     const std::set<Track*> goneTracks(ownTracks.begin(), ownTracks.end());
     std::set<uint32_t> goneIds;
     for (Track* track : ownTracks) goneIds.insert(track->id);
@@ -194,8 +211,18 @@ void TerrainObject::detachFromNetwork() {
         return b.track ? goneTracks.count(b.track) != 0 : goneIds.count(b.trackId) != 0;
     };
 
-    // Every joint that may name an own piece: the world's, the own ones and
-    // those at the own pieces' ends.
+    // The carrier of every joint, and every joint that may name an own
+    // piece: the world's, the own ones and those at the own pieces' ends.
+    std::map<TrackJoint*, TerrainObject*> carriers;
+    std::list<TerrainTile*> all;
+    if (world) {
+        all = world->tiles;
+        all.insert(all.end(), world->removedTiles.begin(), world->removedTiles.end());
+    }
+    for (TerrainTile* t : all)
+        for (TerrainObject* object : t->objects)
+            for (TrackJoint* joint : object->ownJoints) carriers[joint] = object;
+    for (TrackJoint* joint : ownJoints) carriers[joint] = this;
     std::set<TrackJoint*> joints(ownJoints.begin(), ownJoints.end());
     if (world)
         for (const auto& entry : world->joints)
@@ -204,50 +231,63 @@ void TerrainObject::detachFromNetwork() {
         if (track->startJoint) joints.insert(track->startJoint);
         if (track->endJoint) joints.insert(track->endJoint);
     }
-    const std::set<TrackJoint*> own(ownJoints.begin(), ownJoints.end());
-    std::set<TrackJoint*> emptied;  // joints of other objects left without a branch
-    for (TrackJoint* joint : joints)
-        if (joint->vacateBranches(isGone) && joint->branches.empty() && !own.count(joint)) emptied.insert(joint);
 
-    // An own joint that still joins track which stays goes to the object
-    // carrying that track; the rest go with this object.
+    // A switch's joint keeps the places of the pieces that go, so that its
+    // state still selects by place; any other joint only loses the branch.
+    for (TrackJoint* joint : joints) {
+        auto carrier = carriers.find(joint);
+        const bool places = severalPlaces(joint) && carrier != carriers.end() && carrier->second->drivesSwitches();
+        if (places)
+            joint->vacateBranches(isGone);
+        else
+            joint->removeBranches(isGone);
+    }
+
+    // A joint stays while it joins a piece; a switch's joint with vacant
+    // places only, while its partner does (a leg laid again finds it).
     std::set<TrackJoint*> dying;
-    std::vector<TrackJoint*> carriedElsewhere;  // emptied joints taken from other objects
-    for (auto it = ownJoints.begin(); it != ownJoints.end();) {
-        TerrainObject* keeper = nullptr;
-        for (const TrackBranch& b : (*it)->branches)
-            if ((keeper = carrierOf(b.track)) && keeper != this) break;
-        if (keeper && keeper != this) {
-            keeper->addJoint(*it);
-            it = ownJoints.erase(it);
-        } else {
-            dying.insert(*it);
-            ++it;
+    for (TrackJoint* joint : joints)
+        if (!joint->hasPiece() && !(!joint->branches.empty() && joint->partner && joint->partner->hasPiece()))
+            dying.insert(joint);
+
+    // The own joints that stay go to keepers; the rest go with this object.
+    const std::set<TrackJoint*> own(ownJoints.begin(), ownJoints.end());
+    std::vector<TrackJoint*> staying;
+    for (TrackJoint* joint : ownJoints)
+        if (!dying.count(joint)) staying.push_back(joint);
+    for (TrackJoint* joint : staying) {
+        TerrainObject* keeper = keeperOf(joint, own);
+        if (!keeper) {
+            dying.insert(joint);
+            continue;
         }
+        ownJoints.remove(joint);
+        keeper->addJoint(joint);
     }
 
-    // Joints of other objects that joined only own pieces are taken from
-    // their carriers and deleted; one that no object carries is only parted
-    // from its partner, as a joint without branches is nobody's partner.
-    if (!emptied.empty() && world) {
-        std::list<TerrainTile*> all = world->tiles;
-        all.insert(all.end(), world->removedTiles.begin(), world->removedTiles.end());
-        for (TerrainTile* t : all)
-            for (TerrainObject* object : t->objects) {
-                if (object == this) continue;
-                for (auto it = object->ownJoints.begin(); it != object->ownJoints.end();) {
-                    if (!emptied.count(*it)) {
-                        ++it;
-                        continue;
-                    }
-                    emptied.erase(*it);
-                    dying.insert(*it);
-                    carriedElsewhere.push_back(*it);
-                    it = object->ownJoints.erase(it);
-                }
-            }
+    // Other objects' joints that go are taken from their carriers; one that
+    // no object carries is only parted from its partner and emptied, as a
+    // joint without branches is nobody's partner. A carrier that was only
+    // there for a switch's joint goes with its last one.
+    std::vector<TrackJoint*> carriedElsewhere;
+    std::vector<ObjectHandle> bare;
+    for (TrackJoint* joint : dying) {
+        if (own.count(joint)) continue;
+        auto carrier = carriers.find(joint);
+        if (carrier == carriers.end()) {
+            joint->unlink();
+            joint->empty();
+            continue;
+        }
+        TerrainObject* object = carrier->second;
+        object->ownJoints.remove(joint);
+        carriedElsewhere.push_back(joint);
+        if (!object->mesh && object->ownTracks.empty() && object->ownJoints.empty()) bare.push_back(object->handle());
     }
-    for (TrackJoint* joint : emptied) joint->unlink();
+
+    std::vector<TrackJoint*> widowed;
+    for (TrackJoint* joint : joints)
+        if (!dying.count(joint) && joint->partner && dying.count(joint->partner)) widowed.push_back(joint);
 
     // Nothing that stays keeps a pointer to a joint that goes.
     if (world)
@@ -261,6 +301,51 @@ void TerrainObject::detachFromNetwork() {
         world->removeJoint(joint);
         delete joint;
     }
+    for (const ObjectHandle& handle : bare)
+        if (BaseObject* object = handle.get()) object->destroy();
+    return widowed;
+}
+
+TerrainObject* TerrainObject::keeperOf(TrackJoint* joint, const std::set<TrackJoint*>& own) {
+    if (!severalPlaces(joint) || !junction) {
+        for (const TrackBranch& b : joint->branches) {
+            TerrainObject* keeper = carrierOf(b.track);
+            if (keeper && keeper != this) return keeper;
+        }
+        return nullptr;
+    }
+    // A switch's joint with the junction it follows: to the object that
+    // carries its partner, else one of its branches, that follows nothing
+    // else and has no switch of its own, else to a carrier of its own.
+    std::vector<TerrainObject*> candidates;
+    if (joint->partner && !own.count(joint->partner) && world) {
+        for (TerrainTile* t : world->tiles)
+            for (TerrainObject* object : t->objects)
+                if (std::find(object->ownJoints.begin(), object->ownJoints.end(), joint->partner) !=
+                    object->ownJoints.end())
+                    candidates.push_back(object);
+    }
+    for (const TrackBranch& b : joint->branches) candidates.push_back(carrierOf(b.track));
+    for (TerrainObject* candidate : candidates) {
+        if (!candidate || candidate == this || !inWorld(world, candidate->tile)) continue;
+        const bool same = candidate->junction == junction && candidate->linkMode == linkMode;
+        if (!same && (candidate->junction || candidate->hasStateSubMesh)) continue;
+        bool switches = false;
+        for (const TrackJoint* other : candidate->ownJoints) switches |= severalPlaces(other);
+        if (switches && !same) continue;
+        if (!same) candidate->takeSwitchLink(*this);
+        return candidate;
+    }
+    Vector3D at;
+    if (!joint->pose(&at, nullptr) && !(joint->partner && joint->partner->pose(&at, nullptr))) return nullptr;
+    TerrainTile* t = world ? world->tileAt(at) : nullptr;
+    if (!t) return nullptr;
+    const Vector3D level(0, 0, 0), unit(1, 1, 1);
+    auto* carrier = new TerrainSingleObject(world->newObjectId(), world, t, nullptr, &at, &level, &unit);
+    carrier->dummy = 1;
+    t->objects.push_back(carrier);
+    carrier->takeSwitchLink(*this);
+    return carrier;
 }
 
 void TerrainObject::setMesh(Render::Mesh* mesh_) {
@@ -292,6 +377,22 @@ void TerrainObject::setState(uint8_t s) {
         if (entry.second.flags == 3) entry.second.variant = s;
     for (TrackJoint* joint : ownJoints)
         if (joint->branches.size() > s) joint->selected = s;
+}
+
+void TerrainObject::update(float dt) {
+    BaseObject::update(dt);
+    if (!junction) return;
+    uint8_t s = SceneLink::junctionPosition(*junction);
+    if (linkMode == LinkInverted) s = uint8_t(1 - s);
+    if (s != state) setState(s);
+}
+
+void TerrainObject::takeSwitchLink(const TerrainObject& from) {
+    junction = from.junction;
+    linkMode = from.linkMode;
+    junctionSystem = from.junctionSystem;
+    if (junction && world) world->addToUpdateList(this);
+    setState(from.state);
 }
 
 void TerrainObject::linkJunction(TrafficControl::Junction* junction_, uint8_t mode) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <set>
 #include <vector>
 #include "foundation/FileKey.h"
 #include "foundation/PickBox.h"
@@ -72,6 +73,8 @@ public:
     // player; the sounds stay with the sound manager.
     ~TerrainObject() override;
 
+    // Follows the linked junction: its position becomes the object's state.
+    void update(float dt) override;
     void render() override = 0;
     // The terrain-object record, without a type byte (layout of version 2).
     void save(Stream& stream) override;
@@ -95,6 +98,12 @@ public:
     void setState(uint8_t s);
     // Mirrors the switch from now on; puts the object on the update list.
     void linkJunction(TrafficControl::Junction* junction, uint8_t mode);
+    // Whether the state selects the branches of the own joints of several
+    // places: the object follows a junction or has state sub-meshes.
+    bool drivesSwitches() const { return junction != nullptr || hasStateSubMesh != 0; }
+    // Takes over another object's switch link: its junction, link mode and
+    // state.
+    void takeSwitchLink(const TerrainObject& from);
     void requestAnimationState(uint16_t s);
     uint16_t animationState() const;
     FileKey meshKey() const;
@@ -113,12 +122,15 @@ protected:
 private:
     void readBody(Stream& stream, uint32_t version);
     void deleteTrackPieces();
-    // Before the own tracks and joints go: every joint's branches on an own
-    // track become vacant places (a joint left with none on a piece is
-    // emptied); an own joint that still joins other track is handed to
-    // that track's carrier; another object's joint left with no branch is
-    // deleted; no track that stays keeps a pointer to a joint that goes.
-    void detachFromNetwork();
+    // Before the own tracks and joints go (below); the joints that stay but
+    // lose their partner are returned, to be partnered again once this
+    // object's joints are gone.
+    std::vector<TrackJoint*> detachFromNetwork();
+    // The object that carries an own joint that stays: for a switch's joint
+    // (several places) one that can follow this object's switch link, which
+    // it takes, else a new carrier of its own at the joint; for any other
+    // joint the carrier of the track it joins. Null when none can be had.
+    TerrainObject* keeperOf(TrackJoint* joint, const std::set<TrackJoint*>& own);
 };
 
 } // namespace Scene

@@ -9,7 +9,6 @@
 #include "scene/Sound3D.h"
 #include "scene/TerrainObjectType.h"
 #include "scene/World.h"
-#include "traffic/SceneLink.h"
 
 namespace Scene {
 
@@ -84,13 +83,8 @@ void TerrainSingleObject::startSounds() {
 }
 
 void TerrainSingleObject::update(float dt) {
-    BaseObject::update(dt);
+    TerrainObject::update(dt);
     if (animationPlayer) animationPlayer->update(dt);
-    if (junction) {
-        uint8_t s = SceneLink::junctionPosition(*junction);
-        if (linkMode == LinkInverted) s = (uint8_t)(1 - s);
-        if (s != state) setState(s);
-    }
 }
 
 void TerrainSingleObject::render() {

@@ -329,6 +329,31 @@ void Track::getPoseAtDistance(float d, Vector3D* position, Vector3D* angles) con
     getPose(distanceToT(d), position, angles);
 }
 
+std::shared_ptr<const Track> Track::outline() const {
+    auto copy = std::make_shared<Track>(nullptr, type, &start, &end, 0);
+    copy->verticalCurveRadius = verticalCurveRadius;
+    copy->rebuild();
+    return copy;
+}
+
+float Track::distanceTo(const Vector3D& point) const {
+    const int steps = std::max(1, int(std::ceil(length / 0.5f)));
+    Vector3D a;
+    getPose(0.0f, &a, nullptr);
+    float nearest = (point - a).length();
+    for (int k = 1; k <= steps; ++k) {
+        Vector3D b;
+        getPose(float(k) / float(steps), &b, nullptr);
+        const Vector3D ab = b - a, ap = point - a;
+        const float span = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+        float u = span > 0.0f ? (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / span : 0.0f;
+        u = std::min(1.0f, std::max(0.0f, u));
+        nearest = std::min(nearest, (point - (a + ab * u)).length());
+        a = b;
+    }
+    return nearest;
+}
+
 float Track::curveRadius(float t) const {
     for (const TrackSegment& s : segments)
         if (s.t0 <= t && t <= s.t1) return std::fabs(s.radius());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "foundation/BoundingBox.h"
@@ -72,6 +73,11 @@ public:
 
     void setFrames(uint8_t type, const TrackFrame& start, const TrackFrame& end);
     void getFrames(uint8_t* type, TrackFrame* start, TrackFrame* end) const;
+    // A copy of the piece's course, owned by nothing and in no world.
+    std::shared_ptr<const Track> outline() const;
+    // The distance from a point to the piece's course (sampled every half
+    // metre).
+    float distanceTo(const Vector3D& point) const;
     void setStartWireHeight(float h) { start.wireHeight = h; }
     void setEndWireHeight(float h) { end.wireHeight = h; }
     float wireHeight(float t, bool requireBoth) const;

@@ -79,37 +79,57 @@ void TrackJoint::addBranch(Track* track, uint8_t end) {
 
 void TrackJoint::takeBranch(Track* track, uint8_t end, size_t index) {
     if (!track) return;
-    for (TrackBranch& b : branches)
-        if (b.vacant()) {
-            b = TrackBranch{track, 0, end};
-            track->setJoint(end, this);
-            return;
-        }
     if (index >= branches.size()) return addBranch(track, end);
+    if (branches[index].vacant()) {
+        branches[index] = TrackBranch{track, 0, end};
+        track->setJoint(end, this);
+        return;
+    }
     branches.insert(branches.begin() + std::ptrdiff_t(index), TrackBranch{track, 0, end});
     if (index <= selected && selected < kMaxBranches) ++selected;
     track->setJoint(end, this);
 }
 
 bool TrackJoint::vacateBranches(const std::function<bool(const TrackBranch&)>& gone) {
-    bool went = false, kept = false;
-    for (TrackBranch& b : branches) {
+    bool went = false;
+    for (TrackBranch& b : branches)
         if (!b.vacant() && gone(b)) {
-            b = TrackBranch{nullptr, 0, b.end};
+            b = TrackBranch{nullptr, 0, b.end, b.track ? b.track->outline() : nullptr};
             went = true;
         }
-        kept |= !b.vacant();
-    }
-    if (went && !kept) {
-        branches.clear();
-        selected = 0;
-    }
     return went;
+}
+
+bool TrackJoint::removeBranches(const std::function<bool(const TrackBranch&)>& gone) {
+    bool went = false;
+    size_t kept = 0, selection = 0;
+    for (size_t k = 0; k < branches.size(); ++k) {
+        if (!branches[k].vacant() && gone(branches[k])) {
+            went = true;
+            continue;
+        }
+        if (k == selected) selection = kept;
+        branches[kept++] = branches[k];
+    }
+    branches.resize(kept);
+    selected = uint8_t(selection);
+    return went;
+}
+
+void TrackJoint::empty() {
+    branches.clear();
+    selected = 0;
 }
 
 bool TrackJoint::hasVacancy() const {
     for (const TrackBranch& b : branches)
         if (b.vacant()) return true;
+    return false;
+}
+
+bool TrackJoint::hasPiece() const {
+    for (const TrackBranch& b : branches)
+        if (!b.vacant()) return true;
     return false;
 }
 

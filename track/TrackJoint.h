@@ -42,15 +42,22 @@ public:
 
     // Appends {track, end} and points the piece's joint at this one.
     void addBranch(Track* track, uint8_t end);
-    // {track, end} as a further branch: into the first vacant place, else
-    // at `index` (the branches from there on move up, the selection stays
-    // with its branch), else appended.
+    // {track, end} as a further branch at `index`: into that place when it
+    // is vacant, else in front of it (the branches from there on move up,
+    // the selection stays with its branch); past the last, appended.
     void takeBranch(Track* track, uint8_t end, size_t index = SIZE_MAX);
     // Every branch that gone() names becomes vacant, so that the others keep
-    // their places and the selection its branch. When no branch with a piece
-    // is left, the joint is emptied. True when any went.
+    // their places and the selection its branch (a switch's state selects by
+    // place). True when any went.
     bool vacateBranches(const std::function<bool(const TrackBranch&)>& gone);
+    // Every branch that gone() names is taken out; the selection stays with
+    // its branch, or goes to the first when that went. True when any went.
+    bool removeBranches(const std::function<bool(const TrackBranch&)>& gone);
+    // No branches, the first selected.
+    void empty();
     bool hasVacancy() const;
+    // Whether a branch lies on a piece (not a vacant place).
+    bool hasPiece() const;
 
     // Binds the partner and the branches' pieces by id after loading. The
     // partner is bound only when it names this joint back.

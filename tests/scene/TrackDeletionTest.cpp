@@ -148,10 +148,12 @@ protected:
 };
 
 // a - b - c in a row, joined as the sample line joins them, with a turnout
-// at the end of c owned by c's carrier: d goes straight on, e branches off
-// and is selected. Each row deletes one carrier. Pieces 1 to 5 are a to e;
-// joints 1 and 2 sit between a and b (owned by a's carrier), 3 and 4 between b and c, 5 and 6 at
-// the turnout.
+// at the end of c owned by c's carrier, whose state selects its branch: d
+// goes straight on, e branches off and is selected. Each row deletes
+// carriers. Pieces 1 to 5 are a to e; joints 1 and 2 sit between a and b
+// (owned by a's carrier), 3 and 4 between b and c, 5 and 6 at the turnout.
+// Without states (a joint no state selects by place) the turnout's joint
+// loses the branches that go instead of keeping their places.
 TEST_F(TrackDeletionTest, DeletingACarrierLeavesASoundNetworkThatRoundTrips) {
     const std::string a = "track a joints - 1\n", b = "track b joints 2 3\n", c = "track c joints 4 5\n",
                       d = "track d joints 6 -\n", e = "track e joints 6 -\n";
@@ -163,27 +165,36 @@ TEST_F(TrackDeletionTest, DeletingACarrierLeavesASoundNetworkThatRoundTrips) {
                       j6 = "joint 6 partner 5 selected 1 branches d/0 e/0\n";
     const struct {
         const char* name;
-        char deleted;
+        const char* deleted;
         std::string left;  // the network after the deletion
+        bool states = true;
     } rows[] = {
         // b's joints on both sides go, except c's start, which c's carrier
         // takes; a and c end there.
-        {"middle piece", 'b',
+        {"middle piece", "b",
          a + c + d + e + "joint 1 partner - selected 0 branches a/1\n" + "joint 4 partner - selected 0 branches c/0\n" +
              j5 + j6},
         // b's start joint stays with b's carrier.
-        {"first piece", 'a', b + c + d + e + "joint 2 partner - selected 0 branches b/0\n" + j3 + j4 + j5 + j6},
+        {"first piece", "a", b + c + d + e + "joint 2 partner - selected 0 branches b/0\n" + j3 + j4 + j5 + j6},
         // d's carrier takes the turnout with both branches and its selection.
-        {"piece carrying the turnout", 'c',
+        {"piece carrying the turnout", "c",
          a + b + d + e + j1 + j2 + "joint 3 partner - selected 0 branches b/1\n" +
              "joint 6 partner - selected 1 branches d/0 e/0\n"},
         // The turnout keeps e in its place, and its selection; d's place
         // stays, for a piece laid there again.
-        {"straight on beyond the turnout", 'd',
+        {"straight on beyond the turnout", "d",
          a + b + c + e + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 1 branches -/0 e/0\n"},
         // Selected, e's place leads nowhere now.
-        {"branch off the turnout", 'e',
+        {"branch off the turnout", "e",
          a + b + c + d + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 1 branches d/0 -/0\n"},
+        // Both legs gone: the places stay while the partner joins c.
+        {"both legs", "de", a + b + "track c joints 4 5\n" + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 1 branches -/0 -/0\n"},
+        // Without states, e is the turnout's only branch and stays selected.
+        {"straight on, no states", "d",
+         a + b + c + e + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 0 branches e/0\n", false},
+        // Both legs gone: the joint goes, c ends there.
+        {"both legs, no states", "de",
+         a + b + "track c joints 4 5\n" + j1 + j2 + j3 + j4 + "joint 5 partner - selected 0 branches c/1\n", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -196,9 +207,10 @@ TEST_F(TrackDeletionTest, DeletingACarrierLeavesASoundNetworkThatRoundTrips) {
         pair(carrier(pieces[0]), {{pieces[0], 1}}, {{pieces[1], 0}});
         pair(carrier(pieces[1]), {{pieces[1], 1}}, {{pieces[2], 0}});
         pair(carrier(pieces[2]), {{pieces[2], 1}}, {{pieces[3], 0}, {pieces[4], 0}});
+        carrier(pieces[2])->hasStateSubMesh = row.states;
         carrier(pieces[2])->setState(1);
         ASSERT_EQ(network(*world), a + b + c + d + e + j1 + j2 + j3 + j4 + j5 + j6);
-        carrier(pieces[row.deleted - 'a'])->destroy();
+        for (const char* name = row.deleted; *name; ++name) carrier(pieces[*name - 'a'])->destroy();
         EXPECT_EQ(network(*world), row.left);
         expectSound(*world);
         expectRoundTrip();

@@ -10,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "scene/TerrainObject.h"
+#include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
+#include "traffic/SceneLink.h"
 
 namespace fixtures {
 
@@ -54,11 +57,36 @@ private:
     }
 };
 
+// The objects that carry each joint (one each in a sound network).
+inline std::map<const Scene::TrackJoint*, std::vector<const Scene::TerrainObject*>> jointCarriers(
+    const Scene::World& world) {
+    std::map<const Scene::TrackJoint*, std::vector<const Scene::TerrainObject*>> carriers;
+    for (const Scene::TerrainTile* tile : world.tiles)
+        for (const Scene::TerrainObject* object : tile->objects)
+            for (const Scene::TrackJoint* joint : object->ownJoints) carriers[joint].push_back(object);
+    return carriers;
+}
+
+// What a switch's joint (two or more places) follows: its carrier's junction
+// and link mode, or its carrier's states, and the carrier's state.
+inline std::string follows(const Scene::TerrainObject* carrier) {
+    if (!carrier) return "carried by nothing";
+    std::string text;
+    if (carrier->junction)
+        text = "follows " + std::string(SceneLink::junctionName(*carrier->junction).c_str()) +
+               (carrier->linkMode == Scene::TerrainObject::LinkInverted ? " inverted" : " direct");
+    else
+        text = carrier->hasStateSubMesh ? "follows its carrier's states" : "follows nothing";
+    return text + " state " + std::to_string(carrier->state);
+}
+
 // One line per joint: its branches in order ("-" a vacant place), the
-// selection and the partner's branches; a joint with one piece, no vacant
-// place and no partner, and a piece's end without a joint, are both "free".
+// selection, what a switch's joint follows, and the partner's branches; a
+// joint with one piece, no vacant place and no partner, and a piece's end
+// without a joint, are both "free".
 inline std::vector<std::string> jointGraph(const Scene::World& world, const PieceNames& names) {
     std::vector<std::string> lines;
+    const auto carriers = jointCarriers(world);
     auto branches = [&](const Scene::TrackJoint* j) {
         std::string text = "[";
         for (const TrackBranch& b : j->branches) text += " " + (b.vacant() ? std::string("-") : names.end(b.track, b.end));
@@ -68,13 +96,17 @@ inline std::vector<std::string> jointGraph(const Scene::World& world, const Piec
         const Scene::TrackJoint* j = entry.second;
         size_t pieces = 0;
         for (const TrackBranch& b : j->branches) pieces += !b.vacant();
-        if (pieces == 0) continue;
+        if (pieces == 0 && !j->partner) continue;
         if (!j->partner && j->branches.size() == 1) {
             lines.push_back("free " + names.end(j->branches.front().track, j->branches.front().end));
             continue;
         }
-        lines.push_back("joint " + branches(j) + " selected " + std::to_string(j->selected) + " partner " +
-                        (j->partner ? branches(j->partner) : std::string("none")));
+        std::string line = "joint " + branches(j) + " selected " + std::to_string(j->selected);
+        if (j->branches.size() > 1) {
+            auto carrier = carriers.find(j);
+            line += " " + follows(carrier == carriers.end() ? nullptr : carrier->second.front());
+        }
+        lines.push_back(line + " partner " + (j->partner ? branches(j->partner) : std::string("none")));
     }
     for (const auto& entry : world.tracks)
         for (uint8_t which = 0; which < 2; ++which)
@@ -86,9 +118,11 @@ inline std::vector<std::string> jointGraph(const Scene::World& world, const Piec
 
 // What is unsound: a partner that does not name the joint back or is not
 // registered, a branch without a registered piece, a piece's end whose joint
-// is not registered or does not name it, a selection past the branches.
+// is not registered or does not name it, a selection past the branches, a
+// joint that not exactly one object carries.
 inline std::vector<std::string> jointFaults(const Scene::World& world) {
     std::vector<std::string> faults;
+    const auto carriers = jointCarriers(world);
     std::set<const Scene::TrackJoint*> joints;
     std::set<const Scene::Track*> tracks;
     for (const auto& entry : world.joints) joints.insert(entry.second);
@@ -97,6 +131,9 @@ inline std::vector<std::string> jointFaults(const Scene::World& world) {
         const std::string name = "joint " + std::to_string(j->id);
         if (j->partner && (!joints.count(j->partner) || j->partner->partner != j))
             faults.push_back(name + ": partner " + std::to_string(j->partner->id) + " does not name it back");
+        auto carrier = carriers.find(j);
+        const size_t carried = carrier == carriers.end() ? 0 : carrier->second.size();
+        if (carried != 1) faults.push_back(name + ": carried by " + std::to_string(carried) + " objects");
         if (!j->branches.empty() && j->selected >= j->branches.size())
             faults.push_back(name + ": selection past its branches");
         for (const TrackBranch& b : j->branches) {

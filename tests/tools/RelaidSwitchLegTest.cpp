@@ -62,21 +62,52 @@ protected:
     }
 };
 
-// The tester's steps at the Westgate crossover's switch X1B and at the depot
-// ladder's YW1: the leg straight on deleted, the map saved, a piece laid from
-// the track before the leg to the track after it (S, or G), Escape, saved.
-// Then the relaid piece deleted, saved; laid once more, saved.
+// The pieces around a switch: its leg straight on (the first place of the
+// switch's joint), its diverging leg (the second) and the piece on its
+// single side (across the partner).
+enum SwitchPiece { StraightLeg, DivergingLeg, SingleSide };
+
+Scene::Track* switchPiece(Scene::TrackJoint* turnout, SwitchPiece which) {
+    if (!turnout) return nullptr;
+    if (which == SingleSide) return turnout->partner ? turnout->partner->branches[0].track : nullptr;
+    return turnout->branches.size() > size_t(which) ? turnout->branches[size_t(which)].track : nullptr;
+}
+
+// A piece to be laid again: the ends across its two ends, by id and end, so
+// that they are found again after the piece went and the map was reloaded.
+struct Across {
+    uint32_t fromId = 0, toId = 0;
+    uint8_t fromEnd = 0, toEnd = 0;
+    bool read(const Scene::Track* piece) {
+        return piece && endAcross(piece, 0, &fromId, &fromEnd) && endAcross(piece, 1, &toId, &toEnd);
+    }
+};
+
+// A switch's piece deleted with Objects > Edit object, the map saved, a
+// piece laid from the track before it to the track after it (S, or G),
+// Escape, saved: at X1B and at the depot ladder's YW1 the leg straight on
+// and the single side, and the Westgate crossover's diagonal. The network is
+// the original one by joints, selections and the junction each switch
+// follows. Then the relaid piece deleted, saved: as the first delete left
+// it; laid once more, saved: the original again.
 TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDeleteLeftIt) {
     const sample::LinePlan plan = sample::samplePlan();
+    const Vector3D x1b = plan.rowPoint(sample::RowB, 110.0f), yw1 = plan.rowPoint(sample::RowA, -10.0f);
     const struct {
         const char* name;
         Vector3D at;
+        SwitchPiece piece;
         int key;
     } rows[] = {
-        {"X1B, S", plan.rowPoint(sample::RowB, 110.0f), EditorTrackStraight},
-        {"X1B, G", plan.rowPoint(sample::RowB, 110.0f), EditorTrackJoin},
-        {"YW1, S", plan.rowPoint(sample::RowA, -10.0f), EditorTrackStraight},
-        {"YW1, G", plan.rowPoint(sample::RowA, -10.0f), EditorTrackJoin},
+        {"X1B leg, S", x1b, StraightLeg, EditorTrackStraight},
+        {"X1B leg, G", x1b, StraightLeg, EditorTrackJoin},
+        {"YW1 leg, S", yw1, StraightLeg, EditorTrackStraight},
+        {"YW1 leg, G", yw1, StraightLeg, EditorTrackJoin},
+        {"X1B single side, S", x1b, SingleSide, EditorTrackStraight},
+        {"X1B single side, G", x1b, SingleSide, EditorTrackJoin},
+        {"YW1 single side, S", yw1, SingleSide, EditorTrackStraight},
+        {"YW1 single side, G", yw1, SingleSide, EditorTrackJoin},
+        {"X1 diagonal, G", x1b, DivergingLeg, EditorTrackJoin},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -87,22 +118,21 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
         ASSERT_EQ(lines(fixtures::jointFaults(world())), "");
 
-        Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), row.at);
-        ASSERT_TRUE(turnout);
-        Scene::Track* leg = turnout->branches[0].track;
-        ASSERT_TRUE(leg);
-        uint32_t fromId = 0, toId = 0;
-        uint8_t fromEnd = 0, toEnd = 0;
-        ASSERT_TRUE(endAcross(leg, 0, &fromId, &fromEnd) && endAcross(leg, 1, &toId, &toEnd));
+        Scene::Track* piece = switchPiece(fixtures::switchJointAt(world(), row.at), row.piece);
+        ASSERT_TRUE(piece);
+        Across across;
+        ASSERT_TRUE(across.read(piece));
 
-        ASSERT_TRUE(fixtures::deletePiece(*this, leg));
+        ASSERT_TRUE(fixtures::deletePiece(*this, piece));
         save();
         const std::vector<std::string> deleted = fixtures::jointGraph(world(), names);
         ASSERT_NE(deleted, original);
+        EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
 
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round == 1 ? "laid again" : "laid a third time");
-            Scene::Track* laid = fixtures::lay(*this, end(fromId, fromEnd), end(toId, toEnd), {row.key});
+            Scene::Track* laid = fixtures::lay(*this, end(across.fromId, across.fromEnd),
+                                               end(across.toId, across.toEnd), {row.key});
             ASSERT_TRUE(laid);
             EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
             EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
@@ -115,10 +145,59 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
 
             ASSERT_TRUE(fixtures::deletePiece(*this, laid));
             save();
-            EXPECT_EQ(difference(deleted, fixtures::jointGraph(world(), names)), "") << "the relaid leg deleted";
+            EXPECT_EQ(difference(deleted, fixtures::jointGraph(world(), names)), "") << "the relaid piece deleted";
             EXPECT_EQ(difference(deleted, savedGraph(names, &faults)), "") << "saved and loaded";
             EXPECT_EQ(faults, "");
         }
+    }
+}
+
+// Both legs of X1B deleted, in either order, the map saved and opened again,
+// then laid again in either order (the leg straight on with S, the diagonal
+// with G): each leg takes its own place by where it lies, and the switch
+// follows X1B as before.
+TEST_F(RelaidSwitchLeg, BothLegsDeletedAndLaidAgainInEitherOrder) {
+    const sample::LinePlan plan = sample::samplePlan();
+    const Vector3D x1b = plan.rowPoint(sample::RowB, 110.0f);
+    const struct {
+        const char* name;
+        SwitchPiece deletedFirst, laidFirst;
+    } rows[] = {
+        {"straight deleted first, laid first", StraightLeg, StraightLeg},
+        {"straight deleted first, diagonal laid first", StraightLeg, DivergingLeg},
+        {"diagonal deleted first, straight laid first", DivergingLeg, StraightLeg},
+        {"diagonal deleted first, laid first", DivergingLeg, DivergingLeg},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Platform::clearShownMessages();
+        openPristine();
+        const fixtures::PieceNames names(world());
+        const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+        Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1b);
+        Across across[2];
+        Scene::Track* legs[2] = {switchPiece(turnout, StraightLeg), switchPiece(turnout, DivergingLeg)};
+        ASSERT_TRUE(across[0].read(legs[0]) && across[1].read(legs[1]));
+        const SwitchPiece deleteOrder[2] = {row.deletedFirst, SwitchPiece(1 - row.deletedFirst)};
+        for (SwitchPiece leg : deleteOrder) ASSERT_TRUE(fixtures::deletePiece(*this, legs[leg]));
+        EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+        save();
+        const std::string reopened = openSampleLine();
+        ASSERT_EQ(reopened.find("Cannot"), std::string::npos) << reopened;
+
+        const SwitchPiece layOrder[2] = {row.laidFirst, SwitchPiece(1 - row.laidFirst)};
+        for (SwitchPiece leg : layOrder) {
+            const Across& a = across[leg];
+            ASSERT_TRUE(fixtures::lay(*this, end(a.fromId, a.fromEnd), end(a.toId, a.toEnd),
+                                      {leg == StraightLeg ? EditorTrackStraight : EditorTrackJoin}))
+                << (leg == StraightLeg ? "straight" : "diagonal");
+        }
+        EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
+        save();
+        std::string faults;
+        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "") << "saved and loaded";
+        EXPECT_EQ(faults, "");
+        EXPECT_TRUE(Platform::shownMessages().empty());
     }
 }
 

@@ -291,8 +291,10 @@ TEST(TrackJointTest, AVacantPlaceKeepsTheOrderOfTheBranches) {
     EXPECT_TRUE(copy->branches[0].vacant());
     copy.reset();
 
+    ASSERT_TRUE(j.branches[0].was) << "the deleted piece's course is kept";
+    EXPECT_EQ(j.branches[0].was->end.position, straight->end.position);
     auto relaid = blend({0, 0, 10}, {0, 0, 20}, {}, {}, 33);
-    j.takeBranch(relaid.get(), 0);
+    j.takeBranch(relaid.get(), 0, 0);
     EXPECT_EQ(j.branches[0].track, relaid.get());
     EXPECT_EQ(relaid->startJoint, &j);
     EXPECT_EQ(j.selected, 1);
@@ -307,8 +309,38 @@ TEST(TrackJointTest, AVacantPlaceKeepsTheOrderOfTheBranches) {
     EXPECT_EQ(j.selected, 2);
     EXPECT_EQ(j.branches[j.selected].track, diverging.get());
 
-    // The last piece gone: the joint is emptied.
+    // Every piece gone: only places are left, and no pose.
     EXPECT_TRUE(j.vacateBranches([](const TrackBranch&) { return true; }));
-    EXPECT_TRUE(j.branches.empty());
+    EXPECT_EQ(j.branches.size(), 3u);
+    EXPECT_FALSE(j.hasPiece());
     EXPECT_FALSE(j.pose(&p, &a));
+}
+
+// A joint that no state selects by place loses a deleted piece's branch:
+// the selection stays with its branch, or goes to the first when its own
+// went.
+TEST(TrackJointTest, RemovedBranchesTakeTheSelectionAlong) {
+    auto a = blend({0, 0, 10}, {0, 0, 20}, {}, {}, 41);
+    auto b = blend({0, 0, 10}, {3, 0, 20}, {0, 0.3f, 0}, {0, 0.3f, 0}, 42);
+    auto c = blend({0, 0, 10}, {-3, 0, 20}, {0, -0.3f, 0}, {0, -0.3f, 0}, 43);
+    const struct {
+        const char* name;
+        const Track* gone;
+        uint8_t selectedBefore;
+        const Track* selectedAfter;
+    } rows[] = {
+        {"before the selection", a.get(), 2, c.get()},
+        {"the selected one", b.get(), 1, a.get()},
+        {"after the selection", c.get(), 1, b.get()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TrackJoint j(7, 0);
+        for (Track* t : {a.get(), b.get(), c.get()}) j.addBranch(t, 0);
+        j.selected = row.selectedBefore;
+        EXPECT_TRUE(j.removeBranches([&](const TrackBranch& branch) { return branch.track == row.gone; }));
+        ASSERT_EQ(j.branches.size(), 2u);
+        EXPECT_FALSE(j.hasVacancy());
+        EXPECT_EQ(j.branches[j.selected].track, row.selectedAfter);
+    }
 }
