@@ -111,11 +111,29 @@ protected:
     }
 };
 
-// The leg straight on of the Westgate crossover's switch X1B deleted and laid
-// again in the editor (S) before the map is explored.
+// Pieces of the Westgate crossover's switch X1B deleted and laid again in the
+// editor before the map is explored: its leg straight on (S); the piece on
+// its single side (S); both legs, the straight one deleted first and the
+// diagonal laid first (G, then S).
 class ExploreOverARelaidLeg : public ExploreUser {
 protected:
     void editSample() override { ASSERT_EQ(relaid::relayLegs({"X1B"}), ""); }
+    void runBothWaysOfX1B();
+};
+class ExploreOverARelaidSingleSide : public ExploreOverARelaidLeg {
+protected:
+    void editSample() override {
+        ASSERT_EQ(relaid::relay({{"X1B", {fixtures::SingleSide}, {fixtures::SingleSide}}}), "");
+    }
+};
+class ExploreOverBothLegsRelaid : public ExploreOverARelaidLeg {
+protected:
+    void editSample() override {
+        ASSERT_EQ(relaid::relay({{"X1B",
+                                  {fixtures::StraightLeg, fixtures::DivergingLeg},
+                                  {fixtures::DivergingLeg, fixtures::StraightLeg}}}),
+                  "");
+    }
 };
 
 const int Doors = 0, Power = 1, Pantographs = 2, Traction = 3;
@@ -664,11 +682,15 @@ TEST_F(ExploreUser, UnitHeldBeforeTheOccupiedPlatformBacksAwayInReverse) {
 }
 
 
-// Over the relaid leg of X1B both ways of the switch, from WG2: a unit
+// Over the relaid pieces of X1B both ways of the switch, from WG2: a unit
 // backed out east with the switch straight on (in reverse the protection
 // reads no signal) runs over the relaid leg onto track B, and a unit sent to
 // A1 with `WG2 A1 RWI` crosses over to track A.
-TEST_F(ExploreOverARelaidLeg, UnitsRunBothWaysOfTheSwitch) {
+TEST_F(ExploreOverARelaidLeg, UnitsRunBothWaysOfTheSwitch) { runBothWaysOfX1B(); }
+TEST_F(ExploreOverARelaidSingleSide, UnitsRunBothWaysOfTheSwitch) { runBothWaysOfX1B(); }
+TEST_F(ExploreOverBothLegsRelaid, UnitsRunBothWaysOfTheSwitch) { runBothWaysOfX1B(); }
+
+void ExploreOverARelaidLeg::runBothWaysOfX1B() {
     Control* system = mode->panel->control;
     TrafficControl::Block* a1 = system->findBlock("A1");
     TrafficControl::Block* b1 = system->findBlock("B1");

@@ -1,7 +1,7 @@
-// "Morning Service" in AI mode on "Sample Line" with the legs straight on of
-// the Westgate crossover's switch X1B and of the depot ladder's switch YW1
-// deleted and laid again in the route editor: the line runs its service
-// over them and every unit comes home.
+// "Morning Service" in AI mode on "Sample Line" with pieces of the Westgate
+// crossover's switch X1B and of the depot ladder's switch YW1 deleted and
+// laid again in the route editor: the line runs its service over them and
+// every unit comes home.
 #include <gtest/gtest.h>
 
 #include "MorningService.h"
@@ -16,5 +16,18 @@ protected:
 };
 
 TEST_F(ServiceOverRelaidLegs, EveryUnitComesHome) { runToTheEnd(); }
+
+// The same with the pieces on the single sides of X1B and YW1, which carry
+// the switches' links, deleted and laid again (S).
+class ServiceOverRelaidSingleSides : public ServiceOverRelaidLegs {
+protected:
+    void editSample() override {
+        ASSERT_EQ(relaid::relay({{"X1B", {fixtures::SingleSide}, {fixtures::SingleSide}},
+                                 {"YW1", {fixtures::SingleSide}, {fixtures::SingleSide}}}),
+                  "");
+    }
+};
+
+TEST_F(ServiceOverRelaidSingleSides, EveryUnitComesHome) { runToTheEnd(); }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #pragma once
-// "Sample Line" of the sample in the working folder with the legs straight
-// on of some of its switches laid again in the route editor as a user does
-// it: each leg deleted with Objects > Edit object and laid again with the
-// track tool in straight mode (S) from the track before it to the track
-// after it, the map saved.
-#include <initializer_list>
+// "Sample Line" of the sample in the working folder with pieces around some
+// of its switches deleted and laid again in the route editor as a user does
+// it: each deleted with Objects > Edit object and laid again with the track
+// tool from the track before it to the track after it (the leg straight on
+// and the single side in straight mode, S; the diverging leg in join mode,
+// G), the map saved.
 #include <string>
+#include <vector>
 
 #include "editor/EditorInputControl.h"
 #include "fixtures/EditorHands.h"
@@ -15,8 +16,15 @@
 
 namespace relaid {
 
-// The switches by name ("X1B", "YW1"); "" when done, else what went wrong.
-inline std::string relayLegs(std::initializer_list<const char*> switches) {
+// The pieces of one switch (by name: "X1B", "YW1") deleted in one order and
+// laid again in another.
+struct Relay {
+    const char* switchName;
+    std::vector<fixtures::SwitchPiece> deleted, laid;
+};
+
+// "" when done, else what went wrong.
+inline std::string relay(const std::vector<Relay>& relays) {
     const sample::LinePlan plan = sample::samplePlan();
     Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
     fixtures::EditorHands hands;
@@ -24,14 +32,15 @@ inline std::string relayLegs(std::initializer_list<const char*> switches) {
     std::string why;
     const std::string opened = hands.openMap("sample", "Sample Line.map");
     if (opened.find("Cannot") != std::string::npos) why = "opening: " + opened;
-    for (const char* name : switches) {
+    for (const Relay& r : relays) {
         if (!why.empty()) break;
         const sample::SwitchPlan* at = nullptr;
         for (const sample::SwitchPlan& s : plan.switches)
-            if (s.name == name) at = &s;
-        why = at ? fixtures::relayLegStraightOn(hands, plan.rowPoint(at->row, at->s), EditorTrackStraight)
+            if (s.name == r.switchName) at = &s;
+        why = at ? fixtures::relaySwitchPieces(hands, plan.rowPoint(at->row, at->s), r.deleted, r.laid,
+                                               EditorTrackStraight)
                  : "no such switch";
-        if (!why.empty()) why = std::string(name) + ": " + why;
+        if (!why.empty()) why = std::string(r.switchName) + ": " + why;
     }
     if (why.empty()) {
         const std::string saving = hands.save();
@@ -40,6 +49,13 @@ inline std::string relayLegs(std::initializer_list<const char*> switches) {
     }
     hands.endGame();
     return why;
+}
+
+// The legs straight on of the switches, each deleted and laid again.
+inline std::string relayLegs(std::initializer_list<const char*> switches) {
+    std::vector<Relay> relays;
+    for (const char* name : switches) relays.push_back({name, {fixtures::StraightLeg}, {fixtures::StraightLeg}});
+    return relay(relays);
 }
 
 }  // namespace relaid

@@ -21,8 +21,14 @@
 
 namespace {
 
+using fixtures::Across;
+using fixtures::DivergingLeg;
 using fixtures::End;
 using fixtures::endAcross;
+using fixtures::SingleSide;
+using fixtures::StraightLeg;
+using fixtures::SwitchPiece;
+using fixtures::switchPiece;
 
 // The lines of `a` not in `b` ("-") and of `b` not in `a` ("+").
 std::string difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -59,27 +65,6 @@ protected:
         }
         fresh.clear();
         return graph;
-    }
-};
-
-// The pieces around a switch: its leg straight on (the first place of the
-// switch's joint), its diverging leg (the second) and the piece on its
-// single side (across the partner).
-enum SwitchPiece { StraightLeg, DivergingLeg, SingleSide };
-
-Scene::Track* switchPiece(Scene::TrackJoint* turnout, SwitchPiece which) {
-    if (!turnout) return nullptr;
-    if (which == SingleSide) return turnout->partner ? turnout->partner->branches[0].track : nullptr;
-    return turnout->branches.size() > size_t(which) ? turnout->branches[size_t(which)].track : nullptr;
-}
-
-// A piece to be laid again: the ends across its two ends, by id and end, so
-// that they are found again after the piece went and the map was reloaded.
-struct Across {
-    uint32_t fromId = 0, toId = 0;
-    uint8_t fromEnd = 0, toEnd = 0;
-    bool read(const Scene::Track* piece) {
-        return piece && endAcross(piece, 0, &fromId, &fromEnd) && endAcross(piece, 1, &toId, &toEnd);
     }
 };
 
