@@ -18,6 +18,7 @@
 #include "scene/TerrainSplineObject.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
+#include "track/TrackJoint.h"
 #include "track/TrackObjectKind.h"
 #include "traffic/SchematicDisplay.h"
 
@@ -44,6 +45,16 @@ T* mandatory(Scene::HUDControl* root, const char* name) {
 
 void mark(const Scene::ObjectHandle& handle, uint8_t on) {
     if (auto* object = dynamic_cast<Scene::TerrainObject*>(handle.get())) object->selected = on;
+}
+
+// Whether the object carries a switch's joint (one of several places), whose
+// branch its state selects: such an object can follow a junction though it
+// has no state sub-mesh, as the object that carries a switch's joint after
+// the piece that carried it was deleted.
+bool carriesSwitch(const Scene::TerrainObject& object) {
+    for (const Scene::TrackJoint* joint : object.ownJoints)
+        if (joint->branches.size() > 1) return true;
+    return false;
 }
 
 // The same boundary point of the block graph, as a map stores it.
@@ -261,7 +272,7 @@ void ObjectEditorEdit::couplePanel() {
     if (track)
         wanted = track->kind == Scene::TrackObjectKinds::Signal ? TrafficControl::Display::ToolSignal
                                                          : TrafficControl::Display::ToolTrackCursor;
-    else if (object && object->hasStateSubMesh)
+    else if (object && (object->hasStateSubMesh || carriesSwitch(*object)))
         wanted = TrafficControl::Display::ToolJunction;
 
     if (!display) {

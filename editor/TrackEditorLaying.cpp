@@ -24,6 +24,8 @@
 namespace {
 
 const float Pi = 3.14159265358979f;
+// Shorter pieces are not laid (metres).
+const float MinimumLength = 0.1f;
 
 // A free end of existing track that has no joint at all cannot be found by
 // autoConnect; when one meets the new joint, it gets a joint of its own (kept
@@ -111,6 +113,20 @@ Scene::TrackJoint* branchJointAt(Scene::World* world, const std::vector<Scene::T
     return nullptr;
 }
 
+// A switch's joint without a partner at the end's place on the other side:
+// the end is on the switch's single side, whose piece was deleted. (Its pose
+// may come from a diverging leg, so it need not face the end in line.)
+Scene::TrackJoint* bareSwitchAt(Scene::World* world, const Scene::TrackJoint* except, const Vector3D& position,
+                                const Vector3D& outward) {
+    for (const auto& entry : world->joints) {
+        Scene::TrackJoint* j = entry.second;
+        if (!j || j == except || j->partner || !isSwitch(carrierOf(world, j))) continue;
+        Vector3D P, A;
+        if (placeOf(*j, &P, &A) && (position - P).length() <= 0.1f && std::cos(A.y - outward.y) < 0.0f) return j;
+    }
+    return nullptr;
+}
+
 // Whether the shorter of two pieces that meet at a joint lies along the
 // longer (its ends and middle within 0.15 m of the longer's course).
 bool liesAlong(const Scene::Track& a, const Scene::Track& b) {
@@ -120,6 +136,20 @@ bool liesAlong(const Scene::Track& a, const Scene::Track& b) {
         Vector3D p;
         shorter.getPose(t, &p, nullptr);
         if (longer.distanceTo(p) > 0.15f) return false;
+    }
+    return true;
+}
+
+// Whether a piece runs on straight from its end at a joint: its middle and
+// far end lie within 0.15 m of the line out of the joint.
+bool runsStraightOn(const Scene::Track& laid, uint8_t end, const Vector3D& position, const Vector3D& outward) {
+    const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(outward);
+    for (float t : {0.5f, end ? 0.0f : 1.0f}) {
+        Vector3D p;
+        laid.getPose(t, &p, nullptr);
+        const Vector3D span = p - position;
+        const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
+        if ((span - ahead * along).length() > 0.15f) return false;
     }
     return true;
 }
@@ -172,8 +202,11 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
         const bool straightOn = facing && facing->matches(position, outward, false);
         Scene::TerrainObject* carrier = carrierOf(world, joint);
         std::optional<size_t> place;
+        const bool beside = straightOn && !joint->branches.empty() && !joint->branches[0].vacant() &&
+                            joint->matches(position, outward, true);
         if (isSwitch(carrier))
-            place = switchPlace(*joint, *track, straightOn, position, outward);
+            place = switchPlace(*joint, *track, straightOn && runsStraightOn(*track, end, position, outward),
+                                position, outward);
         else if (joint->hasVacancy())
             place = size_t(std::find_if(joint->branches.begin(), joint->branches.end(),
                                         [](const TrackBranch& b) { return b.vacant(); }) -
@@ -194,8 +227,10 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
             if (!joint->partner) joint->autoConnect(world);
             return notice;
         }
-        notice = "The piece does not lie where a leg of " + switchName(carrier, position) +
-                 " can: its end there is not joined to the switch.";
+        notice = beside ? "The piece lies beside the track at " + switchName(carrier, position) +
+                              ": its end there is left free, and joins the switch when that track is deleted."
+                        : "The piece does not lie where a leg of " + switchName(carrier, position) +
+                              " lay: its end there is left free.";
     }
     auto* joint = new Scene::TrackJoint(world->newJointId(), 0);
     joint->addBranch(track, end);
@@ -203,7 +238,12 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
     world->addJoint(joint);
     piece->addJoint(joint);
     made.push_back(joint);
-    if (!joint->partner) joinBareEnd(world, joint, track);
+    if (!joint->partner) {
+        if (Scene::TrackJoint* turnout = bareSwitchAt(world, joint, position, outward))
+            joint->link(turnout);
+        else
+            joinBareEnd(world, joint, track);
+    }
     return notice;
 }
 
@@ -219,6 +259,17 @@ bool TrackEditor::layPiece() {
     Scene::TerrainSplineObject* shown = previewObject();
     // Without a preview there is no tile to lay on and no end frame.
     if (!w || !selectedItem || !shown) return false;
+
+    // A piece without length would only clutter the joint it starts at.
+    if (trackMode != ModeNone) {
+        Vector3D from, to;
+        shown->getPose(0.0f, &from, nullptr);
+        shown->getPose(1.0f, &to, nullptr);
+        if ((to - from).length() < MinimumLength) {
+            if (editor) editor->showMessage("The piece has no length: nothing is laid. Move the pointer away from its start.");
+            return false;
+        }
+    }
 
     const TrackFrame S = startFrame;
     const Matrix4x4 R = Matrix4x4::rotation(S.angles);

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "JointGraph.h"
-#include "SampleEditor.h"
+#include "RelayEditor.h"
 #include "fixtures/TrackHands.h"
 #include "fixtures/SeedRange.h"
 #include "foundation/Matrix4x4.h"
@@ -21,6 +20,7 @@
 
 namespace {
 
+using RelaidSwitchLeg = RelayEditor;
 using fixtures::Across;
 using fixtures::DivergingLeg;
 using fixtures::End;
@@ -29,44 +29,6 @@ using fixtures::SingleSide;
 using fixtures::StraightLeg;
 using fixtures::SwitchPiece;
 using fixtures::switchPiece;
-
-// The lines of `a` not in `b` ("-") and of `b` not in `a` ("+").
-std::string difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::string text;
-    for (const std::string& line : a)
-        if (std::find(b.begin(), b.end(), line) == b.end()) text += "- " + line + "\n";
-    for (const std::string& line : b)
-        if (std::find(a.begin(), a.end(), line) == a.end()) text += "+ " + line + "\n";
-    return text;
-}
-
-std::string lines(const std::vector<std::string>& all) {
-    std::string text;
-    for (const std::string& line : all) text += line + "\n";
-    return text;
-}
-
-class RelaidSwitchLeg : public SampleEditor {
-protected:
-    End end(uint32_t id, uint8_t which) {
-        return world().tracks.count(id) ? End{world().tracks[id], which} : End();
-    }
-    // The saved map loaded into a fresh world: its network and faults, and
-    // what the load printed.
-    std::vector<std::string> savedGraph(const fixtures::PieceNames& names, std::string* faults) {
-        Scene::World fresh(engine.get(), game.get());
-        std::vector<std::string> graph;
-        {
-            MapFile map(&fresh, game.get());
-            const SavedLoad load = loadSaved(map);
-            EXPECT_TRUE(load.opened && load.loaded && !map.damaged) << load.printed;
-            *faults = load.printed + lines(fixtures::jointFaults(fresh));
-            graph = fixtures::jointGraph(fresh, names);
-        }
-        fresh.clear();
-        return graph;
-    }
-};
 
 // A switch's piece deleted with Objects > Edit object, the map saved, a
 // piece laid from the track before it to the track after it (S, or G),
@@ -184,6 +146,57 @@ TEST_F(RelaidSwitchLeg, BothLegsDeletedAndLaidAgainInEitherOrder) {
         EXPECT_EQ(faults, "");
         EXPECT_TRUE(Platform::shownMessages().empty());
     }
+}
+
+// Around the Westgate crossover every piece but the diagonal deleted: X1B's
+// single side and leg straight on, then X1A's. The diagonal can follow one
+// switch only: the other's joint keeps its junction on a carrier of its own.
+// Saved, opened again, laid again in the other order: the original network.
+TEST_F(RelaidSwitchLeg, EachSwitchOfACrossoverKeepsItsJunctionWhenOnlyTheDiagonalIsLeft) {
+    const sample::LinePlan plan = sample::samplePlan();
+    openPristine();
+    const fixtures::PieceNames names(world());
+    const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+    const struct {
+        Vector3D at;
+        SwitchPiece piece;
+    } steps[] = {{plan.rowPoint(sample::RowB, 110.0f), SingleSide},
+                 {plan.rowPoint(sample::RowB, 110.0f), StraightLeg},
+                 {plan.rowPoint(sample::RowA, 130.0f), SingleSide},
+                 {plan.rowPoint(sample::RowA, 130.0f), StraightLeg}};
+    Across across[4];
+    Scene::Track* pieces[4];
+    for (int k = 0; k < 4; ++k) {
+        pieces[k] = switchPiece(fixtures::switchJointAt(world(), steps[k].at), steps[k].piece);
+        ASSERT_TRUE(across[k].read(pieces[k])) << k;
+    }
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(fixtures::deletePiece(*this, pieces[k])) << k;
+        EXPECT_EQ(lines(fixtures::jointFaults(world())), "") << k;
+    }
+    save();
+    const std::string reopened = openSampleLine();
+    ASSERT_EQ(reopened.find("Cannot"), std::string::npos) << reopened;
+    const std::string left = lines(fixtures::jointGraph(world(), names));
+    EXPECT_NE(left.find("follows X1A direct"), std::string::npos) << left;
+    EXPECT_NE(left.find("follows X1B direct"), std::string::npos) << left;
+    // Each switch's single side from the track beyond it to the switch (its
+    // leg is not there), then the leg from the track before it into the new
+    // single side.
+    for (int k : {2, 0}) {
+        const End from = across[k].from(world()), to = across[k].to(world());
+        const End beyond = from.track ? from : to;
+        ASSERT_TRUE(beyond.track) << k;
+        Scene::Track* single = fixtures::lay(*this, beyond, steps[k].at, 5.0f, {EditorTrackDynamic});
+        ASSERT_TRUE(single) << k;
+        const End legFrom = across[k + 1].from(world()).track ? across[k + 1].from(world()) : across[k + 1].to(world());
+        ASSERT_TRUE(fixtures::lay(*this, legFrom, End{single, 1}, {EditorTrackStraight})) << k + 1;
+    }
+    EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
+    save();
+    std::string faults;
+    EXPECT_EQ(difference(original, savedGraph(names, &faults)), "") << "saved and loaded";
+    EXPECT_EQ(faults, "");
 }
 
 // Maps saved before a deleted leg kept its place: the switch's joint has

@@ -1,0 +1,52 @@
+#pragma once
+// The route editor on the sample line for rows that delete and lay track
+// again: pieces by id, the saved map's network, and the differences of two
+// networks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "JointGraph.h"
+#include "SampleEditor.h"
+#include "fixtures/TrackHands.h"
+
+// The lines of `a` not in `b` ("-") and of `b` not in `a` ("+").
+inline std::string difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::string text;
+    for (const std::string& line : a)
+        if (std::find(b.begin(), b.end(), line) == b.end()) text += "- " + line + "\n";
+    for (const std::string& line : b)
+        if (std::find(a.begin(), a.end(), line) == a.end()) text += "+ " + line + "\n";
+    return text;
+}
+
+inline std::string lines(const std::vector<std::string>& all) {
+    std::string text;
+    for (const std::string& line : all) text += line + "\n";
+    return text;
+}
+
+class RelayEditor : public SampleEditor {
+protected:
+    fixtures::End end(uint32_t id, uint8_t which) {
+        return world().tracks.count(id) ? fixtures::End{world().tracks[id], which} : fixtures::End();
+    }
+    // The saved map loaded into a fresh world: its network and faults, and
+    // what the load printed.
+    std::vector<std::string> savedGraph(const fixtures::PieceNames& names, std::string* faults) {
+        Scene::World fresh(engine.get(), game.get());
+        std::vector<std::string> graph;
+        {
+            MapFile map(&fresh, game.get());
+            const SavedLoad load = loadSaved(map);
+            EXPECT_TRUE(load.opened && load.loaded && !map.damaged) << load.printed;
+            *faults = load.printed + lines(fixtures::jointFaults(fresh));
+            graph = fixtures::jointGraph(fresh, names);
+        }
+        fresh.clear();
+        return graph;
+    }
+};
+
