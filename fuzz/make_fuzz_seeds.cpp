@@ -148,6 +148,21 @@ void mapsAfterDeletions(const fs::path& sample) {
         }
         seed("map", std::string(c.name) + ".map", readAll(saved));
     }
+    // The switches' single sides, then their legs: the switches' joints with
+    // their junctions go to other carriers, some of them carriers of their
+    // own without a mesh.
+    if (load()) {
+        for (const auto& fits : {std::function<bool(Scene::TerrainObject*)>(turnout),
+                                 std::function<bool(Scene::TerrainObject*)>(
+                                     [&](Scene::TerrainObject* o) { return leg(o) && !o->ownTracks.empty(); })})
+            for (const Scene::ObjectHandle& h : carriers(fits))
+                if (Scene::BaseObject* object = h.get()) object->destroy();
+        {
+            FileStream out(saved.c_str(), 2);
+            map.save(out, "sample", "Sample Line");
+        }
+        seed("map", "deleted-around-switches.map", readAll(saved));
+    }
     if (load() && !world.tiles.empty()) {
         Scene::TerrainTile* tile = world.tiles.front();
         std::vector<Scene::ObjectHandle> objects;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,32 +22,46 @@ namespace fixtures {
 
 // Names pieces after the pieces of a reference network: "p<k>" for the
 // reference piece whose two ends lie within 0.15 m of the piece's (either
-// way round), else "new" with its ends.
+// way round), or along whose course the piece lies (a part of it laid in
+// several pieces), else "new" with its ends. An end is "/s" or "/e" at the
+// reference piece's start or end, "/in" between them.
 class PieceNames {
 public:
     explicit PieceNames(const Scene::World& reference) {
-        for (const auto& entry : reference.tracks)
-            ends.emplace_back(entry.second->start.position, entry.second->end.position);
+        for (const auto& entry : reference.tracks) courses.push_back(entry.second->outline());
     }
-    // A piece's end: the reference piece and which of its ends, "/s" or "/e".
     std::string end(const Scene::Track* t, uint8_t which) const {
         if (!t) return "?";
         const Vector3D at = which ? t->end.position : t->start.position;
         const int k = find(t);
         if (k < 0) return "new" + place(at);
-        return "p" + std::to_string(k) + ((at - ends[size_t(k)].first).length() < 0.15f ? "/s" : "/e");
+        const Scene::Track& course = *courses[size_t(k)];
+        const std::string name = "p" + std::to_string(k);
+        if ((at - course.start.position).length() < 0.15f) return name + "/s";
+        if ((at - course.end.position).length() < 0.15f) return name + "/e";
+        return name + "/in";
     }
+    static bool inner(const std::string& end) { return end.size() > 3 && end.compare(end.size() - 3, 3, "/in") == 0; }
 
 private:
-    std::vector<std::pair<Vector3D, Vector3D>> ends;
+    std::vector<std::shared_ptr<const Scene::Track>> courses;
 
     int find(const Scene::Track* t) const {
-        for (size_t k = 0; k < ends.size(); ++k) {
-            const Vector3D& a = ends[k].first;
-            const Vector3D& b = ends[k].second;
+        for (size_t k = 0; k < courses.size(); ++k) {
+            const Vector3D& a = courses[k]->start.position;
+            const Vector3D& b = courses[k]->end.position;
             if (((t->start.position - a).length() < 0.15f && (t->end.position - b).length() < 0.15f) ||
                 ((t->start.position - b).length() < 0.15f && (t->end.position - a).length() < 0.15f))
                 return int(k);
+        }
+        for (size_t k = 0; k < courses.size(); ++k) {
+            bool along = true;
+            for (float u : {0.0f, 0.5f, 1.0f}) {
+                Vector3D p;
+                t->getPose(u, &p, nullptr);
+                along &= courses[k]->distanceTo(p) < 0.15f;
+            }
+            if (along && t->length <= courses[k]->length + 0.15f) return int(k);
         }
         return -1;
     }
@@ -97,6 +112,11 @@ inline std::vector<std::string> jointGraph(const Scene::World& world, const Piec
         size_t pieces = 0;
         for (const TrackBranch& b : j->branches) pieces += !b.vacant();
         if (pieces == 0 && !j->partner) continue;
+        // Where parts of one reference piece meet, the piece goes on.
+        if (j->partner && j->branches.size() == 1 && j->partner->branches.size() == 1 &&
+            PieceNames::inner(names.end(j->branches[0].track, j->branches[0].end)) &&
+            PieceNames::inner(names.end(j->partner->branches[0].track, j->partner->branches[0].end)))
+            continue;
         if (!j->partner && j->branches.size() == 1) {
             lines.push_back("free " + names.end(j->branches.front().track, j->branches.front().end));
             continue;

@@ -242,19 +242,23 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
     }
 }
 
-// From seeds: a piece of the sample line drawn at random (a switch's leg,
-// the piece on a switch's single side, a platform's track, a piece that ends
-// the line, a plain piece), deleted, saved, laid again from one of its ends
-// to the other in a track mode drawn from those that fit it, saved and
-// loaded: the network is the one it was. A mode fits when the piece it lays
-// lies where the deleted one lay and meets its neighbours in line (any
-// mode along a straight stretch; join mode, a straight from end to end,
-// also where the deleted piece turned off at a switch; dynamic mode, with
-// the deleted piece's length, towards an end of the line). Pieces that meet
-// a neighbour out of line elsewhere (the chords of a curve, the ladder's
-// far ends) cannot be joined by the track tool and are not drawn; one that
-// another object covers (a level crossing's deck) cannot be clicked. Seeds
-// from ORVANE_RELAY_SEEDS ("1-500"), else 1-40.
+// From seeds: pieces of the sample line drawn at random and laid again in a
+// track mode drawn from those that fit, the map saved and loaded: the network
+// is the one it was, by joints, selections and the junction each switch
+// follows. What is drawn: a switch's leg, a crossover's diagonal, the piece
+// on a switch's single side, a platform's track, a piece that ends the line,
+// a plain piece; both legs of a switch (deleted and laid again each in an
+// order drawn); a piece replaced by one laid over its first part, the old
+// one deleted and the rest laid up to the next piece. A mode fits when the
+// piece it lays lies where the deleted one lay and meets its neighbours in
+// line (any mode along a straight stretch; join mode, a straight from end to
+// end, also where the deleted piece turned off at a switch; dynamic mode,
+// with the deleted piece's length, towards an end of the line). Pieces that
+// meet a neighbour out of line elsewhere (the chords of a curve, the
+// ladder's far ends) cannot be joined by the track tool and are not drawn;
+// one that another object covers (a level crossing's deck) cannot be
+// clicked. Seeds from ORVANE_RELAY_SEEDS ("1-500"), else 1-40; at least
+// three in four of them lay track again.
 TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
     const fixtures::SeedRange seeds = fixtures::seedRange("ORVANE_RELAY_SEEDS", 1, 40);
     const sample::LinePlan plan = sample::samplePlan();
@@ -266,13 +270,14 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         if (!which) angles.y += Pi;
         return angles;
     };
-    const char* kinds[] = {"leg", "single side", "platform", "line's end", "plain"};
+    enum Kind { Leg, Diagonal, Single, Platform, LinesEnd, Plain, BothLegs, LaidOver, Kinds };
+    const char* kinds[Kinds] = {"leg", "diagonal", "single side", "platform", "line's end", "plain", "both legs", "laid over"};
     const struct {
         const char* name;
         int key;
     } modes[] = {{"join", EditorTrackJoin},     {"straight", EditorTrackStraight}, {"curve", EditorTrackCurve},
                  {"s-bend", EditorTrackSBend},  {"auto", EditorTrackAuto},         {"dynamic", EditorTrackDynamic}};
-    int ran = 0;
+    int ran = 0, byKindRan[Kinds] = {};
     for (uint32_t seed = seeds.first; seed <= seeds.last; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
@@ -282,12 +287,13 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
 
         // The pieces that can be laid again, by kind.
-        std::vector<Scene::Track*> byKind[5];
+        std::vector<Scene::Track*> byKind[Kinds];
         for (const auto& entry : world().tracks) {
             Scene::Track* t = entry.second;
             const auto* carrier = dynamic_cast<const Scene::TerrainObject*>(t->owner.get());
             if (!carrier || carrier->ownTracks.size() != 1) continue;
-            bool fits = true, leg = false, single = false, bare = false;
+            bool fits = true, single = false, bare = false;
+            int legEnds = 0;
             for (uint8_t which = 0; which < 2; ++which) {
                 const Scene::TrackJoint* j = which ? t->endJoint : t->startJoint;
                 if (!j || !j->partner) {
@@ -295,7 +301,7 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                     continue;
                 }
                 if (j->branches.size() > 1) {
-                    leg = true;
+                    ++legEnds;
                     continue;
                 }
                 single |= j->partner->branches.size() > 1;
@@ -309,58 +315,140 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 for (int r : {sample::RowA, sample::RowB})
                     for (float s = station.start; s <= station.end; s += 5.0f)
                         platform |= (plan.rowPoint(r, s) - middle).length() < 3.0f;
-            byKind[leg ? 0 : single ? 1 : platform ? 2 : bare ? 3 : 4].push_back(t);
+            byKind[legEnds == 2 ? Diagonal : legEnds ? Leg : single ? Single : platform ? Platform : bare ? LinesEnd : Plain]
+                .push_back(t);
         }
+        // Both legs of a switch whose legs can both be laid again; a piece
+        // laid over where the stretch is straight.
+        for (Scene::Track* leg : byKind[Leg]) {
+            Scene::TrackJoint* j = leg->startJoint && leg->startJoint->branches.size() > 1 ? leg->startJoint : leg->endJoint;
+            Scene::Track* other = j->branches[0].track == leg ? j->branches[1].track : j->branches[0].track;
+            if (j->branches[0].track == leg &&
+                std::find(byKind[Diagonal].begin(), byKind[Diagonal].end(), other) != byKind[Diagonal].end())
+                byKind[BothLegs].push_back(leg);
+        }
+        // Laid over along the straight and level track out of Westgate, from
+        // the end of the piece before, where the piece is long enough for
+        // its part to be pointed at.
+        for (Kind k : {Platform, Plain})
+            for (Scene::Track* t : byKind[k]) {
+                Vector3D middle;
+                t->getPose(0.5f, &middle, nullptr);
+                bool straight = false;
+                for (int r : {sample::RowA, sample::RowB})
+                    for (float s = 0.0f; s <= 480.0f; s += 1.0f) straight |= (plan.rowPoint(r, s) - middle).length() < 0.6f;
+                uint32_t id = 0;
+                uint8_t which = 0;
+                if (straight && t->length >= 20.0f && endAcross(t, 0, &id, &which) && which == 1)
+                    byKind[LaidOver].push_back(t);
+            }
         std::vector<int> kindsLeft;
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < Kinds; ++k)
             if (!byKind[k].empty()) kindsLeft.push_back(k);
-        ASSERT_EQ(kindsLeft.size(), 5u) << "every kind is on the line";
+        ASSERT_EQ(kindsLeft.size(), size_t(Kinds)) << "every kind is on the line";
         const int kind = kindsLeft[random() % kindsLeft.size()];
         Scene::Track* piece = byKind[kind][random() % byKind[kind].size()];
 
-        // From a neighbour's end to the other end; from the line's end never.
-        uint8_t fromWhich = uint8_t(random() % 2);
-        uint32_t fromId = 0, toId = 0;
-        uint8_t fromEnd = 0, toEnd = 0;
-        if (!endAcross(piece, fromWhich, &fromId, &fromEnd)) fromWhich = uint8_t(1 - fromWhich);
-        ASSERT_TRUE(endAcross(piece, fromWhich, &fromId, &fromEnd));
-        const bool toTheLinesEnd = !endAcross(piece, uint8_t(1 - fromWhich), &toId, &toEnd);
-        const float length = piece->length;
-        const Vector3D toPoint = fromWhich ? piece->start.position : piece->end.position;
-        // Straight on from the neighbour's end: along its direction (pitch
-        // and heading) the piece's far end lies within 5 cm.
-        const Scene::Track* neighbour = world().tracks[fromId];
-        const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(outward(neighbour, fromEnd));
-        const Vector3D span = toPoint - (fromWhich ? piece->end.position : piece->start.position);
-        const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
-        const bool straightOn = (span - ahead * along).length() < 0.05f;
-        std::vector<int> fitting;
-        for (int m = 0; m < 6; ++m) {
-            const bool join = modes[m].key == EditorTrackJoin, dynamic = modes[m].key == EditorTrackDynamic;
-            if (toTheLinesEnd ? dynamic && straightOn : join || straightOn) fitting.push_back(m);
+        // The pieces to delete and lay again: with both legs, the diagonal
+        // too, each in an order drawn.
+        std::vector<Scene::Track*> pieces = {piece};
+        if (kind == BothLegs) {
+            Scene::TrackJoint* j = piece->startJoint && piece->startJoint->branches.size() > 1 ? piece->startJoint
+                                                                                               : piece->endJoint;
+            pieces.push_back(j->branches[1].track);
+            if (random() % 2) std::swap(pieces[0], pieces[1]);
         }
-        if (fitting.empty()) continue;
-        const auto& mode = modes[fitting[random() % fitting.size()]];
-        SCOPED_TRACE(std::string(kinds[kind]) + " " + names.end(piece, 0) + ", " + mode.name);
+        struct Relay {
+            uint8_t fromWhich;
+            Across across;
+            bool toTheLinesEnd;
+            float length;
+            Vector3D toPoint;
+            int key;
+            std::string mode;
+        };
+        std::vector<Relay> relays;
+        for (Scene::Track* p : pieces) {
+            // From a neighbour's end to the other end; from the line's end never.
+            Relay r;
+            r.fromWhich = kind == LaidOver ? 0 : uint8_t(random() % 2);
+            uint32_t id = 0;
+            uint8_t which = 0;
+            if (!endAcross(p, r.fromWhich, &id, &which)) r.fromWhich = uint8_t(1 - r.fromWhich);
+            ASSERT_TRUE(endAcross(p, r.fromWhich, &r.across.fromId, &r.across.fromEnd));
+            r.toTheLinesEnd = !endAcross(p, uint8_t(1 - r.fromWhich), &r.across.toId, &r.across.toEnd);
+            r.length = p->length;
+            r.toPoint = r.fromWhich ? p->start.position : p->end.position;
+            // Straight on from the neighbour's end: along its direction (pitch
+            // and heading) the piece's far end lies within 5 cm.
+            const Scene::Track* neighbour = world().tracks[r.across.fromId];
+            const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(outward(neighbour, r.across.fromEnd));
+            const Vector3D span = r.toPoint - (r.fromWhich ? p->end.position : p->start.position);
+            const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
+            const bool straightOn = (span - ahead * along).length() < 0.05f;
+            std::vector<int> fitting;
+            for (int m = 0; m < 6; ++m) {
+                const bool join = modes[m].key == EditorTrackJoin, dynamic = modes[m].key == EditorTrackDynamic;
+                if (kind == LaidOver ? modes[m].key == EditorTrackStraight
+                                     : r.toTheLinesEnd ? dynamic && straightOn : join || straightOn)
+                    fitting.push_back(m);
+            }
+            if (fitting.empty()) break;
+            const auto& mode = modes[fitting[random() % fitting.size()]];
+            r.key = mode.key;
+            r.mode = mode.name;
+            relays.push_back(r);
+        }
+        if (relays.size() != pieces.size()) continue;
+        std::string drawn = kinds[kind];
+        for (size_t k = 0; k < pieces.size(); ++k) drawn += " " + names.end(pieces[k], 0) + " " + relays[k].mode;
+        SCOPED_TRACE(drawn);
 
-        // A piece under another object (a level crossing's deck) cannot be
-        // clicked.
-        if (!fixtures::deletePiece(*this, piece)) continue;
-        save();
-        // Towards the line's end: dynamic mode to the point where the piece
-        // ended, with its length.
-        Scene::Track* laid = toTheLinesEnd
-                                 ? fixtures::lay(*this, end(fromId, fromEnd), toPoint, length, {EditorTrackDynamic})
-                                 : fixtures::lay(*this, end(fromId, fromEnd), end(toId, toEnd), {mode.key});
-        ASSERT_TRUE(laid);
+        if (kind == LaidOver) {
+            // S from the neighbour's end to 30 to 70 per cent along the piece,
+            // the piece deleted where only it lies, the rest laid with S.
+            const Relay& r = relays[0];
+            const float part = 0.3f + 0.4f * float(random() % 1000) / 1000.0f;
+            Vector3D point;
+            piece->getPose(r.fromWhich ? 1.0f - part : part, &point, nullptr);
+            Scene::Track* first = fixtures::lay(*this, r.across.from(world()), point, part * r.length, {r.key});
+            ASSERT_TRUE(first);
+            if (!fixtures::deletePiece(*this, piece)) continue;
+            const End firstsEnd = (first->end.position - point).length() < 0.15f ? End{first, 1} : End{first, 0};
+            ASSERT_TRUE(fixtures::lay(*this, firstsEnd, r.across.to(world()), {r.key}));
+        } else {
+            // A piece under another object (a level crossing's deck) cannot be
+            // clicked.
+            bool clicked = true;
+            for (Scene::Track* p : pieces) clicked = clicked && fixtures::deletePiece(*this, p);
+            if (!clicked) continue;
+            save();
+            std::vector<size_t> order(pieces.size());
+            for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+            if (random() % 2) std::reverse(order.begin(), order.end());
+            for (size_t k : order) {
+                const Relay& r = relays[k];
+                // Towards the line's end: dynamic mode to the point where the
+                // piece ended, with its length.
+                Scene::Track* laid =
+                    r.toTheLinesEnd
+                        ? fixtures::lay(*this, r.across.from(world()), r.toPoint, r.length, {EditorTrackDynamic})
+                        : fixtures::lay(*this, r.across.from(world()), r.across.to(world()), {r.key});
+                ASSERT_TRUE(laid);
+            }
+        }
         save();
         std::string faults;
         EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
         EXPECT_EQ(faults, "");
         EXPECT_TRUE(Platform::shownMessages().empty());
         ++ran;
+        ++byKindRan[kind];
     }
-    std::printf("%d of seeds %u-%u laid a piece again\n", ran, seeds.first, seeds.last);
+    std::string counts;
+    for (int k = 0; k < Kinds; ++k) counts += std::string(k ? ", " : "") + kinds[k] + " " + std::to_string(byKindRan[k]);
+    std::printf("%d of seeds %u-%u laid track again (%s)\n", ran, seeds.first, seeds.last, counts.c_str());
+    EXPECT_GE(ran * 4, int(seeds.last - seeds.first + 1) * 3) << "too few seeds laid track again";
 }
 
 }  // namespace
