@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ExploreSession.h"
+#include "LineWatch.h"
 #include "RelaidLegs.h"
 #include "fixtures/RandomSwitches.h"
 #include "fixtures/SeedRange.h"
@@ -326,6 +327,39 @@ TEST_F(ExploreUser, RouteIntoAnOccupiedBlockNeedsItToRunTheRoutesWay) {
 
     command("A6 EG1 RWI");
     EXPECT_EQ(system->setRoutes.size(), 1u) << "EG1 occupied but running the route's way";
+}
+
+// The line watch lets a driver that traffic control allowed to pass a signal
+// at Stop to join a train pass only the signal before that train: a unit
+// routed out of Y1 (`Y1 WG1 RWI`) and driven by hand through the ladder up
+// to YAE has a train to join beyond YAE while a unit stands in WG1, and
+// none while the other unit stands in WG2.
+TEST_F(ExploreUser, ATrainToJoinStandsBeyondTheSignalOnlyInTheBlockItGuards) {
+    const struct {
+        const char* other;
+        bool beyond;
+    } rows[] = {{"WG1", true}, {"WG2", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("the other unit in ") + row.other);
+        TearDown();
+        SetUp();
+        const TrafficControl::Signal* yae = mode->panel->control->findSignal("YAE");
+        ASSERT_EQ(place(row.other, 2).size(), 2u);
+        std::vector<Train*> unit = place("Y1", 2);
+        ASSERT_EQ(unit.size(), 2u);
+        command("Y1 WG1 RWI");
+        ASSERT_EQ(mode->panel->control->setRoutes.size(), 1u);
+        TrainCab* cab = readyCab(unit[0], 0);
+        const TrainCoupler* front = nullptr;
+        float metres = 0.0f;
+        auto readsYae = [&] {
+            front = cab->directionCoupler();
+            return front && linewatch::signalAhead(front->trackPosition, front->end() == 1 ? 1 : -1, &metres) == yae;
+        };
+        ASSERT_TRUE(driveUntil(cab, 1, 300, readsYae)) << "up to YAE";
+        EXPECT_EQ(linewatch::trainToJoinBeyond(front->owner, front, front->end() == 1 ? 1 : -1, metres), row.beyond);
+        stopUnit(cab);
+    }
 }
 
 // A unit standing on the climb to Riverside with its lever forward rolls

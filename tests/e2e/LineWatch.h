@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "track/TerrainTrackObject.h"
+#include "track/TrackPosition.h"
 #include "track/TrackObjectKind.h"
 #include "track/TrackSearch.h"
 #include "traffic/AiService.h"
@@ -96,6 +97,38 @@ inline bool joining(const Train* t) {
     for (const TrainCab* cab : t->member->consist->cabs)
         if (cab && cab->driver.isActive() && cab->driver.permission) return true;
     return false;
+}
+
+// Whether a train to be joined stands beyond the signal read from the block
+// joint `jointDistance` ahead of the leading end on `side`: another
+// consist's vehicle end lies beyond that joint, nearer than the next block
+// joint (in the block the signal guards).
+inline bool trainToJoinBeyond(const Train* t, const TrainCoupler* lead, int8_t side, float jointDistance) {
+    TrackPosition beyond = lead->trackPosition;
+    if (side < 0) beyond.direction = int8_t(-beyond.direction);
+    beyond.advance(jointDistance + 0.5f);
+    if (!beyond.track) return false;
+    TrackSearchQuery q = TrackSearchQuery::objects(Scene::TrackObjectKinds::BlockJoint, 2000.0f);
+    q.direction = 1;
+    const TrackSearchResult next = beyond.findNext(q);
+    const float blockEnd = jointDistance + 0.5f + (next.trackObject.isAlive() ? next.distance : 2000.0f);
+    TrackSearchFilter filter;
+    filter.insert(TrackSearchQuery::vehicleEnds(blockEnd));
+    std::vector<TrackSearchResult> found;
+    lead->trackPosition.search(side, filter, found);
+    for (const TrackSearchResult& r : found) {
+        const auto* coupler = dynamic_cast<const TrainCoupler*>(r.vehiclePart.get());
+        if (!coupler || !coupler->owner || coupler->owner->member == t->member ||
+            (coupler->owner->member && t->member && coupler->owner->member->consist == t->member->consist))
+            continue;
+        return r.distance > jointDistance && r.distance <= blockEnd;
+    }
+    return false;
+}
+
+// A joining move passes at Stop only the signal before the train it joins.
+inline bool joiningPast(const Train* t, const TrainCoupler* lead, int8_t side, float jointDistance) {
+    return joining(t) && trainToJoinBeyond(t, lead, side, jointDistance);
 }
 
 // A consist driven by hand: a switched-on cab whose automatic driver does
@@ -232,8 +265,9 @@ private:
                                  std::to_string(t->number) + " (next " + (now ? now->name.c_str() : "none") + ")");
         }
         before.signal = now;
-        // A joining move the driver's rules allow passes it at Stop.
-        before.danger = now && atDanger(now) && !joining(t);
+        // A joining move the driver's rules allow passes the signal before
+        // the train it joins at Stop.
+        before.danger = now && atDanger(now) && !joiningPast(t, lead, t->speed > 0.0f ? 1 : -1, distance);
         before.distance = distance;
     }
 

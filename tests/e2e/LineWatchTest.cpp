@@ -74,14 +74,15 @@ TEST_F(DepotWayOut, IntoAnOccupiedWestgateTheUnitWaitsInTheLadderAtItsLastSignal
 
 // The route cancelled (`Y1 WG1 RWO`) as the unit runs up to YAE, too near
 // to stop: YAE goes to Stop in front of it and the unit passes it at Stop,
-// which the watch reports; unless traffic control had let the driver pass
-// it to join the train beyond, a move the driver's rules allow.
-TEST_F(DepotWayOut, PassingYaeAtStopIsReportedUnlessJoining) {
+// which the watch reports; also when traffic control had let the driver
+// pass a signal to join a train, for no train stands beyond YAE (the watch
+// excepts only the signal before the train to be joined).
+TEST_F(DepotWayOut, PassingYaeAtStopIsReportedUnlessATrainToJoinIsBeyond) {
     struct Case {
         const char* name;
         bool joining;
     };
-    for (const Case& c : {Case{"passed at Stop", false}, Case{"joining", true}}) {
+    for (const Case& c : {Case{"passed at Stop", false}, Case{"allowed to join, nothing beyond", true}}) {
         SCOPED_TRACE(c.name);
         if (c.joining) {
             TearDown();
@@ -103,7 +104,7 @@ TEST_F(DepotWayOut, PassingYaeAtStopIsReportedUnlessJoining) {
         bool reported = false;
         for (const std::string& f : watch->faults)
             reported = reported || f.find("signal YAE passed at danger") != std::string::npos;
-        EXPECT_EQ(reported, !c.joining) << faults();
+        EXPECT_TRUE(reported) << faults();
     }
 }
 
