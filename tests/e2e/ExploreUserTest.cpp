@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ExploreSession.h"
+#include "FrontToSignal.h"
 #include "LineWatch.h"
 #include "RelaidLegs.h"
 #include "fixtures/RandomSwitches.h"
@@ -134,6 +136,28 @@ protected:
                                   {fixtures::StraightLeg, fixtures::DivergingLeg},
                                   {fixtures::DivergingLeg, fixtures::StraightLeg}}}),
                   "");
+    }
+};
+
+// A start marker of the sample, the red signal in front of a unit placed
+// there and the route that clears it (none for the stop board in front of
+// a buffer stop).
+struct StartMarker {
+    const char* marker;
+    const char* signal;
+    const char* route;
+};
+
+void PrintTo(const StartMarker& m, std::ostream* out) { *out << m.marker; }
+
+class StartedAtAMarker : public ExploreUser, public ::testing::WithParamInterface<StartMarker> {
+protected:
+    // A key as a quick hand presses it: held 0.15 s, the next 0.15 s later.
+    void quickKey(uint16_t k) {
+        game.onKeyDown(k, false, false);
+        run(0.15f);
+        game.onKeyUp(k);
+        run(0.15f);
     }
 };
 
@@ -756,3 +780,75 @@ void ExploreOverARelaidLeg::runBothWaysOfX1B() {
     stopUnit(cab);
     for (const Train* car : second) EXPECT_TRUE(standsOnTrack(car)) << car->number;
 }
+
+// A unit of two cars placed at each start marker in turn, with no route set,
+// and started as a quick hand does: E, P, F and Q four times within about
+// two seconds. The protection reads the stop code of the red signal ahead
+// from the start: the unit creeps, is stopped at once, and stands with the
+// brakes held, its front short of the signal, whatever the handle asks. A
+// route set clears the signal: the handle brought to 0 and to power again
+// takes the unit past it. (At WG2 the platform runs west while no route is
+// set from it: its exit signal WG2E had no aspect then, the protection read
+// no code and let the unit run on sight onto the crossover.) At Eastgate the
+// red signal ahead is the stop board before the buffer stop, which gives the
+// protection no code, as no block lies beyond it: the unit runs on sight and
+// stands at the buffer stop, its front at most 0.6 m past the board.
+TEST_P(StartedAtAMarker, QuickStartIsHeldBeforeTheRedSignalUntilARouteClearsIt) {
+    const StartMarker& m = GetParam();
+    // The user opens the frame and places some seconds in: the signals have
+    // had their aspects since the system's first tick.
+    run(3);
+    std::vector<Train*> unit = place(m.marker, 2);
+    ASSERT_EQ(unit.size(), 2u);
+    TrainCab* cab = takeCab(unit[0], 0);
+    ASSERT_NE(cab, nullptr);
+    const TrafficControl::Signal* signal = mode->panel->control->findSignal(m.signal);
+    ASSERT_NE(signal, nullptr);
+    EXPECT_TRUE(signal->currentState && signal->currentState->colour == 2) << m.signal << " shows red";
+    const float start = frontToSignal(cab, m.signal);
+    ASSERT_GT(start, 0.0f) << "placed before " << m.signal;
+
+    for (uint16_t k : {SwitchOn, Pantograph, Forward, PowerUp, PowerUp, PowerUp, PowerUp}) quickKey(k);
+    ASSERT_EQ(cab->powerNotch, 4);
+    float fastest = 0, nearest = start, standing = 0;
+    for (int i = 0; i < 600 && standing < 15.0f; ++i) {
+        step(0.1f);
+        fastest = std::fmax(fastest, std::fabs(unit[0]->speed));
+        nearest = std::fmin(nearest, frontToSignal(cab, m.signal));
+        standing = unit[0]->speed == 0.0f ? standing + 0.1f : 0.0f;
+    }
+    std::printf("%s: front %.2f m before %s, then %.2f m; %.2f m/s at most\n", m.marker, double(start), m.signal,
+                double(nearest), double(fastest));
+    EXPECT_GE(standing, 15.0f) << "stands";
+    EXPECT_EQ(cab->powerNotch, 4);
+    if (!m.route) {
+        EXPECT_GT(nearest, -0.6f) << "past the stop board";
+        EXPECT_LT(fastest, 6.0f) << "on sight";
+        return;
+    }
+    EXPECT_GT(nearest, 0.0f) << "front past " << m.signal << " at " << fastest << " m/s at most";
+    EXPECT_LT(fastest, 1.5f) << "stopped at once";
+    EXPECT_LT(unit[0]->acceleration, -1.0f) << "the brakes held";
+
+    command(std::string(m.route));
+    ASSERT_EQ(mode->panel->control->setRoutes.size(), 1u) << m.route;
+    handleTo(cab, 0);
+    handleTo(cab, 4);
+    bool passed = false;
+    for (int i = 0; i < 600 && !passed; ++i) {
+        step(0.1f);
+        passed = frontToSignal(cab, m.signal) < 0.0f;
+    }
+    EXPECT_TRUE(passed) << "past " << m.signal << " once " << m.route << " cleared it";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStartMarker, StartedAtAMarker,
+                         ::testing::Values(StartMarker{"WG1", "WG1E", "WG1 A1 RWI"},
+                                           StartMarker{"WG2", "WG2E", "WG2 A1 RWI"},
+                                           StartMarker{"EG1", "EG1E", nullptr}, StartMarker{"EG2", "EG2E", nullptr},
+                                           StartMarker{"Y1", "Y1E", "Y1 WG1 RWI"}, StartMarker{"Y2", "Y2E", "Y2 WG1 RWI"},
+                                           StartMarker{"Y3", "Y3E", "Y3 WG1 RWI"}, StartMarker{"Y4", "Y4E", "Y4 WG1 RWI"},
+                                           StartMarker{"Y5", "Y5E", "Y5 WG1 RWI"}),
+                         [](const ::testing::TestParamInfo<StartMarker>& info) {
+                             return std::string(info.param.marker);
+                         });

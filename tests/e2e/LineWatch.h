@@ -180,6 +180,10 @@ public:
     std::function<bool(const TrafficControl::TrainRecord*)> recordByHand = [](const TrafficControl::TrainRecord*) {
         return false;
     };
+    // Whether a unit the user drives by hand is watched for signals passed
+    // at danger too: where its protection is to hold it whatever the handle
+    // asks. Off by default.
+    bool signalsByHand = false;
     // A consist whose collision the user's hands made (a unit handed over
     // moving, too near what it struck to stand short of it); none by default.
     std::function<bool(const Consist*)> collisionByHand = [](const Consist*) { return false; };
@@ -243,7 +247,7 @@ private:
     };
 
     void checkSignalPassed(const Train* t, float dt, uint32_t clock) {
-        const TrainCoupler* lead = byHand(t) ? nullptr : leadingCoupler(t);
+        const TrainCoupler* lead = byHand(t) && !signalsByHand ? nullptr : leadingCoupler(t);
         if (!lead) {
             for (int end = 0; end < 2; end++) seen.erase({t, end});
             return;

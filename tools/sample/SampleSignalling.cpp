@@ -92,7 +92,8 @@ namespace {
 // protection no code, so that trains run into the track on sight. A
 // terminus platform's exit signal shows, before all of them, a stop bound
 // to the platform ("Departure held"), which holds while the platform holds
-// its departures.
+// its departures, and after them a "Stop" that holds also while the
+// platform runs against the signal, as a stop board's does.
 void addAspects(TrafficControl::Signal* signal, bool stopBoard, bool onSight, const std::string& heldBy) {
     using TrafficControl::SignalState;
     if (!heldBy.empty()) signal->addState(HeldAspect, 0, 1, 2, 0, 0)->platformName = heldBy.c_str();
@@ -100,7 +101,12 @@ void addAspects(TrafficControl::Signal* signal, bool stopBoard, bool onSight, co
         signal->addState("Proceed", 2, 3, 6, 2, 2)->flags |= SignalState::crossingsClosed;
         signal->addState("Caution", 1, 2, 4, 1, 1)->flags |= SignalState::crossingsClosed;
     }
-    signal->addState("Stop", 0, int16_t(onSight ? -1 : 1), 2, 0, 0);
+    SignalState* stop = signal->addState("Stop", 0, int16_t(onSight ? -1 : 1), 2, 0, 0);
+    // An exit signal's platform runs the way trains come in until a route
+    // out of it is set: its stop holds whichever way the block runs, so that
+    // a unit standing before it reads the stop code, not "no signal". A stop
+    // board is red whichever way its track runs.
+    if (!heldBy.empty() || stopBoard) stop->flags &= uint16_t(~SignalState::sameDirection);
 }
 
 }  // namespace
