@@ -117,9 +117,11 @@ void TerrainEditor::clickAt(Scene::TerrainTile* tile, const Vector3D& point) {
         break;
     case Remove:
         if (w) {
-            removeObjects(tile);
+            // Out of the world first, so that what its objects leave behind
+            // (a switch's joint and junction) goes to objects that stay.
             w->removeTile(tile);
             w->removedTiles.push_back(tile); // its neighbours keep it; the world deletes it
+            removeObjects(tile);
             markEdited();
         }
         break;

@@ -199,6 +199,39 @@ TEST_F(RelaidSwitchLeg, EachSwitchOfACrossoverKeepsItsJunctionWhenOnlyTheDiagona
     EXPECT_EQ(faults, "");
 }
 
+// Terrain > Remove on the tile that holds X1B's single side (and Westgate's
+// platforms): the switch's joint with its junction goes to its leg straight
+// on, on the next tile; saved and loaded, the switch still follows X1B.
+TEST_F(RelaidSwitchLeg, RemovingTheTileOfASwitchsSingleSideKeepsItsJunction) {
+    const sample::LinePlan plan = sample::samplePlan();
+    const Vector3D x1bAt = plan.rowPoint(sample::RowB, 110.0f);
+    openPristine();
+    Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1bAt);
+    Scene::Track* single = switchPiece(turnout, SingleSide);
+    ASSERT_TRUE(single);
+    auto* singleCarrier = dynamic_cast<Scene::TerrainObject*>(single->owner.get());
+    ASSERT_TRUE(singleCarrier && singleCarrier->junction);
+    Scene::TerrainTile* tile = singleCarrier->tile;
+    const Scene::ObjectHandle gone = singleCarrier->handle();
+
+    editor->onCommand(204);
+    aim(Vector3D(tile->centre.x, 0.0f, tile->centre.z));
+    click();
+    key(EditorCancel);
+    frame();
+    ASSERT_FALSE(gone.isAlive());
+    turnout = fixtures::switchJointAt(world(), x1bAt);
+    ASSERT_TRUE(turnout);
+    EXPECT_EQ(fixtures::follows(fixtures::jointCarriers(world())[turnout].front()), "follows X1B direct state 0");
+    EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+    save();
+    openSampleLine();
+    turnout = fixtures::switchJointAt(world(), x1bAt);
+    ASSERT_TRUE(turnout);
+    EXPECT_EQ(fixtures::follows(fixtures::jointCarriers(world())[turnout].front()), "follows X1B direct state 0");
+    EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+}
+
 // Maps saved before a deleted leg kept its place: the switch's joint has
 // only the other leg, and where a piece was laid there and deleted again,
 // neither it nor the joint across had a partner any more. Laying the leg
