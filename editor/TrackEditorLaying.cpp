@@ -26,6 +26,8 @@ namespace {
 const float Pi = 3.14159265358979f;
 // Shorter pieces are not laid (metres).
 const float MinimumLength = 0.1f;
+// The cosine of the widest angle between a switch's legs.
+const float MaxLegTurn = 0.94f;
 
 // A free end of existing track that has no joint at all cannot be found by
 // autoConnect; when one meets the new joint, it gets a joint of its own (kept
@@ -113,16 +115,18 @@ Scene::TrackJoint* branchJointAt(Scene::World* world, const std::vector<Scene::T
     return nullptr;
 }
 
-// A switch's joint without a partner at the end's place on the other side:
-// the end is on the switch's single side, whose piece was deleted. (Its pose
-// may come from a diverging leg, so it need not face the end in line.)
+// A switch's joint without a partner at the end's place on the other side,
+// facing the end within a diverging leg's angle (20 degrees): the end is on
+// the switch's single side, whose piece was deleted. (The joint's pose may
+// come from a diverging leg, so it need not face the end in line.)
 Scene::TrackJoint* bareSwitchAt(Scene::World* world, const Scene::TrackJoint* except, const Vector3D& position,
                                 const Vector3D& outward) {
     for (const auto& entry : world->joints) {
         Scene::TrackJoint* j = entry.second;
         if (!j || j == except || j->partner || !isSwitch(carrierOf(world, j))) continue;
         Vector3D P, A;
-        if (placeOf(*j, &P, &A) && (position - P).length() <= 0.1f && std::cos(A.y - outward.y) < 0.0f) return j;
+        if (placeOf(*j, &P, &A) && (position - P).length() <= 0.1f && std::cos(A.y + Pi - outward.y) > MaxLegTurn)
+            return j;
     }
     return nullptr;
 }
