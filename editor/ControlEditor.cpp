@@ -145,7 +145,7 @@ void ControlEditor::onRemove(int32_t) {
 }
 
 String ControlEditor::unbindingText(const String& file, const Scene::World::ControlUnbinding& unbound) {
-    if (unbound.total() == 0) return file + " removed; no object was bound to it.";
+    if (unbound.total() == 0) return "Removed " + file + ": no object was bound to it.";
     std::vector<String> parts;
     auto count = [&](uint32_t n, const char* one, const char* many) {
         if (n) parts.push_back(String::format("%u %s", unsigned(n), n == 1 ? one : many));
@@ -155,8 +155,8 @@ String ControlEditor::unbindingText(const String& file, const Scene::World::Cont
     count(unbound.blockJoints, "block joint", "block joints");
     count(unbound.others, "other track object", "other track objects");
     String list;
-    for (size_t i = 0; i < parts.size(); ++i)
-        list = list + (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-    return file + " removed: " + list + " of the map are no longer bound to traffic control. The map keeps " +
-           "what they were bound to by name; they are bound again when a file that has those names is attached.";
+    for (size_t i = 0; i < parts.size(); ++i) list = list + (i == 0 ? "" : ", ") + parts[i];
+    // One line of the editor's message line.
+    return "Removed " + file + ": " + list +
+           " unbound (their names are kept and bound again when the file is added back).";
 }

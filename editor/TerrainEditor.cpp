@@ -162,9 +162,9 @@ bool TerrainEditor::mayRemove(Scene::TerrainTile* tile) {
     const int answer = Platform::askQuestion(text.c_str(), productName.c_str(), {"Remove", "Cancel"}, 1);
     if (answer == 0) return true;
     if (answer == Platform::QuestionNotShown && editor)
-        editor->showMessage("Remove tile: " + where + " was not removed: " + what +
-                            " would go with it, and no message box can ask whether they may. Delete them with "
-                            "Objects > Edit object first.");
+        editor->showMessage("Remove tile: " + where + " was not removed; no message box can ask about the " +
+                            count(going.size(), "object", "objects") +
+                            " that would go with it. Delete them with Edit Object first.");
     return false;
 }
 

@@ -11,6 +11,7 @@
 
 #include "SampleEditor.h"
 #include "editor/EditorPanel.h"
+#include "foundation/DataStream.h"
 #include "fixtures/ControlFileHands.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
@@ -109,4 +110,31 @@ TEST_F(ControlFileLinks, RemovedAndAddedAgainTheFileKeepsEveryLink) {
     save();
     EXPECT_EQ(savedLinks(false, &files), original);
     EXPECT_EQ(files, 1u);
+}
+
+// The world body written without the control file is the body written with
+// it, but for the list of files: every link is written the same, bound or
+// kept by its names; attached again, the body is the same byte for byte.
+TEST_F(ControlFileLinks, KeptLinksAreWrittenByteForByteAsBoundOnes) {
+    Scene::World fresh(engine.get(), game.get());
+    MapFile map(&fresh, game.get());
+    ASSERT_TRUE(loadSaved(map).loaded);
+    auto body = [&] {
+        DataStream out(true);
+        out.mode = 3;
+        EXPECT_TRUE(fresh.write(out));
+        return std::string((const char*)out.buffer, (size_t)out.size());
+    };
+    const std::string bound = body();
+    // The list: a uint16 count after the three id counters, then the names.
+    const std::string listed = std::string("\x01\x00", 2) + "Sample" + '\0' + "Sample Line.ctr" + '\0';
+    ASSERT_EQ(bound.substr(12, listed.size()), listed);
+    std::string unlisted = bound;
+    unlisted.replace(12, listed.size(), std::string("\x00\x00", 2));
+
+    fresh.removeControlFile("Sample", "Sample Line.ctr");
+    EXPECT_EQ(body(), unlisted);
+    fresh.addControlFile("Sample", "Sample Line.ctr");
+    EXPECT_EQ(body(), bound);
+    fresh.clear();
 }
