@@ -123,6 +123,7 @@ void ControlEditor::onAdd(int32_t) {
     }
     attached->addItem(String::format("%s.%s", pack.c_str(), file.c_str()), key, 0);
     markEdited();
+    if (editor) editor->controlsChanged();
 }
 
 void ControlEditor::onRemove(int32_t) {
@@ -133,8 +134,29 @@ void ControlEditor::onRemove(int32_t) {
     auto found = w->controlFiles.find(key);
     if (found != w->controlFiles.end()) {
         const String pack = found->second->package, file = found->second->fileName;
-        w->removeControlFile(pack, file);
+        const Scene::World::ControlUnbinding unbound = w->removeControlFile(pack, file);
         markEdited();
+        if (editor) {
+            editor->controlsChanged();
+            editor->showMessage(unbindingText(pack + "." + file, unbound));
+        }
     }
     fillAttached(attached);
+}
+
+String ControlEditor::unbindingText(const String& file, const Scene::World::ControlUnbinding& unbound) {
+    if (unbound.total() == 0) return "Removed " + file + ": no object was bound to it.";
+    std::vector<String> parts;
+    auto count = [&](uint32_t n, const char* one, const char* many) {
+        if (n) parts.push_back(String::format("%u %s", unsigned(n), n == 1 ? one : many));
+    };
+    count(unbound.switches, "switch", "switches");
+    count(unbound.signals, "signal", "signals");
+    count(unbound.blockJoints, "block joint", "block joints");
+    count(unbound.others, "other track object", "other track objects");
+    String list;
+    for (size_t i = 0; i < parts.size(); ++i) list = list + (i == 0 ? "" : ", ") + parts[i];
+    // One line of the editor's message line.
+    return "Removed " + file + ": " + list +
+           " unbound (their names are kept and bound again when the file is added back).";
 }

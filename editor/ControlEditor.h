@@ -8,10 +8,10 @@
 #include "editor/EditorFeature.h"
 #include "foundation/String.h"
 #include "hud/HUDListener.h"
+#include "scene/World.h"
 
 namespace Scene {
 class HUDList;
-class World;
 }
 
 class ControlEditor : public EditorFeature, public Scene::HUDListener {
@@ -24,7 +24,10 @@ public:
     void onWindowClosed(int32_t id);
     void onPackChosen(int32_t listId, int32_t row);
     void onAdd(int32_t id);
+    // Removing a file unbinds the links into its system and says how many.
     void onRemove(int32_t id);
+    // The line that says so.
+    static String unbindingText(const String& file, const Scene::World::ControlUnbinding& unbound);
 
 private:
     Scene::World* world() const;

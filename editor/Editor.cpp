@@ -100,18 +100,32 @@ void Editor::init() {
     }
 
     panel = nullptr;
-    if (world) controls = world->controls();
     panelShown = false;
-    if (!controls.empty()) {
-        buildPanel();
-        toolDock->addItem("Traffic Control", hashPackFile("Custom", "/Textures/TrafficControl.png"), this,
-                          &Editor::menuCommand, 602);
-        toolDock->addItem("Communicator", hashPackFile("Custom", "/Textures/Communicator.png"), this,
-                          &Editor::menuCommand, 608);
-    }
+    controlsChanged();
     toolDock->addItem("Add Vehicle", hashPackFile("Custom", "/Textures/AddTrain.png"), this, &Editor::menuCommand,
                       501);
     markSaved();
+}
+
+void Editor::controlsChanged() {
+    Scene::World* world = getWorld();
+    controls = world ? world->controls() : std::vector<std::shared_ptr<Control>>();
+    TrafficControl::Display* shown = panel ? panel->display() : nullptr;
+    if (panel && shown && !controls.empty() && shown->control == controls.front().get()) return;
+    delete panel;
+    panel = nullptr;
+    if (controls.empty()) {
+        panelShown = false;
+        return;
+    }
+    buildPanel();
+    // The dock's items of the panel, once.
+    for (const ToolDockItem* item : toolDock->items)
+        if (item->commandId == 602) return;
+    toolDock->addItem("Traffic Control", hashPackFile("Custom", "/Textures/TrafficControl.png"), this,
+                      &Editor::menuCommand, 602);
+    toolDock->addItem("Communicator", hashPackFile("Custom", "/Textures/Communicator.png"), this,
+                      &Editor::menuCommand, 608);
 }
 
 void Editor::buildPanel() {

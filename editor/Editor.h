@@ -39,7 +39,7 @@ public:
     EditorInputControl* inputControl = nullptr;      // owned
     EditorToolSlot tool;                             // the active tool, owned
     Scene::HUDControl* hudRoot = nullptr;            // in the world's HUD tree
-    std::vector<std::shared_ptr<Control>> controls;  // the systems attached at start
+    std::vector<std::shared_ptr<Control>> controls;  // the systems attached to the map
     EditorPanel* panel = nullptr;                    // owned; the first system's panel
     bool panelShown = false;
     InputControl* cabInput = nullptr;                // the followed vehicle's cab controls; not owned
@@ -65,6 +65,10 @@ public:
     EditorFeature* activeTool() override { return tool.tool(); }
     // Follows the map's first vehicle when none is followed.
     void followFirstVehicle();
+    // The world's systems were attached or detached (or the map replaced):
+    // `controls` becomes the world's, and the panel shows the first system,
+    // or goes when there is none.
+    void controlsChanged();
     // Writes the file list of everything loaded as <name>.xml.
     bool exportFileList(const String& name);
     // Deletes the placed vehicles of every consist that has a wheel or a

@@ -136,6 +136,7 @@ void Editor::onCommand(int command) {
         if (!mayDropMap(NewMap)) break;
         removeVehicles();
         mapFile->reset();
+        controlsChanged();
         // A new map has no file: Map > Save asks for one (Save as).
         packName = String();
         mapName = String();
@@ -588,6 +589,7 @@ void Editor::loadMap(const String& pack, const String& file) {
         removeVehicles();
         const bool whole = mapFile->load(*stream);
         delete stream;
+        controlsChanged();
         // Map > Save now writes to the map just loaded, never to the one before.
         packName = pack;
         mapName = file;

@@ -9,6 +9,7 @@
 #include "foundation/Color32.h"
 #include "foundation/Vector2D.h"
 #include "editor/EditorInputControl.h"
+#include "foundation/FileKey.h"
 #include "hud/HUDButton.h"
 #include "hud/HUDFrame.h"
 #include "hud/HUDLabel.h"
@@ -260,20 +261,21 @@ void ObjectEditorEdit::onCantChanged(int32_t) {
 
 void ObjectEditorEdit::update(float) { couplePanel(); }
 
+int ObjectEditorEdit::panelToolFor(const Scene::TerrainObject* object) {
+    using Display = TrafficControl::Display;
+    if (auto* track = dynamic_cast<const Scene::TerrainTrackObject*>(object))
+        return track->kind == Scene::TrackObjectKinds::Signal ? Display::ToolSignal : Display::ToolTrackCursor;
+    if (object && (object->hasStateSubMesh || carriesSwitch(*object))) return Display::ToolJunction;
+    return Display::ToolNone;
+}
+
 void ObjectEditorEdit::couplePanel() {
     EditorPanel* panel = editor ? editor->panel : nullptr;
     if (!panel) return;
     TrafficControl::Display* display = panel->display();
-    std::shared_ptr<Control> system = editor->controls.empty() ? nullptr : editor->controls.front();
     Scene::TerrainObject* object = selected();
     auto* track = dynamic_cast<Scene::TerrainTrackObject*>(object);
-
-    int wanted = TrafficControl::Display::ToolNone;
-    if (track)
-        wanted = track->kind == Scene::TrackObjectKinds::Signal ? TrafficControl::Display::ToolSignal
-                                                         : TrafficControl::Display::ToolTrackCursor;
-    else if (object && (object->hasStateSubMesh || carriesSwitch(*object)))
-        wanted = TrafficControl::Display::ToolJunction;
+    const int wanted = panelToolFor(object);
 
     if (!display) {
         // A panel without a readable display only gets the tool.
@@ -285,38 +287,52 @@ void ObjectEditorEdit::couplePanel() {
         panel->setTool(wanted);
         return;
     }
-    const bool loaded = display->tool == wanted;
-    if (!loaded) panel->setTool(wanted);
+    if (display->tool != wanted) {
+        // A new selection (or panel): the panel starts from the object's link.
+        panel->setTool(wanted);
+        if (wanted == TrafficControl::Display::ToolJunction)
+            display->previewPosition = object->linkMode == Scene::TerrainObject::LinkInverted ? 1 : 0;
+        panelPicks = display->picks;
+    } else if (display->picks != panelPicks) {
+        panelPicks = display->picks;
+        if (takePick(display, object)) markEdited();
+    }
+    // The panel shows the link the object has: what a click there did not
+    // bind is not shown as bound.
     switch (wanted) {
-    case TrafficControl::Display::ToolSignal:
-        if (loaded) {
-            if (track->signal != display->selectedSignal) markEdited();
-            track->signal = display->selectedSignal;
-            if (track->signal) track->controlSystem = system;
-        } else {
-            display->selectedSignal = track->signal;
-        }
-        break;
-    case TrafficControl::Display::ToolTrackCursor:
-        if (loaded) {
-            if (!sameCursor(track->controlCursor, display->cursor)) markEdited();
-            track->controlCursor = display->cursor;
-            if (track->controlCursor.isValid()) track->controlSystem = system;
-        } else {
-            display->cursor = track->controlCursor;
-        }
-        break;
-    default:
-        if (loaded) {
-            if (object->junction != display->selectedJunction ||
-                (object->junction && object->linkMode != display->previewPosition))
-                markEdited();
-            object->linkJunction(display->selectedJunction, display->previewPosition);
-        } else {
-            display->selectedJunction = object->junction;
-            display->previewPosition = object->linkMode;
-        }
-        break;
+    case TrafficControl::Display::ToolSignal: display->selectedSignal = track->signal; break;
+    case TrafficControl::Display::ToolTrackCursor: display->cursor = track->controlCursor; break;
+    default: display->selectedJunction = object->junction; break;
     }
     panelTool = wanted;
+}
+
+bool ObjectEditorEdit::takePick(TrafficControl::Display* display, Scene::TerrainObject* object) {
+    std::shared_ptr<Control> system = editor->controls.empty() ? nullptr : editor->controls.front();
+    auto* track = dynamic_cast<Scene::TerrainTrackObject*>(object);
+    switch (display->tool) {
+    case TrafficControl::Display::ToolSignal:
+        if (!display->selectedSignal || display->selectedSignal == track->signal) return false;
+        track->setSignal(display->selectedSignal, system);
+        showVariable(hashName("signal"));
+        return true;
+    case TrafficControl::Display::ToolTrackCursor: {
+        const TrafficControl::TrackCursor& picked = display->cursor;
+        if (!picked.isValid() || sameCursor(track->controlCursor, picked)) return false;
+        if (Scene::kindCountsAxles(track->kind) && picked.block == picked.nextBlock) {
+            editor->showMessage("A block joint or axle counter counts axles where two blocks meet: click a block "
+                                "boundary on the panel (its mark is green). Its link is unchanged.");
+            return false;
+        }
+        track->setCursor(picked, system);
+        return true;
+    }
+    case TrafficControl::Display::ToolJunction:
+        if (!display->selectedJunction ||
+            (display->selectedJunction == object->junction && object->linkMode == display->previewPosition))
+            return false;
+        object->linkJunction(display->selectedJunction, display->previewPosition);
+        return true;
+    default: return false;
+    }
 }

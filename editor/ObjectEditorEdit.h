@@ -4,8 +4,9 @@
 // variants, variables completed from the catalogue, triggers and their
 // target objects, offsets of track objects, cant of spline objects, bed
 // type, object link). The selection is coupled every frame with the
-// signalman's panel, so the signal, track cursor or junction picked there is
-// written into the selected object. CONTROL_DELETE removes the selection.
+// signalman's panel: the panel shows the object's signal, track cursor or
+// junction, and a left click that picks one there binds the object to it.
+// CONTROL_DELETE removes the selection.
 #include <cstdint>
 #include <set>
 
@@ -14,6 +15,9 @@
 
 namespace Render {
 class RenderEngine;
+}
+namespace TrafficControl {
+class Display;
 }
 namespace Scene {
 class HUDFrame;
@@ -72,9 +76,20 @@ public:
     // The live selection, or null.
     Scene::TerrainObject* selected() const;
     Scene::TerrainTrackObject* selectedTrackObject() const;
+    // The panel's tool that shows and binds the object's link: signal for a
+    // signal post, track cursor for other track objects, junction for an
+    // object with a state sub-mesh; none for anything else.
+    static int panelToolFor(const Scene::TerrainObject* object);
 
 private:
-    int panelTool = -1;  // what the tool last asked of a panel it cannot read
+    int panelTool = -1;        // what the tool last asked of a panel it cannot read
+    uint32_t panelPicks = 0;   // the panel's picks already taken
+
+    // A pick made on the panel since the last frame, bound into the object
+    // when it is one the object can take; true when the link changed.
+    bool takePick(TrafficControl::Display* display, Scene::TerrainObject* object);
+    // The row of the variable list for the variable shows its value.
+    void showVariable(uint32_t hash);
 
     Scene::World* world() const;
     Render::RenderEngine* engine() const;

@@ -5,6 +5,7 @@
 
 #include "editor/ObjectEditorEdit.h"
 #include "editor/Editor.h"
+#include "foundation/FileKey.h"
 #include "hud/HUDButton.h"
 #include "hud/HUDLabel.h"
 #include "hud/HUDList.h"
@@ -14,6 +15,7 @@
 #include "scene/TerrainObject.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
+#include "track/TrackObjectKind.h"
 
 namespace {
 
@@ -145,11 +147,33 @@ void ObjectEditorEdit::onVariableChanged(int32_t) {
     if (!list || !text || !object) return;
     const int32_t row = list->selectedIndex();
     if (row < 0) return;
-    VariableValue& value = object->variable(uint32_t(list->itemData(uint32_t(row))));
+    const uint32_t hash = uint32_t(list->itemData(uint32_t(row)));
+    VariableValue& value = object->variable(hash);
     const VariableValue before = value;
     setFromText(value, text->value);
-    if (value != before) markEdited();
-    object->connectControl();
+    if (value == before) return;
+    markEdited();
+    showVariable(hash);
+    // A post's signal has one name: the variable's. The link follows it; the
+    // panel shows the link.
+    auto* track = dynamic_cast<Scene::TerrainTrackObject*>(object);
+    if (track && Scene::kindBindsSignal(track->kind) && hash == hashName("signal"))
+        track->followSignalName(value.toString());
+    else
+        object->connectControl();
+}
+
+void ObjectEditorEdit::showVariable(uint32_t hash) {
+    auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_variables");
+    Scene::TerrainObject* object = selected();
+    CatalogItem* item = object ? findItem(object->meshKey()) : nullptr;
+    if (!list || !item) return;
+    auto variable = item->variables.find(hash);
+    if (variable == item->variables.end()) return;
+    for (uint32_t i = 0; i < list->size(); ++i)
+        if (uint32_t(list->itemData(i)) == hash)
+            list->setItemText(i, String::format("%s <%s>", variable->second.name.c_str(),
+                                                object->variable(hash).toString().c_str()));
 }
 
 // ----- triggers ------------------------------------------------------------------

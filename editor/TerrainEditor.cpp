@@ -10,15 +10,19 @@
 #include "foundation/DirectoryEntry.h"
 #include "foundation/Folders.h"
 #include "foundation/ReportOnce.h"
+#include "foundation/ProductName.h"
 #include "foundation/Stream.h"
 #include "foundation/XMLNode.h"
 #include "editor/EditorInputControl.h"
 #include "hud/HUDFrame.h"
+#include "platform/window/MessageBox.h"
 #include "render/RenderEngine.h"
 #include "render/TerrainMesh.h"
 #include "scene/TerrainObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
+#include "track/TerrainTrackObject.h"
+#include "track/Track.h"
 
 TerrainEditor::TerrainEditor(Editor* editor, Scene::HUDControl* hudRoot, int mode)
     : EditorFeature(editor, hudRoot), mode(mode) {
@@ -116,7 +120,7 @@ void TerrainEditor::clickAt(Scene::TerrainTile* tile, const Vector3D& point) {
         if (w && addNeighbour(w, tile, point)) markEdited();
         break;
     case Remove:
-        if (w) {
+        if (w && mayRemove(tile)) {
             // Out of the world first, so that what its objects leave behind
             // (a switch's joint and junction) goes to objects that stay.
             w->removeTile(tile);
@@ -131,6 +135,39 @@ void TerrainEditor::clickAt(Scene::TerrainTile* tile, const Vector3D& point) {
         break;
     default: break;
     }
+}
+
+bool TerrainEditor::mayRemove(Scene::TerrainTile* tile) {
+    if (tile->objects.empty()) return true;
+    // What goes: the tile's objects and what stands on their track.
+    std::set<Scene::TerrainObject*> going(tile->objects.begin(), tile->objects.end());
+    size_t pieces = 0, named = 0;
+    for (Scene::TerrainObject* object : tile->objects) {
+        pieces += object->ownTracks.size();
+        for (const Scene::Track* track : object->ownTracks)
+            for (const Scene::ObjectHandle& standing : track->objects)
+                if (auto* on = dynamic_cast<Scene::TerrainObject*>(standing.get())) going.insert(on);
+    }
+    for (Scene::TerrainObject* object : going) {
+        auto* onTrack = dynamic_cast<Scene::TerrainTrackObject*>(object);
+        if (object->hasJunctionLink() || (onTrack && !onTrack->link().empty())) ++named;
+    }
+    auto count = [](size_t n, const char* one, const char* many) {
+        return String::format("%u %s", unsigned(n), n == 1 ? one : many);
+    };
+    const String where = String::format("the tile at (%d, %d)", int(tile->x), int(tile->z));
+    const String what = count(going.size(), "object", "objects") + " (" +
+                        count(pieces, "piece of track", "pieces of track") + ", " +
+                        count(named, "named signalling object", "named signalling objects") +
+                        ": signals, block joints, switches)";
+    const String text = "Remove " + where + "? " + what + " go with it.";
+    const int answer = Platform::askQuestion(text.c_str(), productName.c_str(), {"Remove", "Cancel"}, 1);
+    if (answer == 0) return true;
+    if (answer == Platform::QuestionNotShown && editor)
+        editor->showMessage("Remove tile: " + where + " was not removed; no message box can ask about the " +
+                            count(going.size(), "object", "objects") +
+                            " that would go with it. Delete them with Edit Object first.");
+    return false;
 }
 
 void TerrainEditor::removeObjects(Scene::TerrainTile* tile) {

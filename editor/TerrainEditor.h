@@ -45,6 +45,10 @@ public:
 
     // What a left click does with the tile hit and the hit point.
     void clickAt(Scene::TerrainTile* tile, const Vector3D& point);
+    // Remove mode: a tile that carries objects goes only when the user says
+    // so, asked what goes with it; false (nothing removed) on Cancel or
+    // when no box can ask.
+    bool mayRemove(Scene::TerrainTile* tile);
     // Add mode: prints the distance to each free edge in turn (north, east,
     // south, west) and creates the neighbour of the first one nearer than
     // EdgeReach; returns it, or null.

@@ -25,6 +25,7 @@
 #include "game/MapFile.h"
 #include "render/DXRenderEngine.h"
 #include "render/RenderSettings.h"
+#include "scene/ControlFile.h"
 #include "scene/TerrainObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
@@ -176,6 +177,24 @@ void mapsAfterDeletions(const fs::path& sample) {
             map.save(out, "sample", "Sample Line");
         }
         seed("map", "removed-tile.map", readAll(saved));
+    }
+    // Saved without its control file (the links kept by their names), and
+    // with the file attached again (the links bound again).
+    if (load() && !world.controlFiles.empty()) {
+        const String package = world.controlFiles.begin()->second->package;
+        const String file = world.controlFiles.begin()->second->fileName;
+        world.removeControlFile(package, file);
+        {
+            FileStream out(saved.c_str(), 2);
+            map.save(out, "sample", "Sample Line");
+        }
+        seed("map", "without-control-file.map", readAll(saved));
+        world.addControlFile(package, file);
+        {
+            FileStream out(saved.c_str(), 2);
+            map.save(out, "sample", "Sample Line");
+        }
+        seed("map", "control-file-again.map", readAll(saved));
     }
     std::error_code ec;
     fs::remove(saved, ec);

@@ -57,17 +57,8 @@ void TerrainObject::readBody(Stream& stream, uint32_t version) {
         junction = nullptr;
         linkMode = 0;
     } else {
-        String name = stream.readLine(3, false);
-        std::vector<std::shared_ptr<Control>> systems;
-        if (world) systems = world->controls();
-        if (!systems.empty()) {
-            junctionSystem = systems[0];
-            junction = SceneLink::findJunction(*junctionSystem, name);
-            world->addToUpdateList(this);
-        } else {
-            junction = nullptr;
-            linkMode = 0;
-        }
+        junctionName = stream.readLine(3, false);
+        bindJunction(true);
     }
     uint16_t jointCount = stream.readValue<uint16_t>();
     for (uint16_t k = 0; k < jointCount; ++k) {
@@ -136,9 +127,10 @@ void TerrainObject::save(Stream& stream) {
     stream.writeValue<uint64_t>(meshKey());
     stream.writeValue<uint8_t>(state);
     stream.writeValue<uint8_t>(dummy);
-    if (junction && linkMode != NoLink) {
+    // A link bound or kept by name is written alike: its mode and name.
+    if (hasJunctionLink() && linkMode != NoLink) {
         stream.writeValue<uint8_t>(linkMode);
-        stream.writeString(SceneLink::junctionName(*junction), 4, 0);
+        stream.writeString(junction ? SceneLink::junctionName(*junction) : junctionName, 4, 0);
     } else {
         stream.writeValue<uint8_t>(NoLink);
         linkMode = NoLink;
@@ -307,7 +299,7 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
 }
 
 TerrainObject* TerrainObject::keeperOf(TrackJoint* joint, const std::set<TrackJoint*>& own) {
-    if (!severalPlaces(joint) || !junction) {
+    if (!severalPlaces(joint) || !hasJunctionLink()) {
         for (const TrackBranch& b : joint->branches) {
             TerrainObject* keeper = carrierOf(b.track);
             if (keeper && keeper != this) return keeper;
@@ -328,8 +320,9 @@ TerrainObject* TerrainObject::keeperOf(TrackJoint* joint, const std::set<TrackJo
     for (const TrackBranch& b : joint->branches) candidates.push_back(carrierOf(b.track));
     for (TerrainObject* candidate : candidates) {
         if (!candidate || candidate == this || !inWorld(world, candidate->tile)) continue;
-        const bool same = candidate->junction == junction && candidate->linkMode == linkMode;
-        if (!same && (candidate->junction || candidate->hasStateSubMesh)) continue;
+        const bool same = candidate->hasJunctionLink() && candidate->junctionName == junctionName &&
+                          candidate->linkMode == linkMode;
+        if (!same && (candidate->hasJunctionLink() || candidate->hasStateSubMesh)) continue;
         bool switches = false;
         for (const TrackJoint* other : candidate->ownJoints) switches |= severalPlaces(other);
         if (switches && !same) continue;
@@ -389,21 +382,44 @@ void TerrainObject::update(float dt) {
 
 void TerrainObject::takeSwitchLink(const TerrainObject& from) {
     junction = from.junction;
+    junctionName = from.junctionName;
     linkMode = from.linkMode;
     junctionSystem = from.junctionSystem;
-    if (junction && world) world->addToUpdateList(this);
+    if (hasJunctionLink() && world) world->addToUpdateList(this);
     setState(from.state);
 }
 
 void TerrainObject::linkJunction(TrafficControl::Junction* junction_, uint8_t mode) {
     junction = junction_;
     linkMode = mode;
+    junctionName = junction ? SceneLink::junctionName(*junction) : String();
+    junctionSystem.reset();
     if (world) {
         std::vector<std::shared_ptr<Control>> systems = world->controls();
-        if (!systems.empty()) junctionSystem = systems[0];
+        if (!systems.empty() && junction) junctionSystem = systems[0];
         world->addToUpdateList(this);
     }
 }
+
+void TerrainObject::bindJunction(bool reading) {
+    if (junction || junctionName.empty() || !world) return;
+    std::vector<std::shared_ptr<Control>> systems = world->controls();
+    if (systems.empty()) return;
+    junction = SceneLink::findJunction(*systems[0], junctionName);
+    if (junction) junctionSystem = systems[0];
+    // A map read with a system follows it, also when the name is unknown there.
+    if (junction || reading) world->addToUpdateList(this);
+}
+
+uint8_t TerrainObject::unbindControl(const Control* system) {
+    if (!junction || junctionSystem.get() != system) return 0;
+    junctionName = SceneLink::junctionName(*junction);
+    junction = nullptr;
+    junctionSystem.reset();
+    return BoundSwitch;
+}
+
+void TerrainObject::bindControl() { bindJunction(false); }
 
 void TerrainObject::requestAnimationState(uint16_t s) {
     if (animationPlayer) animationPlayer->requestedState = s;

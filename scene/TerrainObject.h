@@ -44,6 +44,8 @@ public:
 
     // Link mode written for an object without a switch link.
     enum : uint8_t { LinkDirect = 0, LinkInverted = 1, NoLink = 255 };
+    // The links to traffic control an object unbinds, as bits.
+    enum : uint8_t { BoundSwitch = 1, BoundSignal = 2, BoundBlockJoint = 4, BoundOther = 8 };
 
     uint8_t selected = 0;                  // set by the editor; drawn unbatched
     Render::Mesh* mesh = nullptr;          // owned by the engine's mesh cache
@@ -56,13 +58,19 @@ public:
     TerrainTile* tile;                     // the tile whose list holds the object
     uint8_t hasStateSubMesh = 0;           // a selection has flags 3
     uint8_t state = 0;
+    // The switch link is junctionName and linkMode, which the map records;
+    // junction (with junctionSystem, which keeps its system alive) is the
+    // switch of that name in an attached system while the link is bound.
+    // Without a system that has it the link is kept by its name alone and
+    // saved as it was read. An object that takes over another's switch link
+    // copies all four fields.
     TrafficControl::Junction* junction = nullptr;  // not owned
     uint8_t linkMode = 0;                  // 1 inverted, other values direct
     int32_t activationCount = 0;
     ObjectHandle linkedObject;
     uint32_t linkedId = 0;
-    // Keeps the system of the linked switch alive while the object refers to it.
     std::shared_ptr<Control> junctionSystem;
+    String junctionName;                   // empty: no switch link
 
     TerrainObject(uint32_t id, World* world, TerrainTile* tile, Render::Mesh* mesh = nullptr);
     // Reads the terrain-object record (after the type byte). A StreamError
@@ -96,13 +104,22 @@ public:
     // Sets the variant of the state sub-meshes and the branch of the joints
     // that have more than s branches.
     void setState(uint8_t s);
-    // Mirrors the switch from now on; puts the object on the update list.
+    // Mirrors the switch from now on (none: no switch link); puts the
+    // object on the update list.
     void linkJunction(TrafficControl::Junction* junction, uint8_t mode);
+    bool hasJunctionLink() const { return junction || !junctionName.empty(); }
+    // The links bound into the system (a detached one) go back to their
+    // names; returns the Bound* bits of those links.
+    virtual uint8_t unbindControl(const Control* system);
+    // Links kept by name are bound in the world's first system when it has
+    // what they name.
+    virtual void bindControl();
     // Whether the state selects the branches of the own joints of several
-    // places: the object follows a junction or has state sub-meshes.
-    bool drivesSwitches() const { return junction != nullptr || hasStateSubMesh != 0; }
-    // Takes over another object's switch link: its junction, link mode and
-    // state.
+    // places: the object follows a junction (bound or kept by name) or has
+    // state sub-meshes.
+    bool drivesSwitches() const { return hasJunctionLink() || hasStateSubMesh != 0; }
+    // Takes over another object's switch link: its junction (bound or kept
+    // by name), link mode and state.
     void takeSwitchLink(const TerrainObject& from);
     void requestAnimationState(uint16_t s);
     uint16_t animationState() const;
@@ -121,6 +138,9 @@ protected:
 
 private:
     void readBody(Stream& stream, uint32_t version);
+    // Binds the switch link kept by name to the first system's switch of
+    // that name.
+    void bindJunction(bool reading);
     void deleteTrackPieces();
     // Before the own tracks and joints go (below); the joints that stay but
     // lose their partner are returned, to be partnered again once this

@@ -48,6 +48,7 @@ void World::clear() {
     updateList.clear();
     renderList.clear();
     controlFiles.clear();
+    detachedControls.clear();
     lastObjectId = 0;
     lastTrackId = 0;
     lastJointId = 0;
@@ -171,14 +172,34 @@ uint32_t World::addControlFile(const String& package, const String& file) {
     if (controlFiles.count(key)) return 0;
     ControlFile* record = new ControlFile(package, file);
     controlFiles[key] = record;
+    bindControls();
     return key;
 }
 
-void World::removeControlFile(const String& package, const String& file) {
+World::ControlUnbinding World::removeControlFile(const String& package, const String& file) {
+    ControlUnbinding unbound;
     auto found = controlFiles.find(controlKey(package, file));
-    if (found == controlFiles.end()) return;
+    if (found == controlFiles.end()) return unbound;
+    const std::shared_ptr<Control> system = found->second->system;
     delete found->second;
     controlFiles.erase(found);
+    detachedControls.push_back(system);
+    for (TerrainTile* tile : tiles)
+        for (TerrainObject* object : tile->objects) {
+            const uint8_t bits = object->unbindControl(system.get());
+            if (bits & TerrainObject::BoundSwitch) ++unbound.switches;
+            if (bits & TerrainObject::BoundSignal) ++unbound.signals;
+            if (bits & TerrainObject::BoundBlockJoint) ++unbound.blockJoints;
+            if (bits & TerrainObject::BoundOther) ++unbound.others;
+        }
+    bindControls();
+    return unbound;
+}
+
+void World::bindControls() {
+    if (controlFiles.empty()) return;
+    for (TerrainTile* tile : tiles)
+        for (TerrainObject* object : tile->objects) object->bindControl();
 }
 
 std::vector<std::shared_ptr<Control>> World::controls() const {

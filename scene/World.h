@@ -51,6 +51,9 @@ public:
     std::map<uint32_t, Track*> tracks;       // not owned
     std::map<uint32_t, TrackJoint*> joints;  // not owned
     std::map<uint32_t, ControlFile*> controlFiles; // owned; key hashName(package + "." + file)
+    // The systems of detached files, kept until the world is cleared: what
+    // ran on them (vehicles placed in the editor) may still point into them.
+    std::vector<std::shared_ptr<Control>> detachedControls;
     std::list<ObjectHandle> updateList;
     std::list<ObjectHandle> renderList;
     std::set<ObjectHandle, ObjectHandle::ByAddress> kindSet; // track objects of non-zero kind
@@ -104,9 +107,20 @@ public:
     // outside every tile stay where they are. Returns how many moved.
     uint32_t relocateObjects();
 
-    // Returns the key, or 0 when the file is attached already.
+    // Returns the key, or 0 when the file is attached already. Links of the
+    // objects kept by name bind in the systems attached now.
     uint32_t addControlFile(const String& package, const String& file);
-    void removeControlFile(const String& package, const String& file);
+    // The links a detached system bound, by kind: they are kept as the names
+    // they bound and bind again when a system with those names is attached.
+    struct ControlUnbinding {
+        uint32_t switches = 0, signals = 0, blockJoints = 0, others = 0;
+        uint32_t total() const { return switches + signals + blockJoints + others; }
+    };
+    // Detaches the file; the objects' links into its system go back to their
+    // names (and bind in the system now first when it has them).
+    ControlUnbinding removeControlFile(const String& package, const String& file);
+    // Every object binds the links it keeps by name in the first system.
+    void bindControls();
     // The attached systems in ascending key order. Keeping a pointer keeps
     // the system alive after its file is detached.
     std::vector<std::shared_ptr<Control>> controls() const;

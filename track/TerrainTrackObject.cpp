@@ -87,6 +87,7 @@ void TerrainTrackObject::initFields() {
     holdTime = 0.0f;
     signal = nullptr;
     crossing = nullptr;
+    keptLink = TrackObjectLink();
 }
 
 void TerrainTrackObject::applyUpdateListRule(bool fromStream) {
@@ -154,18 +155,18 @@ void TerrainTrackObject::readRecord(Stream& stream, uint32_t version) {
     crossing = nullptr;
 
     // 255 none, 254 a signal by name, 0..2 a cursor point; anything else is damage.
-    uint8_t tag = readExact<uint8_t>(stream);
-    if (tag > 2 && tag < 254) throw StreamError{257};
-    if (tag != 255) controlSystem = TrackObjectControl::firstSystem(world);
-    if (tag == 254) {
-        String name = readString(stream);
-        signal = TrackObjectControl::findSignal(controlSystem.get(), name);
-    } else if (tag != 255) {
-        uint8_t elementIndex = readExact<uint8_t>(stream);
-        uint8_t orientation = readExact<uint8_t>(stream);
-        String blockName = readString(stream);
-        TrackObjectControl::placeCursor(controlSystem.get(), controlCursor, blockName, elementIndex, tag, orientation);
+    TrackObjectLink read;
+    read.tag = readExact<uint8_t>(stream);
+    if (read.tag > 2 && read.tag < TrackObjectLink::SignalTag) throw StreamError{257};
+    if (read.isSignal()) {
+        read.name = readString(stream);
+    } else if (read.isCursor()) {
+        read.elementIndex = readExact<uint8_t>(stream);
+        read.orientation = readExact<uint8_t>(stream);
+        read.name = readString(stream);
     }
+    keptLink = read;
+    bindKeptLink(TrackObjectControl::firstSystem(world));
 
     uint16_t count = readExact<uint16_t>(stream);
     for (uint16_t i = 0; i < count; ++i) {
@@ -216,18 +217,15 @@ void TerrainTrackObject::writeRecord(Stream& stream) const {
     stream.writeValue<int8_t>(trackPosition.direction);
     stream.writeValue<uint8_t>(followCant ? 1 : 0);
 
-    uint8_t point = 0, elementIndex = 0, orientation = 0;
-    String blockName;
-    if (signal) {
-        stream.writeValue<uint8_t>(254);
-        writeString(stream, TrackObjectControl::signalName(signal));
-    } else if (TrackObjectControl::cursorLink(controlCursor, &point, &elementIndex, &orientation, &blockName)) {
-        stream.writeValue<uint8_t>(point);
-        stream.writeValue<uint8_t>(elementIndex);
-        stream.writeValue<uint8_t>(orientation);
-        writeString(stream, blockName);
-    } else {
-        stream.writeValue<uint8_t>(255);
+    // A link bound or kept by its names is written alike.
+    const TrackObjectLink written = link();
+    stream.writeValue<uint8_t>(written.tag);
+    if (written.isSignal()) {
+        writeString(stream, written.name);
+    } else if (written.isCursor()) {
+        stream.writeValue<uint8_t>(written.elementIndex);
+        stream.writeValue<uint8_t>(written.orientation);
+        writeString(stream, written.name);
     }
 
     // The counts are 16 bits wide: what does not fit is not written, so the
@@ -253,6 +251,88 @@ void TerrainTrackObject::writeRecord(Stream& stream) const {
     }
     stream.writeValue<uint32_t>(0);
     stream.writeValue<uint32_t>(0);
+}
+
+// ----- link to traffic control -------------------------------------------------
+
+TrackObjectLink TerrainTrackObject::link() const {
+    if (signal) return TrackObjectLink::signalNamed(TrackObjectControl::signalName(signal));
+    if (keptLink.isSignal()) return keptLink;
+    TrackObjectLink cursor;
+    if (TrackObjectControl::cursorLink(controlCursor, &cursor.tag, &cursor.elementIndex, &cursor.orientation,
+                                       &cursor.name))
+        return cursor;
+    return keptLink;
+}
+
+void TerrainTrackObject::bindKeptLink(const std::shared_ptr<Control>& system) {
+    if (!system || keptLink.empty()) return;
+    if (keptLink.isSignal()) {
+        signal = TrackObjectControl::findSignal(system.get(), keptLink.name);
+        if (!signal) return;
+    } else {
+        TrackObjectControl::placeCursor(system.get(), controlCursor, keptLink.name, keptLink.elementIndex,
+                                        keptLink.tag, keptLink.orientation);
+        if (!controlCursor.isValid()) return;
+    }
+    controlSystem = system;
+    keptLink = TrackObjectLink();
+}
+
+void TerrainTrackObject::setSignal(TrafficControl::Signal* chosen, const std::shared_ptr<Control>& system) {
+    signal = chosen;
+    if (keptLink.isSignal()) keptLink = TrackObjectLink();
+    if (!signal) return;
+    controlSystem = system;
+    if (kindBindsSignal(kind)) variable(String("signal")) = VariableValue(TrackObjectControl::signalName(signal));
+}
+
+void TerrainTrackObject::setCursor(const TrafficControl::TrackCursor& cursor, const std::shared_ptr<Control>& system) {
+    controlCursor = cursor;
+    if (keptLink.isCursor()) keptLink = TrackObjectLink();
+    if (controlCursor.isValid()) controlSystem = system;
+}
+
+void TerrainTrackObject::followSignalName(const String& name) {
+    std::shared_ptr<Control> system = TrackObjectControl::firstSystem(world);
+    signal = name.empty() ? nullptr : TrackObjectControl::findSignal(system.get(), name);
+    if (signal) {
+        controlSystem = system;
+        if (keptLink.isSignal()) keptLink = TrackObjectLink();
+    } else if (!name.empty()) {
+        keptLink = TrackObjectLink::signalNamed(name);
+    } else if (keptLink.isSignal()) {
+        keptLink = TrackObjectLink();
+    }
+}
+
+uint8_t TerrainTrackObject::unbindControl(const Control* system) {
+    uint8_t bits = TerrainObject::unbindControl(system);
+    if (!system || controlSystem.get() != system) return bits;
+    const TrackObjectLink bound = link();
+    if (signal)
+        bits |= BoundSignal;
+    else if (controlCursor.isValid())
+        bits |= kindCountsAxles(kind) ? BoundBlockJoint : BoundOther;
+    keptLink = bound;
+    signal = nullptr;
+    crossing = nullptr;
+    controlCursor = TrafficControl::TrackCursor();
+    controlSystem.reset();
+    return bits;
+}
+
+void TerrainTrackObject::bindControl() {
+    TerrainObject::bindControl();
+    std::shared_ptr<Control> system = TrackObjectControl::firstSystem(world);
+    if (!system) return;
+    // A link bound into a system still attached stays; one kept by name binds
+    // as it does when the map is read with the system.
+    if (!signal && !controlCursor.isValid()) {
+        bindKeptLink(system);
+        if (kindBindsSignal(kind)) bindSignalVariable(system);
+    }
+    if (kind == Kinds::LevelCrossing && !crossing) connectControl();
 }
 
 void TerrainTrackObject::setKind(TrackObjectKind newKind) {

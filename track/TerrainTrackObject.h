@@ -13,6 +13,7 @@
 #include "scene/TerrainObject.h"
 #include "traffic/TrackObjectControl.h"
 #include "track/TrackObjectKind.h"
+#include "track/TrackObjectLink.h"
 #include "track/TrackObjectTrigger.h"
 #include "track/TrackPosition.h"
 
@@ -39,11 +40,15 @@ public:
     int8_t pendingDirection = 1;
     TrackPosition trackPosition;
     uint8_t followCant = 1;       // 1: rolls with the track's cant
+    // The link to traffic control is signal or controlCursor while it is
+    // bound into an attached system (controlSystem keeps that system alive),
+    // else keptLink: the link as the record held it, kept by its names until
+    // a system that has them is attached. link() is the record's link.
     TrafficControl::TrackCursor controlCursor;
     TrafficControl::Signal* signal = nullptr;      // not owned
-    TrafficControl::Crossing* crossing = nullptr;  // not owned
-    // Keeps the system that signal, crossing and cursor point into alive.
+    TrafficControl::Crossing* crossing = nullptr;  // not owned; bound by the variable "crossing"
     std::shared_ptr<Control> controlSystem;
+    TrackObjectLink keptLink;
     Vector3D worldPosition;
     float reserved = 0.0f;        // kept from the record, written back
     TrackObjectTrigger* activeTrigger = nullptr;   // pending delayed trigger
@@ -73,6 +78,21 @@ public:
     void activate(bool release, float time) override;
 
     void setKind(TrackObjectKind kind);
+
+    // The link as the map record holds it: a bound signal, a signal kept by
+    // name, a bound cursor, a cursor kept by names, or none.
+    TrackObjectLink link() const;
+    // The link the user chose (none: unbound), bound into the system. A
+    // signal also names itself in the variable "signal" of the kinds bound
+    // by it, so that the two agree.
+    void setSignal(TrafficControl::Signal* signal, const std::shared_ptr<Control>& system);
+    void setCursor(const TrafficControl::TrackCursor& cursor, const std::shared_ptr<Control>& system);
+    // The variable "signal" was set to the name: the link follows it, bound
+    // when the first system has that signal, else kept by the name (none
+    // for an empty name).
+    void followSignalName(const String& name);
+    uint8_t unbindControl(const Control* system) override;
+    void bindControl() override;
     // A wheel or coupler passed the object; relativeDirection +1 when the
     // object's direction agrees with the motion.
     void onPassed(const ObjectHandle& mover, int8_t relativeDirection);
@@ -116,6 +136,11 @@ private:
     void updateDelayedTrigger(float dt);
     void updateBarrier(float dt);
     VariableValue departureVariable(const String& name) const;
+    // Binds keptLink in the system when it has what the link names.
+    void bindKeptLink(const std::shared_ptr<Control>& system);
+    // A non-empty variable "signal" names the signal: bound when the system
+    // has it; else a bound signal goes back to being kept by its name.
+    void bindSignalVariable(const std::shared_ptr<Control>& system);
 };
 
 }  // namespace Scene

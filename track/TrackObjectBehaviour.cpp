@@ -54,13 +54,26 @@ bool everyAnimated(const std::set<ObjectHandle, ObjectHandle::ByAddress>& object
 void TerrainTrackObject::connectControl() {
     std::shared_ptr<Control> system = TrackObjectControl::firstSystem(world);
     if (!system) return;
-    if (kindBindsSignal(kind)) {
-        signal = TrackObjectControl::findSignal(system.get(), findVariable(String("signal")).toString());
-        controlSystem = system;
-    }
+    if (kindBindsSignal(kind)) bindSignalVariable(system);
     if (kind == Kinds::LevelCrossing) {
         crossing = TrackObjectControl::findCrossing(system.get(), findVariable(String("crossing")).toString());
         controlSystem = system;
+    }
+}
+
+void TerrainTrackObject::bindSignalVariable(const std::shared_ptr<Control>& system) {
+    // An empty variable leaves the link the record gave.
+    const String name = findVariable(String("signal")).toString();
+    if (name.empty()) return;
+    if (TrafficControl::Signal* named = TrackObjectControl::findSignal(system.get(), name)) {
+        signal = named;
+        controlSystem = system;
+        if (keptLink.isSignal()) keptLink = TrackObjectLink();
+    } else if (signal) {
+        // The variable names a signal the system lacks: the post shows none,
+        // and the map keeps the link it had.
+        keptLink = link();
+        signal = nullptr;
     }
 }
 

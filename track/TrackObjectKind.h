@@ -54,4 +54,10 @@ inline bool kindBindsSignal(TrackObjectKind kind) {
     return kind == Signal || (kind >= PointMarker && kind <= LinkedSignalBackward);
 }
 
+// Kinds that count axles across the block boundary of their track cursor.
+inline bool kindCountsAxles(TrackObjectKind kind) {
+    using namespace TrackObjectKinds;
+    return kind == BlockJoint || kind == AxleCounter;
+}
+
 }  // namespace Scene

@@ -62,6 +62,10 @@ public:
     uint8_t cursorReversed = 0;
     uint8_t candidateIndex = 0;          // which of several close cursor positions, 0..9
     Block* pendingBlock = nullptr;       // first block of the route tool
+    // Left clicks that picked something with the track-cursor, junction or
+    // signal tool (a track position, a junction, a signal), so that an owner
+    // can tell a pick from a click that found nothing there.
+    uint32_t picks = 0;
     // Program clock for blinking and the caret; tests replace it.
     double (*clockSource)() = nullptr;
 

@@ -67,16 +67,23 @@ bool Display::onMouseDown(ScreenPoint p, uint16_t button, bool, bool) {
         if (BlockElement* e = elementAt(p)) control->cancelRouteAt(e->block);
         break;
     case ToolTrackCursor:
+        // A click where no track position lies keeps the cursor.
+        if (!hoverCursor.isValid()) break;
         cursor = hoverCursor;
         cursor.orientation = cursorReversed == 1 ? (uint8_t)-1 : 1;
+        ++picks;
         break;
     case ToolJunction: {
         BlockElement* e = elementAt(p);
         selectedJunction = e ? e->junction : nullptr;
+        if (selectedJunction) ++picks;
         break;
     }
     case ToolSignal:
-        if (Signal* s = signalAt(p)) selectedSignal = s;
+        if (Signal* s = signalAt(p)) {
+            selectedSignal = s;
+            ++picks;
+        }
         break;
     default:
         break;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ControlFileAgain.h"
 #include "ExploreSession.h"
 #include "FrontToSignal.h"
 #include "LineWatch.h"
@@ -73,6 +74,27 @@ protected:
             }
         }
         return done();
+    }
+    // Two cars placed at WG2 and sent to A1 with `WG2 A1 RWI` in the command
+    // field: they reach A1 over X1B's crossover, leave the interlocking, and
+    // put no more axles on track B.
+    void crossOverToA1() {
+        Control* system = mode->panel->control;
+        TrafficControl::Block* a1 = system->findBlock("A1");
+        TrafficControl::Block* b1 = system->findBlock("B1");
+        TrafficControl::Block* wga = system->findBlock("WGA");
+        ASSERT_TRUE(a1 && b1 && wga);
+        const uint32_t onB = b1->axleCount;
+        std::vector<Train*> unit = place("WG2", 2);
+        ASSERT_EQ(unit.size(), 2u);
+        command("WG2 A1 RWI");
+        ASSERT_EQ(system->setRoutes.size(), 1u);
+        TrainCab* cab = readyCab(unit[0], 0);
+        EXPECT_TRUE(driveUntil(cab, 2, 300, [&] { return a1->axleCount != 0 && wga->axleCount == 0; }))
+            << "A1 reached over the crossover, the interlocking left";
+        EXPECT_EQ(b1->axleCount, onB) << "nothing more on track B";
+        stopUnit(cab);
+        for (const Train* car : unit) EXPECT_TRUE(standsOnTrack(car)) << car->number;
     }
     // Brakes the unit to a stand.
     void stopUnit(TrainCab* cab) {
@@ -159,6 +181,14 @@ protected:
         game.onKeyUp(k);
         run(0.15f);
     }
+};
+
+// The map's control file removed in the editor, the map saved, opened and
+// saved again without it, the file added back and the map saved, before the
+// map is explored.
+class ExploreAfterControlFileAgain : public ExploreUser {
+protected:
+    void editSample() override { ASSERT_EQ(controlagain::removeAndAddBack(), ""); }
 };
 
 const int Doors = 0, Power = 1, Pantographs = 2, Traction = 3;
@@ -768,17 +798,7 @@ void ExploreOverARelaidLeg::runBothWaysOfX1B() {
     stopUnit(cab);
     for (const Train* car : first) EXPECT_TRUE(standsOnTrack(car)) << car->number;
 
-    const uint32_t onB = b1->axleCount;
-    std::vector<Train*> second = place("WG2", 2);
-    ASSERT_EQ(second.size(), 2u);
-    command("WG2 A1 RWI");
-    ASSERT_EQ(system->setRoutes.size(), 1u);
-    cab = readyCab(second[0], 0);
-    EXPECT_TRUE(driveUntil(cab, 2, 300, [&] { return a1->axleCount != 0 && wga->axleCount == 0; }))
-        << "A1 reached over the crossover, the interlocking left";
-    EXPECT_EQ(b1->axleCount, onB) << "nothing more on track B";
-    stopUnit(cab);
-    for (const Train* car : second) EXPECT_TRUE(standsOnTrack(car)) << car->number;
+    crossOverToA1();
 }
 
 // A unit of two cars placed at each start marker in turn, with no route set,
@@ -852,3 +872,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStartMarker, StartedAtAMarker,
                          [](const ::testing::TestParamInfo<StartMarker>& info) {
                              return std::string(info.param.marker);
                          });
+
+// After the control file went and came back in the editor, X1B still follows
+// its junction: `WG2 A1 RWI` takes a unit from WG2 over the crossover to A1,
+// as the panel shows.
+TEST_F(ExploreAfterControlFileAgain, TheRouteOverTheCrossoverTakesTheUnitThere) { crossOverToA1(); }

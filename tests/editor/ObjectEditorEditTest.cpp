@@ -8,6 +8,8 @@
 #include "editor/ObjectEditorEdit.h"
 #include "editor/EditorInputControl.h"
 #include "scene/TerrainSplineObject.h"
+#include "traffic/Block.h"
+#include "traffic/BlockElement.h"
 #include "traffic/Control.h"
 #include "traffic/SchematicDisplay.h"
 
@@ -181,7 +183,7 @@ TEST_F(ObjectEditorEditTest, PanelsChangeTheSelectedObject) {
     EXPECT_EQ(control<Scene::HUDText>("editobj_variable")->value, "S1");
     type("editobj_variable", "S2");
     EXPECT_EQ(object->variable(hashSignal).toString(), "S2");
-    EXPECT_EQ(rows("editobj_variables")[0], "signal <S1>");
+    EXPECT_EQ(rows("editobj_variables")[0], "signal <S2>") << "the row shows the value typed";
 
     press("editobj_addtrig");
     press("editobj_addantitrig");
@@ -317,27 +319,44 @@ TEST_F(ObjectEditorEditTest, BedTypeButtonCyclesTheOwnTracks) {
 TEST_F(ObjectEditorEditTest, EachSelectionLoadsItsOwnCursorIntoThePanel) {
     auto* panel = new DisplayPanel(engine.get());
     editor->panel = panel;
+    // A block of three elements in the panel's system.
+    auto* block = new TrafficControl::Block(&panel->system, "B1");
+    panel->system.blocks["B1"] = block;
+    for (uint32_t i = 0; i < 3; ++i) {
+        block->elements.push_back(new TrafficControl::BlockElement(block));
+        block->elements.back()->index = i;
+    }
+    // A left click on the panel with the cursor under the mouse.
+    auto pick = [&](uint8_t point) {
+        panel->schematic.hoverCursor.place(block->elements[1], point);
+        panel->schematic.onMouseDown(ScreenPoint{400, 400}, 1, false, false);
+    };
     Scene::TerrainTrackObject* first = trackObjectOnRay(plainMesh);
-    first->controlCursor.point = 1;
+    first->controlCursor.place(block->elements[0], 1);
     leftClick();
     tool->update(0.02f);
     EXPECT_EQ(panel->schematic.tool, TrafficControl::Display::ToolTrackCursor);
     EXPECT_EQ(panel->schematic.cursor.point, 1) << "loaded from the object";
     tool->update(0.02f);
     EXPECT_FALSE(editor->hasUnsavedEdits()) << "showing the cursor is no edit";
-    panel->schematic.cursor.point = 2;  // the user picks in the panel
+    panel->schematic.cursor.point = 2;  // shown differently, not picked
     tool->update(0.02f);
-    EXPECT_EQ(first->controlCursor.point, 2) << "written into the object";
+    EXPECT_EQ(first->controlCursor.point, 1) << "only a pick binds";
+    EXPECT_EQ(panel->schematic.cursor.point, 1) << "the panel shows the object's cursor again";
+    pick(0);  // the user picks in the panel
+    tool->update(0.02f);
+    EXPECT_EQ(first->controlCursor.element, block->elements[1]) << "written into the object";
+    EXPECT_EQ(first->controlCursor.point, 0);
     EXPECT_TRUE(editor->hasUnsavedEdits());
 
     moveAway(first);
     Scene::TerrainTrackObject* second = trackObjectOnRay(plainMesh);
-    second->controlCursor.point = 0;
+    second->controlCursor.place(block->elements[2], 0);
     leftClick();
     ASSERT_EQ(tool->selected(), second);
     tool->update(0.02f);
-    EXPECT_EQ(second->controlCursor.point, 0) << "not the first object's cursor";
-    EXPECT_EQ(panel->schematic.cursor.point, 0);
+    EXPECT_EQ(second->controlCursor.element, block->elements[2]) << "not the first object's cursor";
+    EXPECT_EQ(panel->schematic.cursor.element, block->elements[2]);
 
     tool->onControl(EditorDelete, true);
     tool->update(0.02f);
@@ -385,10 +404,11 @@ TEST_F(ObjectEditorEditTest, PanelToolFollowsTheKindOfSelection) {
     ASSERT_EQ(tool->selected(), turnout);
     tool->update(0.02f);
     EXPECT_EQ(panel->schematic.tool, TrafficControl::Display::ToolJunction);
-    panel->schematic.previewPosition = 1;  // the user inverts the link in the panel
+    panel->schematic.previewPosition = 1;  // a right click on the panel: the preview only
     tool->update(0.02f);
-    EXPECT_EQ(turnout->linkMode, 1);
+    EXPECT_EQ(turnout->linkMode, 0);
     EXPECT_EQ(turnout->junction, nullptr);
+    EXPECT_FALSE(editor->hasUnsavedEdits());
     turnout->destroy();
 
     single(engine->meshCache[plainMesh], onRay(5));  // no turnout flag

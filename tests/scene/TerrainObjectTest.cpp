@@ -152,8 +152,9 @@ TEST_F(TerrainObjectTest, SwitchLinks) {
     const Case cases[] = {
         {"known switch, inverted", true, 1, "W1", true, true, Bytes().u8(1).text("W1").data},
         {"known switch, direct", true, 0, "W1", true, true, Bytes().u8(0).text("W1").data},
-        {"unknown switch", true, 1, "W9", false, true, Bytes().u8(255).data},
-        {"no system", false, 1, "W1", false, false, Bytes().u8(255).data},
+        // Kept by its name and written back as it was read.
+        {"unknown switch", true, 1, "W9", false, true, Bytes().u8(1).text("W9").data},
+        {"no system", false, 1, "W1", false, false, Bytes().u8(1).text("W1").data},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,15 +168,39 @@ TEST_F(TerrainObjectTest, SwitchLinks) {
         std::string before = head(5, 0, 0, 0).data, after = Bytes().u16(0).u16(0).u32(0).u64(0).data;
         auto object = read(before + Bytes().u8(c.mode).text(c.junctionName).data + after, 2);
         EXPECT_EQ(object->junction, c.found ? w1 : nullptr);
+        EXPECT_EQ(object->junctionName, c.junctionName);
+        EXPECT_EQ(object->linkMode, c.mode);
         EXPECT_EQ(onUpdateList(object.get()), c.updated);
-        if (!c.system) {
-            EXPECT_EQ(object->linkMode, 0);
-        }
         EXPECT_EQ(saved(*object), before + c.savedLink + after);
-        if (!c.found) {
-            EXPECT_EQ(object->linkMode, 255) << "saving without a junction marks no link";
-        }
     }
+    // No link at all: 255, and no name.
+    std::string before = head(5, 0, 0, 0).data, after = Bytes().u16(0).u16(0).u32(0).u64(0).data;
+    auto unlinked = read(before + Bytes().u8(255).data + after, 2);
+    EXPECT_TRUE(unlinked->junctionName.empty());
+    EXPECT_EQ(saved(*unlinked), before + Bytes().u8(255).data + after);
+    EXPECT_EQ(unlinked->linkMode, 255) << "saving without a link marks no link";
+}
+
+// A system detached and attached again: the switch link goes back to its
+// name, which the map keeps, and binds again to the switch of that name.
+TEST_F(TerrainObjectTest, SwitchLinkKeptByNameWhileItsSystemIsAway) {
+    auto system = attachSystem();
+    auto* w1 = new TrafficControl::Junction(system.get(), "W1");
+    std::string before = head(5, 0, 0, 0).data, after = Bytes().u16(0).u16(0).u32(0).u64(0).data;
+    const std::string record = before + Bytes().u8(1).text("W1").data + after;
+    auto object = read(record, 2);
+    ASSERT_EQ(object->junction, w1);
+    EXPECT_EQ(object->unbindControl(nullptr), 0) << "bound into another system";
+    EXPECT_EQ(object->unbindControl(system.get()), Scene::TerrainObject::BoundSwitch);
+    EXPECT_EQ(object->junction, nullptr);
+    EXPECT_EQ(object->junctionSystem, nullptr);
+    EXPECT_EQ(saved(*object), record) << "the same bytes as bound";
+    object->bindControl();
+    EXPECT_EQ(object->junction, w1);
+    EXPECT_EQ(object->junctionSystem, system);
+    EXPECT_EQ(saved(*object), record);
+    object->linkJunction(nullptr, 0);
+    EXPECT_FALSE(object->hasJunctionLink());
 }
 
 TEST_F(TerrainObjectTest, LinkJunctionJoinsTheUpdateListOnce) {

@@ -82,19 +82,18 @@ TEST_F(WorldTest, ControlFilesAttachOncePerNameAndAreFreedWhenUnused) {
     ASSERT_EQ(systems.size(), 2u);
     EXPECT_EQ(systems[0]->clock, 43200u);
 
-    // A detached system lives while something still refers to it.
+    // A detached system lives until the world is cleared: what ran on it
+    // (vehicles placed in the editor) may still point into it.
     std::weak_ptr<Control> north = world->controlFiles.at(key)->system;
-    std::shared_ptr<Control> kept = north.lock();
     systems.clear();
     world->removeControlFile("lines", "NORTH.ctl");
     EXPECT_EQ(world->controls().size(), 1u);
     EXPECT_FALSE(north.expired());
-    kept.reset();
-    EXPECT_TRUE(north.expired());
 
     std::weak_ptr<Control> missing = world->controls()[0];
     world->clear();
     EXPECT_TRUE(missing.expired());
+    EXPECT_TRUE(north.expired());
     EXPECT_TRUE(world->controlFiles.empty());
 }
 

@@ -124,7 +124,10 @@ TEST_F(DamagedSwitchMap, ALostJunctionLinkIsMendedInTheSignalmansPanel) {
     ASSERT_TRUE(fixtures::lay(*this, across.from(world()), across.to(world()), {EditorTrackStraight}));
     auto* carrier = dynamic_cast<Scene::TerrainObject*>(turnout->branches[0].track->owner.get());
     ASSERT_TRUE(carrier && carrier->junction);
-    carrier->junction = nullptr;  // as that build left it
+    // As that build left it: no link at all.
+    carrier->junction = nullptr;
+    carrier->junctionName = String();
+    carrier->junctionSystem.reset();
     saveAndReopen();
     turnout = x1b();
     ASSERT_NE(fixtures::follows(fixtures::jointCarriers(world())[turnout].front()).find("follows nothing"),

@@ -666,7 +666,10 @@ TEST_F(EditorRoundTrip, RemovingATileWithTrackSavesAMapThatLoads) {
     ASSERT_TRUE(crossed);
     editor->onCommand(204);
     aim(at);
+    Platform::queueAnswer(0);  // "Remove" to the question what goes with it
     click();
+    ASSERT_EQ(Platform::shownMessages().size(), 1u);
+    Platform::clearShownMessages();
     ASSERT_EQ(world().tileAt(at), nullptr) << "the tile is removed";
     for (int i = 0; i < 5; ++i) frame();
     const MapFacts edited = factsOf(world());

@@ -87,9 +87,12 @@ inline std::map<const Scene::TrackJoint*, std::vector<const Scene::TerrainObject
 inline std::string follows(const Scene::TerrainObject* carrier) {
     if (!carrier) return "carried by nothing";
     std::string text;
-    if (carrier->junction)
-        text = "follows " + std::string(SceneLink::junctionName(*carrier->junction).c_str()) +
-               (carrier->linkMode == Scene::TerrainObject::LinkInverted ? " inverted" : " direct");
+    if (carrier->hasJunctionLink())
+        text = "follows " +
+               std::string((carrier->junction ? SceneLink::junctionName(*carrier->junction) : carrier->junctionName)
+                               .c_str()) +
+               (carrier->linkMode == Scene::TerrainObject::LinkInverted ? " inverted" : " direct") +
+               (carrier->junction ? "" : " (not bound)");
     else
         text = carrier->hasStateSubMesh ? "follows its carrier's states" : "follows nothing";
     return text + " state " + std::to_string(carrier->state);

@@ -53,7 +53,7 @@ protected:
         for (const auto& entry : world().joints) {
             if (!entry.second->hasVacancy()) continue;
             auto carrier = carriers.find(entry.second);
-            if (carrier == carriers.end() || !(carrier->second.front()->junction || carrier->second.front()->hasStateSubMesh))
+            if (carrier == carriers.end() || !carrier->second.front()->drivesSwitches())
                 found += "joint " + std::to_string(entry.first) + "\n";
         }
         return found;

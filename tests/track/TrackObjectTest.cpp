@@ -490,7 +490,9 @@ TEST(TrackObjectTest, TrafficControlLinks) {
             delete other;  // never entered in the system's map
             TerrainTrackObject* back = load(s, bytes);
             EXPECT_FALSE(back->controlCursor.isValid());
-            EXPECT_EQ((uint8_t)bytesOf([&](Stream& out) { back->writeRecord(out); })[64], 255);
+            // Kept by its names and written back as it was read.
+            EXPECT_EQ(back->keptLink.name, "B9");
+            EXPECT_EQ(bytesOf([&](Stream& out) { back->save(out); }), bytes);
             continue;
         }
         if (c.element < block->elements.size()) {
@@ -504,6 +506,7 @@ TEST(TrackObjectTest, TrafficControlLinks) {
         if (!c.bound) bytes[bytes.size() - 8 - 2 - 3 - 2] = char(c.element);  // the element index byte
         TerrainTrackObject* back = load(s, bytes);
         EXPECT_EQ(back->controlCursor.isValid(), c.bound) << c.block << c.element;
+        EXPECT_EQ(bytesOf([&](Stream& out) { back->save(out); }), bytes) << "bound or kept, the same bytes";
         if (c.bound) {
             EXPECT_EQ(back->controlCursor.element, block->elements[2]);
             EXPECT_EQ(back->controlCursor.point, 1);
@@ -525,6 +528,83 @@ TEST(TrackObjectTest, TrafficControlLinks) {
         in->readValue<uint8_t>();
         EXPECT_THROW(new TerrainTrackObject(*in, 2, s.world.get(), s.tile), StreamError) << int(tag);
     }
+}
+
+// The control file detached: a post's signal and a joint's cursor go back to
+// their names, which the record keeps byte for byte; attached again (here a
+// system without them) they stay kept; the system with them binds them again.
+// A post's variable "signal" and its link are one name.
+TEST(TrackObjectTest, LinksKeptByNameWhileTheSystemIsAway) {
+    TrackObjectScene s;
+    auto withLine = [&] {
+        s.world->addControlFile("Test", "none.ctl");
+        std::shared_ptr<Control> system = s.world->controls().at(0);
+        auto* block = new TrafficControl::Block(system.get(), "B1");
+        system->blocks["B1"] = block;
+        for (uint32_t i = 0; i < 3; ++i) {
+            block->elements.push_back(new TrafficControl::BlockElement(block));
+            block->elements.back()->index = i;
+        }
+        auto* s1 = new TrafficControl::Signal(block->elements[1], "S1", 1);
+        block->elements[1]->forwardSignal = s1;
+        system->signals["S1"] = s1;
+        return system;
+    };
+    std::shared_ptr<Control> system = withLine();
+    TerrainTrackObject* post = s.object(nullptr, 0.0f, 1, Kinds::Signal);
+    post->variable("signal") = VariableValue(String("S1"));
+    post->connectControl();
+    ASSERT_TRUE(post->signal);
+    TerrainTrackObject* joint = s.object(nullptr, 0.0f, 1, Kinds::BlockJoint);
+    TrafficControl::TrackCursor at;
+    at.place(system->findBlock("B1")->elements[2], 1);
+    joint->setCursor(at, system);
+    TerrainTrackObject* board = s.object(nullptr, 0.0f, 1, Kinds::None);
+    at.place(system->findBlock("B1")->elements[0], 0);
+    board->setCursor(at, system);
+    auto record = [](TerrainTrackObject* o) { return bytesOf([&](Stream& out) { o->writeRecord(out); }); };
+    const std::string postRecord = record(post), jointRecord = record(joint), boardRecord = record(board);
+
+    const Scene::World::ControlUnbinding unbound = s.world->removeControlFile("Test", "none.ctl");
+    EXPECT_EQ(unbound.signals, 1u);
+    EXPECT_EQ(unbound.blockJoints, 1u);
+    EXPECT_EQ(unbound.others, 1u);
+    EXPECT_EQ(unbound.switches, 0u);
+    EXPECT_EQ(post->signal, nullptr);
+    EXPECT_FALSE(joint->controlCursor.isValid());
+    EXPECT_EQ(post->controlSystem, nullptr);
+    EXPECT_EQ(record(post), postRecord);
+    EXPECT_EQ(record(joint), jointRecord);
+    EXPECT_EQ(record(board), boardRecord);
+    TerrainTrackObject* back = load(s, bytesOf([&](Stream& out) { joint->save(out); }));
+    EXPECT_EQ(record(back), jointRecord) << "read without a system, written back alike";
+
+    s.world->addControlFile("Test", "none.ctl");  // a system without them
+    EXPECT_EQ(post->signal, nullptr);
+    EXPECT_EQ(record(post), postRecord);
+    EXPECT_EQ(record(joint), jointRecord);
+    s.world->removeControlFile("Test", "none.ctl");
+    system = withLine();
+    s.world->bindControls();
+    ASSERT_TRUE(post->signal);
+    EXPECT_EQ(post->signal->name, "S1");
+    ASSERT_TRUE(joint->controlCursor.isValid());
+    EXPECT_EQ(joint->controlCursor.element, system->findBlock("B1")->elements[2]);
+    EXPECT_EQ(back->controlCursor.element, system->findBlock("B1")->elements[2]);
+    EXPECT_EQ(record(joint), jointRecord);
+    EXPECT_EQ(record(board), boardRecord);
+
+    // One name: typed, the link follows (kept when the system lacks it);
+    // picked, the variable follows.
+    post->variable("signal") = VariableValue(String("S9"));
+    post->followSignalName(String("S9"));
+    EXPECT_EQ(post->signal, nullptr);
+    EXPECT_NE(record(post).find("S9"), std::string::npos);
+    post->followSignalName(String(""));
+    EXPECT_TRUE(post->link().empty());
+    post->setSignal(system->findSignal("S1"), system);
+    EXPECT_EQ(post->signal, system->findSignal("S1"));
+    EXPECT_EQ(post->findVariable("signal").toString(), "S1");
 }
 
 namespace {

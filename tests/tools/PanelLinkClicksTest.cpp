@@ -1,0 +1,300 @@
+// Objects > Edit object on "Sample Line" with the signalman's panel shown
+// (F8): what a click on the panel does to the selected object's link to
+// traffic control. The panel's drag button and a click on an empty part of
+// it change nothing; a left click on a signal binds a post to it, on a block
+// boundary binds a block joint to it; a post's `signal` variable and its
+// link are one name, changed from either side. Each map read back in a
+// fresh world.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SampleEditor.h"
+#include "editor/EditorPanel.h"
+#include "editor/ObjectEditorEdit.h"
+#include "fixtures/ControlFileHands.h"
+#include "foundation/DataStream.h"
+#include "foundation/PackIndex.h"
+#include "hud/HUDList.h"
+#include "scene/World.h"
+#include "track/TerrainTrackObject.h"
+#include "track/TrackObjectKind.h"
+#include "traffic/Block.h"
+#include "traffic/BlockElement.h"
+#include "traffic/Control.h"
+#include "traffic/SchematicDisplay.h"
+#include "traffic/Signal.h"
+
+namespace {
+
+using fixtures::controlLinks;
+namespace Kinds = Scene::TrackObjectKinds;
+
+class PanelLinkClicks : public SampleLineEditor {
+protected:
+    void SetUp() override {
+        SampleLineEditor::SetUp();
+        if (HasFatalFailure()) return;
+        editor->onCommand(302);  // Objects > Edit object
+        tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(editor->panel, nullptr);
+        display = editor->panel->display();
+        ASSERT_NE(display, nullptr);
+    }
+    ObjectEditorEdit* tool = nullptr;
+    TrafficControl::Display* display = nullptr;
+
+    Scene::TerrainTrackObject* post(const char* signal) {
+        for (Scene::TerrainTile* tile : world().tiles)
+            for (Scene::TerrainObject* object : tile->objects) {
+                auto* o = dynamic_cast<Scene::TerrainTrackObject*>(object);
+                if (o && o->kind == Kinds::Signal && o->signal && o->signal->name == signal) return o;
+            }
+        return nullptr;
+    }
+    // The block joint at the start of the block.
+    Scene::TerrainTrackObject* joint(const char* block) {
+        for (Scene::TerrainTile* tile : world().tiles)
+            for (Scene::TerrainObject* object : tile->objects) {
+                auto* o = dynamic_cast<Scene::TerrainTrackObject*>(object);
+                if (o && o->kind == Kinds::BlockJoint && o->controlCursor.isValid() &&
+                    o->controlCursor.block->name == block && o->controlCursor.point == 0)
+                    return o;
+            }
+        return nullptr;
+    }
+    // A click on the object in the world with the panel put away, then F8.
+    void select(Scene::TerrainTrackObject* object) {
+        if (editor->panelShown) editor->onCommand(602);
+        aim(object->worldPosition + Vector3D(0, object->kind == Kinds::Signal ? 1.5f : 0.0f, 0));
+        click();
+        ASSERT_EQ(tool->selected(), object);
+        editor->onCommand(602);  // F8
+        for (int i = 0; i < 3; ++i) frame();
+    }
+    void frames() {
+        for (int i = 0; i < 5; ++i) frame();
+    }
+    // Mouse events on the panel as the window delivers them.
+    void move(ScreenPoint p, uint16_t held = 0, ScreenPoint delta = ScreenPoint{0, 0}) {
+        editor->onMouseMove(p, delta, held, false, false, 0);
+    }
+    void panelClick(ScreenPoint p, uint16_t button) {
+        move(p);
+        frame();
+        editor->onMouseDown(p, button, false, false, 0);
+        editor->onMouseUp(p, ScreenPoint{0, 0}, button, false, false, 0);
+        frames();
+    }
+    // The right button held from a to b and let go there.
+    void drag(ScreenPoint a, ScreenPoint b) {
+        move(a);
+        editor->onMouseDown(a, 4, false, false, 0);
+        move(b, 4, ScreenPoint{int16_t(b.x - a.x), int16_t(b.y - a.y)});
+        editor->onMouseUp(b, ScreenPoint{int16_t(b.x - a.x), int16_t(b.y - a.y)}, 4, false, false, 0);
+        frames();
+    }
+    bool inPanel(const Vector2D& p) const {
+        return p.x > display->topLeft.x + 12 && p.x < display->bottomRight.x - 160 && p.y > display->topLeft.y + 12 &&
+               p.y < display->bottomRight.y - 30;
+    }
+    // A point of the panel that names nothing: no signal, no element, no
+    // track position near it.
+    ScreenPoint emptyPoint() {
+        for (int y = int(display->topLeft.y) + 20; y < int(display->bottomRight.y) - 30; y += 7)
+            for (int x = 20; x < int(display->bottomRight.x) - 160; x += 7) {
+                const ScreenPoint p{int16_t(x), int16_t(y)};
+                if (!display->signalAt(p) && !display->elementAt(p) && !display->placeCursorAt(p).isValid()) return p;
+            }
+        ADD_FAILURE() << "no empty point on the panel";
+        return ScreenPoint{0, 0};
+    }
+    // The panel dragged with the right button until the point (a function of
+    // the pan) lies well inside it; the point then.
+    template <class Where>
+    ScreenPoint bringIntoView(Where where) {
+        for (int i = 0; i < 40 && !inPanel(where()); ++i) {
+            const Vector2D p = where();
+            const Vector2D middle((display->topLeft.x + display->bottomRight.x) / 2,
+                                  (display->topLeft.y + display->bottomRight.y) / 2);
+            Vector2D step = middle - p;
+            if (step.x > 200) step.x = 200;
+            if (step.x < -200) step.x = -200;
+            if (step.y > 100) step.y = 100;
+            if (step.y < -100) step.y = -100;
+            const ScreenPoint a{int16_t(middle.x), int16_t(middle.y)};
+            drag(a, ScreenPoint{int16_t(a.x + step.x), int16_t(a.y + step.y)});
+        }
+        EXPECT_TRUE(inPanel(where()));
+        const Vector2D p = where();
+        return ScreenPoint{int16_t(p.x), int16_t(p.y)};
+    }
+    ScreenPoint signalPoint(const char* name) {
+        TrafficControl::Signal* s = display->control->findSignal(name);
+        EXPECT_TRUE(s) << name;
+        if (!s) return ScreenPoint{0, 0};
+        const ScreenPoint scale{display->grid[0], display->grid[1]};
+        return bringIntoView([&] { return display->topLeft + display->pan + s->symbolOffset(scale) + Vector2D(5, 5); });
+    }
+    // The screen point of a block element's start (point 0) or end (1).
+    ScreenPoint elementPoint(TrafficControl::BlockElement* e, uint8_t point) {
+        return bringIntoView([&] { return display->toScreen(point ? e->endPoint : e->startPoint); });
+    }
+    std::string record(Scene::TerrainTrackObject* o) {
+        DataStream out(true);
+        out.mode = 3;
+        o->writeRecord(out);
+        return std::string((const char*)out.buffer, (size_t)out.size());
+    }
+    std::map<uint32_t, std::string> savedLinks() {
+        Scene::World fresh(engine.get(), game.get());
+        MapFile map(&fresh, game.get());
+        const SavedLoad load = loadSaved(map);
+        EXPECT_TRUE(load.opened && load.loaded) << load.printed;
+        std::map<uint32_t, std::string> links = controlLinks(fresh);
+        fresh.clear();
+        return links;
+    }
+    // The post's variable "signal", and the row the variable list shows for it.
+    std::string variable(Scene::TerrainTrackObject* o) { return o->variable(hashName("signal")).toString().c_str(); }
+    std::string signalRow() {
+        auto* list = control<Scene::HUDList>("editobj_variables");
+        for (uint32_t i = 0; list && i < list->size(); ++i)
+            if (list->item(i).text.substr(0, 7) == "signal ") return list->item(i).text.c_str();
+        return "";
+    }
+};
+
+bool contains(const std::string& bytes, const char* text) { return bytes.find(text) != std::string::npos; }
+
+}  // namespace
+
+// The clicks: a right click on the panel without moving (as a drag
+// starts) with the WG2E post selected, a left click on an empty part of it
+// with the block joint at the start of WGB selected. Neither changes a link,
+// nor does dragging the panel about; none is an edit.
+TEST_F(PanelLinkClicks, TheDragButtonAndEmptyClicksChangeNoLink) {
+    const std::map<uint32_t, std::string> original = controlLinks(world());
+    Scene::TerrainTrackObject* wg2e = post("WG2E");
+    Scene::TerrainTrackObject* wgb = joint("WGB");
+    ASSERT_TRUE(wg2e && wgb);
+    const TrafficControl::TrackCursor counted = wgb->controlCursor;
+
+    select(wg2e);
+    EXPECT_EQ(display->selectedSignal, wg2e->signal) << "the panel shows the post's signal";
+    panelClick(emptyPoint(), 4);
+    ASSERT_TRUE(wg2e->signal);
+    EXPECT_EQ(wg2e->signal->name, "WG2E");
+    signalPoint("WG1E");  // the panel dragged about
+    panelClick(signalPoint("WG1E"), 4);
+    ASSERT_TRUE(wg2e->signal);
+    EXPECT_EQ(wg2e->signal->name, "WG2E") << "a right click on another signal";
+    EXPECT_EQ(display->selectedSignal, wg2e->signal);
+
+    select(wgb);
+    panelClick(emptyPoint(), 1);
+    EXPECT_TRUE(wgb->controlCursor.isValid());
+    EXPECT_EQ(wgb->controlCursor.element, counted.element);
+    EXPECT_EQ(wgb->controlCursor.point, counted.point);
+    EXPECT_EQ(wgb->controlCursor.orientation, counted.orientation);
+    panelClick(emptyPoint(), 4);
+    EXPECT_EQ(wgb->controlCursor.element, counted.element);
+    EXPECT_FALSE(editor->hasUnsavedEdits()) << "no click changed the map";
+
+    EXPECT_EQ(controlLinks(world()), original);
+    save();
+    EXPECT_EQ(savedLinks(), original);
+}
+
+// A left click on a signal binds the selected post to it and gives the post's
+// `signal` variable its name; a left click on a block boundary binds the
+// block joint to it, one on a point inside a block does not. Saved and read
+// back.
+TEST_F(PanelLinkClicks, ALeftClickBindsWhereTheUserMeansIt) {
+    Scene::TerrainTrackObject* wg2e = post("WG2E");
+    Scene::TerrainTrackObject* wgb = joint("WGB");
+    ASSERT_TRUE(wg2e && wgb);
+
+    select(wg2e);
+    panelClick(signalPoint("WG1E"), 1);
+    ASSERT_TRUE(wg2e->signal);
+    EXPECT_EQ(wg2e->signal->name, "WG1E");
+    EXPECT_EQ(variable(wg2e), "WG1E") << "the variable follows the link";
+    EXPECT_EQ(signalRow(), "signal <WG1E>");
+    EXPECT_TRUE(editor->hasUnsavedEdits());
+
+    // A point inside a block (both sides in the same block), then a block
+    // boundary, as the panel's cursor finds them under the mouse.
+    select(wgb);
+    TrafficControl::BlockElement* boundary = nullptr;
+    std::vector<TrafficControl::BlockElement*> inner;
+    for (auto& entry : display->control->blocks) {
+        TrafficControl::Block* b = entry.second;
+        for (TrafficControl::BlockElement* e : b->elements) {
+            if (e == wgb->controlCursor.element) continue;
+            TrafficControl::TrackCursor c;
+            c.place(e, 0);
+            if (c.block == c.nextBlock && e->index > 0) inner.push_back(e);
+            if (!boundary && c.block != c.nextBlock && c.nextBlock && b->name != "WGB") boundary = e;
+        }
+    }
+    ASSERT_TRUE(boundary);
+    bool clickedInside = false;
+    for (TrafficControl::BlockElement* e : inner) {
+        const ScreenPoint insideAt = elementPoint(e, 0);
+        const TrafficControl::TrackCursor under = display->placeCursorAt(insideAt);
+        if (!under.isValid() || under.block != under.nextBlock) continue;
+        panelClick(insideAt, 1);
+        EXPECT_EQ(wgb->controlCursor.block->name, "WGB") << "not bound inside a block";
+        clickedInside = true;
+        break;
+    }
+    EXPECT_TRUE(clickedInside) << "no point inside a block on the panel";
+    const ScreenPoint boundaryAt = elementPoint(boundary, 0);
+    move(boundaryAt);
+    const TrafficControl::TrackCursor meant = display->placeCursorAt(boundaryAt);
+    ASSERT_TRUE(meant.isValid() && meant.block != meant.nextBlock);
+    panelClick(boundaryAt, 1);
+    ASSERT_TRUE(wgb->controlCursor.isValid());
+    EXPECT_EQ(wgb->controlCursor.element, meant.element);
+    EXPECT_EQ(wgb->controlCursor.point, meant.point);
+    const std::string jointLink = controlLinks(world())[wgb->id];
+
+    save();
+    const std::map<uint32_t, std::string> links = savedLinks();
+    EXPECT_EQ(links.at(wg2e->id), "signal WG1E");
+    EXPECT_EQ(links.at(wgb->id), jointLink);
+}
+
+// Typing the post's `signal` variable binds the post to that signal at once:
+// the panel shows it, the row shows the name typed, the map records it.
+// Emptied, the variable leaves the post without a signal.
+TEST_F(PanelLinkClicks, TypingAPostsSignalNameBindsItAndThePanelFollows) {
+    Scene::TerrainTrackObject* wg2e = post("WG2E");
+    ASSERT_TRUE(wg2e);
+    select(wg2e);
+    const std::string row = signalRow();
+    ASSERT_EQ(row, "signal <WG2E>");
+    choose("editobj_variables", row.c_str());
+    type("editobj_variable", "WG1E");
+    frames();
+    ASSERT_TRUE(wg2e->signal);
+    EXPECT_EQ(wg2e->signal->name, "WG1E");
+    EXPECT_EQ(display->selectedSignal, wg2e->signal) << "the panel follows";
+    EXPECT_EQ(signalRow(), "signal <WG1E>");
+    EXPECT_TRUE(contains(record(wg2e), "WG1E"));
+    EXPECT_FALSE(contains(record(wg2e), "WG2E"));
+    save();
+    EXPECT_EQ(savedLinks().at(wg2e->id), "signal WG1E");
+
+    type("editobj_variable", "");
+    frames();
+    EXPECT_EQ(wg2e->signal, nullptr);
+    EXPECT_EQ(display->selectedSignal, nullptr);
+    EXPECT_EQ(signalRow(), "signal <>");
+    save();
+    EXPECT_EQ(savedLinks().count(wg2e->id), 0u);
+}
