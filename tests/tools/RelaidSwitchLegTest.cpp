@@ -216,6 +216,7 @@ TEST_F(RelaidSwitchLeg, RemovingTheTileOfASwitchsSingleSideKeepsItsJunction) {
 
     editor->onCommand(204);
     aim(Vector3D(tile->centre.x, 0.0f, tile->centre.z));
+    Platform::queueAnswer(0);  // "Remove" to the question what goes with it
     click();
     key(EditorCancel);
     frame();
