@@ -70,6 +70,10 @@ bool Activity::onKeyUp(uint16_t key) {
     return false;
 }
 
+bool Activity::drawsOver(const ScreenPoint& position) const {
+    return (panelActive() && panel->contains(position)) || GameType::drawsOver(position);
+}
+
 bool Activity::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
     if (panelActive() && panel->onMouseDown(position, button, shift, ctrl)) return true;
     if (GameType::onMouseDown(position, button, shift, ctrl, reserved)) return true;

@@ -313,6 +313,11 @@ bool Editor::onMouseDown(const ScreenPoint& position, uint16_t button, bool shif
     return false;
 }
 
+bool Editor::drawsOver(const ScreenPoint& position) const {
+    TrafficControl::Display* schematic = panel && panelShown ? panel->display() : nullptr;
+    return (schematic && schematic->contains(position)) || GameType::drawsOver(position);
+}
+
 bool Editor::onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button, bool shift,
                        bool ctrl, uint8_t reserved) {
     if (panel && panelShown && panel->onMouseUp(position, dragDelta, button, shift, ctrl, reserved)) return true;

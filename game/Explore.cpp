@@ -325,6 +325,10 @@ bool Explore::onChar(char c) {
     return false;
 }
 
+bool Explore::drawsOver(const ScreenPoint& position) const {
+    return (panel && panelShown && panel->contains(position)) || GameType::drawsOver(position);
+}
+
 bool Explore::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
     if (panel && panelShown && panel->onMouseDown(position, button, shift, ctrl)) return true;
     return GameType::onMouseDown(position, button, shift, ctrl, reserved);
