@@ -11,6 +11,7 @@
 #include "render/RenderEngine.h"
 #include "scene/World.h"
 #include "traffic/SchematicDisplay.h"
+#include "traffic/TrackBindings.h"
 #include "train/Train.h"
 #include "train/TrainCoupler.h"
 
@@ -151,7 +152,10 @@ void Activity::drawOverlay() {
     if (shownTimetables) shownTimetables->draw();
     if (shownYardBoard) shownYardBoard->drawOverlay();
     GameType::drawOverlay();
-    if (panelActive()) panel->render(multiplier);
+    if (panelActive()) {
+        if (Scene::World* world = getWorld()) TrafficControl::markPostedSignals(*panel->control, *world);
+        panel->render(multiplier);
+    }
 }
 
 // ===== Camera =====

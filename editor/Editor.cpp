@@ -26,6 +26,7 @@
 #include "train/TrainBogie.h"
 #include "train/TrainCoupler.h"
 #include "train/TrainWheel.h"
+#include "traffic/TrackBindings.h"
 
 namespace {
 
@@ -281,7 +282,11 @@ void Editor::drawOverlay() {
     }
     tool.drawOverlay();
     GameType::drawOverlay();
-    if (panel && panelShown) panel->render(1);
+    if (panel && panelShown) {
+        Scene::World* world = getWorld();
+        if (world && !controls.empty()) TrafficControl::markPostedSignals(*controls.front(), *world);
+        panel->render(1);
+    }
 }
 
 bool Editor::onChar(char c) {

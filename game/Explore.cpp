@@ -19,6 +19,7 @@
 #include "render/RenderEngine.h"
 #include "scene/World.h"
 #include "traffic/SchematicDisplay.h"
+#include "traffic/TrackBindings.h"
 #include "train/Train.h"
 #include "train/TrainCoupler.h"
 
@@ -284,7 +285,10 @@ void Explore::drawOverlay() {
         focusedControl->drawOverlay();
     }
     GameType::drawOverlay();
-    if (panel && panelShown) panel->render(1);
+    if (panel && panelShown) {
+        if (Scene::World* world = getWorld()) TrafficControl::markPostedSignals(*panel->control, *world);
+        panel->render(1);
+    }
     if (!message.empty() && getTime() < messageUntil && engine) {
         // Above the status line, and above the panel while it is shown; a
         // line too long for the window goes on over the lines above.

@@ -77,6 +77,14 @@ std::vector<Boundary> boundariesOf(const Control& system) {
     return found;
 }
 
+void markPostedSignals(Control& system, Scene::World& world) {
+    std::set<const Signal*> posted;
+    for (Scene::TerrainTrackObject* post :
+         trackObjects(world, [](const Scene::TerrainTrackObject& o) { return o.kind == Kinds::Signal && o.signal; }))
+        posted.insert(post->signal);
+    for (const auto& entry : system.signals) entry.second->posted = posted.count(entry.second) ? 1 : 0;
+}
+
 MissingOnTrack missingOnTrack(const Control& system, Scene::World& world) {
     MissingOnTrack missing;
     std::set<const Signal*> posted;

@@ -35,6 +35,10 @@ String boundaryName(const Boundary& boundary);
 // Every boundary between two blocks of the system, each once.
 std::vector<Boundary> boundariesOf(const Control& system);
 
+// Sets the `posted` flag of every signal of the system: whether a post (a
+// live track object of kind signal) of the world is bound to it.
+void markPostedSignals(Control& system, Scene::World& world);
+
 // What of the system the world's track lacks, by name in name order: the
 // signals no post is bound to, and the block boundaries no block joint or
 // axle counter marks.
