@@ -15,6 +15,7 @@
 #include "editor/EditorInputControl.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
+#include "game/MessageStrip.h"
 #include "game/ToolDock.h"
 #include "train/VehicleViews.h"
 #include "hud/HUDControl.h"
@@ -274,12 +275,6 @@ void Editor::drawOverlay() {
         e->drawText(Vector2D(0, h - 16), Vector2D(w, h), cabInput->getStatusText(), 14, Color32(0xFFFFFFFFu), -1);
         cabInput->drawOverlay();
     }
-    if (messageShown() && e) {
-        const float w = e->settings.width, h = e->settings.height - (cabInput ? 16 : 0);
-        e->drawRect(Vector2D(0, h - 20), Vector2D(w, h), Color32(0xC0600000u), Color32(0u), nullptr, Vector2D(0, 0),
-                    Vector2D(1, 1));
-        e->drawText(Vector2D(4, h - 17), Vector2D(w, h), message, 14, Color32(0xFFFFFFFFu), -1);
-    }
     tool.drawOverlay();
     GameType::drawOverlay();
     if (panel && panelShown) {
@@ -287,6 +282,9 @@ void Editor::drawOverlay() {
         if (world && !controls.empty()) TrafficControl::markPostedSignals(*controls.front(), *world);
         panel->render(1);
     }
+    // Above the status line, and above the panel while it is shown.
+    if (messageShown() && e)
+        drawMessageStrip(*e, message, e->settings.height - (cabInput ? 16 : 0) - (panel && panelShown ? PanelHeight : 0));
 }
 
 bool Editor::onChar(char c) {
