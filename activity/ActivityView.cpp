@@ -9,6 +9,8 @@
 #include "game/MapFile.h"
 #include "train/VehicleViews.h"
 #include "render/RenderEngine.h"
+#include "foundation/Clock.h"
+#include "game/MessageStrip.h"
 #include "scene/World.h"
 #include "traffic/SchematicDisplay.h"
 #include "traffic/TrackBindings.h"
@@ -153,9 +155,12 @@ void Activity::drawOverlay() {
     if (shownYardBoard) shownYardBoard->drawOverlay();
     GameType::drawOverlay();
     if (panelActive()) {
-        if (Scene::World* world = getWorld()) TrafficControl::markPostedSignals(*panel->control, *world);
+        if (world) TrafficControl::markPostedSignals(*panel->control, *world);
         panel->render(multiplier);
     }
+    if (!message.empty() && getTime() < messageUntil && eng)
+        drawMessageStrip(*eng, message,
+                         eng->settings.height - (panelActive() ? PanelHeight : 0) - (cabInput ? 16 : 0));
 }
 
 // ===== Camera =====
