@@ -161,6 +161,7 @@ void Activity::loadXmlData(Stream* stream, uint8_t aiMode) {
     lookOffset = Vector3D(0, 0, 0);
     orbitDistance = 0;
     buildMenuAndPanel();
+    reportMissingOnTrack();
 }
 
 void Activity::placeConsists(const ActivityFile& file, const std::map<String, Scene::ObjectHandle>& startMarkers,

@@ -81,6 +81,12 @@ public:
     TimetablesScreen* shownTimetables = nullptr;
     std::vector<YardControlScreen*> yardBoards;     // owned
     YardControlScreen* shownYardBoard = nullptr;
+    // A line that tells the user what is wrong with the activity's map (and
+    // is printed), shown above the status line until `messageUntil` of the
+    // program clock, whatever the game speed.
+    static constexpr double MessageSeconds = 30.0;
+    String message;
+    double messageUntil = 0;
 
     // A packaged activity, opened by key. Throws the integer 1 when the
     // activity (or the menu layout) cannot be opened.
@@ -110,6 +116,7 @@ public:
     bool onChar(char c) override;
     bool onKeyDown(uint16_t key, bool shift, bool ctrl) override;
     bool onKeyUp(uint16_t key) override;
+    bool drawsOver(const ScreenPoint& position) const override;
     bool onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) override;
     bool onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
                      bool ctrl, uint8_t reserved) override;
@@ -117,6 +124,12 @@ public:
                    uint8_t reserved) override;
     bool selectVehicleView(Train* vehicle, uint8_t view) override;
     bool requestDecouple(Train* vehicle, int end) override;
+
+    void showMessage(const String& text);
+    // Says what the first traffic-control system names that the map's track
+    // lacks: signals without a post, block boundaries without a block joint
+    // or axle counter (nothing when the track has them all).
+    void reportMissingOnTrack();
 
     // ===== Commands, screens, debug window =====
     void onCommand(int command) override;

@@ -1,8 +1,23 @@
-// How the main menu reads activity headers and starts the activity mode.
+// How the main menu reads activity headers and starts the activity mode, and
+// what the mode says at its start about a map that lacks line-side objects
+// its traffic control needs.
 #include "activity/Activity.h"
+
+#include <cstdio>
+
+#include "foundation/Clock.h"
 #include "game/Game.h"
+#include "scene/World.h"
+#include "traffic/TrackBindings.h"
 
 namespace {
+
+// "WGAW" or "the signals WGAW, X1E": the names after the word for one or many.
+String listed(const std::vector<String>& names, const char* one, const char* many) {
+    String text = names.size() == 1 ? String(one) : String(many);
+    for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : " ") + names[i];
+    return text;
+}
 
 Game::ActivityHeader readHeaderOfActivity(FileStream* stream) {
     ::ActivityHeader read = Activity::readHeader(stream);
@@ -23,3 +38,26 @@ GameType* newActivity(Game* game, const ActivityListEntry& activity, uint8_t aiM
 
 Game::ActivityHeader (*Game::readActivityHeader)(FileStream*) = readHeaderOfActivity;
 GameType* (*Game::makeActivity)(Game*, const ActivityListEntry&, uint8_t) = newActivity;
+
+void Activity::showMessage(const String& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    message = text;
+    messageUntil = getTime() + MessageSeconds;
+}
+
+void Activity::reportMissingOnTrack() {
+    Scene::World* world = getWorld();
+    if (!world || controls.empty() || !controls.front()) return;
+    const TrafficControl::MissingOnTrack missing = TrafficControl::missingOnTrack(*controls.front(), *world);
+    if (missing.empty()) return;
+    String text = "The map lacks line-side objects its traffic control needs:";
+    if (!missing.signals.empty())
+        text += " no post for " + listed(missing.signals, "signal", "the signals") +
+                " (the line shows no such signal)" + (missing.boundaries.empty() ? "." : ";");
+    if (!missing.boundaries.empty())
+        text += " no block joint or axle counter at " +
+                listed(missing.boundaries, "the boundary", "the boundaries") +
+                " (trains are not counted into the next block there, and the line may stand).";
+    showMessage(text + " Put them back in the route editor with Objects > Add object and bind them with Edit object.");
+}

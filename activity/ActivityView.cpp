@@ -9,8 +9,11 @@
 #include "game/MapFile.h"
 #include "train/VehicleViews.h"
 #include "render/RenderEngine.h"
+#include "foundation/Clock.h"
+#include "game/MessageStrip.h"
 #include "scene/World.h"
 #include "traffic/SchematicDisplay.h"
+#include "traffic/TrackBindings.h"
 #include "train/Train.h"
 #include "train/TrainCoupler.h"
 
@@ -68,6 +71,10 @@ bool Activity::onKeyUp(uint16_t key) {
     if (commandFieldActive()) return true;
     if (cabInput) cabInput->keyUp(key);
     return false;
+}
+
+bool Activity::drawsOver(const ScreenPoint& position) const {
+    return (panelActive() && panel->contains(position)) || GameType::drawsOver(position);
 }
 
 bool Activity::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
@@ -147,7 +154,13 @@ void Activity::drawOverlay() {
     if (shownTimetables) shownTimetables->draw();
     if (shownYardBoard) shownYardBoard->drawOverlay();
     GameType::drawOverlay();
-    if (panelActive()) panel->render(multiplier);
+    if (panelActive()) {
+        if (world) TrafficControl::markPostedSignals(*panel->control, *world);
+        panel->render(multiplier);
+    }
+    if (!message.empty() && getTime() < messageUntil && eng)
+        drawMessageStrip(*eng, message,
+                         eng->settings.height - (panelActive() ? PanelHeight : 0) - (cabInput ? 16 : 0));
 }
 
 // ===== Camera =====

@@ -15,6 +15,7 @@
 #include "editor/EditorInputControl.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
+#include "game/MessageStrip.h"
 #include "game/ToolDock.h"
 #include "train/VehicleViews.h"
 #include "hud/HUDControl.h"
@@ -26,6 +27,7 @@
 #include "train/TrainBogie.h"
 #include "train/TrainCoupler.h"
 #include "train/TrainWheel.h"
+#include "traffic/TrackBindings.h"
 
 namespace {
 
@@ -287,15 +289,16 @@ void Editor::drawOverlay() {
         e->drawText(Vector2D(0, h - 16), Vector2D(w, h), cabInput->getStatusText(), 14, Color32(0xFFFFFFFFu), -1);
         cabInput->drawOverlay();
     }
-    if (messageShown() && e) {
-        const float w = e->settings.width, h = e->settings.height - (cabInput ? 16 : 0);
-        e->drawRect(Vector2D(0, h - 20), Vector2D(w, h), Color32(0xC0600000u), Color32(0u), nullptr, Vector2D(0, 0),
-                    Vector2D(1, 1));
-        e->drawText(Vector2D(4, h - 17), Vector2D(w, h), message, 14, Color32(0xFFFFFFFFu), -1);
-    }
     tool.drawOverlay();
     GameType::drawOverlay();
-    if (panel && panelShown) panel->render(1);
+    if (panel && panelShown) {
+        Scene::World* world = getWorld();
+        if (world && !controls.empty()) TrafficControl::markPostedSignals(*controls.front(), *world);
+        panel->render(1);
+    }
+    // Above the status line, and above the panel while it is shown.
+    if (messageShown() && e)
+        drawMessageStrip(*e, message, e->settings.height - (cabInput ? 16 : 0) - (panel && panelShown ? PanelHeight : 0));
 }
 
 bool Editor::onChar(char c) {
@@ -325,6 +328,11 @@ bool Editor::onMouseDown(const ScreenPoint& position, uint16_t button, bool shif
     if (GameType::onMouseDown(position, button, shift, ctrl, reserved)) return true;
     tool.onMouseDown(position, button, shift, ctrl, reserved);
     return false;
+}
+
+bool Editor::drawsOver(const ScreenPoint& position) const {
+    TrafficControl::Display* schematic = panel && panelShown ? panel->display() : nullptr;
+    return (schematic && schematic->contains(position)) || GameType::drawsOver(position);
 }
 
 bool Editor::onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button, bool shift,

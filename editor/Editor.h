@@ -86,6 +86,7 @@ public:
                      bool ctrl, uint8_t reserved) override;
     bool onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button, bool shift, bool ctrl,
                    uint8_t reserved) override;
+    bool drawsOver(const ScreenPoint& position) const override;
     bool selectVehicleView(Train* vehicle, uint8_t view) override;
     bool requestDecouple(Train* vehicle, int end) override;
 

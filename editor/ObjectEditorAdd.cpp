@@ -270,4 +270,6 @@ void ObjectEditorAdd::place(const Pick& pick) {
     if (object->meshState.drawMode & 1) meshState.drawMode |= 1;
     object->meshState = meshState;
     for (const auto& entry : variables) object->variable(entry.first) = entry.second;
+    // A post placed with its "signal" variable shows that signal at once.
+    if (auto* track = dynamic_cast<Scene::TerrainTrackObject*>(object)) track->connectControl();
 }

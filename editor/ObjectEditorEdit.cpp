@@ -9,6 +9,7 @@
 #include "foundation/Color32.h"
 #include "foundation/Vector2D.h"
 #include "editor/EditorInputControl.h"
+#include "editor/TrackObjectsGone.h"
 #include "foundation/FileKey.h"
 #include "hud/HUDButton.h"
 #include "hud/HUDFrame.h"
@@ -131,7 +132,9 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
         auto* carrier = dynamic_cast<Scene::TerrainObject*>(object);
         if (editor && carrier && !carrier->ownTracks.empty())
             editor->removeVehiclesOn({carrier->ownTracks.begin(), carrier->ownTracks.end()});
+        const String gone = namedObjectsGoing({object}, false);
         object->destroy();
+        reportObjectsGone(editor, "The deleted track", gone);
         markEdited();
         // Picking for an object that is gone would leave the tool stuck. The
         // frame keeps the deleted object's values; its handlers find no

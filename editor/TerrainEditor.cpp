@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/Editor.h"
+#include "editor/TrackObjectsGone.h"
 #include "render/TerrainBrush.h"
 #include "foundation/Color32.h"
 #include "foundation/DirectoryEntry.h"
@@ -181,9 +182,11 @@ void TerrainEditor::removeObjects(Scene::TerrainTile* tile) {
         objects.push_back(object->handle());
     }
     if (editor && !pieces.empty()) editor->removeVehiclesOn(pieces);
+    const String gone = namedObjectsGoing({tile->objects.begin(), tile->objects.end()}, true);
     // Destroying one may take others along (those standing on its track).
     for (const Scene::ObjectHandle& handle : objects)
         if (Scene::BaseObject* object = handle.get()) object->destroy();
+    reportObjectsGone(editor, "The removed tile", gone);
 }
 
 Scene::TerrainTile* TerrainEditor::addNeighbour(Scene::World* world, Scene::TerrainTile* tile, const Vector3D& p) {

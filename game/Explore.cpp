@@ -10,6 +10,7 @@
 #include "game/ConsistListPanel.h"
 #include "game/ExploreInputControl.h"
 #include "game/Game.h"
+#include "game/MessageStrip.h"
 #include "game/MapFile.h"
 #include "game/Player.h"
 #include "game/ToolDock.h"
@@ -19,6 +20,7 @@
 #include "render/RenderEngine.h"
 #include "scene/World.h"
 #include "traffic/SchematicDisplay.h"
+#include "traffic/TrackBindings.h"
 #include "train/Train.h"
 #include "train/TrainCoupler.h"
 
@@ -39,26 +41,6 @@ float clampRange(float value, float low, float high) {
     if (value < low) return low;
     if (value > high) return high;
     return value;
-}
-
-// The text cut at blanks into lines no wider than `width` at the height; a
-// word wider than that stands on a line of its own. One line when the
-// engine cannot measure text.
-std::vector<String> wrapText(Render::RenderEngine& engine, const String& text, float width, unsigned height) {
-    std::vector<String> lines;
-    String line;
-    for (const String& word : text.split(' ')) {
-        if (word.empty()) continue;
-        const String longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && engine.textWidth(longer, height) > width) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = longer;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
 }
 
 }  // namespace
@@ -284,20 +266,14 @@ void Explore::drawOverlay() {
         focusedControl->drawOverlay();
     }
     GameType::drawOverlay();
-    if (panel && panelShown) panel->render(1);
+    if (panel && panelShown) {
+        if (Scene::World* world = getWorld()) TrafficControl::markPostedSignals(*panel->control, *world);
+        panel->render(1);
+    }
     if (!message.empty() && getTime() < messageUntil && engine) {
-        // Above the status line, and above the panel while it is shown; a
-        // line too long for the window goes on over the lines above.
-        const float w = engine->settings.width;
-        const float h = engine->settings.height - (panel && panelShown ? PanelHeight : 0) - (focusedControl ? 16 : 0);
-        const std::vector<String> lines = wrapText(*engine, message, w - 8, 14);
-        const float top = h - 20 * float(lines.size());
-        engine->drawRect(Vector2D(0, top), Vector2D(w, h), Color32(0xC0600000u), Color32(0u), nullptr,
-                         Vector2D(0, 0), Vector2D(1, 1));
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const float y = top + 20 * float(i);
-            engine->drawText(Vector2D(4, y + 3), Vector2D(w, y + 20), lines[i], 14, Color32(0xFFFFFFFFu), -1);
-        }
+        // Above the status line, and above the panel while it is shown.
+        drawMessageStrip(*engine, message,
+                         engine->settings.height - (panel && panelShown ? PanelHeight : 0) - (focusedControl ? 16 : 0));
     }
 }
 
@@ -323,6 +299,10 @@ bool Explore::onChar(char c) {
     if (GameType::onChar(c)) return true;
     if (panel && panelShown) panel->onChar(c);
     return false;
+}
+
+bool Explore::drawsOver(const ScreenPoint& position) const {
+    return (panel && panelShown && panel->contains(position)) || GameType::drawsOver(position);
 }
 
 bool Explore::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {

@@ -85,6 +85,7 @@ public:
     bool onChar(char c) override;
     bool onKeyDown(uint16_t key, bool shift, bool ctrl) override;
     bool onKeyUp(uint16_t key) override;
+    bool drawsOver(const ScreenPoint& position) const override;
     bool onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) override;
     bool onMouseMove(const ScreenPoint& position, const ScreenPoint& delta, uint16_t buttonMask, bool shift,
                      bool ctrl, uint8_t reserved) override;

@@ -256,7 +256,11 @@ void Game::drawMenu() {
 
 void Game::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
     menuChanged = true;
-    if (world && world->hudRoot && world->hudRoot->onMouseDown(position, button, shift, ctrl, reserved)) return;
+    // The mode draws its panels over the widgets: a press on one is the
+    // mode's, whatever widget lies hidden under it.
+    const bool overWidgets = mode && mode->drawsOver(position);
+    if (!overWidgets && world && world->hudRoot && world->hudRoot->onMouseDown(position, button, shift, ctrl, reserved))
+        return;
     if (button == 8 && firstRow > 0) firstRow--;
     if (button == 16 && firstRow + 1 < mapList.size()) firstRow++;
     if (mode) {

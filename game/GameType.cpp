@@ -148,6 +148,10 @@ bool GameType::onMouseUp(const ScreenPoint& p, const ScreenPoint& d, uint16_t bu
     return false;
 }
 
+bool GameType::drawsOver(const ScreenPoint& p) const {
+    return communicator && communicator->visible && communicator->contains(p);
+}
+
 bool GameType::selectVehicleView(Train*, uint8_t) { return false; }
 bool GameType::requestDecouple(Train*, int) { return false; }
 

@@ -67,6 +67,10 @@ public:
                              bool ctrl, uint8_t reserved);
     virtual bool onMouseUp(const ScreenPoint& position, const ScreenPoint& dragDelta, uint16_t button, bool shift,
                            bool ctrl, uint8_t reserved);
+    // What the mode draws over the widgets of the HUD (its panels and
+    // windows) covers the point: a press there is the mode's, not that of a
+    // widget hidden under it. The base: the communicator while it is shown.
+    virtual bool drawsOver(const ScreenPoint& position) const;
     virtual bool selectVehicleView(Train* vehicle, uint8_t view);
     virtual bool requestDecouple(Train* vehicle, int end);
     // The window is about to close and end the program; false keeps it open.

@@ -33,6 +33,7 @@ const uint32_t white = 0xFFFFFFFF;
 const uint32_t black = 0xFF000000;
 const uint32_t cursorBehind = 0xFF00CC00;
 const uint32_t cursorAhead = 0xFFCC0000;
+const uint32_t noPostColour = 0xFF909090;  // the outline of a signal that no post shows
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -338,9 +339,15 @@ void Display::drawSignal(Signal* signal) {
     uint32_t colour = lamp < 8 ? colours[lamp] : black;
     const bool on = blinkOn();
     if ((lamp == 3 || lamp == 5 || lamp == 7) && !on) colour = 0;
+    // A signal that no post shows on the line has no lamp: an empty square.
+    uint32_t outline = 0;
+    if (!signal->posted) {
+        colour = 0;
+        outline = noPostColour;
+    }
     if (tool == ToolSignal && signal == selectedSignal && on) colour = 0xFFFF00FF;
     const Vector2D o = topLeft + pan + signal->symbolOffset(ScreenPoint(grid[0], grid[1]));
-    rect(o + Vector2D(3, 3), o + Vector2D(7, 7), Color32(colour), Color32(0));
+    rect(o + Vector2D(3, 3), o + Vector2D(7, 7), Color32(colour), Color32(outline));
 }
 
 void Display::drawTrackCursor(const TrackCursor& c) {
@@ -377,11 +384,15 @@ void Display::drawTexts(uint32_t speedFactor) {
         drawTrackCursor(cursor);
     }
     if (hoveredSignal) {
-        rect(mouse + Vector2D(15, 15), mouse + Vector2D(90, 45), Color32(0xFFFFFFC0), Color32(black));
-        text(mouse + Vector2D(17, 17), mouse + Vector2D(88, 29), String::format("Signal %s", hoveredSignal->name.c_str()),
-             12, Color32(black));
+        // A signal without a post names no aspect: the line shows none.
+        const bool posted = hoveredSignal->posted != 0;
+        const float w = posted ? 90.0f : 130.0f;
+        rect(mouse + Vector2D(15, 15), mouse + Vector2D(w, 45), Color32(0xFFFFFFC0), Color32(black));
+        text(mouse + Vector2D(17, 17), mouse + Vector2D(w - 2, 29),
+             String::format("Signal %s", hoveredSignal->name.c_str()), 12, Color32(black));
         const SignalState* s = hoveredSignal->currentState ? hoveredSignal->currentState : &emptySignalState;
-        text(mouse + Vector2D(17, 31), mouse + Vector2D(88, 43), s->name, 12, Color32(black));
+        text(mouse + Vector2D(17, 31), mouse + Vector2D(w - 2, 43), posted ? s->name : String("No post on the map"), 12,
+             Color32(black));
     }
     if (hoveredElement) {
         Block* b = hoveredElement->block;

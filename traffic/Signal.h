@@ -26,6 +26,10 @@ public:
     std::vector<SignalState*> states; // priority order; owned
     SignalState* currentState = nullptr;
     uint8_t departureRequest = 0;
+    // A post on the map shows the signal. The map's owner clears it for a
+    // signal that no post is bound to (markPostedSignals); the panel then
+    // shows the signal without an aspect.
+    uint8_t posted = 1;
 
     // Enters the signal in the system's signal map under its name.
     Signal(BlockElement* element, const String& name, int8_t direction);

@@ -11,6 +11,7 @@
 #include "foundation/FileStream.h"
 #include "foundation/PackIndex.h"
 #include "foundation/XMLNode.h"
+#include "game/CommunicatorPanel.h"
 #include "game/Game.h"
 #include "game/GameType.h"
 #include "game/MapFile.h"
@@ -337,6 +338,13 @@ TEST_F(GameTest, InputRouting) {
     EXPECT_EQ(catcher->chars, "x");
     EXPECT_EQ(catcher->presses, 1);
     EXPECT_EQ(modeLog, (std::vector<std::string>{"char x", "down 65", "up 65", "move", "release 4"}));
+    // The mode draws its communicator over the widgets: a press on it is the
+    // mode's, though the widget under it would take it.
+    CommunicatorPanel& communicator = *game->mode->communicator;
+    communicator.visible = 1;
+    click(communicator.x + 10, communicator.y + CommunicatorPanel::TitleHeight + 10);
+    EXPECT_EQ(catcher->presses, 1);
+    EXPECT_EQ(modeLog.back(), "press 1");
 }
 
 TEST_F(GameTest, KeysWithoutAModeAreIgnored) {

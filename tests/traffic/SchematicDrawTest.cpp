@@ -1,5 +1,6 @@
 // The schematic panel: its style file and what it draws.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "SchematicFixtures.h"
 #include "traffic/Crossing.h"
 #include "traffic/Junction.h"
@@ -220,6 +221,40 @@ TEST_F(SchematicDrawTest, SignalLampsAndBlinking) {
         if (r.a == o + Vector2D(3, 3)) {
             EXPECT_EQ(r.colour, 0xFF000000u);
         }
+}
+
+// A signal no post on the map shows has no aspect on the panel: its mark is
+// an empty square, whatever its state, and pointing at it says why.
+TEST_F(SchematicDrawTest, ASignalWithoutPostShowsNoAspect) {
+    make(fullStyle);
+    panel->styleFlags |= 2;
+    Block* a = addBlock(control, "A", {{0, 0}, {10, 0}});
+    Signal* s = new Signal(a->elements[0], "WGAW", 1);
+    a->elements[0]->forwardSignal = s;
+    s->states.push_back(new SignalState(s, "Caution", 1, 10, 4, 0, 0));
+    s->currentState = s->states.front();
+    const Vector2D o = s->symbolOffset(ScreenPoint(8, 6));
+    const Vector2D mouse = o + Vector2D(5, 5);
+    for (uint8_t posted : {1, 0}) {
+        SCOPED_TRACE(posted ? "with a post" : "without a post");
+        s->posted = posted;
+        panel->onMouseMove(ScreenPoint(int16_t(mouse.x), int16_t(mouse.y)), ScreenPoint(0, 0), 0, false, false);
+        ASSERT_EQ(panel->hoveredSignal, s);
+        draw();
+        int marks = 0;
+        for (const DrawCall& r : engine.of(DrawCall::Rect))
+            if (r.a == o + Vector2D(3, 3) && r.b == o + Vector2D(7, 7)) {
+                ++marks;
+                EXPECT_EQ(r.colour, posted ? 0xFFFFFF00u : 0u) << "the lamp";
+                EXPECT_EQ(r.border != 0, !posted) << "the outline";
+            }
+        EXPECT_EQ(marks, 1);
+        std::vector<std::string> texts;
+        for (const DrawCall& t : engine.of(DrawCall::Text)) texts.push_back(t.text);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Signal WGAW"), 1);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Caution"), posted ? 1 : 0);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "No post on the map"), posted ? 0 : 1);
+    }
 }
 
 TEST_F(SchematicDrawTest, StatusStripAndClock) {

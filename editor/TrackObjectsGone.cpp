@@ -1,0 +1,104 @@
+#include "editor/TrackObjectsGone.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "editor/Editor.h"
+#include "track/TerrainTrackObject.h"
+#include "track/Track.h"
+#include "traffic/Block.h"
+#include "traffic/Crossing.h"
+#include "traffic/Signal.h"
+#include "traffic/TrackBindings.h"
+
+namespace {
+
+namespace Kinds = Scene::TrackObjectKinds;
+
+String variableText(const Scene::TerrainTrackObject& object, const char* name) {
+    return object.findVariable(String(name)).toString();
+}
+
+String quoted(const String& text) { return "\"" + text + "\""; }
+
+// Where a cursor binds an object: "boundary WG1 | WGA", "block WG1"; empty
+// when it binds nothing.
+String cursorPlace(const TrafficControl::TrackCursor& cursor) {
+    TrafficControl::Boundary boundary;
+    if (TrafficControl::boundaryAt(cursor, &boundary)) return "boundary " + TrafficControl::boundaryName(boundary);
+    if (cursor.isValid() && cursor.block) return "block " + cursor.block->name;
+    return String();
+}
+
+// The object as the user knows it; empty for an object without a name.
+String nameOf(const Scene::TerrainTrackObject& object) {
+    const String signal = object.signal ? object.signal->name : variableText(object, "signal");
+    const String code = variableText(object, "code");
+    const String place = cursorPlace(object.controlCursor);
+    switch (object.kind) {
+    case Kinds::Signal: return signal.empty() ? String() : "signal " + quoted(signal);
+    case Kinds::PointMarker:
+    case Kinds::SignalMarker:
+    case Kinds::LinkedSignalForward:
+    case Kinds::LinkedSignalBackward: return signal.empty() ? String() : "the marker of signal " + quoted(signal);
+    case Kinds::BlockJoint: return place.empty() ? String() : "the block joint of " + place;
+    case Kinds::AxleCounter: return place.empty() ? String() : "the axle counter of " + place;
+    case Kinds::StartPosition: return code.empty() ? String() : "start marker " + quoted(code);
+    case Kinds::AutoTrainMarker: return code.empty() ? String() : "AI marker " + quoted(code);
+    case Kinds::BufferStop: return code.empty() ? String() : "the buffer stop of start marker " + quoted(code);
+    case Kinds::PlatformStop: {
+        const String platform = variableText(object, "platform");
+        return platform.empty() ? String() : "the stop marker of platform " + quoted(platform);
+    }
+    case Kinds::LevelCrossing: {
+        const String crossing = object.crossing ? object.crossing->name : variableText(object, "crossing");
+        return crossing.empty() ? String() : "level crossing " + quoted(crossing);
+    }
+    default:
+        // Departure boards and the like are bound to the block of their cursor.
+        return object.controlCursor.isValid() && object.controlCursor.block
+                   ? "the object bound to block " + object.controlCursor.block->name
+                   : String();
+    }
+}
+
+}  // namespace
+
+String namedObjectsGoing(const std::vector<Scene::BaseObject*>& going, bool themselves) {
+    std::vector<const Scene::TerrainTrackObject*> named;
+    std::set<const Scene::BaseObject*> seen;
+    auto consider = [&](const Scene::BaseObject* object) {
+        const auto* track = dynamic_cast<const Scene::TerrainTrackObject*>(object);
+        if (track && seen.insert(track).second) named.push_back(track);
+    };
+    for (const Scene::BaseObject* object : going) {
+        if (themselves) consider(object);
+        if (const auto* carrier = dynamic_cast<const Scene::TerrainObject*>(object))
+            for (const Scene::Track* piece : carrier->ownTracks)
+                for (const Scene::ObjectHandle& standing : piece->objects) consider(standing.get());
+    }
+    // Each name once, in the order met, with how many objects bore it.
+    std::vector<std::pair<String, int>> counted;
+    for (const Scene::TerrainTrackObject* object : named) {
+        const String name = nameOf(*object);
+        if (name.empty()) continue;
+        auto same = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == name; });
+        if (same == counted.end()) counted.push_back({name, 1});
+        else ++same->second;
+    }
+    String names;
+    for (const auto& entry : counted) {
+        if (!names.empty()) names += ", ";
+        names += entry.first;
+        if (entry.second == 2) names += " (twice)";
+        if (entry.second > 2) names += String::format(" (%d times)", entry.second);
+    }
+    return names;
+}
+
+void reportObjectsGone(Editor* editor, const char* by, const String& names) {
+    if (!editor || names.empty()) return;
+    editor->showMessage(String(by) + " took with it: " + names +
+                        ". Place them again with Objects > Add object and bind them with Edit object.");
+}

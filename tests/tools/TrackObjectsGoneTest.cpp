@@ -1,0 +1,83 @@
+// Deleting track in the editor says which named line-side objects went with
+// it: the message line (and the terminal) names each signal, block joint and
+// axle counter (by the boundary it counts), marker with a code and level
+// crossing that stood on the deleted piece or the removed tile.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SampleEditor.h"
+#include "editor/TerrainEditor.h"
+#include "fixtures/TrackHands.h"
+#include "scene/TerrainTile.h"
+#include "tools/sample/SamplePlan.h"
+#include "track/TerrainTrackObject.h"
+#include "traffic/Control.h"
+#include "traffic/Signal.h"
+
+namespace {
+
+class TrackObjectsGone : public SampleLineEditor {
+protected:
+    sample::LinePlan plan = sample::samplePlan();
+
+    // X1A's leg straight on: the piece from the WG1 | WGA boundary to the switch.
+    Scene::Track* legOfX1A() {
+        for (const sample::SwitchPlan& s : plan.switches)
+            if (s.name == "X1A") {
+                Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), plan.rowPoint(s.row, s.s));
+                return turnout ? turnout->branches[0].track : nullptr;
+            }
+        return nullptr;
+    }
+    std::string shown() const { return editor->messageShown() ? editor->message.c_str() : ""; }
+};
+
+TEST_F(TrackObjectsGone, DeletingAPieceNamesWhatStoodOnIt) {
+    Scene::Track* leg = legOfX1A();
+    ASSERT_NE(leg, nullptr);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(fixtures::deletePiece(*this, leg));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string said =
+        "The deleted track took with it: the block joint of boundary WG1 | WGA, signal \"WGAW\". Place them again "
+        "with Objects > Add object and bind them with Edit object.";
+    EXPECT_EQ(shown(), said);
+    EXPECT_NE(printed.find(said), std::string::npos) << printed;
+    // The panel shows WGAW as a signal without a post.
+    editor->onCommand(602);
+    editor->drawOverlay();
+    EXPECT_EQ(editor->controls.front()->findSignal("WGAW")->posted, 0);
+    EXPECT_EQ(editor->controls.front()->findSignal("WGAE")->posted, 1);
+    editor->onCommand(602);
+
+    // A piece laid again carries nothing: deleting it says nothing.
+    editor->withdrawMessage("The deleted track");
+    Scene::Track* relaid = fixtures::lay(*this, fixtures::endAt(world(), plan.rowPoint(sample::RowA, 100.0f)),
+                                         plan.rowPoint(sample::RowA, 131.5f), 30.0f, {EditorTrackStraight});
+    ASSERT_NE(relaid, nullptr);
+    ASSERT_TRUE(fixtures::deletePiece(*this, relaid));
+    EXPECT_EQ(shown(), "");
+}
+
+TEST_F(TrackObjectsGone, RemovingATileNamesWhatWasOnIt) {
+    // The tile of the start marker at the end of platform WG2.
+    Scene::TerrainTrackObject* marker = nullptr;
+    for (const Scene::ObjectHandle& h : world().kindSet)
+        if (auto* o = dynamic_cast<Scene::TerrainTrackObject*>(h.get()))
+            if (o->kind == Scene::TrackObjectKinds::StartPosition && o->findVariable(String("code")).toString() == "WG2")
+                marker = o;
+    ASSERT_NE(marker, nullptr);
+    Scene::TerrainTile* tile = marker->tile;
+    ASSERT_NE(tile, nullptr);
+    editor->onCommand(204);
+    auto* remover = dynamic_cast<TerrainEditor*>(editor->activeTool());
+    ASSERT_NE(remover, nullptr);
+    remover->clickAt(tile, marker->getWorldPosition());
+    const std::string said = shown();
+    EXPECT_EQ(said.rfind("The removed tile took with it: ", 0), 0u) << said;
+    for (const char* name : {"start marker \"WG2\"", "signal \"WG2E\"", "the stop marker of platform \"WG2\""})
+        EXPECT_NE(said.find(name), std::string::npos) << name << " in " << said;
+}
+
+}  // namespace
