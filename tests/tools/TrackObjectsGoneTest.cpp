@@ -56,6 +56,7 @@ TEST_F(TrackObjectsGone, DeletingAPieceNamesWhatStoodOnIt) {
     Scene::Track* relaid = fixtures::lay(*this, fixtures::endAt(world(), plan.rowPoint(sample::RowA, 100.0f)),
                                          plan.rowPoint(sample::RowA, 131.5f), 30.0f, {EditorTrackStraight});
     ASSERT_NE(relaid, nullptr);
+    editor->withdrawMessage("The piece is laid as");
     ASSERT_TRUE(fixtures::deletePiece(*this, relaid));
     EXPECT_EQ(shown(), "");
 }
@@ -73,6 +74,7 @@ TEST_F(TrackObjectsGone, RemovingATileNamesWhatWasOnIt) {
     editor->onCommand(204);
     auto* remover = dynamic_cast<TerrainEditor*>(editor->activeTool());
     ASSERT_NE(remover, nullptr);
+    Platform::queueAnswer(0);  // "Remove" to the question what goes with it
     remover->clickAt(tile, marker->getWorldPosition());
     const std::string said = shown();
     EXPECT_EQ(said.rfind("The removed tile took with it: ", 0), 0u) << said;
