@@ -23,6 +23,7 @@
 #include "traffic/Control.h"
 #include "traffic/SchematicDisplay.h"
 #include "traffic/Timetable.h"
+#include "traffic/TrackBindings.h"
 #include "train/Train.h"
 #include "train/TrainCab.h"
 #include "train/TrainCoupler.h"
@@ -341,6 +342,8 @@ void Activity::buildMenuAndPanel() {
     }
     panel = new TrafficControl::Display(controls[0], eng, Vector2D(0, h - PanelHeight), Vector2D(w, h),
                                        style);
+    // An activity changes no post: the map's posts are read once.
+    if (Scene::World* world = getWorld()) TrafficControl::markPostedSignals(*panel->control, *world);
     if (toolDock)
         toolDock->addItem("Traffic Control", hashPackFile("Custom", "/Textures/TrafficControl.png"), this,
                           &Activity::menuCommand, int(CommandControlView), -1);

@@ -13,7 +13,6 @@
 #include "game/MessageStrip.h"
 #include "scene/World.h"
 #include "traffic/SchematicDisplay.h"
-#include "traffic/TrackBindings.h"
 #include "train/Train.h"
 #include "train/TrainCoupler.h"
 
@@ -154,10 +153,7 @@ void Activity::drawOverlay() {
     if (shownTimetables) shownTimetables->draw();
     if (shownYardBoard) shownYardBoard->drawOverlay();
     GameType::drawOverlay();
-    if (panelActive()) {
-        if (world) TrafficControl::markPostedSignals(*panel->control, *world);
-        panel->render(multiplier);
-    }
+    if (panelActive()) panel->render(multiplier);
     if (!message.empty() && getTime() < messageUntil && eng)
         drawMessageStrip(*eng, message,
                          eng->settings.height - (panelActive() ? PanelHeight : 0) - (cabInput ? 16 : 0));

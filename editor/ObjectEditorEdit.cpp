@@ -20,7 +20,6 @@
 #include "scene/TerrainSplineObject.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
-#include "track/TrackJoint.h"
 #include "track/TrackObjectKind.h"
 #include "traffic/SchematicDisplay.h"
 
@@ -47,16 +46,6 @@ T* mandatory(Scene::HUDControl* root, const char* name) {
 
 void mark(const Scene::ObjectHandle& handle, uint8_t on) {
     if (auto* object = dynamic_cast<Scene::TerrainObject*>(handle.get())) object->selected = on;
-}
-
-// Whether the object carries a switch's joint (one of several places), whose
-// branch its state selects: such an object can follow a junction though it
-// has no state sub-mesh, as the object that carries a switch's joint after
-// the piece that carried it was deleted.
-bool carriesSwitch(const Scene::TerrainObject& object) {
-    for (const Scene::TrackJoint* joint : object.ownJoints)
-        if (joint->branches.size() > 1) return true;
-    return false;
 }
 
 // The same boundary point of the block graph, as a map stores it.
@@ -268,7 +257,10 @@ int ObjectEditorEdit::panelToolFor(const Scene::TerrainObject* object) {
     using Display = TrafficControl::Display;
     if (auto* track = dynamic_cast<const Scene::TerrainTrackObject*>(object))
         return track->kind == Scene::TrackObjectKinds::Signal ? Display::ToolSignal : Display::ToolTrackCursor;
-    if (object && (object->hasStateSubMesh || carriesSwitch(*object))) return Display::ToolJunction;
+    // An object that carries a switch's joint can follow a junction though it
+    // has no state sub-mesh: the one that carries the joint after the piece
+    // that carried it was deleted.
+    if (object && (object->hasStateSubMesh || object->carriesSwitchJoint())) return Display::ToolJunction;
     return Display::ToolNone;
 }
 

@@ -123,9 +123,10 @@ Scene::TrackJoint* bareSwitchAt(Scene::World* world, const Scene::TrackJoint* ex
                                 const Vector3D& outward) {
     for (const auto& entry : world->joints) {
         Scene::TrackJoint* j = entry.second;
-        if (!j || j == except || j->partner || !isSwitch(carrierOf(world, j))) continue;
+        if (!j || j == except || j->partner) continue;
         Vector3D P, A;
-        if (placeOf(*j, &P, &A) && (position - P).length() <= 0.1f && std::cos(A.y + Pi - outward.y) > MaxLegTurn)
+        if (placeOf(*j, &P, &A) && (position - P).length() <= 0.1f && std::cos(A.y + Pi - outward.y) > MaxLegTurn &&
+            isSwitch(carrierOf(world, j)))
             return j;
     }
     return nullptr;

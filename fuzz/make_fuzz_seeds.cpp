@@ -106,11 +106,7 @@ void mapsAfterDeletions(const fs::path& sample) {
                 if (fits(object)) found.push_back(object->handle());
         return found;
     };
-    auto turnout = [](Scene::TerrainObject* o) {
-        for (Scene::TrackJoint* j : o->ownJoints)
-            if (j->branches.size() > 1) return true;
-        return false;
-    };
+    auto turnout = [](Scene::TerrainObject* o) { return o->carriesSwitchJoint(); };
     // A switch's leg: its piece is one of several branches of a joint, whose
     // place stays vacant in the saved map.
     auto leg = [](Scene::TerrainObject* o) {

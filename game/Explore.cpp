@@ -125,6 +125,8 @@ void Explore::buildPanel() {
     panel = new TrafficControl::Display(controls.front().get(), engine, Vector2D(0, height - PanelHeight),
                                         Vector2D(width, height), style);
     delete document;
+    // Exploring changes no post: the map's posts are read once.
+    if (Scene::World* world = getWorld()) TrafficControl::markPostedSignals(*panel->control, *world);
 }
 
 bool Explore::commandFieldActive() const { return panel && panelShown && panel->commandActive; }
@@ -266,10 +268,7 @@ void Explore::drawOverlay() {
         focusedControl->drawOverlay();
     }
     GameType::drawOverlay();
-    if (panel && panelShown) {
-        if (Scene::World* world = getWorld()) TrafficControl::markPostedSignals(*panel->control, *world);
-        panel->render(1);
-    }
+    if (panel && panelShown) panel->render(1);
     if (!message.empty() && getTime() < messageUntil && engine) {
         // Above the status line, and above the panel while it is shown.
         drawMessageStrip(*engine, message,

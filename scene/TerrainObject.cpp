@@ -248,7 +248,7 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
     for (TrackJoint* joint : ownJoints)
         if (!dying.count(joint)) staying.push_back(joint);
     for (TrackJoint* joint : staying) {
-        TerrainObject* keeper = keeperOf(joint, own);
+        TerrainObject* keeper = keeperOf(joint, own, carriers);
         if (!keeper) {
             dying.insert(joint);
             continue;
@@ -298,7 +298,8 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
     return widowed;
 }
 
-TerrainObject* TerrainObject::keeperOf(TrackJoint* joint, const std::set<TrackJoint*>& own) {
+TerrainObject* TerrainObject::keeperOf(TrackJoint* joint, const std::set<TrackJoint*>& own,
+                                       const std::map<TrackJoint*, TerrainObject*>& carriers) {
     if (!severalPlaces(joint) || !hasJunctionLink()) {
         for (const TrackBranch& b : joint->branches) {
             TerrainObject* keeper = carrierOf(b.track);
@@ -310,12 +311,9 @@ TerrainObject* TerrainObject::keeperOf(TrackJoint* joint, const std::set<TrackJo
     // carries its partner, else one of its branches, that follows nothing
     // else and has no switch of its own, else to a carrier of its own.
     std::vector<TerrainObject*> candidates;
-    if (joint->partner && !own.count(joint->partner) && world) {
-        for (TerrainTile* t : world->tiles)
-            for (TerrainObject* object : t->objects)
-                if (std::find(object->ownJoints.begin(), object->ownJoints.end(), joint->partner) !=
-                    object->ownJoints.end())
-                    candidates.push_back(object);
+    if (joint->partner && !own.count(joint->partner)) {
+        auto partners = carriers.find(joint->partner);
+        if (partners != carriers.end()) candidates.push_back(partners->second);
     }
     for (const TrackBranch& b : joint->branches) candidates.push_back(carrierOf(b.track));
     for (TerrainObject* candidate : candidates) {
@@ -323,9 +321,7 @@ TerrainObject* TerrainObject::keeperOf(TrackJoint* joint, const std::set<TrackJo
         const bool same = candidate->hasJunctionLink() && candidate->junctionName == junctionName &&
                           candidate->linkMode == linkMode;
         if (!same && (candidate->hasJunctionLink() || candidate->hasStateSubMesh)) continue;
-        bool switches = false;
-        for (const TrackJoint* other : candidate->ownJoints) switches |= severalPlaces(other);
-        if (switches && !same) continue;
+        if (!same && candidate->carriesSwitchJoint()) continue;
         if (!same) candidate->takeSwitchLink(*this);
         return candidate;
     }
@@ -335,7 +331,6 @@ TerrainObject* TerrainObject::keeperOf(TrackJoint* joint, const std::set<TrackJo
     if (!t) return nullptr;
     const Vector3D level(0, 0, 0), unit(1, 1, 1);
     auto* carrier = new TerrainSingleObject(world->newObjectId(), world, t, nullptr, &at, &level, &unit);
-    carrier->dummy = 1;
     t->objects.push_back(carrier);
     carrier->takeSwitchLink(*this);
     return carrier;
@@ -378,6 +373,12 @@ void TerrainObject::update(float dt) {
     uint8_t s = SceneLink::junctionPosition(*junction);
     if (linkMode == LinkInverted) s = uint8_t(1 - s);
     if (s != state) setState(s);
+}
+
+bool TerrainObject::carriesSwitchJoint() const {
+    for (const TrackJoint* joint : ownJoints)
+        if (severalPlaces(joint)) return true;
+    return false;
 }
 
 void TerrainObject::takeSwitchLink(const TerrainObject& from) {

@@ -6,6 +6,7 @@
 // activation count, the editor's pick boxes, and its record in map files.
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -118,6 +119,9 @@ public:
     // places: the object follows a junction (bound or kept by name) or has
     // state sub-meshes.
     bool drivesSwitches() const { return hasJunctionLink() || hasStateSubMesh != 0; }
+    // Whether an own joint has places for several branches (a switch's
+    // joint), whose branch the state selects.
+    bool carriesSwitchJoint() const;
     // Takes over another object's switch link: its junction (bound or kept
     // by name), link mode and state.
     void takeSwitchLink(const TerrainObject& from);
@@ -150,7 +154,9 @@ private:
     // (several places) one that can follow this object's switch link, which
     // it takes, else a new carrier of its own at the joint; for any other
     // joint the carrier of the track it joins. Null when none can be had.
-    TerrainObject* keeperOf(TrackJoint* joint, const std::set<TrackJoint*>& own);
+    // `carriers` tells which object carries each joint.
+    TerrainObject* keeperOf(TrackJoint* joint, const std::set<TrackJoint*>& own,
+                            const std::map<TrackJoint*, TerrainObject*>& carriers);
 };
 
 } // namespace Scene
