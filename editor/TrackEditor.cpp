@@ -257,7 +257,10 @@ void TrackEditor::onControl(int id, bool pressed) {
     case EditorTrackStraight:
     case EditorTrackCurve:
     case EditorTrackSBend:
-    case EditorTrackJoin: trackMode = id - EditorTrackAuto + ModeAuto; break;
+    case EditorTrackJoin:
+        trackMode = id - EditorTrackAuto + ModeAuto;
+        endPointed = PointedEnd();
+        break;
     case EditorTrackNoSlope: noSlope = !noSlope; break;
     default: break;
     }

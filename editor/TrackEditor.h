@@ -65,6 +65,15 @@ public:
     Vector3D adjustRate;
     uint8_t adjustState = AdjustIdle;
     float detentTimer = 0.0f;
+    // A track end the pick put a frame on (track id 0: none): the start's
+    // while the mode is none, the end's in the other modes. Join mode joins
+    // the piece to the ends it was pointed at, also at an angle; elsewhere an
+    // end left free there is said on the message line.
+    struct PointedEnd {
+        uint32_t track = 0;
+        uint8_t which = 0;
+    };
+    PointedEnd startPointed, endPointed;
 
     TrackEditor(Editor* editor, Scene::HUDControl* hudRoot, int mode);
     ~TrackEditor() override;
@@ -107,7 +116,7 @@ private:
     // Steps 5 to 9 of the update: slope and height, the pick frame, the mode.
     void adjustSlopeAndHeight(float dt, Scene::HUDText* slope, Scene::HUDText* height);
     void pickFrame(const Vector3D& point, const Vector3D& angles, const TrackPosition& onTrack, Vector3D* position,
-                   Vector3D* frameAngles) const;
+                   Vector3D* frameAngles, PointedEnd* pointed) const;
     void modeStep(const Vector3D& position, const Vector3D& angles, Scene::HUDText* length, Scene::HUDText* curve,
                   uint8_t* type, float* run);
 };

@@ -105,7 +105,9 @@ bool TrackEditor::step(float dt, const Vector3D& point, const Vector3D& angles, 
     adjustSlopeAndHeight(dt, slope, height);
 
     Vector3D framePosition, frameAngles;
-    pickFrame(point, angles, onTrack, &framePosition, &frameAngles);
+    PointedEnd pointed;
+    pickFrame(point, angles, onTrack, &framePosition, &frameAngles, &pointed);
+    (trackMode == ModeNone ? startPointed : endPointed) = pointed;
     frameAngles.z = 0;
     if (noSlope) startFrame.angles.x = 0;
     verticalRadius = 0;
@@ -191,9 +193,10 @@ void TrackEditor::adjustSlopeAndHeight(float dt, Scene::HUDText* slope, Scene::H
 }
 
 void TrackEditor::pickFrame(const Vector3D& point, const Vector3D& angles, const TrackPosition& onTrack,
-                            Vector3D* position, Vector3D* frameAngles) const {
+                            Vector3D* position, Vector3D* frameAngles, PointedEnd* pointed) const {
     *position = point;
     *frameAngles = angles;
+    *pointed = PointedEnd();
     Scene::Track* piece = onTrack.track;
     if (!piece) return;
 
@@ -204,9 +207,11 @@ void TrackEditor::pickFrame(const Vector3D& point, const Vector3D& angles, const
         piece->getPose(0.0f, position, frameAngles);
         frameAngles->x = -frameAngles->x;
         if (trackMode == ModeNone) frameAngles->y += Pi;
+        *pointed = PointedEnd{piece->id, 0};
     } else if (d > length - margin) {
         piece->getPose(1.0f, position, frameAngles);
         if (trackMode != ModeNone) frameAngles->y += Pi;
+        *pointed = PointedEnd{piece->id, 1};
     } else {
         onTrack.getPose(position, frameAngles, true);
     }

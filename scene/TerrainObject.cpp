@@ -10,9 +10,9 @@
 #include "scene/AnimationPlayer.h"
 #include "scene/SoundManager.h"
 #include "scene/Sound3D.h"
-#include "scene/TerrainSingleObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
+#include "track/SwitchJoint.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 #include "traffic/SceneLink.h"
@@ -63,7 +63,7 @@ void TerrainObject::readBody(Stream& stream, uint32_t version) {
     uint16_t jointCount = stream.readValue<uint16_t>();
     for (uint16_t k = 0; k < jointCount; ++k) {
         TrackJoint* joint = TrackJoint::read(stream, version);
-        ownJoints.push_back(joint);
+        addJoint(joint);
         if (world) world->addJoint(joint);
     }
     uint16_t trackCount = stream.readValue<uint16_t>();
@@ -178,21 +178,15 @@ void TerrainObject::destroy() {
             if (!joint->partner) joint->autoConnect(w);
 }
 
-namespace {
-
-TerrainObject* carrierOf(const Track* track) {
-    return track ? dynamic_cast<TerrainObject*>(track->owner.get()) : nullptr;
+void TerrainObject::addJoint(TrackJoint* joint) {
+    ownJoints.push_back(joint);
+    joint->carrier = this;
 }
 
-bool inWorld(const World* world, const TerrainTile* tile) {
-    return world && tile && std::find(world->tiles.begin(), world->tiles.end(), tile) != world->tiles.end();
+void TerrainObject::releaseJoint(TrackJoint* joint) {
+    ownJoints.remove(joint);
+    if (joint->carrier == this) joint->carrier = nullptr;
 }
-
-// Whether a joint has places for several branches, so that a state selects
-// among them.
-bool severalPlaces(const TrackJoint* joint) { return joint->branches.size() > 1; }
-
-} // namespace
 
 std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
     if (ownTracks.empty() && ownJoints.empty()) return {};
@@ -203,18 +197,8 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
         return b.track ? goneTracks.count(b.track) != 0 : goneIds.count(b.trackId) != 0;
     };
 
-    // The carrier of every joint, and every joint that may name an own
-    // piece: the world's, the own ones and those at the own pieces' ends.
-    std::map<TrackJoint*, TerrainObject*> carriers;
-    std::list<TerrainTile*> all;
-    if (world) {
-        all = world->tiles;
-        all.insert(all.end(), world->removedTiles.begin(), world->removedTiles.end());
-    }
-    for (TerrainTile* t : all)
-        for (TerrainObject* object : t->objects)
-            for (TrackJoint* joint : object->ownJoints) carriers[joint] = object;
-    for (TrackJoint* joint : ownJoints) carriers[joint] = this;
+    // Every joint that may name an own piece: the world's, the own ones and
+    // those at the own pieces' ends.
     std::set<TrackJoint*> joints(ownJoints.begin(), ownJoints.end());
     if (world)
         for (const auto& entry : world->joints)
@@ -226,10 +210,11 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
 
     // A switch's joint keeps the places of the pieces that go, so that its
     // state still selects by place; any other joint only loses the branch.
+    std::set<TrackJoint*> switches;
+    for (TrackJoint* joint : joints)
+        if (isSwitchJoint(*joint)) switches.insert(joint);
     for (TrackJoint* joint : joints) {
-        auto carrier = carriers.find(joint);
-        const bool places = severalPlaces(joint) && carrier != carriers.end() && carrier->second->drivesSwitches();
-        if (places)
+        if (switches.count(joint))
             joint->vacateBranches(isGone);
         else
             joint->removeBranches(isGone);
@@ -243,36 +228,34 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
             dying.insert(joint);
 
     // The own joints that stay go to keepers; the rest go with this object.
-    const std::set<TrackJoint*> own(ownJoints.begin(), ownJoints.end());
     std::vector<TrackJoint*> staying;
     for (TrackJoint* joint : ownJoints)
         if (!dying.count(joint)) staying.push_back(joint);
     for (TrackJoint* joint : staying) {
-        TerrainObject* keeper = keeperOf(joint, own, carriers);
+        TerrainObject* keeper = keeperFor(*joint, *this);
         if (!keeper) {
             dying.insert(joint);
             continue;
         }
-        ownJoints.remove(joint);
+        releaseJoint(joint);
         keeper->addJoint(joint);
     }
 
     // Other objects' joints that go are taken from their carriers; one that
     // no object carries is only parted from its partner and emptied, as a
-    // joint without branches is nobody's partner. A carrier that was only
-    // there for a switch's joint goes with its last one.
+    // joint without branches is nobody's partner. A carrier of its own goes
+    // with its last joint.
     std::vector<TrackJoint*> carriedElsewhere;
     std::vector<ObjectHandle> bare;
     for (TrackJoint* joint : dying) {
-        if (own.count(joint)) continue;
-        auto carrier = carriers.find(joint);
-        if (carrier == carriers.end()) {
+        TerrainObject* object = joint->carrier;
+        if (object == this) continue;
+        if (!object) {
             joint->unlink();
             joint->empty();
             continue;
         }
-        TerrainObject* object = carrier->second;
-        object->ownJoints.remove(joint);
+        object->releaseJoint(joint);
         carriedElsewhere.push_back(joint);
         if (!object->mesh && object->ownTracks.empty() && object->ownJoints.empty()) bare.push_back(object->handle());
     }
@@ -296,44 +279,6 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
     for (const ObjectHandle& handle : bare)
         if (BaseObject* object = handle.get()) object->destroy();
     return widowed;
-}
-
-TerrainObject* TerrainObject::keeperOf(TrackJoint* joint, const std::set<TrackJoint*>& own,
-                                       const std::map<TrackJoint*, TerrainObject*>& carriers) {
-    if (!severalPlaces(joint) || !hasJunctionLink()) {
-        for (const TrackBranch& b : joint->branches) {
-            TerrainObject* keeper = carrierOf(b.track);
-            if (keeper && keeper != this) return keeper;
-        }
-        return nullptr;
-    }
-    // A switch's joint with the junction it follows: to the object that
-    // carries its partner, else one of its branches, that follows nothing
-    // else and has no switch of its own, else to a carrier of its own.
-    std::vector<TerrainObject*> candidates;
-    if (joint->partner && !own.count(joint->partner)) {
-        auto partners = carriers.find(joint->partner);
-        if (partners != carriers.end()) candidates.push_back(partners->second);
-    }
-    for (const TrackBranch& b : joint->branches) candidates.push_back(carrierOf(b.track));
-    for (TerrainObject* candidate : candidates) {
-        if (!candidate || candidate == this || !inWorld(world, candidate->tile)) continue;
-        const bool same = candidate->hasJunctionLink() && candidate->junctionName == junctionName &&
-                          candidate->linkMode == linkMode;
-        if (!same && (candidate->hasJunctionLink() || candidate->hasStateSubMesh)) continue;
-        if (!same && candidate->carriesSwitchJoint()) continue;
-        if (!same) candidate->takeSwitchLink(*this);
-        return candidate;
-    }
-    Vector3D at;
-    if (!joint->pose(&at, nullptr) && !(joint->partner && joint->partner->pose(&at, nullptr))) return nullptr;
-    TerrainTile* t = world ? world->tileAt(at) : nullptr;
-    if (!t) return nullptr;
-    const Vector3D level(0, 0, 0), unit(1, 1, 1);
-    auto* carrier = new TerrainSingleObject(world->newObjectId(), world, t, nullptr, &at, &level, &unit);
-    t->objects.push_back(carrier);
-    carrier->takeSwitchLink(*this);
-    return carrier;
 }
 
 void TerrainObject::setMesh(Render::Mesh* mesh_) {
@@ -377,7 +322,7 @@ void TerrainObject::update(float dt) {
 
 bool TerrainObject::carriesSwitchJoint() const {
     for (const TrackJoint* joint : ownJoints)
-        if (severalPlaces(joint)) return true;
+        if (takesJunction(*joint)) return true;
     return false;
 }
 

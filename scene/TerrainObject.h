@@ -101,7 +101,11 @@ public:
     virtual void activate(bool release, float time);
 
     void addTrack(Track* track) { ownTracks.push_back(track); }
-    void addJoint(TrackJoint* joint) { ownJoints.push_back(joint); }
+    // Appends to the own joints; the joint names this object as its carrier.
+    void addJoint(TrackJoint* joint);
+    // Takes a joint out of the own joints (it stays registered with the
+    // world); it is then carried by nothing until another object adds it.
+    void releaseJoint(TrackJoint* joint);
     // Sets the variant of the state sub-meshes and the branch of the joints
     // that have more than s branches.
     void setState(uint8_t s);
@@ -119,8 +123,8 @@ public:
     // places: the object follows a junction (bound or kept by name) or has
     // state sub-meshes.
     bool drivesSwitches() const { return hasJunctionLink() || hasStateSubMesh != 0; }
-    // Whether an own joint has places for several branches (a switch's
-    // joint), whose branch the state selects.
+    // Whether a junction can throw an own joint once this object follows
+    // one: it carries a turnout or a switch's joint (track/SwitchJoint.h).
     bool carriesSwitchJoint() const;
     // Takes over another object's switch link: its junction (bound or kept
     // by name), link mode and state.
@@ -150,13 +154,6 @@ private:
     // lose their partner are returned, to be partnered again once this
     // object's joints are gone.
     std::vector<TrackJoint*> detachFromNetwork();
-    // The object that carries an own joint that stays: for a switch's joint
-    // (several places) one that can follow this object's switch link, which
-    // it takes, else a new carrier of its own at the joint; for any other
-    // joint the carrier of the track it joins. Null when none can be had.
-    // `carriers` tells which object carries each joint.
-    TerrainObject* keeperOf(TrackJoint* joint, const std::set<TrackJoint*>& own,
-                            const std::map<TrackJoint*, TerrainObject*>& carriers);
 };
 
 } // namespace Scene

@@ -18,6 +18,7 @@ interfaces=(
   # The world holds the track network; spline objects are tracks.
   "scene track/Track.h"
   "scene track/TrackJoint.h"
+  "scene track/SwitchJoint.h"
   "scene track/TrackPosition.h"
   "scene track/TerrainTrackObject.h"
   "scene track/TrackRecord.h"

@@ -16,6 +16,7 @@ namespace Scene {
 
 class World;
 class Track;
+class TerrainObject;
 
 class TrackJoint {
 public:
@@ -24,6 +25,10 @@ public:
     uint32_t partnerId = 0;             // 0 = none
     TrackJoint* partner = nullptr;      // not owned
     uint32_t id = 0;
+    // The object whose own joints hold this one (not owned; null while no
+    // object carries it). Set and cleared by TerrainObject::addJoint and
+    // TerrainObject::releaseJoint.
+    TerrainObject* carrier = nullptr;
 
     TrackJoint(uint32_t id, uint32_t partnerId);
     TrackJoint(const TrackJoint&) = delete;
