@@ -303,13 +303,15 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
     piece->addJoint(joint);
     made.push_back(joint);
     if (!joint->partner) {
-        if (Scene::TrackJoint* turnout = bareSwitchAt(world, joint, position, outward)) {
+        if (Scene::TrackJoint* turnout = bareSwitchAt(world, joint, position, outward))
             joint->link(turnout);
-            notice = "The piece is laid as the single side of " + switchName(turnout->carrier, position) + ".";
-            Scene::settleOnPiece(*turnout, *piece);
-        } else {
+        else
             joinBareEnd(world, joint, track);
-        }
+    }
+    if (joint->partner && Scene::isSwitchJoint(*joint->partner)) {
+        const String laid = "The piece is laid as the single side of " + switchName(joint->partner->carrier, position) + ".";
+        notice = notice.empty() ? laid : notice + " " + laid;
+        Scene::settleOnPiece(*joint->partner, *piece);
     }
     return notice;
 }

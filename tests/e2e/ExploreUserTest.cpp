@@ -161,6 +161,26 @@ protected:
     }
 };
 
+// The depot ladder's diverging legs of YW2 and YW3, which meet the next
+// depot track 12.7 degrees off line, deleted and laid again in join mode (G)
+// from the end of that track to the switch, the axle counters that stood on
+// them put back by the README's steps.
+class ExploreOverRelaidLadderLegs : public ExploreUser {
+protected:
+    void editSample() override {
+        ASSERT_EQ(relaid::relay({{"YW2", {fixtures::DivergingLeg}, {fixtures::DivergingLeg}, true},
+                                 {"YW3", {fixtures::DivergingLeg}, {fixtures::DivergingLeg}, true}}),
+                  "");
+    }
+};
+// A siding laid in curve mode (C) from the far end of the short piece on the
+// single side of X1A, which carries the switch's joint and also the joint at
+// its far end.
+class ExploreBesideASidingAtX1A : public ExploreUser {
+protected:
+    void editSample() override { ASSERT_EQ(relaid::sidingBeyondTheSingleSide("X1A"), ""); }
+};
+
 // A start marker of the sample, the red signal in front of a unit placed
 // there and the route that clears it (none for the stop board in front of
 // a buffer stop).
@@ -777,6 +797,53 @@ TEST_F(ExploreUser, UnitHeldBeforeTheOccupiedPlatformBacksAwayInReverse) {
 TEST_F(ExploreOverARelaidLeg, UnitsRunBothWaysOfTheSwitch) { runBothWaysOfX1B(); }
 TEST_F(ExploreOverARelaidSingleSide, UnitsRunBothWaysOfTheSwitch) { runBothWaysOfX1B(); }
 TEST_F(ExploreOverBothLegsRelaid, UnitsRunBothWaysOfTheSwitch) { runBothWaysOfX1B(); }
+
+// A unit of two cars at WG1, driven from its western cab into Y4 (`WG1 Y4
+// RWI`, over the diverging legs of YW1, YW2 and YW3) and into Y3 (over YW2's
+// and past YW3's): it gets wholly into the depot track, on the track.
+TEST_F(ExploreOverRelaidLadderLegs, UnitsBackIntoTheDepotTracksOverThem) {
+    for (const char* track : {"Y4", "Y3"}) {
+        SCOPED_TRACE(track);
+        if (track[1] == '3') {
+            TearDown();
+            SetUp();
+        }
+        Control* system = mode->panel->control;
+        TrafficControl::Block* into = system->findBlock(track);
+        std::vector<TrafficControl::Block*> ladder;
+        for (const char* name : {"YA", "Y2F", "Y3F", "Y4F", "Y5F", "WG1"}) ladder.push_back(system->findBlock(name));
+        ASSERT_TRUE(into);
+        std::vector<Train*> unit = place("WG1", 2);
+        ASSERT_EQ(unit.size(), 2u);
+        command(std::string("WG1 ") + track + " RWI");
+        ASSERT_EQ(system->setRoutes.size(), 1u);
+        // The cab at the unit's western end, forward.
+        TrainCab* cab = readyCab(unit[1], 1);
+        ASSERT_EQ(cab->leverDirection(), 1);
+        EXPECT_TRUE(driveUntil(cab, 2, 400, [&] {
+            if (into->axleCount == 0) return false;
+            for (const TrafficControl::Block* b : ladder)
+                if (b && b->axleCount != 0) return false;
+            return true;
+        })) << "wholly in " << track << [&] {
+            std::string counts;
+            for (const TrafficControl::Block* b : ladder)
+                if (b) counts += std::string(" ") + b->name.c_str() + " " + std::to_string(b->axleCount);
+            const TrainCoupler* c = unit[0]->couplers[0];
+            Vector3D at;
+            if (c->trackPosition.track) c->trackPosition.getPose(&at, nullptr, false);
+            return counts + " " + track + " " + std::to_string(into->axleCount) + " speed " +
+                   std::to_string(cab->vehicle->speed) + " at " + std::to_string(at.x) + " " + std::to_string(at.z) +
+                   " track " + std::to_string(c->trackPosition.track ? c->trackPosition.track->id : 0);
+        }();
+        stopUnit(cab);
+        for (const Train* car : unit) EXPECT_TRUE(standsOnTrack(car)) << car->number;
+    }
+}
+
+// X1A thrown by `WG2 A1 RWI`: a unit from WG2 runs over the crossover onto
+// the short piece and on into A1, not into the siding.
+TEST_F(ExploreBesideASidingAtX1A, TheCrossoverLeadsOnIntoA1) { crossOverToA1(); }
 
 void ExploreOverARelaidLeg::runBothWaysOfX1B() {
     Control* system = mode->panel->control;

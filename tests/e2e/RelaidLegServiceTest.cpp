@@ -1,7 +1,7 @@
 // "Morning Service" in AI mode on "Sample Line" with pieces of the Westgate
 // crossover's switch X1B and of the depot ladder's switch YW1 deleted and
-// laid again in the route editor: the line runs its service over them and
-// every unit comes home.
+// laid again in the route editor (and of the ladder's YW2 and YW3): the line
+// runs its service over them and every unit comes home.
 #include <gtest/gtest.h>
 
 #include "MorningService.h"
@@ -37,6 +37,21 @@ protected:
 };
 
 TEST_F(ServiceOverRelaidSingleSides, EveryUnitComesHome) { runToTheEnd(); }
+
+// The same with the diverging legs of the depot ladder's YW2 and YW3, which
+// meet the next depot track off line, deleted and laid again (G), the axle
+// counters that stood on them put back: the units of Y3 to Y5 come home over
+// them.
+class ServiceOverRelaidLadderLegs : public ServiceOverRelaidLegs {
+protected:
+    void editSample() override {
+        ASSERT_EQ(relaid::relay({{"YW2", {fixtures::DivergingLeg}, {fixtures::DivergingLeg}, true},
+                                 {"YW3", {fixtures::DivergingLeg}, {fixtures::DivergingLeg}, true}}),
+                  "");
+    }
+};
+
+TEST_F(ServiceOverRelaidLadderLegs, EveryUnitComesHome) { runToTheEnd(); }
 
 // The same with both legs of X1B deleted (the straight one first) and laid
 // again (the diagonal first, G; then the straight one, S). The axle counter

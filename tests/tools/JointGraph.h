@@ -142,7 +142,8 @@ inline std::vector<std::string> jointGraph(const Scene::World& world, const Piec
 // What is unsound: a partner that does not name the joint back or is not
 // registered, a branch without a registered piece, a piece's end whose joint
 // is not registered or does not name it, a selection past the branches, a
-// joint that not exactly one object carries.
+// joint that not exactly one object carries, a junction that throws more
+// than one joint.
 inline std::vector<std::string> jointFaults(const Scene::World& world) {
     std::vector<std::string> faults;
     const auto carriers = jointCarriers(world);
@@ -169,6 +170,17 @@ inline std::vector<std::string> jointFaults(const Scene::World& world) {
                 faults.push_back(name + ": its piece " + std::to_string(b.track->id) + " names another joint");
         }
     }
+    // A junction throws one switch's joint: the turnouts of the objects
+    // that follow it (a catalogue item with state sub-meshes throws its own).
+    std::map<std::string, int> thrown;
+    for (const auto& entry : carriers) {
+        const Scene::TerrainObject* carrier = entry.second.front();
+        if (carrier->hasJunctionLink() && !carrier->hasStateSubMesh && entry.first->branches.size() > 1)
+            ++thrown[(carrier->junction ? SceneLink::junctionName(*carrier->junction) : carrier->junctionName).c_str()];
+    }
+    for (const auto& entry : thrown)
+        if (entry.second > 1)
+            faults.push_back("junction " + entry.first + " throws " + std::to_string(entry.second) + " joints");
     for (const Scene::Track* t : tracks)
         for (uint8_t which = 0; which < 2; ++which) {
             const Scene::TrackJoint* j = which ? t->endJoint : t->startJoint;

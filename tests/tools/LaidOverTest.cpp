@@ -38,13 +38,6 @@ protected:
         frame();
         world().update(0.02f);
     }
-    // Where a position on `from`, `ahead` metres on in its direction, ends
-    // up: the piece it stands on, or null off the network.
-    static const Scene::Track* after(Scene::Track* from, float distance, int direction, float ahead) {
-        TrackPosition p = TrackPosition::fromDistance(from, distance, direction);
-        p.advance(ahead);
-        return p.track;
-    }
     // Every joint with a vacant place belongs to a switch: its carrier's state
     // selects its branch by place.
     std::string vacantOutsideSwitches() {
@@ -90,19 +83,19 @@ TEST_F(LaidOver, APlainPieceReplacedEitherWayRound) {
         }
         EXPECT_EQ(vacantOutsideSwitches(), "");
         Scene::Track* before = world().tracks[beforeId];
-        EXPECT_EQ(after(before, before->length - 5.0f, 1, 15.0f), first) << "onto the new piece";
+        EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 15.0f), first) << "onto the new piece";
 
         ASSERT_TRUE(fixtures::lay(*this, End{first, 1}, across.to(world()), {EditorTrackStraight}));
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
-        EXPECT_EQ(after(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "through to the next";
-        EXPECT_EQ(after(world().tracks[nextId], 5.0f, -1, 60.0f), before) << "and back";
+        EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "through to the next";
+        EXPECT_EQ(fixtures::pieceAhead(world().tracks[nextId], 5.0f, -1, 60.0f), before) << "and back";
 
         save();
         openSampleLine();
         EXPECT_EQ(vacantOutsideSwitches(), "");
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
         before = world().tracks[beforeId];
-        EXPECT_EQ(after(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "saved and loaded";
+        EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "saved and loaded";
     }
 }
 
@@ -131,8 +124,8 @@ TEST_F(LaidOver, ASwitchsSingleSideReplacedWhileTheSwitchIsThrown) {
     ASSERT_TRUE(laid);
     ASSERT_EQ(turnout->partner->branches.size(), 1u) << "no second branch beside the single side";
     // From the diagonal towards the single side: onto the old piece.
-    EXPECT_EQ(after(diagonal, 2.0f, -1, 4.0f), single);
-    EXPECT_EQ(after(straight, 2.0f, -1, 4.0f), single);
+    EXPECT_EQ(fixtures::pieceAhead(diagonal, 2.0f, -1, 4.0f), single);
+    EXPECT_EQ(fixtures::pieceAhead(straight, 2.0f, -1, 4.0f), single);
 
     // The new piece covers the old one, so no click reaches the old one: it
     // is taken as the selection of Objects > Edit object and deleted.
@@ -147,10 +140,10 @@ TEST_F(LaidOver, ASwitchsSingleSideReplacedWhileTheSwitchIsThrown) {
     ASSERT_TRUE(turnout->partner);
     EXPECT_EQ(turnout->partner->branches[0].track, laid) << "the new piece joins the switch";
     Scene::Track* beyond = world().tracks[across.fromId];
-    EXPECT_EQ(after(beyond, beyond->length - 2.0f, 1, 10.0f), diagonal) << "thrown";
+    EXPECT_EQ(fixtures::pieceAhead(beyond, beyond->length - 2.0f, 1, 10.0f), diagonal) << "thrown";
     x1b->setPosition(0);
     tick();
-    EXPECT_EQ(after(beyond, beyond->length - 2.0f, 1, 10.0f), straight) << "straight on";
+    EXPECT_EQ(fixtures::pieceAhead(beyond, beyond->length - 2.0f, 1, 10.0f), straight) << "straight on";
 
     save();
     openSampleLine();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,13 @@
 #include "foundation/Matrix4x4.h"
 #include "scene/TerrainObject.h"
 #include "tools/sample/SamplePlan.h"
+#include "traffic/Control.h"
+#include "traffic/Junction.h"
+#include "traffic/SceneLink.h"
 
 namespace {
 
-using RelaidSwitchLeg = RelayEditor;
+
 using fixtures::Across;
 using fixtures::DivergingLeg;
 using fixtures::End;
@@ -30,21 +34,83 @@ using fixtures::StraightLeg;
 using fixtures::SwitchPiece;
 using fixtures::switchPiece;
 
+class RelaidSwitchLeg : public RelayEditor {
+protected:
+    void tick() {
+        frame();
+        world().update(0.02f);
+    }
+    // A siding laid in curve mode (C) at the far end of a switch's leg, the
+    // switch's single side deleted before it and laid back before or after
+    // it, or not deleted, as drawn. The siding names no switch, no junction
+    // throws it, and a position along the leg passes it with the switch
+    // thrown either way; the siding deleted again (and the single side laid
+    // back), the network saved and loaded is the original.
+    void sidingAtTheFarEndOfALeg(Scene::Track* leg, std::mt19937& random, const fixtures::PieceNames& names,
+                                 const std::vector<std::string>& original) {
+        const uint8_t far = leg->startJoint && leg->startJoint->branches.size() > 1 ? 1 : 0;
+        Scene::TrackJoint* turnout = far ? leg->startJoint : leg->endJoint;
+        ASSERT_TRUE(turnout && turnout->carrier && turnout->carrier->junction);
+        const String junction = SceneLink::junctionName(*turnout->carrier->junction);
+        uint32_t beyondId = 0;
+        uint8_t beyondEnd = 0;
+        ASSERT_TRUE(fixtures::endAcross(leg, far, &beyondId, &beyondEnd));
+        Across single;
+        ASSERT_TRUE(single.read(switchPiece(turnout, SingleSide)));
+        const int singleSide = int(random() % 3);  // kept, laid back before, laid back after
+        SCOPED_TRACE(std::string("siding at the far end of a leg of ") + junction.c_str() +
+                     (singleSide == 0 ? "" : singleSide == 1 ? ", single side laid back before" : ", single side laid back after"));
+        if (singleSide) {
+            if (!fixtures::deletePiece(*this, switchPiece(turnout, SingleSide))) return;
+        }
+        if (singleSide == 1) {
+            ASSERT_TRUE(fixtures::lay(*this, single.from(world()), single.to(world()), {EditorTrackStraight}));
+        }
+        editor->message = String();
+        Scene::Track* siding = fixtures::laySiding(*this, End{leg, far});
+        ASSERT_TRUE(siding);
+        EXPECT_EQ(std::string(editor->message.c_str()).find("switch"), std::string::npos) << editor->message.c_str();
+        EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+        TrafficControl::Junction* thrown = editor->controls.front()->findJunction(junction);
+        ASSERT_TRUE(thrown);
+        for (int position : {1, 0}) {
+            thrown->setPosition(uint8_t(position));
+            tick();
+            EXPECT_EQ(lines(fixtures::jointFaults(world())), "") << "thrown " << position;
+            EXPECT_EQ(fixtures::pieceAhead(leg, far ? leg->length - 3.0f : 3.0f, far ? 1 : -1, 6.0f),
+                      world().tracks[beyondId])
+                << "on past the siding, thrown " << position;
+        }
+        ASSERT_TRUE(fixtures::deletePiece(*this, siding));
+        if (singleSide == 2) {
+            ASSERT_TRUE(fixtures::lay(*this, single.from(world()), single.to(world()), {EditorTrackStraight}));
+        }
+        save();
+        std::string faults;
+        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
+        EXPECT_EQ(faults, "");
+    }
+};
+
 // A switch's piece deleted with Objects > Edit object, the map saved, a
 // piece laid from the track before it to the track after it (S, or G),
 // Escape, saved: at X1B and at the depot ladder's YW1 the leg straight on
-// and the single side, and the Westgate crossover's diagonal. The network is
+// and the single side, the Westgate crossover's diagonal, and the diverging
+// legs of the ladder's YW2 and YW3, whose far ends meet the next depot track
+// at an angle (G either way, and B). The network is
 // the original one by joints, selections and the junction each switch
 // follows. Then the relaid piece deleted, saved: as the first delete left
 // it; laid once more, saved: the original again.
 TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDeleteLeftIt) {
     const sample::LinePlan plan = sample::samplePlan();
     const Vector3D x1b = plan.rowPoint(sample::RowB, 110.0f), yw1 = plan.rowPoint(sample::RowA, -10.0f);
+    const Vector3D yw2 = plan.rowPoint(sample::RowDepot, -40.0f), yw3 = plan.rowPoint(sample::RowDepot + 1, -70.0f);
     const struct {
         const char* name;
         Vector3D at;
         SwitchPiece piece;
         int key;
+        bool fromTheFarEnd = false;  // laid towards the switch
     } rows[] = {
         {"X1B leg, S", x1b, StraightLeg, EditorTrackStraight},
         {"X1B leg, G", x1b, StraightLeg, EditorTrackJoin},
@@ -55,6 +121,12 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
         {"YW1 single side, S", yw1, SingleSide, EditorTrackStraight},
         {"YW1 single side, G", yw1, SingleSide, EditorTrackJoin},
         {"X1 diagonal, G", x1b, DivergingLeg, EditorTrackJoin},
+        // The ladder's diverging legs meet the next depot track 12.7 degrees
+        // off line: join mode joins the ends it is pointed at.
+        {"YW2 diverging leg, G", yw2, DivergingLeg, EditorTrackJoin},
+        {"YW3 diverging leg, G", yw3, DivergingLeg, EditorTrackJoin},
+        {"YW2 diverging leg, G towards the switch", yw2, DivergingLeg, EditorTrackJoin, true},
+        {"YW2 diverging leg, B", yw2, DivergingLeg, EditorTrackSBend},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -78,8 +150,9 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
 
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round == 1 ? "laid again" : "laid a third time");
-            Scene::Track* laid = fixtures::lay(*this, end(across.fromId, across.fromEnd),
-                                               end(across.toId, across.toEnd), {row.key});
+            const fixtures::End from = end(across.fromId, across.fromEnd), to = end(across.toId, across.toEnd);
+            Scene::Track* laid = row.fromTheFarEnd ? fixtures::lay(*this, to, from, {row.key})
+                                                   : fixtures::lay(*this, from, to, {row.key});
             ASSERT_TRUE(laid);
             EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
             EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
@@ -278,21 +351,24 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
 
 // From seeds: pieces of the sample line drawn at random and laid again in a
 // track mode drawn from those that fit, the map saved and loaded: the network
-// is the one it was, by joints, selections and the junction each switch
-// follows. What is drawn: a switch's leg, a crossover's diagonal, the piece
-// on a switch's single side, a platform's track, a piece that ends the line,
-// a plain piece; both legs of a switch (deleted and laid again each in an
-// order drawn); a piece replaced by one laid over its first part, the old
-// one deleted and the rest laid up to the next piece. A mode fits when the
-// piece it lays lies where the deleted one lay and meets its neighbours in
-// line (any mode along a straight stretch; join mode, a straight from end to
-// end, also where the deleted piece turned off at a switch; dynamic mode,
-// with the deleted piece's length, towards an end of the line). Pieces that
-// meet a neighbour out of line elsewhere (the chords of a curve, the
-// ladder's far ends) cannot be joined by the track tool and are not drawn;
-// one that another object covers (a level crossing's deck) cannot be
-// clicked. Seeds from ORVANE_RELAY_SEEDS ("1-500"), else 1-40; at least
-// three in four of them lay track again.
+// is the one it was, by joints, open track ends, selections and the junction
+// each switch follows, and no junction throws more than its own switch's
+// joint. What is drawn: a switch's leg (the depot ladder's diverging legs
+// among them), a crossover's diagonal, the piece on a switch's single side, a
+// platform's track, a piece that ends the line, a plain piece, a piece that
+// meets a neighbour out of line (the chords of a curve); both legs of a
+// switch (deleted and laid again each in an order drawn); a piece replaced by
+// one laid over its first part, the old one deleted and the rest laid up to
+// the next piece; a siding laid in curve mode at the far end of a switch's
+// leg, the switch's single side deleted before (and laid back before or
+// after, or not deleted), the switch thrown, the siding deleted again. A mode
+// fits when the piece it lays lies where the deleted one lay and meets its
+// neighbours (any mode along a straight stretch where both meet in line; join
+// mode, a straight from end to end, everywhere, as it joins the ends it is
+// pointed at also at an angle; dynamic mode, with the deleted piece's
+// length, towards an end of the line). A piece that another object covers (a
+// level crossing's deck) cannot be clicked. Seeds from ORVANE_RELAY_SEEDS
+// ("1-500"), else 1-40; at least three in four of them lay track again.
 TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
     const fixtures::SeedRange seeds = fixtures::seedRange("ORVANE_RELAY_SEEDS", 1, 40);
     const sample::LinePlan plan = sample::samplePlan();
@@ -304,8 +380,9 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         if (!which) angles.y += Pi;
         return angles;
     };
-    enum Kind { Leg, Diagonal, Single, Platform, LinesEnd, Plain, BothLegs, LaidOver, Kinds };
-    const char* kinds[Kinds] = {"leg", "diagonal", "single side", "platform", "line's end", "plain", "both legs", "laid over"};
+    enum Kind { Leg, Diagonal, Single, Platform, LinesEnd, Plain, Kinked, BothLegs, LaidOver, FarEnd, Kinds };
+    const char* kinds[Kinds] = {"leg",   "diagonal",   "single side", "platform",  "line's end",
+                                "plain", "off line",   "both legs",   "laid over", "far end of a leg"};
     const struct {
         const char* name;
         int key;
@@ -320,13 +397,15 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         const fixtures::PieceNames names(world());
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
 
-        // The pieces that can be laid again, by kind.
+        // The pieces that can be laid again, by kind, and those that meet a
+        // neighbour out of line.
         std::vector<Scene::Track*> byKind[Kinds];
+        std::set<const Scene::Track*> offLine;
         for (const auto& entry : world().tracks) {
             Scene::Track* t = entry.second;
             const auto* carrier = dynamic_cast<const Scene::TerrainObject*>(t->owner.get());
             if (!carrier || carrier->ownTracks.size() != 1) continue;
-            bool fits = true, single = false, bare = false;
+            bool inLine = true, single = false, bare = false;
             int legEnds = 0;
             for (uint8_t which = 0; which < 2; ++which) {
                 const Scene::TrackJoint* j = which ? t->endJoint : t->startJoint;
@@ -339,9 +418,12 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                     continue;
                 }
                 single |= j->partner->branches.size() > 1;
-                fits &= j->partner->matches(which ? t->end.position : t->start.position, outward(t, which), false);
+                inLine &= j->partner->matches(which ? t->end.position : t->start.position, outward(t, which), false);
             }
-            if (!fits || (bare && !t->startJoint && !t->endJoint)) continue;
+            // Towards the line's end a piece is laid in line with its one
+            // neighbour.
+            if ((bare && !inLine) || (bare && !t->startJoint && !t->endJoint)) continue;
+            if (!inLine) offLine.insert(t);
             Vector3D middle;
             t->getPose(0.5f, &middle, nullptr);
             bool platform = false;
@@ -349,8 +431,22 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 for (int r : {sample::RowA, sample::RowB})
                     for (float s = station.start; s <= station.end; s += 5.0f)
                         platform |= (plan.rowPoint(r, s) - middle).length() < 3.0f;
-            byKind[legEnds == 2 ? Diagonal : legEnds ? Leg : single ? Single : platform ? Platform : bare ? LinesEnd : Plain]
+            byKind[legEnds == 2 ? Diagonal
+                   : legEnds    ? Leg
+                   : single     ? Single
+                   : platform   ? Platform
+                   : bare       ? LinesEnd
+                   : !inLine    ? Kinked
+                                : Plain]
                 .push_back(t);
+        }
+        // A leg whose far end meets the next piece at a plain joint: a siding
+        // is laid there.
+        for (Scene::Track* leg : byKind[Leg]) {
+            const uint8_t far = leg->startJoint && leg->startJoint->branches.size() > 1 ? 1 : 0;
+            const Scene::TrackJoint* j = far ? leg->endJoint : leg->startJoint;
+            if (j && j->partner && j->branches.size() == 1 && j->partner->branches.size() == 1)
+                byKind[FarEnd].push_back(leg);
         }
         // Both legs of a switch whose legs can both be laid again; a piece
         // laid over where the stretch is straight.
@@ -385,6 +481,12 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
 
         // The pieces to delete and lay again: with both legs, the diagonal
         // too, each in an order drawn.
+        if (kind == FarEnd) {
+            ASSERT_NO_FATAL_FAILURE(sidingAtTheFarEndOfALeg(piece, random, names, original));
+            ++ran;
+            ++byKindRan[kind];
+            continue;
+        }
         std::vector<Scene::Track*> pieces = {piece};
         if (kind == BothLegs) {
             Scene::TrackJoint* j = piece->startJoint && piece->startJoint->branches.size() > 1 ? piece->startJoint
@@ -420,11 +522,13 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             const Vector3D span = r.toPoint - (r.fromWhich ? p->end.position : p->start.position);
             const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
             const bool straightOn = (span - ahead * along).length() < 0.05f;
+            // Where the far neighbour meets the piece out of line, only join
+            // mode lays it (from end to end).
             std::vector<int> fitting;
             for (int m = 0; m < 6; ++m) {
                 const bool join = modes[m].key == EditorTrackJoin, dynamic = modes[m].key == EditorTrackDynamic;
                 if (kind == LaidOver ? modes[m].key == EditorTrackStraight
-                                     : r.toTheLinesEnd ? dynamic && straightOn : join || straightOn)
+                                     : r.toTheLinesEnd ? dynamic && straightOn : join || (straightOn && !offLine.count(p)))
                     fitting.push_back(m);
             }
             if (fitting.empty()) break;
