@@ -271,7 +271,7 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
         if (place) {
             // A turnout made here is thrown by no junction: the joint leaves a
             // carrier that throws a switch.
-            if (!isSwitch) Scene::leaveSwitchCarrier(*joint);
+            if (!isSwitch) Scene::leaveSwitchCarrier(*joint, *piece);
             joint->takeBranch(track, end, *place);
             if (isSwitch) {
                 // The branch that the carrier's state selects, as a change of

@@ -174,6 +174,39 @@ void mapsAfterDeletions(const fs::path& sample) {
         }
         seed("map", "removed-tile.map", readAll(saved));
     }
+    // A joint without branches carried by a switch's carrier and partnered
+    // with the free end of a piece whose neighbour was deleted: the editor
+    // lays track against such joints.
+    if (load()) {
+        std::vector<Scene::ObjectHandle> switches = carriers(turnout);
+        Scene::TrackJoint* free = nullptr;
+        for (const Scene::ObjectHandle& h : carriers([&](Scene::TerrainObject* o) {
+                 return !o->ownTracks.empty() && !turnout(o) && !leg(o);
+             })) {
+            auto* object = dynamic_cast<Scene::TerrainObject*>(h.get());
+            Scene::Track* piece = object ? object->ownTracks.front() : nullptr;
+            Scene::TrackJoint* end = piece ? piece->endJoint : nullptr;
+            if (!end || !end->partner || end->partner->branches.size() != 1) continue;
+            Scene::Track* next = end->partner->branches.front().track;
+            auto* nextCarrier = next ? dynamic_cast<Scene::TerrainObject*>(next->owner.get()) : nullptr;
+            if (!nextCarrier || nextCarrier->carriesSwitchJoint()) continue;
+            nextCarrier->destroy();
+            free = end->partner ? nullptr : end;
+            if (free) break;
+        }
+        auto* carrier = switches.empty() ? nullptr : dynamic_cast<Scene::TerrainObject*>(switches.front().get());
+        if (free && carrier) {
+            auto* empty = new Scene::TrackJoint(world.newJointId(), 0);
+            world.addJoint(empty);
+            carrier->addJoint(empty);
+            empty->link(free);
+            {
+                FileStream out(saved.c_str(), 2);
+                map.save(out, "sample", "Sample Line");
+            }
+            seed("map", "empty-joint-on-a-switch.map", readAll(saved));
+        }
+    }
     // Saved without its control file (the links kept by their names), and
     // with the file attached again (the links bound again).
     if (load() && !world.controlFiles.empty()) {

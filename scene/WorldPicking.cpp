@@ -48,6 +48,16 @@ struct Nearest {
     }
 };
 
+// The distance of a point from the line through a and b.
+float distanceToLine(const Vector3D& point, const Vector3D& a, const Vector3D& b) {
+    const Vector3D along = b - a, off = point - a;
+    const float length = along.length();
+    if (length <= 0.0f) return off.length();
+    const Vector3D unit = along * (1.0f / length);
+    const float t = off.x * unit.x + off.y * unit.y + off.z * unit.z;
+    return (off - unit * t).length();
+}
+
 bool markerHit(Render::RenderEngine* engine, Render::Mesh* mesh, const Matrix4x4& world) {
     float ray[6];
     mouseRay(engine, world, ray);
@@ -135,22 +145,32 @@ bool World::pick(Vector3D* position, Vector3D* angles, TerrainTile** tile, Track
         }
     }
 
+    // Where pieces lie within a metre of each other (a switch's legs), the
+    // one whose centre line passes nearest to the ray.
+    TerrainTile* bestTile = nullptr;
+    TrackPosition best;
+    float bestMiss = 0;
     for (const auto& entry : tracks) {
         Track* track = entry.second;
         TrackPosition found;
         if (!track->pick(ray, &found)) continue;
         // The tile of the object carrying the piece; a piece whose owner is
         // gone falls back to the tile under the point hit.
+        Vector3D point;
+        track->getPose(found.t, &point, nullptr);
         TerrainTile* owning = nullptr;
         if (auto* owner = dynamic_cast<TerrainObject*>(track->owner.get())) owning = owner->tile;
-        if (!owning) {
-            Vector3D point;
-            track->getPose(found.t, &point, nullptr);
-            owning = tileAt(point);
-        }
+        if (!owning) owning = tileAt(point);
         if (!owning) continue;
-        if (tile) *tile = owning;
-        if (onTrack) *onTrack = found;
+        const float miss = distanceToLine(point, segment[0], segment[1]);
+        if (bestTile && miss >= bestMiss) continue;
+        bestTile = owning;
+        best = found;
+        bestMiss = miss;
+    }
+    if (bestTile) {
+        if (tile) *tile = bestTile;
+        if (onTrack) *onTrack = best;
         return true;
     }
 

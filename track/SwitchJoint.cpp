@@ -110,7 +110,10 @@ TerrainObject* keeperFor(TrackJoint& joint, TerrainObject& leaving) {
     }
     std::vector<TerrainObject*> candidates;
     if (joint.partner && joint.partner->carrier != &leaving) candidates.push_back(joint.partner->carrier);
-    for (const TrackBranch& b : joint.branches) candidates.push_back(carrierOf(b.track));
+    // A switch's joint left with one leg stays a switch's only where another
+    // object than its carrier carries that leg.
+    if (isTurnout(joint))
+        for (const TrackBranch& b : joint.branches) candidates.push_back(carrierOf(b.track));
     for (TerrainObject* candidate : candidates) {
         if (!candidate || candidate == &leaving || !inWorld(*candidate)) continue;
         if (sameLink(*candidate, leaving)) return candidate;
@@ -123,13 +126,14 @@ TerrainObject* keeperFor(TrackJoint& joint, TerrainObject& leaving) {
     return own;
 }
 
-void leaveSwitchCarrier(TrackJoint& joint) {
+void leaveSwitchCarrier(TrackJoint& joint, TerrainObject& piece) {
     TerrainObject* carrier = joint.carrier;
     if (!carrier || !carrier->drivesSwitches() || isSwitchJoint(joint)) return;
-    for (const TrackBranch& b : joint.branches) {
-        TerrainObject* other = carrierOf(b.track);
+    std::vector<TerrainObject*> candidates;
+    for (const TrackBranch& b : joint.branches) candidates.push_back(carrierOf(b.track));
+    candidates.push_back(&piece);
+    for (TerrainObject* other : candidates)
         if (other && other != carrier && !other->drivesSwitches() && inWorld(*other)) return moveJoint(joint, *other);
-    }
     if (TerrainObject* own = newOwnCarrier(carrier->world, joint)) moveJoint(joint, *own);
 }
 

@@ -48,17 +48,17 @@ TerrainObject* carrierToLink(TrackJoint& joint);
 // The object that keeps a joint of `leaving`, which is being deleted, when
 // the joint stays. A switch's joint whose carrier follows a junction keeps
 // its junction (link mode and state): it goes to the object that carries its
-// partner, else to the carrier of one of its legs, when that object already
-// follows that junction, or follows none and carries no turnout; else to a
-// new carrier of its own at the joint. Any other joint goes to the carrier
-// of one of its pieces. Null when none can be had.
+// partner, else (a turnout) to the carrier of one of its legs, when that
+// object already follows that junction, or follows none and carries no
+// turnout; else to a new carrier of its own at the joint. Any other joint
+// goes to the carrier of one of its pieces. Null when none can be had.
 TerrainObject* keeperFor(TrackJoint& joint, TerrainObject& leaving);
 
-// Before a plain joint takes a further branch (it becomes a turnout): when
-// its carrier throws a switch, the joint moves to the carrier of its piece if
-// that throws none, else to a carrier of its own, so that no junction throws
-// the new turnout.
-void leaveSwitchCarrier(TrackJoint& joint);
+// Before a plain joint takes a further branch, `piece`'s (it becomes a
+// turnout): when its carrier throws a switch, the joint moves to the carrier
+// of one of its pieces, else to `piece`, whichever throws none, else to a
+// carrier of its own, so that no junction throws the new turnout.
+void leaveSwitchCarrier(TrackJoint& joint, TerrainObject& piece);
 
 // After `piece` was laid at a switch whose joint a carrier of its own holds:
 // the joint goes with its junction to `piece`, when `piece` follows no

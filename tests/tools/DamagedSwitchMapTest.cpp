@@ -12,6 +12,7 @@
 #include "editor/EditorPanel.h"
 #include "fixtures/TrackHands.h"
 #include "scene/TerrainObject.h"
+#include "scene/TerrainTile.h"
 #include "tools/sample/SamplePlan.h"
 #include "traffic/BlockElement.h"
 #include "traffic/Control.h"
@@ -170,6 +171,66 @@ TEST_F(DamagedSwitchMap, ALostJunctionLinkIsMendedInTheSignalmansPanel) {
     frame();
     key(EditorCancel);
     expectOriginal();
+}
+
+// That build's map with the diagonal's places lost (X1B's joint holds its
+// leg straight on only): X1B's single side deleted keeps the switch's
+// junction on the joint left with the leg; the single side laid again (S),
+// then the diagonal (G), give the original network.
+TEST_F(DamagedSwitchMap, ASwitchLeftWithOneLegKeepsItsJunctionWhenItsSingleSideIsDeleted) {
+    Scene::TrackJoint* turnout = x1b();
+    Scene::Track* diagonal = fixtures::switchPiece(turnout, DivergingLeg);
+    Across diagonalAcross, single;
+    ASSERT_TRUE(diagonalAcross.read(diagonal));
+    ASSERT_TRUE(single.read(fixtures::switchPiece(turnout, SingleSide)));
+    const uint32_t singleId = fixtures::switchPiece(turnout, SingleSide)->id;
+    const uint32_t legId = fixtures::switchPiece(turnout, StraightLeg)->id;
+    const uint32_t x1aId = fixtures::switchJointAt(world(), x1aAt)->id;
+    ASSERT_TRUE(fixtures::deletePiece(*this, diagonal));
+    for (Scene::TrackJoint* joint : {turnout, world().joints[x1aId]}) joint->branches.erase(joint->branches.begin() + 1);
+    saveAndReopen();
+    ASSERT_EQ(x1b(), nullptr) << "no joint of several places at X1B";
+
+    ASSERT_TRUE(world().tracks.count(singleId) && world().tracks.count(legId));
+    Scene::Track* piece = world().tracks[singleId];
+    ASSERT_TRUE(fixtures::deletePiece(*this, piece));
+    bool follows = false;
+    for (const Scene::TerrainTile* tile : world().tiles)
+        for (const Scene::TerrainObject* object : tile->objects)
+            follows |= object->hasJunctionLink() && object->junctionName == String("X1B");
+    EXPECT_TRUE(follows) << "an object still follows X1B";
+
+    Scene::Track* laid =
+        fixtures::lay(*this, single.from(world()), fixtures::End{world().tracks[legId], 0}, {EditorTrackStraight});
+    ASSERT_TRUE(laid);
+    ASSERT_TRUE(fixtures::lay(*this, fixtures::End{laid, 1}, diagonalAcross.to(world()), {EditorTrackJoin}));
+    expectOriginal();
+}
+
+// A crafted map: a joint without branches on X1B's carrier, partnered with
+// the free end of a piece whose neighbour was deleted. A piece laid against
+// that end joins it without touching the switch.
+TEST_F(DamagedSwitchMap, AJointWithoutBranchesOnASwitchsCarrierTakesThePieceLaidThere) {
+    Scene::TrackJoint* turnout = x1b();
+    Scene::Track* leg = fixtures::switchPiece(turnout, StraightLeg);
+    uint32_t nextId = 0;
+    uint8_t nextEnd = 0;
+    ASSERT_TRUE(fixtures::endAcross(leg, 1, &nextId, &nextEnd));
+    Across across;
+    ASSERT_TRUE(across.read(world().tracks[nextId]));
+    ASSERT_TRUE(fixtures::deletePiece(*this, world().tracks[nextId]));
+    ASSERT_TRUE(leg->endJoint && !leg->endJoint->partner);
+    auto* empty = new Scene::TrackJoint(world().newJointId(), 0);
+    world().addJoint(empty);
+    turnout->carrier->addJoint(empty);
+    empty->link(leg->endJoint);
+    saveAndReopen();
+
+    Scene::Track* laid = fixtures::lay(*this, across.from(world()), across.to(world()), {EditorTrackStraight});
+    ASSERT_TRUE(laid);
+    EXPECT_EQ(laid->startJoint->partner, world().tracks[across.fromId]->endJoint);
+    EXPECT_EQ(std::string(editor->message.c_str()).find("X1B"), std::string::npos) << editor->message.c_str();
+    EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "fixtures/SeedRange.h"
 #include "foundation/Matrix4x4.h"
 #include "scene/TerrainObject.h"
+#include "scene/TerrainTile.h"
+#include "track/SwitchJoint.h"
 #include "tools/sample/SamplePlan.h"
 #include "traffic/Control.h"
 #include "traffic/Junction.h"
@@ -224,7 +226,8 @@ TEST_F(RelaidSwitchLeg, BothLegsDeletedAndLaidAgainInEitherOrder) {
 // Around the Westgate crossover every piece but the diagonal deleted: X1B's
 // single side and leg straight on, then X1A's. The diagonal can follow one
 // switch only: the other's joint keeps its junction on a carrier of its own.
-// Saved, opened again, laid again in the other order: the original network.
+// Saved, opened again, laid again in the other order: the original network,
+// every switch's joint on a drawn piece again.
 TEST_F(RelaidSwitchLeg, EachSwitchOfACrossoverKeepsItsJunctionWhenOnlyTheDiagonalIsLeft) {
     const sample::LinePlan plan = sample::samplePlan();
     openPristine();
@@ -266,6 +269,11 @@ TEST_F(RelaidSwitchLeg, EachSwitchOfACrossoverKeepsItsJunctionWhenOnlyTheDiagona
         ASSERT_TRUE(fixtures::lay(*this, legFrom, End{single, 1}, {EditorTrackStraight})) << k + 1;
     }
     EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
+    // The switch's joint went back to a drawn piece, and its carrier of its
+    // own with it.
+    for (const Scene::TerrainTile* tile : world().tiles)
+        for (const Scene::TerrainObject* object : tile->objects)
+            EXPECT_FALSE(Scene::isOwnCarrier(*object)) << "object " << object->id;
     save();
     std::string faults;
     EXPECT_EQ(difference(original, savedGraph(names, &faults)), "") << "saved and loaded";
