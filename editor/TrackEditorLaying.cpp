@@ -20,6 +20,7 @@
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "track/SwitchJoint.h"
+#include "track/TrackSegment.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 #include "traffic/SceneLink.h"
@@ -35,15 +36,9 @@ const float MatchAngle = 0.015f;
 // The cosine of the widest angle between a switch's legs.
 const float MaxLegTurn = 0.94f;
 
-float wrapped(float a) {
-    while (a > Pi) a -= 2 * Pi;
-    while (a < -Pi) a += 2 * Pi;
-    return a;
-}
-
 // Whether two directions are one (the joining rule: pitch by its size).
 bool inLine(const Vector3D& a, const Vector3D& b) {
-    const float dp = std::fabs(a.x) - std::fabs(b.x), dh = wrapped(a.y - b.y);
+    const float dp = std::fabs(a.x) - std::fabs(b.x), dh = Scene::wrapAngle(a.y - b.y);
     return std::sqrt(dp * dp + dh * dh) <= MatchAngle;
 }
 
@@ -71,7 +66,7 @@ Vector3D endPosition(const Scene::Track& track, uint8_t end) {
 // A free end of existing track that has no joint at all cannot be found by
 // autoConnect; when one meets the new joint, it gets a joint of its own (kept
 // by the object that carries its piece) partnered with the new one. With
-// `any`, the end at the place is taken whatever its direction.
+// `only`, that end (`onlyEnd`) is taken whatever its direction.
 bool joinBareEnd(Scene::World* world, Scene::TrackJoint* joint, Scene::Track* own, Scene::Track* only = nullptr,
                  uint8_t onlyEnd = 0) {
     for (const auto& entry : world->tracks) {
@@ -317,9 +312,10 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
 }
 
 // The new end nearest to a track end the user pointed at, when it is left
-// free there and the user was not told of it yet (`told`): join mode joins the two, also at an angle; in the other modes,
-// and where the end pointed at is joined already or out of reach, the user is
-// told why the end is free. What the user should be told, or "".
+// free there and the user was not told of it yet (`told`): join mode joins
+// the two, also at an angle; in the other modes, and where the end pointed
+// at is joined already or out of reach, the user is told why the end is
+// free. What the user should be told, or "".
 String meetPointedEnd(Scene::World* world, const TrackEditor::PointedEnd& pointed, bool joinMode,
                       Scene::TerrainObject* piece, const std::vector<Scene::Track*>& laid,
                       const std::set<std::pair<Scene::Track*, uint8_t>>& told) {
