@@ -107,6 +107,29 @@ bool Consist::isAiDriven() const {
     return false;
 }
 
+TrainCoupler* Consist::heldCoupler(const TrainCoupler* except) const {
+    for (ConsistMember* m : members)
+        for (TrainCoupler* c : m->vehicle->couplers)
+            if (c && c != except && !c->coupledVehicle && c->attachedObject.isAlive()) return c;
+    return nullptr;
+}
+
+int8_t Consist::towards(const TrainCoupler* c) const {
+    const int8_t own = c->owner && c->owner->member ? c->owner->member->direction : 1;
+    return int8_t(c->end() == 1 ? own : -own);  // a vehicle's positive way runs towards its end 1
+}
+
+bool Consist::drivenTowards(const TrainCoupler* c) const {
+    const int8_t way = towards(c);
+    for (const ConsistMember* m : members) {
+        const Train* t = m->vehicle;
+        const bool asked = t->powerDemand > 0.0f && t->accelerationDemand > 0.0f;
+        const bool fading = t->powerLevel > 0.0f && t->accelerationLevel > 0.0f;
+        if ((asked || fading) && m->direction * t->direction == way) return true;
+    }
+    return false;
+}
+
 int ConsistMember::countActiveCabs() const { return consist->countActiveCabs(); }
 
 void ConsistMember::addActiveCab(TrainCab* cab) { consist->groups[group].activeCabs.insert(cab); }

@@ -70,6 +70,9 @@ public:
     int8_t impactState = 0;
     float impactDeceleration = 0;
     float impactDistance = 0;
+    // A coupler of a member asked (by C) to let go of its buffer stop; it
+    // does once the bounce is over and nothing drives the consist against it.
+    TrainCoupler* bufferRelease = nullptr;
 
     // Builds the consist of every vehicle coupled to `vehicle`.
     Consist(Scene::World* world, Train* vehicle);
@@ -79,6 +82,15 @@ public:
 
     int countActiveCabs() const;
     bool isAiDriven() const;
+    // A member's coupler that holds a buffer object (free of vehicles),
+    // other than `except`; null when none.
+    TrainCoupler* heldCoupler(const TrainCoupler* except = nullptr) const;
+    // +1 or -1: the way along the consist (positive towards the front) that
+    // runs towards the member's coupler c.
+    int8_t towards(const TrainCoupler* c) const;
+    // True while a member's motors are asked for or still give traction
+    // that drives the consist towards the member's coupler c.
+    bool drivenTowards(const TrainCoupler* c) const;
     // Dynamics of one substep.
     void integrate(float dt, std::list<TrainCoupler*>& decoupleRequests);
 
@@ -91,6 +103,9 @@ public:
     static std::set<Consist*>& all();
 
 private:
+    // Queues the coupler of a pending buffer release once nothing drives
+    // the consist against it.
+    void releaseBuffer(std::list<TrainCoupler*>& decoupleRequests);
     void updateSoundsInside(const Vector3D& camera);
     void updateSoundsOutside(const Vector3D& camera);
 };

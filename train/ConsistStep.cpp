@@ -99,16 +99,34 @@ void updateAllConsists(float dt) {
     statsEnd(2, 0);
 }
 
+void Consist::releaseBuffer(std::list<TrainCoupler*>& decoupleRequests) {
+    if (!bufferRelease) return;
+    bool member = false;
+    for (ConsistMember* m : members)
+        for (TrainCoupler* c : m->vehicle->couplers) member = member || c == bufferRelease;
+    if (!member || !bufferRelease->attachedObject.isAlive()) {
+        bufferRelease = nullptr;
+        return;
+    }
+    // Let go while the motors still push, the consist would run into the
+    // buffer stop again at once and be held there anew.
+    if (drivenTowards(bufferRelease)) return;
+    decoupleRequests.push_back(bufferRelease);
+    bufferRelease = nullptr;
+}
+
 void Consist::integrate(float dt, std::list<TrainCoupler*>& decoupleRequests) {
     if (members.empty()) return;
     ConsistMember* first = members.front();
     float vc = first->direction * first->vehicle->speed;
 
+    if (!heldAtBuffer) bufferRelease = nullptr;
     if (impactState == 0 && heldAtBuffer) {
         for (ConsistMember* m : members) {
             m->vehicle->speed = 0.0f;
             m->vehicle->acceleration = 0.0f;
         }
+        releaseBuffer(decoupleRequests);
         return;
     }
 

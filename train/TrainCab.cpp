@@ -109,6 +109,19 @@ float TrainCab::brakeHandle() const {
     return definition && definition->throttleType == 0 ? brakePosition : float(brakeNotch);
 }
 
+bool TrainCab::handleAtPower() const {
+    if (!definition) return false;
+    if (definition->throttleType != 2) return powerHandle() > 0.0f;
+    auto it = definition->throttleValues.find(powerNotch);
+    return it != definition->throttleValues.end() && it->second > 0.0f;
+}
+
+bool TrainCab::drivesTowards(const TrainCoupler* c) const {
+    const Consist* consist = vehicle && vehicle->member ? vehicle->member->consist : nullptr;
+    if (!enabled || !consist || !c || !handleAtPower()) return false;
+    return vehicle->member->direction * definition->dir * leverDirection() == consist->towards(c);
+}
+
 TrainCoupler* TrainCab::directionCoupler() const {
     if (!vehicle || !definition) return nullptr;
     return vehicle->couplers[definition->dir == -1 ? 0 : 1];
@@ -206,6 +219,10 @@ void TrainCab::onControl(int index, bool pressed) {
         else switchOn();
         break;
     case CONTROL_TRAIN_SWITCHOFF: switchOff(); break;
+    case CONTROL_TRAIN_DECOUPLE:
+        if (keysReporting && !enabled && vehicle && vehicle->member && vehicle->member->consist->heldAtBuffer)
+            refusal = DecoupleWhileOff;
+        break;
     case CONTROL_TRAIN_HORN1: {
         if (!vehicle || !vehicle->definition) break;
         const std::vector<TrainSoundDef>& defs = vehicle->definition->sounds;

@@ -84,6 +84,7 @@ public:
         NotRefused,
         AiWhileOff,      // the automatic driver takes only a switched-on cab
         OtherCabDriven,  // its automatic driver drives the train from another cab
+        DecoupleWhileOff,  // C to let go of a buffer stop: only a switched-on cab lets go
     };
     uint8_t refusal = NotRefused;
     // Set while the cab's input control reports the keys' controls.
@@ -140,6 +141,11 @@ public:
     // The power and brake handles as numbers (notch, or position when continuous).
     float powerHandle() const;
     float brakeHandle() const;
+    // True while the handle stands at a power notch or position.
+    bool handleAtPower() const;
+    // True while the cab is on with its handle at power and its levers set
+    // to drive the unit towards the coupler c of its consist.
+    bool drivesTowards(const TrainCoupler* c) const;
 
     // Stand-ins of tests: a cab without definition, vehicle or input bindings.
     TrainCab();
@@ -156,6 +162,11 @@ private:
     void resetAtp();
     void updateSigns(float dt);
     void updateDoorsAndDecoupling(std::list<TrainCoupler*>& decoupleRequests);
+    // C on a unit held at a buffer stop: the coupler that is to let go of
+    // it (the one at this end, or with this end free the one elsewhere), or null.
+    TrainCoupler* bufferToRelease() const;
+    // What the status line adds while the unit is held at a buffer stop.
+    String bufferNotice() const;
     void updatePowerHandle(float dt);
     void updateBrakeHandle(float dt);
     void updateLevers();

@@ -86,6 +86,8 @@ String TrainCab::getStatusText() {
             return String("Controls off: the automatic driver drives this train from ") + drivingCabPlace(*this);
         if (refusal == AiWhileOff)
             return String("Controls off: switch the cab on before handing it to the automatic driver");
+        if (refusal == DecoupleWhileOff && vehicle && vehicle->member && vehicle->member->consist->heldAtBuffer)
+            return String("Controls off: switch the cab on, then C lets go of the buffer stop");
         return String("Controls off");
     }
     String text;
@@ -105,7 +107,22 @@ String TrainCab::getStatusText() {
         text += String::format(String("Power: %.2f, brake: %.2f, speed: %.0fkm/u, accel: %.2f m/s/s"),
                                      double(powerHandle()), double(brakeHandle()), speed, accel);
     if (isDriverActive()) text += String(" <AI>");
+    else text += bufferNotice();
     return text;
+}
+
+String TrainCab::bufferNotice() const {
+    const Consist* consist = vehicle->member ? vehicle->member->consist : nullptr;
+    if (!consist || !consist->heldAtBuffer) return String();
+    if (const TrainCoupler* asked = consist->bufferRelease) {
+        if (drivesTowards(asked)) return String(" - C: the buffer stop lets go once the handle is at 0");
+        return String(" - C: the buffer stop lets go as the motors' force fades");
+    }
+    // Standing with the handle at power: why the unit does not move.
+    const TrainCoupler* held = consist->heldCoupler();
+    if (!held || consist->impactState != 0 || !handleAtPower()) return String();
+    if (drivesTowards(held)) return String(" - Held at the buffer stop: bring the handle to 0, then C lets it go");
+    return String(" - Held at the buffer stop: C lets it go");
 }
 
 VariableValue TrainCab::getSystemVariable(const String& name) {

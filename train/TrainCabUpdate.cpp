@@ -78,11 +78,27 @@ void TrainCab::updateDoorsAndDecoupling(std::list<TrainCoupler*>& decoupleReques
     if (d.autoCoupler >= 0 && d.autoCoupler <= 1) {
         ControlState& s = controlState(CONTROL_TRAIN_DECOUPLE);
         Consist* consist = vehicle->member ? vehicle->member->consist : nullptr;
-        if (s.pressed && (!consist || consist->impactState == 0)) {
+        if (!s.pressed) return;
+        // A buffer stop is asked to let go: the consist step does once the
+        // bounce of the strike is over and nothing drives the unit against it.
+        if (TrainCoupler* buffer = bufferToRelease()) {
+            s.releaseHold();
+            consist->bufferRelease = buffer;
+        } else if (!consist || consist->impactState == 0) {
             s.releaseHold();
             if (TrainCoupler* c = vehicle->couplers[d.autoCoupler]) decoupleRequests.push_back(c);
         }
     }
+}
+
+TrainCoupler* TrainCab::bufferToRelease() const {
+    const int end = definition ? definition->autoCoupler : -1;
+    Consist* consist = vehicle && vehicle->member ? vehicle->member->consist : nullptr;
+    if (end < 0 || end > 1 || !consist || !consist->heldAtBuffer) return nullptr;
+    TrainCoupler* own = vehicle->couplers[end];
+    if (!own || own->coupledVehicle) return nullptr;
+    if (own->attachedObject.isAlive()) return own;
+    return consist->heldCoupler(own);
 }
 
 void TrainCab::updatePowerHandle(float dt) {

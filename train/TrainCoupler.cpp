@@ -243,9 +243,11 @@ void TrainCoupler::decouple() {
     if ((coupledVehicle || holding) && engaged) playSound(TRAINSOUND_DECOUPLE);
     Consist* consist = owner ? owner->getConsist() : nullptr;
     if (holding) {
-        float sign = end() == 1 ? -1.0f : 1.0f;
+        // The consist backs 0.5 mm off the object, away from this end
+        // whichever way its vehicles face.
+        const float away = (end() == 1 ? -0.0005f : 0.0005f) * (owner && owner->member ? owner->member->direction : 1);
         if (consist)
-            for (ConsistMember* m : consist->members) m->vehicle->move(m->direction * -0.0005f * sign);
+            for (ConsistMember* m : consist->members) m->vehicle->move(m->direction * away);
         attachedObject->subMeshSelection(1).variant = 0;
         if (consist) consist->heldAtBuffer = 0;
     }

@@ -435,3 +435,83 @@ TEST(Coupler, CarCoastingWhileItsTractionFadesBouncesOff) {
         EXPECT_EQ(a->getConsist() == b->getConsist(), powered);
     }
 }
+
+// Let go of, a buffer stop at either end of a two-car consist leaves the
+// consist 0.5 mm off it whichever way its cars face (the second one turned
+// round, the consist built from either car): never into the buffer stop,
+// where the coupler would stand past it and the stop could not hold the
+// unit again.
+TEST(Coupler, ReleasedBufferStopIsBackedOffWhicheverWayTheCarsFace) {
+    for (bool turned : {false, true})
+        for (bool fromFirst : {true, false})
+            for (bool atFirst : {true, false}) {
+                SCOPED_TRACE(std::string(turned ? "b turned round" : "b facing as a") +
+                             (fromFirst ? ", built from a" : ", built from b") + (atFirst ? ", held by a" : ", held by b"));
+                TrainScene s;
+                const TrainXML* d = s.define(limitedDefinition(0.0f, 0.0f, 2.0f));
+                Train* a = s.vehicle(d, 100.0f);                          // end 0 at 100 m, end 1 at 120 m
+                Train* b = s.vehicle(d, turned ? 140.0f : 120.0f, turned ? -1 : 1);  // from 120 m to 140 m
+                const uint8_t bNear = turned ? 1 : 0;
+                if (fromFirst) a->coupleTo(1, b, bNear, true);
+                else b->coupleTo(bNear, a, 1, true);
+                Train* held = atFirst ? a : b;
+                const int end = atFirst ? 0 : 1 - bNear;
+                TrainCoupler* c = held->couplers[end];
+                Scene::TerrainTrackObject* stop =
+                    trackObject(s, c->trackPosition.distance, Scene::TrackObjectKinds::BufferStop);
+                held->attachBuffer(uint8_t(end), stop->handle(), 1);
+                ASSERT_NE(held->getConsist()->heldAtBuffer, 0);
+                const float before = c->trackPosition.distance;
+                c->decouple();
+                EXPECT_NEAR(c->trackPosition.distance - before, atFirst ? 0.0005f : -0.0005f, 1e-5f) << "off the stop";
+                EXPECT_EQ(held->getConsist()->heldAtBuffer, 0);
+            }
+}
+
+// C asks a buffer stop to let go of a unit held at it: the consist step lets
+// go once the bounce of the strike is over and no motor drives the unit
+// against it (else it would run into it and be held again at once).
+TEST(Coupler, AskedBufferStopLetsGoOnceNothingDrivesTheUnitAgainstIt) {
+    struct Case {
+        const char* name;
+        int8_t direction;           // of the held car's motors: +1 towards its end at the buffer stop
+        float demand, level;        // power demanded, and the motors' level
+        int8_t impact;              // the consist's impact state
+        bool atOnce, within2s;      // let go in the first step, within 2 s
+    } cases[] = {
+        {"standing without power", 1, 0.0f, 0.0f, 0, true, true},
+        {"driven away from it", -1, 1.0f, 1.0f, 0, true, true},
+        {"the handle back at 0, the motors' force fading", 1, 0.0f, 1.0f, 0, false, true},
+        {"driven against it", 1, 1.0f, 1.0f, 0, false, false},
+        {"in the bounce of the strike", 1, 0.0f, 0.0f, -1, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TrainScene s;
+        const TrainXML* d = s.define(drivenDefinition());
+        Train* a = s.vehicle(d, 100.0f);
+        Train* b = s.vehicle(d, 120.0f);
+        a->coupleTo(1, b, 0, true);
+        TrainCoupler* c = b->couplers[1];
+        Scene::TerrainTrackObject* stop = trackObject(s, c->trackPosition.distance, Scene::TrackObjectKinds::BufferStop);
+        b->attachBuffer(1, stop->handle(), 1);
+        Consist* consist = b->getConsist();
+        consist->impactState = k.impact;
+        if (k.impact) {  // running back off the buffer stop at 0.2 m/s, 1 cm to go
+            consist->impactDistance = 0.01f;
+            for (ConsistMember* m : consist->members) m->vehicle->speed = -0.2f * consist->towards(c) * m->direction;
+        }
+        fullPower(b, k.direction);
+        b->powerDemand = b->accelerationDemand = k.demand;
+        b->powerLevel = b->accelerationLevel = k.level;
+        consist->bufferRelease = c;
+        updateAllConsists(0.02f);
+        EXPECT_EQ(!c->attachedObject.isAlive(), k.atOnce);
+        for (int i = 0; i < 100; ++i) updateAllConsists(0.02f);
+        EXPECT_EQ(!c->attachedObject.isAlive(), k.within2s);
+        EXPECT_EQ(b->getConsist()->heldAtBuffer == 0, k.within2s);
+        if (k.direction == 1) {
+            EXPECT_LE(c->trackPosition.distance, stop->trackPosition.distance) << "not into the buffer stop";
+        }
+    }
+}

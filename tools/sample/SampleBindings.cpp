@@ -49,15 +49,15 @@ bool writeBindings(const std::string& out) {
     // forward and reverse, Q and Z move the combined power/brake handle up
     // and down a notch, Backspace is the emergency brake, H the horn and C
     // uncouples at the cab's end. A hands the cab to the automatic driver
-    // and takes it back; it also counts while the cab is off, so that the
-    // cab can say why it refuses.
+    // and takes it back; A and C also count while the cab is off, so that
+    // the cab can say why it refuses.
     const std::vector<Binding> train = {
         {"45", "CONTROL_TRAIN_SWITCHON", "off", true}, {"45", "CONTROL_TRAIN_SWITCHOFF", "on", true},
         {"50", "CONTROL_TRAIN_PANTO1UP", "off"},     {"50", "CONTROL_TRAIN_PANTO1DOWN", "on"},
         {"46", "CONTROL_TRAIN_LEVER1UP", nullptr},   {"52", "CONTROL_TRAIN_LEVER1DOWN", nullptr},
         {"51", "CONTROL_TRAIN_POWERUP", nullptr},    {"5A", "CONTROL_TRAIN_POWERDOWN", nullptr},
         {"08", "CONTROL_TRAIN_BRAKINGEMG", nullptr}, {"48", "CONTROL_TRAIN_HORN1", nullptr},
-        {"43", "CONTROL_TRAIN_DECOUPLE", nullptr},   {"41", "CONTROL_TRAIN_AICONTROL", nullptr, true},
+        {"43", "CONTROL_TRAIN_DECOUPLE", nullptr, true}, {"41", "CONTROL_TRAIN_AICONTROL", nullptr, true},
         // Doors, on the driver's left (K) and right (L): the key opens them,
         // with Shift it only releases them for the passengers; J closes
         // both sides. T raises the third-rail shoes onto the rail (Shift+T
