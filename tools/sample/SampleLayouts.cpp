@@ -134,7 +134,8 @@ std::string editorMenu() {
                                 {"addobj_rz", "Roll"}},
                                544));
 
-    // Editing the selected object: parts, variables, position, cant and triggers.
+    // Editing the selected object: parts, variables, position, cant, triggers
+    // and its links.
     layout += frame(
         "editobj", "Edit object", x, y, w, 900,
         label(5, 22, 145, "Parts") + label(155, 22, 150, "Variant") +
@@ -165,7 +166,9 @@ std::string editorMenu() {
             control("button", "editobj_inverttrig", 105, 690, 95, 20, "Invert") +
             control("button", "editobj_link", 205, 690, 100, 20, "Link") +
             control("button", "editobj_soundtoggle", 5, 720, 95, 20, "Sound") +
-            control("label", "editobj_sound", 105, 722, 200, 16));
+            control("label", "editobj_sound", 105, 722, 200, 16) +
+            control("button", "editobj_unbind", 5, 750, 145, 20, "Unbind") +
+            label(155, 752, 150, "from traffic control"));
 
     // Overhead wire of the selected track.
     layout += frame("editwire", "Overhead wire", x, y, w, 110,
