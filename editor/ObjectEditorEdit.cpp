@@ -363,8 +363,16 @@ void ObjectEditorEdit::couplePanel() {
     } else if (display->picks != panelPicks) {
         panelPicks = display->picks;
         String why;
-        if (takePick(display, object, &why)) markEdited();
-        else if (!why.empty()) editor->showMessage(why);
+        if (takePick(display, object, &why)) {
+            markEdited();
+            // What an earlier click did not bind no longer holds.
+            for (const char* lead : {"No signal there", "No block point there", "No junction there", "Already bound",
+                                     "A block joint or axle counter counts", "The selected object is bound to nothing",
+                                     "Nothing is selected", "Unbound"})
+                editor->withdrawMessage(lead);
+        } else if (!why.empty()) {
+            editor->showMessage(why);
+        }
     } else if (clicked) {
         editor->showMessage(whyNothingPicked(wanted));
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@
 #include "traffic/BlockElement.h"
 #include "traffic/Control.h"
 #include "traffic/SchematicDisplay.h"
+#include "traffic/Junction.h"
 #include "traffic/Signal.h"
+#include "traffic/TrackBindings.h"
 
 namespace {
 
@@ -430,4 +433,58 @@ TEST_F(PanelLinkClicks, AddObjectsVariableRowShowsTheNameTyped) {
     EXPECT_EQ(rows("addobj_variables"), std::vector<std::string>{"signal <WGAW>"});
     type("addobj_variable", "");
     EXPECT_EQ(rows("addobj_variables"), std::vector<std::string>{"signal <>"});
+}
+
+// The block joint on X1's diagonal counts the boundary WGB | WGA. On the
+// panel that boundary lies in the middle of the diagonal, where the strokes
+// of X1A and X1B end: the track positions there (the wheel steps through
+// them) are the boundary seen from WGA and from WGB. Where a stroke leaves
+// its track every position lies inside one block. A click in the middle
+// with the joint selected binds it to the boundary.
+TEST_F(PanelLinkClicks, ACrossoverDiagonalsBoundaryLiesInTheMiddleOfTheDiagonal) {
+    TrafficControl::Junction* x1a = display->control->findJunction("X1A");
+    TrafficControl::Junction* x1b = display->control->findJunction("X1B");
+    ASSERT_TRUE(x1a && x1b);
+    ASSERT_EQ(x1a->junctionPoint, x1b->junctionPoint) << "the strokes meet in the middle";
+    // Every track position under the point, as the wheel steps through them.
+    auto under = [&](ScreenPoint p) {
+        std::vector<TrafficControl::TrackCursor> found;
+        display->candidateIndex = 0;
+        for (int k = 0; k < 9; ++k) {
+            display->candidateIndex = uint8_t(k);
+            const TrafficControl::TrackCursor c = display->placeCursorAt(p);
+            if (!c.isValid() || display->candidateIndex != k) break;
+            found.push_back(c);
+        }
+        display->candidateIndex = 0;
+        return found;
+    };
+    Scene::TerrainTrackObject* counter = nullptr;
+    for (Scene::TerrainTile* tile : world().tiles)
+        for (Scene::TerrainObject* object : tile->objects) {
+            auto* o = dynamic_cast<Scene::TerrainTrackObject*>(object);
+            if (o && o->kind == Kinds::BlockJoint && o->controlCursor.isValid() && o->controlCursor.point == 2 &&
+                o->controlCursor.element->junction == x1b)
+                counter = o;
+        }
+    ASSERT_TRUE(counter);
+    select(counter);
+    const ScreenPoint middle = bringIntoView([&] { return display->toScreen(x1a->junctionPoint); });
+    std::set<std::string> seen;
+    for (const TrafficControl::TrackCursor& c : under(middle)) {
+        EXPECT_NE(c.block, c.nextBlock) << "a boundary";
+        if (c.block && c.nextBlock) seen.insert(std::string(c.block->name.c_str()) + " | " + c.nextBlock->name.c_str());
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"WGA | WGB", "WGB | WGA"}));
+    for (TrafficControl::Junction* j : {x1a, x1b}) {
+        const ScreenPoint leaves = bringIntoView([&] { return display->toScreen(j->branchPoint); });
+        for (const TrafficControl::TrackCursor& c : under(leaves))
+            EXPECT_EQ(c.block, c.nextBlock) << j->name.c_str() << ": inside a block where the stroke leaves its track";
+    }
+    counter->setCursor(TrafficControl::TrackCursor(), nullptr);
+    const ScreenPoint at = bringIntoView([&] { return display->toScreen(x1a->junctionPoint); });
+    panelClick(at, 1);
+    TrafficControl::Boundary boundary;
+    ASSERT_TRUE(TrafficControl::boundaryAt(counter->controlCursor, &boundary));
+    EXPECT_EQ(TrafficControl::boundaryName(boundary), "WGA | WGB");
 }

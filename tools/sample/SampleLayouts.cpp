@@ -143,7 +143,8 @@ std::string editorMenu() {
             control("list", "editobj_submeshpart", 155, 40, 150, 100) + label(5, 146, 300, "Parts switched together") +
             control("list", "editobj_submeshmult", 5, 164, 300, 70, "", "multiselect=\"yes\"") +
             label(5, 240, 300, "Variables") + control("list", "editobj_variables", 5, 258, 300, 80) +
-            control("text", "editobj_variable", 5, 342, 300, 20) +
+            control("text", "editobj_variable", 5, 342, 215, 20) +
+            control("button", "editobj_unbind", 225, 342, 80, 20, "Unbind") +
             fields({{"editobj_px", "X"},
                     {"editobj_rx", "Pitch"},
                     {"editobj_py", "Y"},
@@ -166,9 +167,7 @@ std::string editorMenu() {
             control("button", "editobj_inverttrig", 105, 690, 95, 20, "Invert") +
             control("button", "editobj_link", 205, 690, 100, 20, "Link") +
             control("button", "editobj_soundtoggle", 5, 720, 95, 20, "Sound") +
-            control("label", "editobj_sound", 105, 722, 200, 16) +
-            control("button", "editobj_unbind", 5, 750, 145, 20, "Unbind") +
-            label(155, 752, 150, "from traffic control"));
+            control("label", "editobj_sound", 105, 722, 200, 16));
 
     // Overhead wire of the selected track.
     layout += frame("editwire", "Overhead wire", x, y, w, 110,
