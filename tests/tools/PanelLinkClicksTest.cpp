@@ -3,8 +3,9 @@
 // traffic control. The panel's drag button and a click on an empty part of
 // it change nothing; a left click on a signal binds a post to it, on a block
 // boundary binds a block joint to it; a post's `signal` variable and its
-// link are one name, changed from either side. Each map read back in a
-// fresh world.
+// link are one name, changed from either side; Unbind clears each kind of
+// link; the variable rows show what the selection holds. Each map read
+// back in a fresh world.
 #include <gtest/gtest.h>
 
 #include <map>
