@@ -122,5 +122,6 @@ void ObjectEditorAdd::onVariableChanged(int32_t) {
     // The row shows the value every placed object takes.
     auto variable = selectedItem->variables.find(hash);
     if (variable != selectedItem->variables.end())
-        list->setItemText(uint32_t(row), String::format("%s <%s>", variable->second.name.c_str(), value.toString().c_str()));
+        list->setItemText(uint32_t(row),
+                          String::format("%s <%s>", variable->second.name.c_str(), value.toString().c_str()));
 }

@@ -129,6 +129,7 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
         Scene::World* w = world();
         const JunctionLinks linked = w ? junctionLinks(*w) : JunctionLinks();
         object->destroy();
+        if (editor) editor->withdrawMessage("The piece lies at");  // what the selection said is gone with it
         reportObjectsGone(editor, "The deleted track", gone, w ? junctionLinksGone(linked, *w) : String());
         markEdited();
         // Picking for an object that is gone would leave the tool stuck. The
@@ -181,7 +182,8 @@ void ObjectEditorEdit::selectUnderMouse() {
     // mouse (a piece laid over another, the one below), round to the first.
     const bool again = sameSpotAsLastClick();
     Scene::World* w = world();
-    const std::vector<Scene::World::PickedObject> under = w ? w->pickObjects() : std::vector<Scene::World::PickedObject>();
+    std::vector<Scene::World::PickedObject> under;
+    if (w) under = w->pickObjects();
     size_t next = 0;
     for (size_t i = 0; again && before && i < under.size(); ++i)
         if (under[i].object.get() == before) next = (i + 1) % under.size();
