@@ -107,8 +107,9 @@ void ObjectEditorAdd::onVariableChanged(int32_t) {
     auto* text = Scene::findControl<Scene::HUDText>(hudRoot, "addobj_variable");
     if (!list || !text || !selectedItem) return;
     const int32_t row = list->selectedIndex();
-    if (row < 0) return;
-    VariableValue& value = variables[uint32_t(list->itemData(uint32_t(row)))];
+    if (row < 0 || uint32_t(row) >= list->size()) return;
+    const uint32_t hash = uint32_t(list->itemData(uint32_t(row)));
+    VariableValue& value = variables[hash];
     const char* typed = text->value.c_str();
     switch (value.type) {
     case VARIABLE_INT: value.setInt(int32_t(std::strtol(typed, nullptr, 10))); break;
@@ -118,4 +119,9 @@ void ObjectEditorAdd::onVariableChanged(int32_t) {
     case VARIABLE_STRING: value.setString(text->value); break;
     default: break;
     }
+    // The row shows the value every placed object takes.
+    auto variable = selectedItem->variables.find(hash);
+    if (variable != selectedItem->variables.end())
+        list->setItemText(uint32_t(row),
+                          String::format("%s <%s>", variable->second.name.c_str(), value.toString().c_str()));
 }

@@ -9,6 +9,7 @@
 #include "foundation/Color32.h"
 #include "foundation/Vector2D.h"
 #include "editor/EditorInputControl.h"
+#include "editor/SwitchName.h"
 #include "editor/TrackObjectsGone.h"
 #include "foundation/FileKey.h"
 #include "hud/HUDButton.h"
@@ -19,9 +20,12 @@
 #include "scene/TerrainObject.h"
 #include "scene/TerrainSplineObject.h"
 #include "scene/World.h"
+#include "track/SwitchJoint.h"
 #include "track/TerrainTrackObject.h"
+#include "track/TrackJoint.h"
 #include "track/TrackObjectKind.h"
 #include "traffic/SchematicDisplay.h"
+#include "traffic/Signal.h"
 
 namespace {
 
@@ -122,8 +126,11 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
         if (editor && carrier && !carrier->ownTracks.empty())
             editor->removeVehiclesOn({carrier->ownTracks.begin(), carrier->ownTracks.end()});
         const String gone = namedObjectsGoing({object}, false);
+        Scene::World* w = world();
+        const JunctionLinks linked = w ? junctionLinks(*w) : JunctionLinks();
         object->destroy();
-        reportObjectsGone(editor, "The deleted track", gone);
+        if (editor) editor->withdrawMessage("The piece lies at");  // what the selection said is gone with it
+        reportObjectsGone(editor, "The deleted track", gone, w ? junctionLinksGone(linked, *w) : String());
         markEdited();
         // Picking for an object that is gone would leave the tool stuck. The
         // frame keeps the deleted object's values; its handlers find no
@@ -148,7 +155,21 @@ void ObjectEditorEdit::onMouseDown(const ScreenPoint&, uint16_t button, bool, bo
         selectUnderMouse();
 }
 
+bool ObjectEditorEdit::sameSpotAsLastClick() {
+    Render::RenderEngine* e = engine();
+    if (!e) return false;
+    const ScreenPoint mouse = *e->getMousePosition();
+    const Vector3D camera = e->cameraPosition, angles(e->pitch, e->yaw, e->roll);
+    const bool same = clickKnown && mouse == clickMouse && camera == clickCamera && angles == clickCameraAngles;
+    clickKnown = true;
+    clickMouse = mouse;
+    clickCamera = camera;
+    clickCameraAngles = angles;
+    return same;
+}
+
 void ObjectEditorEdit::selectUnderMouse() {
+    const Scene::BaseObject* before = selection.get();
     mark(selection, 0);
     if (editor && editor->panel) {
         editor->panel->setTool(0);
@@ -157,16 +178,36 @@ void ObjectEditorEdit::selectUnderMouse() {
     clearHighlights();
     targetMode = false;
 
+    // A click where the last one was steps to the next object under the
+    // mouse (a piece laid over another, the one below), round to the first.
+    const bool again = sameSpotAsLastClick();
     Scene::World* w = world();
-    Scene::ObjectHandle picked;
-    Vector3D hit;
-    if (!w || !w->pickObject(&hit, &picked) || !dynamic_cast<Scene::TerrainObject*>(picked.get())) {
+    std::vector<Scene::World::PickedObject> under;
+    if (w) under = w->pickObjects();
+    size_t next = 0;
+    for (size_t i = 0; again && before && i < under.size(); ++i)
+        if (under[i].object.get() == before) next = (i + 1) % under.size();
+    if (under.empty() || !dynamic_cast<Scene::TerrainObject*>(under[next].object.get())) {
         selection.reset();
         return;
     }
-    selection = picked;
+    selection = under[next].object;
+    selectedAt = under[next].hit;
     mark(selection, 1);
     fillFrame();
+    sayWhichSwitch();
+}
+
+void ObjectEditorEdit::sayWhichSwitch() {
+    Scene::TerrainObject* object = selected();
+    Scene::TrackJoint* shown = selectedSwitch();
+    if (!editor || !object || !shown) return;
+    const size_t count = Scene::switchJointsAt(*object).size();
+    if (count < 2) return;
+    editor->showMessage(String::format("The piece lies at %u switches: the signalman's panel shows and binds ",
+                                       unsigned(count)) +
+                        switchName(*shown) +
+                        ", the one nearer where it was clicked; click the piece near another end for another.");
 }
 
 void ObjectEditorEdit::fillFrame() {
@@ -208,6 +249,8 @@ void ObjectEditorEdit::fillFrame() {
     soundToggle->setCallback(this, &ObjectEditorEdit::onBedTypeClicked);
 
     if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_link")) b->setCallback(this, &ObjectEditorEdit::onLinkClicked);
+    if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_unbind"))
+        b->setCallback(this, &ObjectEditorEdit::onUnbindClicked);
     if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_addtrig"))
         b->setCallback(this, &ObjectEditorEdit::onAddTrigger);
     if (auto* b = Scene::findControl<Scene::HUDButton>(hudRoot, "editobj_addantitrig"))
@@ -257,11 +300,31 @@ int ObjectEditorEdit::panelToolFor(const Scene::TerrainObject* object) {
     using Display = TrafficControl::Display;
     if (auto* track = dynamic_cast<const Scene::TerrainTrackObject*>(object))
         return track->kind == Scene::TrackObjectKinds::Signal ? Display::ToolSignal : Display::ToolTrackCursor;
-    // An object that carries a switch's joint can follow a junction though it
-    // has no state sub-mesh: the one that carries the joint after the piece
-    // that carried it was deleted.
-    if (object && (object->hasStateSubMesh || object->carriesSwitchJoint())) return Display::ToolJunction;
+    // A piece at a switch binds that switch, wherever its joint sits: on the
+    // piece, on another piece at the switch or on a carrier of its own.
+    if (object && (object->hasStateSubMesh || !Scene::switchJointsAt(*object).empty())) return Display::ToolJunction;
     return Display::ToolNone;
+}
+
+Scene::TrackJoint* ObjectEditorEdit::selectedSwitch() const {
+    Scene::TerrainObject* object = selected();
+    if (!object || object->hasStateSubMesh || dynamic_cast<Scene::TerrainTrackObject*>(object)) return nullptr;
+    Scene::TrackJoint* nearest = nullptr;
+    float best = 0.0f;
+    for (Scene::TrackJoint* joint : Scene::switchJointsAt(*object)) {
+        Vector3D at;
+        const float distance = switchPlace(*joint, &at) ? (at - selectedAt).length() : 1e30f;
+        if (!nearest || distance < best) {
+            nearest = joint;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+Scene::TerrainObject* ObjectEditorEdit::junctionHolder() const {
+    Scene::TrackJoint* joint = selectedSwitch();
+    return joint && joint->carrier ? joint->carrier : selected();
 }
 
 void ObjectEditorEdit::couplePanel() {
@@ -278,56 +341,115 @@ void ObjectEditorEdit::couplePanel() {
         panelTool = wanted;
         return;
     }
+    if (display != panelSeen) {
+        // Clicks and picks made before this tool or on another panel are not
+        // this selection's.
+        panelSeen = display;
+        panelClicks = display->clicks;
+        panelPicks = display->picks;
+    }
+    const bool clicked = display->clicks != panelClicks;
+    panelClicks = display->clicks;
     if (wanted == TrafficControl::Display::ToolNone) {
         panel->setTool(wanted);
+        panelPicks = display->picks;
+        if (clicked) editor->showMessage(whyNothingPicked(wanted));
         return;
     }
     if (display->tool != wanted) {
         // A new selection (or panel): the panel starts from the object's link.
         panel->setTool(wanted);
         if (wanted == TrafficControl::Display::ToolJunction)
-            display->previewPosition = object->linkMode == Scene::TerrainObject::LinkInverted ? 1 : 0;
+            display->previewPosition = junctionHolder()->linkMode == Scene::TerrainObject::LinkInverted ? 1 : 0;
         panelPicks = display->picks;
     } else if (display->picks != panelPicks) {
         panelPicks = display->picks;
-        if (takePick(display, object)) markEdited();
+        String why;
+        if (takePick(display, object, &why)) {
+            markEdited();
+            // What an earlier click did not bind no longer holds.
+            for (const char* lead : {"No signal there", "No block point there", "No junction there", "Already bound",
+                                     "A block joint or axle counter counts", "The selected object is bound to nothing",
+                                     "Nothing is selected", "Unbound"})
+                editor->withdrawMessage(lead);
+        } else if (!why.empty()) {
+            editor->showMessage(why);
+        }
+    } else if (clicked) {
+        editor->showMessage(whyNothingPicked(wanted));
     }
     // The panel shows the link the object has: what a click there did not
     // bind is not shown as bound.
     switch (wanted) {
     case TrafficControl::Display::ToolSignal: display->selectedSignal = track->signal; break;
     case TrafficControl::Display::ToolTrackCursor: display->cursor = track->controlCursor; break;
-    default: display->selectedJunction = object->junction; break;
+    default: display->selectedJunction = junctionHolder()->junction; break;
     }
     panelTool = wanted;
 }
 
-bool ObjectEditorEdit::takePick(TrafficControl::Display* display, Scene::TerrainObject* object) {
+String ObjectEditorEdit::whyNothingPicked(int tool) const {
+    switch (tool) {
+    case TrafficControl::Display::ToolSignal:
+        return "No signal there: the post's link is unchanged. Click a signal's mark on the panel (pointing at it "
+               "shows the signal's name).";
+    case TrafficControl::Display::ToolTrackCursor:
+        return "No block point there: the object's link is unchanged. Click within 10 pixels of a point where a "
+               "block's line starts, ends or divides (pointing at one marks it with a square).";
+    case TrafficControl::Display::ToolJunction:
+        return "No junction there: the switch's link is unchanged. Click the line of a switch on the panel (pointing "
+               "at it shows \"Junction\" and its name).";
+    default:
+        if (selected())
+            return "The selected object is bound to nothing on the panel: it binds signal posts, block joints, axle "
+                   "counters, other track objects and the pieces at a switch.";
+        return "Nothing is selected: click the object to bind in the world first, then on the panel.";
+    }
+}
+
+bool ObjectEditorEdit::takePick(TrafficControl::Display* display, Scene::TerrainObject* object, String* why) {
     std::shared_ptr<Control> system = editor->controls.empty() ? nullptr : editor->controls.front();
     auto* track = dynamic_cast<Scene::TerrainTrackObject*>(object);
     switch (display->tool) {
     case TrafficControl::Display::ToolSignal:
-        if (!display->selectedSignal || display->selectedSignal == track->signal) return false;
+        if (!display->selectedSignal) return false;
+        if (display->selectedSignal == track->signal) {
+            *why = "Already bound: the post shows signal \"" + track->signal->name + "\"; its link is unchanged.";
+            return false;
+        }
         track->setSignal(display->selectedSignal, system);
         showVariable(hashName("signal"));
         return true;
     case TrafficControl::Display::ToolTrackCursor: {
         const TrafficControl::TrackCursor& picked = display->cursor;
-        if (!picked.isValid() || sameCursor(track->controlCursor, picked)) return false;
+        if (!picked.isValid()) return false;
+        if (sameCursor(track->controlCursor, picked)) {
+            *why = "Already bound: the object is bound to that point; its link is unchanged.";
+            return false;
+        }
         if (Scene::kindCountsAxles(track->kind) && picked.block == picked.nextBlock) {
-            editor->showMessage("A block joint or axle counter counts axles where two blocks meet: click a block "
-                                "boundary on the panel (its mark is green). Its link is unchanged.");
+            *why = "A block joint or axle counter counts axles where two blocks meet: click a block "
+                   "boundary on the panel (its mark is green). Its link is unchanged.";
             return false;
         }
         track->setCursor(picked, system);
         return true;
     }
-    case TrafficControl::Display::ToolJunction:
-        if (!display->selectedJunction ||
-            (display->selectedJunction == object->junction && object->linkMode == display->previewPosition))
+    case TrafficControl::Display::ToolJunction: {
+        if (!display->selectedJunction) return false;
+        Scene::TrackJoint* joint = selectedSwitch();
+        Scene::TerrainObject* holder = junctionHolder();
+        if (display->selectedJunction == holder->junction && holder->linkMode == display->previewPosition) {
+            *why = "Already bound: " + (joint ? switchName(*joint) : String("the object")) +
+                   " follows that junction; its link is unchanged.";
             return false;
-        object->linkJunction(display->selectedJunction, display->previewPosition);
+        }
+        // The junction throws this switch's joint and no other.
+        if (joint) holder = Scene::carrierToLink(*joint);
+        if (!holder) return false;
+        holder->linkJunction(display->selectedJunction, display->previewPosition);
         return true;
+    }
     default: return false;
     }
 }

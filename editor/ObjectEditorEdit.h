@@ -1,16 +1,20 @@
 #pragma once
 // The route editor's tool for editing placed objects: a left click selects
-// the object under the mouse and fills the frame "editobj" (sub-mesh
-// variants, variables completed from the catalogue, triggers and their
-// target objects, offsets of track objects, cant of spline objects, bed
-// type, object link). The selection is coupled every frame with the
-// signalman's panel: the panel shows the object's signal, track cursor or
-// junction, and a left click that picks one there binds the object to it.
-// CONTROL_DELETE removes the selection.
+// the object under the mouse (a second click at the same spot the next one
+// under it) and fills the frame "editobj" (sub-mesh variants, variables
+// completed from the catalogue, triggers and their target objects, offsets
+// of track objects, cant of spline objects, bed type, object link). The
+// selection is coupled every frame with the signalman's panel: the panel
+// shows the object's signal, track cursor or junction (for a piece at a
+// switch, the switch's), a left click that picks one there binds the object
+// to it, and a click that binds nothing says why. "editobj_unbind" clears
+// the link. CONTROL_DELETE removes the selection.
 #include <cstdint>
 #include <set>
 
 #include "editor/ObjectEditor.h"
+#include "foundation/ScreenPoint.h"
+#include "foundation/Vector3D.h"
 #include "scene/ObjectHandle.h"
 
 namespace Render {
@@ -23,6 +27,7 @@ namespace Scene {
 class HUDFrame;
 class TerrainObject;
 class TerrainTrackObject;
+class TrackJoint;
 class World;
 }
 struct TrackObjectTrigger;
@@ -69,6 +74,10 @@ public:
     void onInvertClicked(int32_t id);
     void onBedTypeClicked(int32_t id);
     void onLinkClicked(int32_t id);
+    // Clears the selection's link to traffic control: a post's signal, a
+    // block joint's or other track object's block point, the junction of
+    // the switch the selection shows on the panel. Says what it cleared.
+    void onUnbindClicked(int32_t id);
     // Left presses in the two picking modes.
     void pickTarget();
     void pickLink();
@@ -78,16 +87,43 @@ public:
     Scene::TerrainTrackObject* selectedTrackObject() const;
     // The panel's tool that shows and binds the object's link: signal for a
     // signal post, track cursor for other track objects, junction for an
-    // object with a state sub-mesh; none for anything else.
+    // object with a state sub-mesh or one at a switch (a switch's joint is
+    // its own or lies at an end of its track); none for anything else.
     static int panelToolFor(const Scene::TerrainObject* object);
+    // The switch's joint whose junction the panel shows for the selection:
+    // of the switches at it, the one nearest to where it was clicked. Null
+    // for an object with a state sub-mesh (its own link is shown) and for
+    // one at no switch.
+    Scene::TrackJoint* selectedSwitch() const;
+    // The object whose junction link the panel shows: the carrier of the
+    // selected switch's joint, else the selection.
+    Scene::TerrainObject* junctionHolder() const;
 
 private:
     int panelTool = -1;        // what the tool last asked of a panel it cannot read
     uint32_t panelPicks = 0;   // the panel's picks already taken
+    uint32_t panelClicks = 0;  // the panel's left clicks already answered
+    // The display those counts are of: a new one starts them afresh.
+    const TrafficControl::Display* panelSeen = nullptr;
+    Vector3D selectedAt;       // where the selecting click hit the selection
+    // The last selecting click: the mouse and the camera then. A click at
+    // the same spot steps to the next object under the mouse.
+    bool clickKnown = false;
+    ScreenPoint clickMouse;
+    Vector3D clickCamera, clickCameraAngles;
 
     // A pick made on the panel since the last frame, bound into the object
-    // when it is one the object can take; true when the link changed.
-    bool takePick(TrafficControl::Display* display, Scene::TerrainObject* object);
+    // when it is one the object can take; true when the link changed, else
+    // why not in `why` (empty when nothing needs saying).
+    bool takePick(TrafficControl::Display* display, Scene::TerrainObject* object, String* why);
+    // Why a left click on the panel that picked nothing bound nothing.
+    String whyNothingPicked(int tool) const;
+    // Whether the mouse and the camera are where the last selecting click
+    // had them; records them for the next click.
+    bool sameSpotAsLastClick();
+    // On the message line, when the selection lies at several switches:
+    // which one the panel shows.
+    void sayWhichSwitch();
     // The row of the variable list for the variable shows its value.
     void showVariable(uint32_t hash);
 

@@ -14,8 +14,11 @@
 #include "render/SubMesh.h"
 #include "scene/TerrainObject.h"
 #include "scene/World.h"
+#include "editor/SwitchName.h"
 #include "track/TerrainTrackObject.h"
+#include "track/TrackJoint.h"
 #include "track/TrackObjectKind.h"
+#include "traffic/SchematicDisplay.h"
 
 namespace {
 
@@ -26,6 +29,10 @@ void mark(const Scene::ObjectHandle& handle, uint8_t on) {
 
 String triggerLabel(const TrackObjectTrigger& trigger, uint32_t number) {
     return String::format(trigger.isAnti ? "AntiTrigger %d" : "Trigger %d", int(number));
+}
+
+String variableText(const Scene::TerrainTrackObject& object, const char* name) {
+    return object.findVariable(String(name)).toString();
 }
 
 void setFromText(VariableValue& value, const String& text) {
@@ -118,10 +125,14 @@ void ObjectEditorEdit::fillVariablePanel() {
     auto* list = Scene::findControl<Scene::HUDList>(hudRoot, "editobj_variables");
     Scene::TerrainObject* object = selected();
     if (!list || !object) return;
-    CatalogItem* item = findItem(object->meshKey());
-    if (!item) return;
+    // The field below the list shows a row's value only once a row of this
+    // selection is clicked; a selection without catalogue variables shows
+    // none of the last one's.
+    if (auto* field = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_variable")) field->value = "";
     list->setSelectCallback(this, &ObjectEditorEdit::onVariableSelected);
     list->clear();
+    CatalogItem* item = findItem(object->meshKey());
+    if (!item) return;
     for (const auto& entry : item->variables) {
         VariableValue& value = object->variable(entry.first);
         if (value.type == VARIABLE_NONE) value = entry.second.value;
@@ -146,9 +157,10 @@ void ObjectEditorEdit::onVariableChanged(int32_t) {
     Scene::TerrainObject* object = selected();
     if (!list || !text || !object) return;
     const int32_t row = list->selectedIndex();
-    if (row < 0) return;
+    if (row < 0 || uint32_t(row) >= list->size()) return;
     const uint32_t hash = uint32_t(list->itemData(uint32_t(row)));
     VariableValue& value = object->variable(hash);
+    if (value.type == VARIABLE_NONE) return;
     const VariableValue before = value;
     setFromText(value, text->value);
     if (value == before) return;
@@ -170,10 +182,17 @@ void ObjectEditorEdit::showVariable(uint32_t hash) {
     if (!list || !item) return;
     auto variable = item->variables.find(hash);
     if (variable == item->variables.end()) return;
+    const String value = object->variable(hash).toString();
     for (uint32_t i = 0; i < list->size(); ++i)
         if (uint32_t(list->itemData(i)) == hash)
-            list->setItemText(i, String::format("%s <%s>", variable->second.name.c_str(),
-                                                object->variable(hash).toString().c_str()));
+            list->setItemText(i, String::format("%s <%s>", variable->second.name.c_str(), value.c_str()));
+    // The field below shows the chosen row's value, also after a pick on the
+    // signalman's panel changed it.
+    auto* field = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_variable");
+    const int32_t row = list->selectedIndex();
+    if (field && row >= 0 && uint32_t(row) < list->size() && uint32_t(list->itemData(uint32_t(row))) == hash &&
+        !(field->value == value))
+        field->value = value;
 }
 
 // ----- triggers ------------------------------------------------------------------
@@ -327,6 +346,43 @@ void ObjectEditorEdit::onLinkClicked(int32_t) {
         highlighted.erase(object->linkedObject);
         mark(object->linkedObject, 0);
     }
+}
+
+void ObjectEditorEdit::onUnbindClicked(int32_t) {
+    Scene::TerrainObject* object = selected();
+    if (!object || !editor) return;
+    String unbound;
+    if (Scene::TerrainTrackObject* track = selectedTrackObject()) {
+        const TrackObjectLink link = track->link();
+        const String signalName = variableText(*track, "signal");
+        if (Scene::kindBindsSignal(track->kind) && (!link.empty() || !signalName.empty())) {
+            // The post's signal is its variable's name: both go.
+            unbound = "the post shows no signal (it showed \"" + (link.empty() ? signalName : link.name) + "\")";
+            if (track->findVariable(String("signal")).type != VARIABLE_NONE)
+                track->variable(String("signal")) = VariableValue(String());
+            track->followSignalName(String());
+            showVariable(hashName("signal"));
+        } else if (link.isCursor()) {
+            unbound = String(Scene::kindCountsAxles(track->kind) ? "the block joint counts at no block boundary"
+                                                                  : "the object is bound to no block") +
+                      " (it was bound in block " + link.name + ")";
+            track->setCursor(TrafficControl::TrackCursor(), nullptr);
+        }
+        if (!track->signal && !track->controlCursor.isValid()) track->controlSystem.reset();
+    } else if (panelToolFor(object) == TrafficControl::Display::ToolJunction) {
+        Scene::TerrainObject* holder = junctionHolder();
+        Scene::TrackJoint* joint = selectedSwitch();
+        if (holder && holder->hasJunctionLink()) {
+            unbound = (joint ? switchName(*joint) : String("the object")) + " follows no junction";
+            holder->linkJunction(nullptr, 0);
+        }
+    }
+    if (unbound.empty()) {
+        editor->showMessage("The selected object is bound to nothing: nothing to unbind.");
+        return;
+    }
+    markEdited();
+    editor->showMessage("Unbound: " + unbound + ". Bind it again with a click on the signalman's panel (F8).");
 }
 
 void ObjectEditorEdit::pickLink() {

@@ -22,8 +22,10 @@
 #include "scene/TerrainObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
+#include "track/SwitchJoint.h"
 #include "track/TerrainTrackObject.h"
 #include "track/Track.h"
+#include "track/TrackObjectKind.h"
 
 TerrainEditor::TerrainEditor(Editor* editor, Scene::HUDControl* hudRoot, int mode)
     : EditorFeature(editor, hudRoot), mode(mode) {
@@ -122,11 +124,12 @@ void TerrainEditor::clickAt(Scene::TerrainTile* tile, const Vector3D& point) {
         break;
     case Remove:
         if (w && mayRemove(tile)) {
+            const JunctionLinks linked = junctionLinks(*w);
             // Out of the world first, so that what its objects leave behind
             // (a switch's joint and junction) goes to objects that stay.
             w->removeTile(tile);
             w->removedTiles.push_back(tile); // its neighbours keep it; the world deletes it
-            removeObjects(tile);
+            removeObjects(tile, linked);
             markEdited();
         }
         break;
@@ -142,36 +145,53 @@ bool TerrainEditor::mayRemove(Scene::TerrainTile* tile) {
     if (tile->objects.empty()) return true;
     // What goes: the tile's objects and what stands on their track.
     std::set<Scene::TerrainObject*> going(tile->objects.begin(), tile->objects.end());
-    size_t pieces = 0, named = 0;
+    size_t pieces = 0;
     for (Scene::TerrainObject* object : tile->objects) {
         pieces += object->ownTracks.size();
         for (const Scene::Track* track : object->ownTracks)
             for (const Scene::ObjectHandle& standing : track->objects)
                 if (auto* on = dynamic_cast<Scene::TerrainObject*>(standing.get())) going.insert(on);
     }
+    // A carrier of its own (a switch's joint, not drawn) is no object the
+    // user sees; the switch link it holds is counted.
+    size_t objects = 0, switches = 0, signals = 0, joints = 0, boards = 0;
     for (Scene::TerrainObject* object : going) {
+        if (!Scene::isOwnCarrier(*object)) ++objects;
         auto* onTrack = dynamic_cast<Scene::TerrainTrackObject*>(object);
-        if (object->hasJunctionLink() || (onTrack && !onTrack->link().empty())) ++named;
+        const TrackObjectLink link = onTrack ? onTrack->link() : TrackObjectLink();
+        if (object->hasJunctionLink()) ++switches;
+        else if (link.isSignal()) ++signals;
+        else if (link.isCursor()) ++(Scene::kindCountsAxles(onTrack->kind) ? joints : boards);
     }
+    const size_t named = switches + signals + joints + boards;
+    if (objects == 0 && named == 0) return true;
     auto count = [](size_t n, const char* one, const char* many) {
         return String::format("%u %s", unsigned(n), n == 1 ? one : many);
     };
+    String kinds;
+    auto kind = [&](size_t n, const char* one, const char* many) {
+        if (n == 0) return;
+        kinds += (kinds.empty() ? ": " : ", ") + count(n, one, many);
+    };
+    kind(signals, "signal", "signals");
+    kind(joints, "block joint", "block joints");
+    kind(switches, "switch", "switches");
+    kind(boards, "board or other bound object", "boards or other bound objects");
     const String where = String::format("the tile at (%d, %d)", int(tile->x), int(tile->z));
-    const String what = count(going.size(), "object", "objects") + " (" +
+    const String what = count(objects, "object", "objects") + " (" +
                         count(pieces, "piece of track", "pieces of track") + ", " +
-                        count(named, "named signalling object", "named signalling objects") +
-                        ": signals, block joints, switches)";
+                        count(named, "named signalling object", "named signalling objects") + kinds + ")";
     const String text = "Remove " + where + "? " + what + " go with it.";
     const int answer = Platform::askQuestion(text.c_str(), productName.c_str(), {"Remove", "Cancel"}, 1);
     if (answer == 0) return true;
     if (answer == Platform::QuestionNotShown && editor)
         editor->showMessage("Remove tile: " + where + " was not removed; no message box can ask about the " +
-                            count(going.size(), "object", "objects") +
+                            count(objects, "object", "objects") +
                             " that would go with it. Delete them with Edit Object first.");
     return false;
 }
 
-void TerrainEditor::removeObjects(Scene::TerrainTile* tile) {
+void TerrainEditor::removeObjects(Scene::TerrainTile* tile, const JunctionLinks& linked) {
     // A removed tile's objects are neither drawn nor saved; their track must
     // not stay in the network that the rest of the map runs on and saves.
     std::set<const Scene::Track*> pieces;
@@ -186,7 +206,8 @@ void TerrainEditor::removeObjects(Scene::TerrainTile* tile) {
     // Destroying one may take others along (those standing on its track).
     for (const Scene::ObjectHandle& handle : objects)
         if (Scene::BaseObject* object = handle.get()) object->destroy();
-    reportObjectsGone(editor, "The removed tile", gone);
+    Scene::World* w = world();
+    reportObjectsGone(editor, "The removed tile", gone, w ? junctionLinksGone(linked, *w) : String());
 }
 
 Scene::TerrainTile* TerrainEditor::addNeighbour(Scene::World* world, Scene::TerrainTile* tile, const Vector3D& p) {

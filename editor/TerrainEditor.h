@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/EditorFeature.h"
+#include "editor/TrackObjectsGone.h"
 #include "foundation/String.h"
 #include "foundation/Vector3D.h"
 #include "hud/HUDListener.h"
@@ -49,12 +50,14 @@ public:
     // so, asked what goes with it; false (nothing removed) on Cancel or
     // when no box can ask.
     bool mayRemove(Scene::TerrainTile* tile);
+    // Deletes the tile's objects, with what stands on their track and the
+    // placed vehicles on it, once the tile is out of the world; names on the
+    // message line what went, and the switch links of `linked` (counted
+    // before) that went with them.
+    void removeObjects(Scene::TerrainTile* tile, const JunctionLinks& linked);
     // Add mode: prints the distance to each free edge in turn (north, east,
     // south, west) and creates the neighbour of the first one nearer than
     // EdgeReach; returns it, or null.
-    // Deletes the tile's objects, with what stands on their track and the
-    // placed vehicles on it, before the tile is removed.
-    void removeObjects(Scene::TerrainTile* tile);
     static Scene::TerrainTile* addNeighbour(Scene::World* world, Scene::TerrainTile* tile, const Vector3D& point);
     // The name shown at the top right; "" for an unknown mode.
     static const char* modeName(int mode);

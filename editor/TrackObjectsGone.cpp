@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "editor/Editor.h"
+#include "editor/SwitchName.h"
+#include "scene/TerrainTile.h"
+#include "scene/World.h"
 #include "track/TerrainTrackObject.h"
 #include "track/Track.h"
 #include "traffic/Block.h"
@@ -22,20 +25,30 @@ String variableText(const Scene::TerrainTrackObject& object, const char* name) {
 
 String quoted(const String& text) { return "\"" + text + "\""; }
 
-// Where a cursor binds an object: "boundary WG1 | WGA", "block WG1"; empty
+// Where a cursor binds an object: "boundary WG1 | WGA", "block WG1"; a link
+// kept by name while its system is away by its block ("block WG1"); empty
 // when it binds nothing.
-String cursorPlace(const TrafficControl::TrackCursor& cursor) {
+String cursorPlace(const Scene::TerrainTrackObject& object) {
+    const TrafficControl::TrackCursor& cursor = object.controlCursor;
     TrafficControl::Boundary boundary;
     if (TrafficControl::boundaryAt(cursor, &boundary)) return "boundary " + TrafficControl::boundaryName(boundary);
     if (cursor.isValid() && cursor.block) return "block " + cursor.block->name;
+    if (object.keptLink.isCursor() && !object.keptLink.name.empty()) return "block " + object.keptLink.name;
     return String();
+}
+
+// The block the object is bound to (or kept bound to by name); empty without.
+String boundBlock(const Scene::TerrainTrackObject& object) {
+    if (object.controlCursor.isValid() && object.controlCursor.block) return object.controlCursor.block->name;
+    return object.keptLink.isCursor() ? object.keptLink.name : String();
 }
 
 // The object as the user knows it; empty for an object without a name.
 String nameOf(const Scene::TerrainTrackObject& object) {
-    const String signal = object.signal ? object.signal->name : variableText(object, "signal");
+    String signal = object.signal ? object.signal->name : variableText(object, "signal");
+    if (signal.empty() && object.keptLink.isSignal()) signal = object.keptLink.name;
     const String code = variableText(object, "code");
-    const String place = cursorPlace(object.controlCursor);
+    const String place = cursorPlace(object);
     switch (object.kind) {
     case Kinds::Signal: return signal.empty() ? String() : "signal " + quoted(signal);
     case Kinds::PointMarker:
@@ -55,11 +68,11 @@ String nameOf(const Scene::TerrainTrackObject& object) {
         const String crossing = object.crossing ? object.crossing->name : variableText(object, "crossing");
         return crossing.empty() ? String() : "level crossing " + quoted(crossing);
     }
-    default:
+    default: {
         // Departure boards and the like are bound to the block of their cursor.
-        return object.controlCursor.isValid() && object.controlCursor.block
-                   ? "the object bound to block " + object.controlCursor.block->name
-                   : String();
+        const String block = boundBlock(object);
+        return block.empty() ? String() : "the object bound to block " + block;
+    }
     }
 }
 
@@ -97,8 +110,37 @@ String namedObjectsGoing(const std::vector<Scene::BaseObject*>& going, bool them
     return names;
 }
 
-void reportObjectsGone(Editor* editor, const char* by, const String& names) {
-    if (!editor || names.empty()) return;
-    editor->showMessage(String(by) + " took with it: " + names +
-                        ". Place them again with Objects > Add object and bind them with Edit object.");
+JunctionLinks junctionLinks(const Scene::World& world) {
+    JunctionLinks links;
+    for (const Scene::TerrainTile* tile : world.tiles)
+        for (const Scene::TerrainObject* object : tile->objects)
+            if (object->hasJunctionLink()) ++links[linkedJunctionName(*object)];
+    return links;
+}
+
+String junctionLinksGone(const JunctionLinks& before, const Scene::World& world) {
+    const JunctionLinks now = junctionLinks(world);
+    String names;
+    for (const auto& entry : before) {
+        auto still = now.find(entry.first);
+        if (still != now.end() && still->second >= entry.second) continue;
+        if (!names.empty()) names += ", ";
+        names += "the junction link of switch " + entry.first;
+    }
+    return names;
+}
+
+void reportObjectsGone(Editor* editor, const char* by, const String& names, const String& links) {
+    if (!editor || (names.empty() && links.empty())) return;
+    if (links.empty()) {
+        editor->showMessage(String(by) + " took with it: " + names +
+                            ". Place them again with Objects > Add object and bind them with Edit object.");
+    } else if (names.empty()) {
+        editor->showMessage(String(by) + " took with it: " + links +
+                            ". Lay a piece at the switch again and bind it to its junction with Edit object.");
+    } else {
+        editor->showMessage(String(by) + " took with it: " + names + ", " + links +
+                            ". Place the objects again with Objects > Add object, lay a piece at the switch again, "
+                            "and bind them with Edit object.");
+    }
 }

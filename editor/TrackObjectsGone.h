@@ -3,6 +3,7 @@
 // line-side objects (signals, block joints and axle counters, markers with a
 // code, level crossings, objects bound to a block) that stood on the track of
 // the objects deleted, so that the editor can say which went.
+#include <map>
 #include <vector>
 
 #include "foundation/String.h"
@@ -10,6 +11,7 @@
 class Editor;
 namespace Scene {
 class BaseObject;
+class World;
 }
 
 // The named objects standing on the own track of the objects about to be
@@ -18,7 +20,18 @@ class BaseObject;
 // "WG2"'. Empty when none is named.
 String namedObjectsGoing(const std::vector<Scene::BaseObject*>& going, bool themselves);
 
+// The switch links of the world's objects on its tiles (bound, or kept by
+// name while the control file is away): how many objects follow each
+// junction, by its name.
+using JunctionLinks = std::map<String, int>;
+JunctionLinks junctionLinks(const Scene::World& world);
+
+// The links of `before` that fewer objects of the world hold now (a switch's
+// link went with the last piece at it): 'the junction link of switch X4A'.
+// Empty when none went.
+String junctionLinksGone(const JunctionLinks& before, const Scene::World& world);
+
 // Tells the user on the editor's message line (and the terminal) that the
 // delete (`by`: "the deleted track", "the removed tile") took the named
-// objects with it; nothing when `names` is empty.
-void reportObjectsGone(Editor* editor, const char* by, const String& names);
+// objects and the junction links with it; nothing when both are empty.
+void reportObjectsGone(Editor* editor, const char* by, const String& names, const String& links = String());

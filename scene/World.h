@@ -149,6 +149,13 @@ public:
     // The terrain object under the mouse; false also when terrain is nearer
     // (hit and object then still name the object).
     bool pickObject(Vector3D* hit, ObjectHandle* object);
+    // Every terrain object under the mouse that no terrain hides, nearest
+    // first (at equal distance in tile and list order), with the point hit.
+    struct PickedObject {
+        ObjectHandle object;
+        Vector3D hit;
+    };
+    std::vector<PickedObject> pickObjects();
     // The registered object under the mouse, dynamic ones included; terrain
     // is ignored. hit and object are written only on a hit.
     bool pickAnyObject(Vector3D* hit, ObjectHandle* object);

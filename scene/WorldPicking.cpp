@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <utility>
+
 #include "foundation/Matrix4x4.h"
 #include "foundation/PickBox.h"
 #include "render/Mesh.h"
@@ -86,6 +89,32 @@ bool World::pickObject(Vector3D* hit, ObjectHandle* object) {
         if (tile->intersectRay(ray, &ground) && (ground - camera).length() < nearest.distance) return false;
     }
     return true;
+}
+
+std::vector<World::PickedObject> World::pickObjects() {
+    std::vector<PickedObject> found;
+    if (!engine) return found;
+    const Vector3D camera = engine->cameraPosition;
+    std::vector<std::pair<float, PickedObject>> hits;
+    for (TerrainTile* tile : tiles)
+        for (TerrainObject* candidate : tile->objects) {
+            Vector3D point(0.0f, 0.0f, 0.0f);
+            if (candidate->pickPoint(&point))
+                hits.push_back({(point - camera).length(), PickedObject{candidate->handle(), point}});
+        }
+    if (hits.empty()) return found;
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    float ray[6];
+    mouseRay(engine, Matrix4x4::identity(), ray);
+    float ground = hits.back().first;
+    for (TerrainTile* tile : tiles) {
+        Vector3D point;
+        if (tile->intersectRay(ray, &point)) ground = std::min(ground, (point - camera).length());
+    }
+    for (const auto& hit : hits)
+        if (!(ground < hit.first)) found.push_back(hit.second);
+    return found;
 }
 
 bool World::pickAnyObject(Vector3D* hit, ObjectHandle* object) {

@@ -66,6 +66,8 @@ public:
     // signal tool (a track position, a junction, a signal), so that an owner
     // can tell a pick from a click that found nothing there.
     uint32_t picks = 0;
+    // Left clicks in the panel outside the command box, whatever they found.
+    uint32_t clicks = 0;
     // Program clock for blinking and the caret; tests replace it.
     double (*clockSource)() = nullptr;
 
@@ -91,6 +93,7 @@ public:
     std::set<Block*> blocksInRect(ScreenPoint a, ScreenPoint b) const;
 
     // Input; mouse handlers return whether the position lies in the panel.
+    // A move out of the panel ends its hover box and hover cursor.
     void setTool(int tool);
     bool onMouseDown(ScreenPoint position, uint16_t button, bool shift, bool ctrl);
     bool onMouseUp(ScreenPoint position, ScreenPoint drag, uint16_t button, bool shift, bool ctrl);

@@ -52,6 +52,7 @@ bool Display::onMouseDown(ScreenPoint p, uint16_t button, bool, bool) {
                      p.y <= bottomRight.y)
                         ? 1
                         : 0;
+    if (!commandActive) ++clicks;
     switch (tool) {
     case ToolSetRoute:
         if (BlockElement* e = elementAt(p)) {
@@ -102,7 +103,12 @@ bool Display::onMouseUp(ScreenPoint p, ScreenPoint drag, uint16_t button, bool, 
 }
 
 bool Display::onMouseMove(ScreenPoint p, ScreenPoint delta, uint16_t mask, bool, bool) {
-    if (!contains(p)) return false;
+    if (!contains(p)) {
+        hoveredSignal = nullptr;
+        hoveredElement = nullptr;
+        hoverCursor = TrackCursor();
+        return false;
+    }
     hoveredSignal = nullptr;
     hoveredElement = nullptr;
     mouse = Vector2D(p.x, p.y);

@@ -226,20 +226,22 @@ TEST_F(ObjectEditorAddTest, VariablesPanelParsesByTheValueType) {
     choose("Bench");
     EXPECT_EQ(rows("addobj_variables"),
               (std::vector<std::string>{"count <7>", "on <false>", "name <abc>", "limit <3>"}));
+    // Each row in list order, as the catalogue gives the variables; a row
+    // shows the value every placed object takes.
     const struct {
-        const char* row;
+        int row;
         const char* text;
         const char* stored;
-    } cases[] = {{"count <7>", "12abc", "12"}, {"count <7>", "", "0"},       {"limit <3>", "-1", "4294967295"},
-                 {"on <false>", "True", "false"}, {"on <false>", "true", "true"}, {"name <abc>", "", ""}};
+    } cases[] = {{0, "12abc", "12"}, {0, "", "0"}, {3, "-1", "4294967295"}, {1, "True", "false"}, {1, "true", "true"},
+                 {2, "", ""}};
+    const char* const names[] = {"count", "on", "name", "limit"};
     for (const auto& c : cases) {
-        click("addobj_variables", rowOf("addobj_variables", c.row));
+        click("addobj_variables", c.row);
         type("addobj_variable", c.text);
-        const uint32_t hash = uint32_t(control<Scene::HUDList>("addobj_variables")->itemData(
-            uint32_t(rowOf("addobj_variables", c.row))));
-        EXPECT_EQ(tool->variables[hash].toString(), c.stored) << c.row << " " << c.text;
+        const uint32_t hash = uint32_t(control<Scene::HUDList>("addobj_variables")->itemData(uint32_t(c.row)));
+        EXPECT_EQ(tool->variables[hash].toString(), c.stored) << names[c.row] << " " << c.text;
+        EXPECT_EQ(rows("addobj_variables")[size_t(c.row)], std::string(names[c.row]) + " <" + c.stored + ">");
     }
-    EXPECT_EQ(rows("addobj_variables")[0], "count <7>") << "rows keep the catalogue's values";
     boxOnRay(5, 0);
     tool->onMouseDown(ScreenPoint{400, 300}, 1, false, false, 0);
     EXPECT_EQ(lastPlaced()->variable(hashCount).toInt(), 0);

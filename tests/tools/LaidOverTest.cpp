@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RelayEditor.h"
+#include "editor/ObjectEditorEdit.h"
 #include "fixtures/TrackHands.h"
 #include "scene/TerrainObject.h"
 #include "tools/sample/SamplePlan.h"
@@ -97,6 +98,46 @@ TEST_F(LaidOver, APlainPieceReplacedEitherWayRound) {
         before = world().tracks[beforeId];
         EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "saved and loaded";
     }
+}
+
+// A piece laid with S exactly over the plain piece from chainage 250 to 300
+// of track A. Objects > Edit object: a click on it selects the new piece, a
+// second click at the same spot the old one below, a third the new one
+// again. Delete then takes the old piece, and the new one carries the trains.
+TEST_F(LaidOver, ASecondClickAtTheSameSpotSelectsThePieceBelow) {
+    openPristine();
+    Scene::Track* old = pieceOf(sample::RowA, 250.0f, 300.0f);
+    ASSERT_TRUE(old);
+    fixtures::Across across;
+    ASSERT_TRUE(across.read(old));
+    const uint32_t beforeId = across.fromId, nextId = across.toId;
+    Scene::Track* laid = fixtures::lay(*this, across.from(world()), across.to(world()), {EditorTrackStraight});
+    ASSERT_TRUE(laid);
+    ASSERT_LT((laid->end.position - old->end.position).length(), 0.05f) << "exactly over the old piece";
+
+    editor->onCommand(302);
+    auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+    ASSERT_TRUE(tool);
+    aim(plan.rowPoint(sample::RowA, 275.0f));
+    std::vector<const Scene::BaseObject*> selected;
+    for (int i = 0; i < 3; ++i) {
+        click();
+        frame();
+        selected.push_back(tool->selection.get());
+    }
+    EXPECT_EQ(selected, (std::vector<const Scene::BaseObject*>{laid->owner.get(), old->owner.get(), laid->owner.get()}));
+
+    click();
+    ASSERT_EQ(tool->selection.get(), old->owner.get());
+    key(EditorDelete);
+    key(EditorCancel);
+    frame();
+    EXPECT_EQ(world().tracks.count(laid->id), 1u);
+    EXPECT_EQ(vacantOutsideSwitches(), "");
+    EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+    Scene::Track* before = world().tracks[beforeId];
+    EXPECT_EQ(after(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "over the new piece";
+    EXPECT_EQ(after(world().tracks[nextId], 5.0f, -1, 60.0f), before) << "and back";
 }
 
 // X1B thrown to the crossover; a piece laid over its single side with S from

@@ -3,21 +3,27 @@
 // traffic control. The panel's drag button and a click on an empty part of
 // it change nothing; a left click on a signal binds a post to it, on a block
 // boundary binds a block joint to it; a post's `signal` variable and its
-// link are one name, changed from either side. Each map read back in a
-// fresh world.
+// link are one name, changed from either side; Unbind clears each kind of
+// link; the variable rows show what the selection holds. Each map read
+// back in a fresh world.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "SampleEditor.h"
+#include "fixtures/TrackHands.h"
+#include "tools/sample/SamplePlan.h"
+#include "track/TrackJoint.h"
 #include "editor/EditorPanel.h"
 #include "editor/ObjectEditorEdit.h"
 #include "fixtures/ControlFileHands.h"
 #include "foundation/DataStream.h"
 #include "foundation/PackIndex.h"
 #include "hud/HUDList.h"
+#include "hud/HUDText.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"
@@ -25,7 +31,9 @@
 #include "traffic/BlockElement.h"
 #include "traffic/Control.h"
 #include "traffic/SchematicDisplay.h"
+#include "traffic/Junction.h"
 #include "traffic/Signal.h"
+#include "traffic/TrackBindings.h"
 
 namespace {
 
@@ -160,6 +168,23 @@ protected:
     }
     // The post's variable "signal", and the row the variable list shows for it.
     std::string variable(Scene::TerrainTrackObject* o) { return o->variable(hashName("signal")).toString().c_str(); }
+    std::string shown() const { return editor->messageShown() ? editor->message.c_str() : ""; }
+    std::vector<std::string> rows(const char* name) {
+        std::vector<std::string> all;
+        auto* list = control<Scene::HUDList>(name);
+        for (uint32_t i = 0; list && i < list->size(); ++i) all.push_back(list->item(i).text.c_str());
+        return all;
+    }
+    // The departure board of the platform of the block.
+    Scene::TerrainTrackObject* board(const char* block) {
+        for (Scene::TerrainTile* tile : world().tiles)
+            for (Scene::TerrainObject* object : tile->objects) {
+                auto* o = dynamic_cast<Scene::TerrainTrackObject*>(object);
+                if (o && o->kind == Kinds::None && o->controlCursor.isValid() && o->controlCursor.block->name == block)
+                    return o;
+            }
+        return nullptr;
+    }
     std::string signalRow() {
         auto* list = control<Scene::HUDList>("editobj_variables");
         for (uint32_t i = 0; list && i < list->size(); ++i)
@@ -172,10 +197,11 @@ bool contains(const std::string& bytes, const char* text) { return bytes.find(te
 
 }  // namespace
 
-// The clicks: a right click on the panel without moving (as a drag
-// starts) with the WG2E post selected, a left click on an empty part of it
-// with the block joint at the start of WGB selected. Neither changes a link,
-// nor does dragging the panel about; none is an edit.
+// A right click on the panel without moving (as a drag starts) with the
+// WG2E post selected, a left click on an empty part of it with the post and
+// with the block joint at the start of WGB selected. None changes a link,
+// nor does dragging the panel about; none is an edit. A left click that
+// binds nothing says why on the message line.
 TEST_F(PanelLinkClicks, TheDragButtonAndEmptyClicksChangeNoLink) {
     const std::map<uint32_t, std::string> original = controlLinks(world());
     Scene::TerrainTrackObject* wg2e = post("WG2E");
@@ -193,9 +219,15 @@ TEST_F(PanelLinkClicks, TheDragButtonAndEmptyClicksChangeNoLink) {
     ASSERT_TRUE(wg2e->signal);
     EXPECT_EQ(wg2e->signal->name, "WG2E") << "a right click on another signal";
     EXPECT_EQ(display->selectedSignal, wg2e->signal);
+    EXPECT_FALSE(editor->messageShown()) << "a right click says nothing";
+    panelClick(emptyPoint(), 1);
+    ASSERT_TRUE(wg2e->signal);
+    EXPECT_EQ(wg2e->signal->name, "WG2E") << "a left click on no signal";
+    EXPECT_EQ(shown().rfind("No signal there: the post's link is unchanged.", 0), 0u) << shown();
 
     select(wgb);
     panelClick(emptyPoint(), 1);
+    EXPECT_EQ(shown().rfind("No block point there: the object's link is unchanged.", 0), 0u) << shown();
     EXPECT_TRUE(wgb->controlCursor.isValid());
     EXPECT_EQ(wgb->controlCursor.element, counted.element);
     EXPECT_EQ(wgb->controlCursor.point, counted.point);
@@ -228,6 +260,16 @@ TEST_F(PanelLinkClicks, ALeftClickBindsWhereTheUserMeansIt) {
 
     // A point inside a block (both sides in the same block), then a block
     // boundary, as the panel's cursor finds them under the mouse.
+    // The field below the variable's row follows a pick on the panel too.
+    select(wg2e);
+    choose("editobj_variables", "signal <WG1E>");
+    EXPECT_EQ(control<Scene::HUDText>("editobj_variable")->value, "WG1E");
+    panelClick(signalPoint("WG2E"), 1);
+    EXPECT_EQ(signalRow(), "signal <WG2E>");
+    EXPECT_EQ(control<Scene::HUDText>("editobj_variable")->value, "WG2E");
+    panelClick(signalPoint("WG1E"), 1);
+    EXPECT_EQ(control<Scene::HUDText>("editobj_variable")->value, "WG1E");
+
     select(wgb);
     TrafficControl::BlockElement* boundary = nullptr;
     std::vector<TrafficControl::BlockElement*> inner;
@@ -297,4 +339,153 @@ TEST_F(PanelLinkClicks, TypingAPostsSignalNameBindsItAndThePanelFollows) {
     EXPECT_EQ(signalRow(), "signal <>");
     save();
     EXPECT_EQ(savedLinks().count(wg2e->id), 0u);
+}
+
+// Unbind in the Edit object window clears the selected object's link, one
+// kind at a time: a post's signal (and its `signal` variable), a block
+// joint's boundary, a departure board's block, a switch's junction (the
+// piece on X1A's single side selected). Pressed again it says there is
+// nothing to unbind. Saved and read back without those links, the others
+// as they were.
+TEST_F(PanelLinkClicks, UnbindClearsEachKindOfLink) {
+    const sample::LinePlan plan = sample::samplePlan();
+    Scene::TrackJoint* x1a = fixtures::switchJointAt(world(), plan.rowPoint(sample::RowA, 130.0f));
+    ASSERT_TRUE(x1a && x1a->carrier && x1a->carrier->junction);
+    Scene::Track* singleSide = fixtures::switchPiece(x1a, fixtures::SingleSide);
+    ASSERT_TRUE(singleSide);
+    struct Row {
+        const char* what;
+        Scene::TerrainObject* object;  // the one selected
+        Scene::TerrainObject* bound;   // the one whose link goes
+        const char* said;
+    };
+    const Row table[] = {
+        {"post", post("WG2E"), post("WG2E"), "Unbound: the post shows no signal (it showed \"WG2E\")."},
+        {"block joint", joint("WGB"), joint("WGB"), "Unbound: the block joint counts at no block boundary"},
+        {"departure board", board("WG2"), board("WG2"), "Unbound: the object is bound to no block"},
+        {"switch", dynamic_cast<Scene::TerrainObject*>(singleSide->owner.get()), x1a->carrier,
+         "Unbound: switch X1A follows no junction."},
+    };
+    std::map<uint32_t, std::string> links = controlLinks(world());
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(row.object && row.bound && links.count(row.bound->id));
+        if (editor->panelShown) editor->onCommand(602);
+        Vector3D at;
+        if (auto* track = dynamic_cast<Scene::TerrainTrackObject*>(row.object))
+            at = track->worldPosition + Vector3D(0, track->kind == Kinds::Signal ? 1.5f : 0.0f, 0);
+        else
+            singleSide->getPose(0.5f, &at, nullptr);
+        for (float up : {0.0f, 0.5f, 1.0f, 2.0f, 3.0f}) {
+            aim(at + Vector3D(0, up, 0));
+            click();
+            if (tool->selected() == row.object) break;
+        }
+        ASSERT_EQ(tool->selected(), row.object);
+        editor->onCommand(602);
+        frames();
+        press("editobj_unbind");
+        frames();
+        EXPECT_EQ(shown().rfind(row.said, 0), 0u) << shown();
+        EXPECT_EQ(controlLinks(world()).count(row.bound->id), 0u);
+        links.erase(row.bound->id);
+        EXPECT_EQ(controlLinks(world()), links) << "the others keep theirs";
+        press("editobj_unbind");
+        EXPECT_EQ(shown(), "The selected object is bound to nothing: nothing to unbind.");
+    }
+    EXPECT_EQ(variable(dynamic_cast<Scene::TerrainTrackObject*>(table[0].object)), "")
+        << "the post's variable goes with its signal";
+    EXPECT_TRUE(editor->hasUnsavedEdits());
+    save();
+    EXPECT_EQ(savedLinks(), links);
+}
+
+// After a post, a selection whose item has no variables (a piece of track)
+// shows no rows and an empty field: typing there changes nothing and is no
+// edit.
+TEST_F(PanelLinkClicks, ASelectionWithoutVariablesShowsNoneOfTheLastOnes) {
+    Scene::TerrainTrackObject* wg2e = post("WG2E");
+    ASSERT_TRUE(wg2e);
+    select(wg2e);
+    choose("editobj_variables", "signal <WG2E>");
+    ASSERT_EQ(control<Scene::HUDText>("editobj_variable")->value, "WG2E");
+    editor->onCommand(602);
+    const sample::LinePlan plan = sample::samplePlan();
+    aim(plan.rowPoint(sample::RowA, 275.0f));
+    click();
+    ASSERT_TRUE(tool->selected());
+    ASSERT_FALSE(tool->selectedTrackObject()) << "a piece of track";
+    EXPECT_EQ(rows("editobj_variables"), std::vector<std::string>());
+    EXPECT_EQ(control<Scene::HUDText>("editobj_variable")->value, "");
+    type("editobj_variable", "WG1E");
+    frames();
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+    EXPECT_EQ(wg2e->signal->name, "WG2E");
+}
+
+// Objects > Add object, "Signal post": the `signal <>` row shows the name
+// typed into the field below it.
+TEST_F(PanelLinkClicks, AddObjectsVariableRowShowsTheNameTyped) {
+    editor->onCommand(301);
+    choose("addobj_packlist", "sample");
+    choose("addobj_objlist", "Signal post");
+    choose("addobj_variables", "signal <>");
+    type("addobj_variable", "WGAW");
+    EXPECT_EQ(rows("addobj_variables"), std::vector<std::string>{"signal <WGAW>"});
+    type("addobj_variable", "");
+    EXPECT_EQ(rows("addobj_variables"), std::vector<std::string>{"signal <>"});
+}
+
+// The block joint on X1's diagonal counts the boundary WGB | WGA. On the
+// panel that boundary lies in the middle of the diagonal, where the strokes
+// of X1A and X1B end: the track positions there (the wheel steps through
+// them) are the boundary seen from WGA and from WGB. Where a stroke leaves
+// its track every position lies inside one block. A click in the middle
+// with the joint selected binds it to the boundary.
+TEST_F(PanelLinkClicks, ACrossoverDiagonalsBoundaryLiesInTheMiddleOfTheDiagonal) {
+    TrafficControl::Junction* x1a = display->control->findJunction("X1A");
+    TrafficControl::Junction* x1b = display->control->findJunction("X1B");
+    ASSERT_TRUE(x1a && x1b);
+    ASSERT_EQ(x1a->junctionPoint, x1b->junctionPoint) << "the strokes meet in the middle";
+    // Every track position under the point, as the wheel steps through them.
+    auto under = [&](ScreenPoint p) {
+        std::vector<TrafficControl::TrackCursor> found;
+        display->candidateIndex = 0;
+        for (int k = 0; k < 9; ++k) {
+            display->candidateIndex = uint8_t(k);
+            const TrafficControl::TrackCursor c = display->placeCursorAt(p);
+            if (!c.isValid() || display->candidateIndex != k) break;
+            found.push_back(c);
+        }
+        display->candidateIndex = 0;
+        return found;
+    };
+    Scene::TerrainTrackObject* counter = nullptr;
+    for (Scene::TerrainTile* tile : world().tiles)
+        for (Scene::TerrainObject* object : tile->objects) {
+            auto* o = dynamic_cast<Scene::TerrainTrackObject*>(object);
+            if (o && o->kind == Kinds::BlockJoint && o->controlCursor.isValid() && o->controlCursor.point == 2 &&
+                o->controlCursor.element->junction == x1b)
+                counter = o;
+        }
+    ASSERT_TRUE(counter);
+    select(counter);
+    const ScreenPoint middle = bringIntoView([&] { return display->toScreen(x1a->junctionPoint); });
+    std::set<std::string> seen;
+    for (const TrafficControl::TrackCursor& c : under(middle)) {
+        EXPECT_NE(c.block, c.nextBlock) << "a boundary";
+        if (c.block && c.nextBlock) seen.insert(std::string(c.block->name.c_str()) + " | " + c.nextBlock->name.c_str());
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"WGA | WGB", "WGB | WGA"}));
+    for (TrafficControl::Junction* j : {x1a, x1b}) {
+        const ScreenPoint leaves = bringIntoView([&] { return display->toScreen(j->branchPoint); });
+        for (const TrafficControl::TrackCursor& c : under(leaves))
+            EXPECT_EQ(c.block, c.nextBlock) << j->name.c_str() << ": inside a block where the stroke leaves its track";
+    }
+    counter->setCursor(TrafficControl::TrackCursor(), nullptr);
+    const ScreenPoint at = bringIntoView([&] { return display->toScreen(x1a->junctionPoint); });
+    panelClick(at, 1);
+    TrafficControl::Boundary boundary;
+    ASSERT_TRUE(TrafficControl::boundaryAt(counter->controlCursor, &boundary));
+    EXPECT_EQ(TrafficControl::boundaryName(boundary), "WGA | WGB");
 }

@@ -6,12 +6,14 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "SampleEditor.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
 #include "track/Track.h"
+#include "track/TrackObjectKind.h"
 #include "tools/sample/SamplePlan.h"
 
 namespace {
@@ -20,9 +22,11 @@ class RemoveTileQuestion : public SampleLineEditor {
 protected:
     // What removing the tile takes: its objects and those standing on their
     // track; how many pieces of track; how many of them are bound to
-    // traffic control (a switch, a signal, a block boundary).
+    // traffic control, by kind (a switch, a signal, a block boundary, a
+    // block for a board).
     struct Going {
         size_t objects = 0, pieces = 0, named = 0;
+        size_t switches = 0, signals = 0, joints = 0, boards = 0;
     };
     static Going going(Scene::TerrainTile* tile) {
         std::set<Scene::TerrainObject*> all;
@@ -37,8 +41,12 @@ protected:
         g.objects = all.size();
         for (Scene::TerrainObject* object : all) {
             auto* track = dynamic_cast<Scene::TerrainTrackObject*>(object);
-            if (object->junction || (track && (track->signal || track->controlCursor.isValid()))) ++g.named;
+            if (object->junction) ++g.switches;
+            else if (track && track->signal) ++g.signals;
+            else if (track && track->controlCursor.isValid())
+                ++(Scene::kindCountsAxles(track->kind) ? g.joints : g.boards);
         }
+        g.named = g.switches + g.signals + g.joints + g.boards;
         return g;
     }
     std::string lastQuestion() {
@@ -64,9 +72,16 @@ TEST_F(RemoveTileQuestion, ATileWithObjectsGoesOnlyWhenTheUserSaysSo) {
     Platform::queueAnswer(1);  // Cancel
     click();
     const std::string asked = lastQuestion();
-    for (const std::string& part : {std::to_string(g.objects) + " objects", std::to_string(g.pieces) + " pieces of track",
-                                    std::to_string(g.named) + " named signalling objects"})
-        EXPECT_NE(asked.find(part), std::string::npos) << part << " in: " << asked;
+    ASSERT_GT(g.boards, 0u) << "Westgate's departure boards";
+    auto kind = [](size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+    std::vector<std::string> parts = {std::to_string(g.objects) + " objects",
+                                      std::to_string(g.pieces) + " pieces of track",
+                                      std::to_string(g.named) + " named signalling objects: "};
+    if (g.signals) parts.push_back(kind(g.signals, "signal", "signals"));
+    if (g.joints) parts.push_back(kind(g.joints, "block joint", "block joints"));
+    if (g.switches) parts.push_back(kind(g.switches, "switch", "switches"));
+    parts.push_back(kind(g.boards, "board or other bound object", "boards or other bound objects"));
+    for (const std::string& part : parts) EXPECT_NE(asked.find(part), std::string::npos) << part << " in: " << asked;
     EXPECT_EQ(world().tileAt(at), tile) << "Cancel";
     EXPECT_EQ(tile->objects.size(), objects);
     EXPECT_EQ(world().tiles.size(), tiles);

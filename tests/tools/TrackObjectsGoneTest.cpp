@@ -8,6 +8,7 @@
 
 #include "SampleEditor.h"
 #include "editor/TerrainEditor.h"
+#include "fixtures/ControlFileHands.h"
 #include "fixtures/TrackHands.h"
 #include "scene/TerrainTile.h"
 #include "tools/sample/SamplePlan.h"
@@ -59,6 +60,37 @@ TEST_F(TrackObjectsGone, DeletingAPieceNamesWhatStoodOnIt) {
     editor->withdrawMessage("The piece is laid as");
     ASSERT_TRUE(fixtures::deletePiece(*this, relaid));
     EXPECT_EQ(shown(), "");
+}
+
+// With the map's control file removed (Traffic control > Control files) the
+// objects keep their links by name; a delete names them by those names. The
+// last piece of X4A takes the switch's link, and says so.
+TEST_F(TrackObjectsGone, DeletesNameLinksKeptByNameAndTheSwitchLinkTheyTake) {
+    fixtures::removeControlFile(*this, "Sample.Sample Line.ctr");
+    ASSERT_TRUE(editor->controls.empty());
+    Scene::Track* leg = legOfX1A();
+    ASSERT_NE(leg, nullptr);
+    ASSERT_TRUE(fixtures::deletePiece(*this, leg));
+    EXPECT_EQ(shown(),
+              "The deleted track took with it: the block joint of block WGA, signal \"WGAW\". Place them again "
+              "with Objects > Add object and bind them with Edit object.");
+
+    for (const sample::SwitchPlan& s : plan.switches) {
+        if (s.name != "X4A") continue;
+        Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), plan.rowPoint(s.row, s.s));
+        ASSERT_TRUE(turnout);
+        Scene::Track* pieces[3] = {fixtures::switchPiece(turnout, fixtures::SingleSide),
+                                   fixtures::switchPiece(turnout, fixtures::StraightLeg),
+                                   fixtures::switchPiece(turnout, fixtures::DivergingLeg)};
+        for (Scene::Track* piece : pieces) {
+            editor->withdrawMessage("The deleted track");
+            ASSERT_TRUE(fixtures::deletePiece(*this, piece));
+        }
+        EXPECT_NE(shown().find("the junction link of switch X4A. Place the objects again with Objects > Add "
+                               "object, lay a piece at the switch again, and bind them with Edit object."),
+                  std::string::npos)
+            << shown();
+    }
 }
 
 TEST_F(TrackObjectsGone, RemovingATileNamesWhatWasOnIt) {

@@ -152,6 +152,31 @@ TEST_F(SchematicInputTest, HoverBoxesNameWhatIsUnderTheMouse) {
     panel->render(1);
     EXPECT_NE(engine.text("Block J-0"), nullptr);
     EXPECT_NE(engine.text("Junction W1"), nullptr);
+
+    // The mouse leaves the panel: no hover box stays, nor the track cursor
+    // under the mouse (the committed one is drawn again).
+    panel->setTool(Display::ToolTrackCursor);
+    move(1, 80);
+    ASSERT_TRUE(panel->hoverCursor.isValid());
+    EXPECT_FALSE(move(1, 601));
+    EXPECT_EQ(panel->hoveredElement, nullptr);
+    EXPECT_EQ(panel->hoveredSignal, nullptr);
+    EXPECT_FALSE(panel->hoverCursor.isValid());
+    engine.calls.clear();
+    panel->render(1);
+    EXPECT_EQ(engine.text("Block J-0"), nullptr);
+}
+
+// Every left click in the panel outside the command box is counted, and
+// those that picked something with the editor's tools as picks.
+TEST_F(SchematicInputTest, ClicksAndPicksAreCounted) {
+    panel->setTool(Display::ToolJunction);
+    click(2, 80);    // W1
+    click(15, 20);   // no junction
+    click(800, 600); // the command box
+    click(2, 80, 4); // right button
+    EXPECT_EQ(panel->clicks, 2u);
+    EXPECT_EQ(panel->picks, 1u);
 }
 
 TEST_F(SchematicInputTest, JunctionAndSignalTools) {

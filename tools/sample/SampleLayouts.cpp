@@ -134,7 +134,8 @@ std::string editorMenu() {
                                 {"addobj_rz", "Roll"}},
                                544));
 
-    // Editing the selected object: parts, variables, position, cant and triggers.
+    // Editing the selected object: parts, variables, position, cant, triggers
+    // and its links.
     layout += frame(
         "editobj", "Edit object", x, y, w, 900,
         label(5, 22, 145, "Parts") + label(155, 22, 150, "Variant") +
@@ -142,7 +143,8 @@ std::string editorMenu() {
             control("list", "editobj_submeshpart", 155, 40, 150, 100) + label(5, 146, 300, "Parts switched together") +
             control("list", "editobj_submeshmult", 5, 164, 300, 70, "", "multiselect=\"yes\"") +
             label(5, 240, 300, "Variables") + control("list", "editobj_variables", 5, 258, 300, 80) +
-            control("text", "editobj_variable", 5, 342, 300, 20) +
+            control("text", "editobj_variable", 5, 342, 215, 20) +
+            control("button", "editobj_unbind", 225, 342, 80, 20, "Unbind") +
             fields({{"editobj_px", "X"},
                     {"editobj_rx", "Pitch"},
                     {"editobj_py", "Y"},

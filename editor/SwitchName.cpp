@@ -1,0 +1,24 @@
+#include "editor/SwitchName.h"
+
+#include "foundation/Vector3D.h"
+#include "scene/TerrainObject.h"
+#include "track/TrackJoint.h"
+#include "traffic/SceneLink.h"
+
+bool switchPlace(const Scene::TrackJoint& joint, Vector3D* at) {
+    return joint.pose(at, nullptr) || (joint.partner && joint.partner->pose(at, nullptr));
+}
+
+String linkedJunctionName(const Scene::TerrainObject& object) {
+    return object.junction ? SceneLink::junctionName(*object.junction) : object.junctionName;
+}
+
+String switchName(const Scene::TrackJoint& joint) {
+    if (joint.carrier) {
+        const String name = linkedJunctionName(*joint.carrier);
+        if (!name.empty()) return "switch " + name;
+    }
+    Vector3D at;
+    if (!switchPlace(joint, &at)) return "the switch";
+    return String::format("the switch at %.1f, %.1f", at.x, at.z);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// A switch as the editor names it to the user: by the junction its carrier
+// follows, else by where its joint lies.
+#include "foundation/String.h"
+
+struct Vector3D;
+
+namespace Scene {
+class TerrainObject;
+class TrackJoint;
+}
+
+// "switch X4A" by the junction the joint's carrier follows (bound or kept by
+// name); "the switch at 402.0, 530.0" for one that follows none.
+String switchName(const Scene::TrackJoint& joint);
+
+// Where the joint lies (its pose, else its partner's); false without either.
+bool switchPlace(const Scene::TrackJoint& joint, Vector3D* at);
+
+// The junction an object's switch link names (bound or kept by name); empty
+// without a link.
+String linkedJunctionName(const Scene::TerrainObject& object);

@@ -1,0 +1,275 @@
+// Objects > Edit object at a switch of "Sample Line", with the signalman's
+// panel shown (F8): any piece at the switch (its single side, either leg, a
+// diagonal) shows the switch's junction on the panel, a click on the
+// junction there links the switch so that its junction throws that switch
+// alone, and Unbind clears the link. A delete that takes a switch's link
+// names it; Terrain > Remove tile does not count a switch's carrier of its
+// own among the tile's objects.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RelayEditor.h"
+#include "editor/EditorPanel.h"
+#include "editor/ObjectEditorEdit.h"
+#include "editor/TerrainEditor.h"
+#include "fixtures/TrackHands.h"
+#include "platform/window/MessageBox.h"
+#include "scene/TerrainObject.h"
+#include "scene/TerrainTile.h"
+#include "tools/sample/SamplePlan.h"
+#include "track/SwitchJoint.h"
+#include "traffic/BlockElement.h"
+#include "traffic/Control.h"
+#include "traffic/Junction.h"
+#include "traffic/SchematicDisplay.h"
+
+namespace {
+
+using fixtures::Across;
+using fixtures::End;
+using fixtures::DivergingLeg;
+using fixtures::SingleSide;
+using fixtures::StraightLeg;
+using fixtures::SwitchPiece;
+
+class SwitchLinkOnPanel : public RelayEditor {
+protected:
+    const sample::LinePlan plan = sample::samplePlan();
+    std::vector<std::string> original;
+    std::unique_ptr<fixtures::PieceNames> names;
+    ObjectEditorEdit* tool = nullptr;
+
+    void SetUp() override {
+        RelayEditor::SetUp();
+        if (HasFatalFailure()) return;
+        openPristine();
+        names.reset(new fixtures::PieceNames(world()));
+        original = fixtures::jointGraph(world(), *names);
+    }
+    Vector3D switchAt(const char* name) const {
+        for (const sample::SwitchPlan& s : plan.switches)
+            if (s.name == name) return plan.rowPoint(s.row, s.s);
+        ADD_FAILURE() << "no switch " << name;
+        return Vector3D();
+    }
+    std::string shown() const { return editor->messageShown() ? editor->message.c_str() : ""; }
+    TrafficControl::Display* panel() { return editor->panel ? editor->panel->display() : nullptr; }
+    TrafficControl::Junction* junction(const char* name) { return editor->controls.front()->findJunction(name); }
+    // The objects of the world that follow the junction.
+    int following(const char* name) {
+        int count = 0;
+        for (Scene::TerrainTile* tile : world().tiles)
+            for (Scene::TerrainObject* object : tile->objects)
+                count += object->junction && object->junction->name == name;
+        return count;
+    }
+
+    // Objects > Edit object and a click on the piece where a third of it
+    // lies behind towards the switch at `near`; the panel shown (F8). Whether
+    // the click selected the piece's carrier.
+    bool selectPieceNear(Scene::Track* piece, const Vector3D& near) {
+        if (editor->panelShown) editor->onCommand(602);  // it lies over the mouse's point
+        editor->onCommand(302);
+        tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+        if (!tool || !piece) return false;
+        Vector3D start, end, at;
+        piece->getPose(0.0f, &start, nullptr);
+        piece->getPose(1.0f, &end, nullptr);
+        piece->getPose((start - near).length() < (end - near).length() ? 0.35f : 0.65f, &at, nullptr);
+        aim(at);
+        click();
+        frame();
+        if (!editor->panelShown) editor->onCommand(602);
+        frame();
+        frame();
+        return tool->selection.get() == piece->owner.get();
+    }
+    // The panel dragged with the right button until the junction's line
+    // lies in its middle, then a left click on it.
+    void clickJunction(const char* name) {
+        TrafficControl::Display* display = panel();
+        TrafficControl::Junction* j = junction(name);
+        ASSERT_TRUE(display && j && j->element);
+        auto onPanel = [&] {
+            const Vector2D a = display->toScreen(j->element->startPoint), b = display->toScreen(j->element->endPoint);
+            return ScreenPoint{int16_t((a.x + b.x) / 2), int16_t((a.y + b.y) / 2)};
+        };
+        const ScreenPoint middle{int16_t((display->topLeft.x + display->bottomRight.x) / 2),
+                                 int16_t((display->topLeft.y + display->bottomRight.y) / 2)};
+        const ScreenPoint before = onPanel();
+        const ScreenPoint drag{int16_t(middle.x - before.x), int16_t(middle.y - before.y)};
+        editor->onMouseDown(middle, 4, false, false, 0);
+        editor->onMouseMove(middle, drag, 4, false, false, 0);
+        editor->onMouseUp(middle, drag, 4, false, false, 0);
+        const ScreenPoint at = onPanel();
+        ASSERT_TRUE(display->contains(at)) << name << " on the panel";
+        editor->onMouseMove(at, ScreenPoint{0, 0}, 0, false, false, 0);
+        editor->onMouseDown(at, 1, false, false, 0);
+        editor->onMouseUp(at, ScreenPoint{0, 0}, 1, false, false, 0);
+        tick();
+        tick();
+    }
+    // A frame of the editor and of the world, whose objects follow their
+    // junctions.
+    void tick() {
+        frame();
+        world().update(0.02f);
+    }
+    // The network as the sample has it, in the editor and saved.
+    void expectOriginal() {
+        EXPECT_EQ(difference(original, fixtures::jointGraph(world(), *names)), "") << "in the editor";
+        save();
+        std::string faults;
+        EXPECT_EQ(difference(original, savedGraph(*names, &faults)), "") << "saved and loaded";
+        EXPECT_EQ(faults, "");
+    }
+};
+
+// X4A's single side, leg straight on and diagonal deleted (the last takes
+// the switch's link, and says so), laid again diagonal first. From each of
+// its three pieces in turn the panel shows X4A's junction; Unbind clears the
+// link, a click on X4A on the panel links it again. The network is then the
+// original one: X4A's junction throws X4A's joint and no other.
+TEST_F(SwitchLinkOnPanel, ARelaidSwitchIsLinkedFromAnyPieceAtIt) {
+    const Vector3D x4a = switchAt("X4A");
+    Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x4a);
+    ASSERT_TRUE(turnout);
+    Across across[3];
+    Scene::Track* pieces[3];
+    for (SwitchPiece which : {StraightLeg, DivergingLeg, SingleSide}) {
+        pieces[which] = fixtures::switchPiece(turnout, which);
+        ASSERT_TRUE(across[which].read(pieces[which]));
+    }
+    const float singleLength = pieces[SingleSide]->length;
+    for (SwitchPiece which : {SingleSide, StraightLeg}) {
+        ASSERT_TRUE(fixtures::deletePiece(*this, pieces[which]));
+        EXPECT_EQ(shown().find("junction link"), std::string::npos) << "the switch keeps its link: " << shown();
+    }
+    ASSERT_EQ(following("X4A"), 1);
+    ASSERT_TRUE(fixtures::deletePiece(*this, pieces[DivergingLeg]));
+    EXPECT_NE(shown().find(", the junction link of switch X4A. "), std::string::npos) << shown();
+    EXPECT_EQ(following("X4A"), 0);
+
+    // The single side from the track beyond it to the switch, the diagonal
+    // (G) from X4B and the leg straight on (S) from the track after it, each
+    // into the single side's end.
+    auto beyond = [&](SwitchPiece which) {
+        const End from = across[which].from(world());
+        return from.track ? from : across[which].to(world());
+    };
+    ASSERT_TRUE(beyond(SingleSide).track && beyond(DivergingLeg).track && beyond(StraightLeg).track);
+    Scene::Track* single = fixtures::lay(*this, beyond(SingleSide), x4a, singleLength, {EditorTrackDynamic});
+    ASSERT_TRUE(single);
+    ASSERT_TRUE(fixtures::lay(*this, beyond(DivergingLeg), End{single, 1}, {EditorTrackJoin}));
+    ASSERT_TRUE(fixtures::lay(*this, beyond(StraightLeg), End{single, 1}, {EditorTrackStraight}));
+    turnout = fixtures::switchJointAt(world(), x4a);
+    ASSERT_TRUE(turnout);
+    ASSERT_EQ(turnout->branches.size(), 2u);
+
+    bool linked = false;
+    for (SwitchPiece which : {StraightLeg, SingleSide, DivergingLeg}) {
+        SCOPED_TRACE(which == StraightLeg ? "leg straight on" : which == SingleSide ? "single side" : "diagonal");
+        ASSERT_TRUE(selectPieceNear(fixtures::switchPiece(turnout, which), x4a));
+        ASSERT_EQ(panel()->tool, TrafficControl::Display::ToolJunction);
+        EXPECT_EQ(panel()->selectedJunction, linked ? junction("X4A") : nullptr) << "the panel shows the link";
+        if (linked) {
+            press("editobj_unbind");
+            frame();
+            EXPECT_EQ(following("X4A"), 0);
+            EXPECT_EQ(shown().rfind("Unbound: switch X4A follows no junction.", 0), 0u) << shown();
+            EXPECT_EQ(panel()->selectedJunction, nullptr);
+        }
+        clickJunction("X4A");
+        EXPECT_EQ(following("X4A"), 1);
+        ASSERT_TRUE(turnout->carrier);
+        EXPECT_EQ(turnout->carrier->junction, junction("X4A")) << "the junction throws X4A's joint";
+        EXPECT_EQ(panel()->selectedJunction, junction("X4A"));
+        linked = true;
+        key(EditorCancel);
+    }
+    EXPECT_TRUE(editor->hasUnsavedEdits());
+    editor->onCommand(602);
+    expectOriginal();
+}
+
+// X1B's single side and leg straight on deleted, then X1A's: X1A's joint
+// sits on a carrier of its own, which is not drawn. A click on the diagonal
+// near X1A shows X1A's junction on the panel (the message line says which of
+// the diagonal's two switches); Unbind and a click on X1A there work on it.
+// Remove tile does not count that carrier among the objects of its tile.
+TEST_F(SwitchLinkOnPanel, ASwitchOnACarrierOfItsOwnIsReachedThroughAPieceAtIt) {
+    const Vector3D x1a = switchAt("X1A"), x1b = switchAt("X1B");
+    Across across[4];
+    Scene::Track* pieces[4];
+    pieces[0] = fixtures::switchPiece(fixtures::switchJointAt(world(), x1b), SingleSide);
+    pieces[1] = fixtures::switchPiece(fixtures::switchJointAt(world(), x1b), StraightLeg);
+    pieces[2] = fixtures::switchPiece(fixtures::switchJointAt(world(), x1a), SingleSide);
+    pieces[3] = fixtures::switchPiece(fixtures::switchJointAt(world(), x1a), StraightLeg);
+    float lengths[4];
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(across[i].read(pieces[i]));
+        lengths[i] = pieces[i]->length;
+    }
+    for (Scene::Track* piece : pieces) ASSERT_TRUE(fixtures::deletePiece(*this, piece));
+    Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1a);
+    ASSERT_TRUE(turnout && turnout->carrier);
+    Scene::TerrainObject* own = turnout->carrier;
+    ASSERT_TRUE(Scene::isOwnCarrier(*own));
+    ASSERT_EQ(own->junction, junction("X1A"));
+
+    // The question of Remove tile (answered Cancel) counts what the user sees.
+    std::set<const Scene::BaseObject*> going;
+    for (Scene::TerrainObject* object : own->tile->objects) {
+        if (!Scene::isOwnCarrier(*object)) going.insert(object);
+        for (Scene::Track* track : object->ownTracks)
+            for (const Scene::ObjectHandle& standing : track->objects) going.insert(standing.get());
+    }
+    const size_t seen = going.size();
+    editor->onCommand(204);
+    auto* remover = dynamic_cast<TerrainEditor*>(editor->activeTool());
+    ASSERT_TRUE(remover);
+    Platform::queueAnswer(1);
+    remover->clickAt(own->tile, x1a);
+    ASSERT_FALSE(Platform::shownMessages().empty());
+    const std::string asked = Platform::shownMessages().back().text;
+    EXPECT_NE(asked.find("? " + std::to_string(seen) + " objects ("), std::string::npos) << asked;
+    key(EditorCancel);
+
+    Scene::Track* diagonal = fixtures::switchPiece(turnout, DivergingLeg);
+    ASSERT_TRUE(selectPieceNear(diagonal, x1a));
+    ASSERT_EQ(panel()->tool, TrafficControl::Display::ToolJunction);
+    EXPECT_EQ(panel()->selectedJunction, junction("X1A"));
+    EXPECT_NE(shown().find("shows and binds switch X1A"), std::string::npos) << shown();
+    press("editobj_unbind");
+    frame();
+    EXPECT_FALSE(own->hasJunctionLink());
+    clickJunction("X1A");
+    ASSERT_TRUE(turnout->carrier);
+    EXPECT_EQ(turnout->carrier->junction, junction("X1A"));
+    key(EditorCancel);
+
+    // Near its other end the diagonal shows X1B's.
+    ASSERT_TRUE(selectPieceNear(diagonal, x1b));
+    EXPECT_EQ(panel()->selectedJunction, junction("X1B"));
+    key(EditorCancel);
+    editor->onCommand(602);  // the panel put away
+
+    // Each switch's single side from the track beyond it to the switch, then
+    // the leg from the track after it into the new single side.
+    for (int k : {2, 0}) {
+        const End from = across[k].from(world()), to = across[k].to(world());
+        const End beyond = from.track ? from : to;
+        ASSERT_TRUE(beyond.track) << k;
+        Scene::Track* single = fixtures::lay(*this, beyond, k == 2 ? x1a : x1b, lengths[k], {EditorTrackDynamic});
+        ASSERT_TRUE(single) << k;
+        const End legFrom = across[k + 1].from(world()).track ? across[k + 1].from(world()) : across[k + 1].to(world());
+        ASSERT_TRUE(fixtures::lay(*this, legFrom, End{single, 1}, {EditorTrackStraight})) << k + 1;
+    }
+    expectOriginal();
+}
+
+}  // namespace
