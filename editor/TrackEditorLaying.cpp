@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/Editor.h"
+#include "editor/SwitchName.h"
 #include "editor/TrackEditor.h"
 #include "foundation/Matrix4x4.h"
 #include "foundation/PickBox.h"
@@ -23,7 +24,6 @@
 #include "track/TrackSegment.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
-#include "traffic/SceneLink.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ bool runsStraightOn(const Scene::Track& laid, uint8_t end, const Vector3D& posit
 
 // The place a new end takes in a switch's joint (SIZE_MAX: appended), or
 // none when the switch has no place for it.
-std::optional<size_t> switchPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool straightOn,
+std::optional<size_t> legPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool straightOn,
                                   const Vector3D& position, const Vector3D& outward) {
     const std::vector<TrackBranch>& places = joint.branches;
     if (places.empty()) return std::nullopt;
@@ -224,13 +224,6 @@ std::optional<size_t> switchPlace(const Scene::TrackJoint& joint, const Scene::T
     return std::nullopt;
 }
 
-// A switch's name for the user.
-String switchName(const Scene::TerrainObject* carrier, const Vector3D& at) {
-    if (carrier && carrier->junction) return "switch " + SceneLink::junctionName(*carrier->junction);
-    if (carrier && !carrier->junctionName.empty()) return "switch " + carrier->junctionName;
-    return String::format("the switch at %.1f, %.1f", at.x, at.z);
-}
-
 // The joint of this piece that an end joins, an existing joint it becomes a
 // branch of, or a new one (partnered with a free facing joint of the existing
 // track when there is one). What the user should be told, or "".
@@ -252,7 +245,7 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
         const bool singleSide = !isSwitch && joint->partner && Scene::isSwitchJoint(*joint->partner);
         std::optional<size_t> place;
         if (isSwitch)
-            place = switchPlace(*joint, *track, straightOn && runsStraightOn(*track, end, position, outward),
+            place = legPlace(*joint, *track, straightOn && runsStraightOn(*track, end, position, outward),
                                 position, outward);
         else if (singleSide)
             place = std::nullopt;
@@ -262,7 +255,7 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
                            joint->branches.begin());
         else
             place = straightOn && !joint->matches(position, outward, true) ? 0 : SIZE_MAX;
-        Scene::TerrainObject* carrier = isSwitch ? joint->carrier : singleSide ? joint->partner->carrier : nullptr;
+        const Scene::TrackJoint* turnout = isSwitch ? joint : singleSide ? joint->partner : nullptr;
         if (place) {
             // A turnout made here is thrown by no junction: the joint leaves a
             // carrier that throws a switch.
@@ -271,11 +264,11 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
             if (isSwitch) {
                 // The branch that the carrier's state selects, as a change of
                 // state would select it.
-                if (joint->branches.size() > carrier->state) joint->selected = carrier->state;
+                if (joint->branches.size() > joint->carrier->state) joint->selected = joint->carrier->state;
                 const size_t at = std::min(*place, joint->branches.size() - 1);
                 notice = "The piece is laid as " +
                          String(at == 0 ? "the leg straight on" : at == 1 ? "the diverging leg" : "a further leg") +
-                         " of " + switchName(carrier, position) + String::format(" (state %u).", unsigned(at));
+                         " of " + switchName(*joint) + String::format(" (state %u).", unsigned(at));
                 Scene::settleOnPiece(*joint, *piece);
             }
             if (!joint->partner) joint->autoConnect(world);
@@ -283,13 +276,13 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
         }
         const TrackBranch* first = joint->branches.empty() ? nullptr : &joint->branches.front();
         if (singleSide || (straightOn && first && first->track && liesAlong(*track, *first->track)))
-            notice = "The piece lies beside the track at " + switchName(carrier, position) +
+            notice = "The piece lies beside the track at " + switchName(*turnout) +
                      ": its end there is left free, and joins the switch when that track is deleted.";
         else if (joint->hasVacancy())
-            notice = "The piece does not lie where a leg of " + switchName(carrier, position) +
+            notice = "The piece does not lie where a leg of " + switchName(*turnout) +
                      " lay: its end there is left free.";
         else
-            notice = "Every leg of " + switchName(carrier, position) + " is laid: the piece's end there is left free.";
+            notice = "Every leg of " + switchName(*turnout) + " is laid: the piece's end there is left free.";
     }
     auto* joint = new Scene::TrackJoint(world->newJointId(), 0);
     joint->addBranch(track, end);
@@ -304,7 +297,7 @@ String joinEnd(Scene::World* world, Scene::TerrainObject* piece, std::vector<Sce
             joinBareEnd(world, joint, track);
     }
     if (joint->partner && Scene::isSwitchJoint(*joint->partner)) {
-        const String laid = "The piece is laid as the single side of " + switchName(joint->partner->carrier, position) + ".";
+        const String laid = "The piece is laid as the single side of " + switchName(*joint->partner) + ".";
         notice = notice.empty() ? laid : notice + " " + laid;
         Scene::settleOnPiece(*joint->partner, *piece);
     }

@@ -136,8 +136,8 @@ TEST_F(LaidOver, ASecondClickAtTheSameSpotSelectsThePieceBelow) {
     EXPECT_EQ(vacantOutsideSwitches(), "");
     EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
     Scene::Track* before = world().tracks[beforeId];
-    EXPECT_EQ(after(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "over the new piece";
-    EXPECT_EQ(after(world().tracks[nextId], 5.0f, -1, 60.0f), before) << "and back";
+    EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "over the new piece";
+    EXPECT_EQ(fixtures::pieceAhead(world().tracks[nextId], 5.0f, -1, 60.0f), before) << "and back";
 }
 
 // X1B thrown to the crossover; a piece laid over its single side with S from
