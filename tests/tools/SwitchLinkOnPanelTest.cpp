@@ -272,4 +272,51 @@ TEST_F(SwitchLinkOnPanel, ASwitchOnACarrierOfItsOwnIsReachedThroughAPieceAtIt) {
     expectOriginal();
 }
 
+// A map the build before saved after a siding was laid at the far end of
+// X1B's leg straight on while that leg's carrier followed X1B: the siding's
+// joint sits on the same carrier and X1B throws it too. The README's mend:
+// Edit object, a click on the leg near the switch, Unbind, a click on X1B on
+// the panel. X1B then throws its own joint only, and the siding's stays.
+TEST_F(SwitchLinkOnPanel, ASidingThrownWithItsSwitchIsMendedByLinkingTheSwitchAgain) {
+    const Vector3D x1b = switchAt("X1B");
+    Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1b);
+    Scene::Track* leg = fixtures::switchPiece(turnout, StraightLeg);
+    Across single;
+    ASSERT_TRUE(single.read(fixtures::switchPiece(turnout, SingleSide)));
+    ASSERT_TRUE(fixtures::deletePiece(*this, fixtures::switchPiece(turnout, SingleSide)));
+    ASSERT_EQ(turnout->carrier, leg->owner.get()) << "the leg's carrier took the switch";
+    Scene::Track* siding = fixtures::laySiding(*this, End{leg, 1});
+    ASSERT_TRUE(siding && siding->startJoint && siding->startJoint->branches.size() == 2);
+    // As the build before left it: the siding's joint on the leg's carrier.
+    Scene::TrackJoint* sidings = siding->startJoint;
+    const uint32_t sidingsId = sidings->id, legId = leg->id;
+    sidings->carrier->releaseJoint(sidings);
+    turnout->carrier->addJoint(sidings);
+    ASSERT_TRUE(fixtures::lay(*this, single.from(world()), End{leg, 0}, {EditorTrackStraight}));
+    save();
+    openSampleLine();
+    turnout = fixtures::switchJointAt(world(), x1b);
+    ASSERT_TRUE(turnout);
+    EXPECT_NE(lines(fixtures::jointFaults(world())).find("junction X1B throws 2 joints"), std::string::npos);
+
+    ASSERT_TRUE(selectPieceNear(world().tracks[legId], x1b));
+    ASSERT_EQ(panel()->tool, TrafficControl::Display::ToolJunction);
+    press("editobj_unbind");
+    frame();
+    clickJunction("X1B");
+    key(EditorCancel);
+    EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+    sidings = world().joints[sidingsId];
+    for (uint8_t position : {1, 0, 1}) {
+        junction("X1B")->setPosition(position);
+        tick();
+        EXPECT_EQ(turnout->selected, position);
+        EXPECT_EQ(sidings->selected, 0) << "the siding's joint stays";
+    }
+    save();
+    std::string faults;
+    savedGraph(*names, &faults);
+    EXPECT_EQ(faults, "");
+}
+
 }  // namespace
