@@ -20,6 +20,12 @@
 
 namespace relaid {
 
+// Map > Save: "" when it said nothing of a failure, else what it said.
+inline std::string savedWithoutAWord(fixtures::EditorHands& hands) {
+    const std::string saving = hands.save();
+    return saving.find("Cannot") != std::string::npos || !Platform::shownMessages().empty() ? "saving: " + saving : "";
+}
+
 // The pieces of one switch (by name: "X1B", "YW1") deleted in one order and
 // laid again in another.
 struct Relay {
@@ -79,11 +85,7 @@ inline std::string relay(const std::vector<Relay>& relays) {
         }
         if (!why.empty()) why = std::string(r.switchName) + ": " + why;
     }
-    if (why.empty()) {
-        const std::string saving = hands.save();
-        if (saving.find("Cannot") != std::string::npos || !Platform::shownMessages().empty())
-            why = "saving: " + saving;
-    }
+    if (why.empty()) why = savedWithoutAWord(hands);
     hands.endGame();
     return why;
 }
@@ -107,11 +109,7 @@ inline std::string sidingBeyondTheSingleSide(const char* switchName) {
     if (!single) why = "no single side";
     else if (!fixtures::laySiding(hands, fixtures::End{single, uint8_t(turnout->partner->branches[0].end ? 0 : 1)}))
         why = "no siding laid";
-    if (why.empty()) {
-        const std::string saving = hands.save();
-        if (saving.find("Cannot") != std::string::npos || !Platform::shownMessages().empty())
-            why = "saving: " + saving;
-    }
+    if (why.empty()) why = savedWithoutAWord(hands);
     hands.endGame();
     return why;
 }

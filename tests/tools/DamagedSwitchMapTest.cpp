@@ -47,14 +47,8 @@ protected:
         const std::string reopened = openSampleLine();
         ASSERT_EQ(reopened.find("Cannot"), std::string::npos) << reopened;
     }
-    // The mended map saved and loaded: the original network.
-    void expectOriginal() {
-        EXPECT_EQ(difference(original, fixtures::jointGraph(world(), *names)), "") << "in the editor";
-        save();
-        std::string faults;
-        EXPECT_EQ(difference(original, savedGraph(*names, &faults)), "") << "saved and loaded";
-        EXPECT_EQ(faults, "");
-    }
+    // The network as the sample has it, in the editor and saved.
+    void expectOriginal() { expectNetwork(original, *names); }
 };
 
 // The leg straight on of X1B deleted and laid again by that build: the

@@ -33,12 +33,6 @@ protected:
                 return entry.second;
         return nullptr;
     }
-    // A frame of the editor and of the world, whose objects follow their
-    // junctions.
-    void tick() {
-        frame();
-        world().update(0.02f);
-    }
     // Every joint with a vacant place belongs to a switch: its carrier's state
     // selects its branch by place.
     std::string vacantOutsideSwitches() {

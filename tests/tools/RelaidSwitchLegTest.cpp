@@ -38,10 +38,6 @@ using fixtures::switchPiece;
 
 class RelaidSwitchLeg : public RelayEditor {
 protected:
-    void tick() {
-        frame();
-        world().update(0.02f);
-    }
     // A siding laid in curve mode (C) at the far end of a switch's leg, the
     // switch's single side deleted before it and laid back before or after
     // it, or not deleted, as drawn. The siding names no switch, no junction

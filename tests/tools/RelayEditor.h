@@ -30,6 +30,21 @@ inline std::string lines(const std::vector<std::string>& all) {
 
 class RelayEditor : public SampleEditor {
 protected:
+    // A frame of the editor and of the world, whose objects follow their
+    // junctions.
+    void tick() {
+        frame();
+        world().update(0.02f);
+    }
+    // The network is `original`, in the editor and saved and loaded, and
+    // sound.
+    void expectNetwork(const std::vector<std::string>& original, const fixtures::PieceNames& names) {
+        EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
+        save();
+        std::string faults;
+        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "") << "saved and loaded";
+        EXPECT_EQ(faults, "");
+    }
     fixtures::End end(uint32_t id, uint8_t which) {
         return world().tracks.count(id) ? fixtures::End{world().tracks[id], which} : fixtures::End();
     }

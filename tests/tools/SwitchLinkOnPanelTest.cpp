@@ -113,20 +113,8 @@ protected:
         tick();
         tick();
     }
-    // A frame of the editor and of the world, whose objects follow their
-    // junctions.
-    void tick() {
-        frame();
-        world().update(0.02f);
-    }
     // The network as the sample has it, in the editor and saved.
-    void expectOriginal() {
-        EXPECT_EQ(difference(original, fixtures::jointGraph(world(), *names)), "") << "in the editor";
-        save();
-        std::string faults;
-        EXPECT_EQ(difference(original, savedGraph(*names, &faults)), "") << "saved and loaded";
-        EXPECT_EQ(faults, "");
-    }
+    void expectOriginal() { expectNetwork(original, *names); }
 };
 
 // X4A's single side, leg straight on and diagonal deleted (the last takes

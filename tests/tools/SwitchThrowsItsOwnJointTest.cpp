@@ -26,10 +26,6 @@ class SwitchThrowsItsOwnJoint : public RelayEditor {
 protected:
     const sample::LinePlan plan = sample::samplePlan();
 
-    void tick() {
-        frame();
-        world().update(0.02f);
-    }
     std::string message() const { return editor->message.c_str(); }
 };
 
