@@ -10,6 +10,7 @@
 #include "RelayEditor.h"
 #include "editor/ObjectEditorEdit.h"
 #include "editor/EditorPanel.h"
+#include "fixtures/LinesideHands.h"
 #include "fixtures/TrackHands.h"
 #include "scene/TerrainObject.h"
 #include "scene/TerrainTile.h"
@@ -144,24 +145,8 @@ TEST_F(DamagedSwitchMap, ALostJunctionLinkIsMendedInTheSignalmansPanel) {
     frame();
     ASSERT_EQ(panel->tool, TrafficControl::Display::ToolJunction);
     TrafficControl::Junction* x1bJunction = editor->controls.front()->findJunction("X1B");
-    ASSERT_TRUE(x1bJunction && x1bJunction->element);
-    auto x1bOnPanel = [&] {
-        const Vector2D a = panel->toScreen(x1bJunction->element->startPoint),
-                       b = panel->toScreen(x1bJunction->element->endPoint);
-        return ScreenPoint{int16_t((a.x + b.x) / 2), int16_t((a.y + b.y) / 2)};
-    };
-    // The panel dragged with the right button until X1B is in its middle.
-    const ScreenPoint middleOfPanel{int16_t((panel->topLeft.x + panel->bottomRight.x) / 2),
-                                    int16_t((panel->topLeft.y + panel->bottomRight.y) / 2)};
-    const ScreenPoint before = x1bOnPanel();
-    const ScreenPoint drag{int16_t(middleOfPanel.x - before.x), int16_t(middleOfPanel.y - before.y)};
-    editor->onMouseDown(middleOfPanel, 4, false, false, 0);
-    editor->onMouseMove(middleOfPanel, drag, 4, false, false, 0);
-    editor->onMouseUp(middleOfPanel, drag, 4, false, false, 0);
-    const ScreenPoint at = x1bOnPanel();
-    ASSERT_TRUE(panel->contains(at)) << "X1B is on the panel";
-    editor->onMouseDown(at, 1, false, false, 0);
-    editor->onMouseUp(at, ScreenPoint{0, 0}, 1, false, false, 0);
+    ASSERT_TRUE(x1bJunction);
+    ASSERT_TRUE(fixtures::clickJunction(*this, *x1bJunction)) << "X1B is on the panel";
     frame();
     key(EditorCancel);
     expectOriginal();

@@ -16,6 +16,7 @@
 #include "editor/EditorPanel.h"
 #include "editor/ObjectEditorEdit.h"
 #include "editor/TerrainEditor.h"
+#include "fixtures/LinesideHands.h"
 #include "fixtures/TrackHands.h"
 #include "platform/window/MessageBox.h"
 #include "scene/TerrainObject.h"
@@ -88,28 +89,11 @@ protected:
         frame();
         return tool->selection.get() == piece->owner.get();
     }
-    // The panel dragged with the right button until the junction's line
-    // lies in its middle, then a left click on it.
+    // A click on the junction's line on the panel, dragged into view.
     void clickJunction(const char* name) {
-        TrafficControl::Display* display = panel();
         TrafficControl::Junction* j = junction(name);
-        ASSERT_TRUE(display && j && j->element);
-        auto onPanel = [&] {
-            const Vector2D a = display->toScreen(j->element->startPoint), b = display->toScreen(j->element->endPoint);
-            return ScreenPoint{int16_t((a.x + b.x) / 2), int16_t((a.y + b.y) / 2)};
-        };
-        const ScreenPoint middle{int16_t((display->topLeft.x + display->bottomRight.x) / 2),
-                                 int16_t((display->topLeft.y + display->bottomRight.y) / 2)};
-        const ScreenPoint before = onPanel();
-        const ScreenPoint drag{int16_t(middle.x - before.x), int16_t(middle.y - before.y)};
-        editor->onMouseDown(middle, 4, false, false, 0);
-        editor->onMouseMove(middle, drag, 4, false, false, 0);
-        editor->onMouseUp(middle, drag, 4, false, false, 0);
-        const ScreenPoint at = onPanel();
-        ASSERT_TRUE(display->contains(at)) << name << " on the panel";
-        editor->onMouseMove(at, ScreenPoint{0, 0}, 0, false, false, 0);
-        editor->onMouseDown(at, 1, false, false, 0);
-        editor->onMouseUp(at, ScreenPoint{0, 0}, 1, false, false, 0);
+        ASSERT_TRUE(j);
+        ASSERT_TRUE(fixtures::clickJunction(*this, *j)) << name << " on the panel";
         tick();
         tick();
     }
