@@ -78,7 +78,7 @@ bool joinBareEnd(Scene::World* world, Scene::TrackJoint* joint, Scene::Track* ow
             if ((only && end != onlyEnd) || (end ? other->endJoint : other->startJoint)) continue;
             const Vector3D position = end ? other->end.position : other->start.position;
             const Vector3D outward = end ? other->end.angles : other->start.angles + Vector3D(0, Pi, 0);
-            if (only ? !joint->pose(nullptr, nullptr) : !joint->matches(position, outward, false)) continue;
+            if (!only && !joint->matches(position, outward, false)) continue;
             auto* bare = new Scene::TrackJoint(world->newJointId(), joint->id);
             bare->addBranch(other, end);
             bare->partner = joint;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "foundation/Matrix4x4.h"
@@ -105,9 +106,10 @@ std::vector<World::PickedObject> World::pickObjects() {
     if (hits.empty()) return found;
     std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
+    // Objects behind the nearest terrain the ray meets are hidden.
     float ray[6];
     mouseRay(engine, Matrix4x4::identity(), ray);
-    float ground = hits.back().first;
+    float ground = std::numeric_limits<float>::infinity();
     for (TerrainTile* tile : tiles) {
         Vector3D point;
         if (tile->intersectRay(ray, &point)) ground = std::min(ground, (point - camera).length());

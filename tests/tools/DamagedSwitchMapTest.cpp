@@ -27,20 +27,10 @@ using fixtures::DivergingLeg;
 using fixtures::SingleSide;
 using fixtures::StraightLeg;
 
-class DamagedSwitchMap : public RelayEditor {
+class DamagedSwitchMap : public PristineRelayEditor {
 protected:
     const sample::LinePlan plan = sample::samplePlan();
     const Vector3D x1bAt = plan.rowPoint(sample::RowB, 110.0f), x1aAt = plan.rowPoint(sample::RowA, 130.0f);
-    std::vector<std::string> original;
-    std::unique_ptr<fixtures::PieceNames> names;
-
-    void SetUp() override {
-        RelayEditor::SetUp();
-        if (HasFatalFailure()) return;
-        openPristine();
-        names.reset(new fixtures::PieceNames(world()));
-        original = fixtures::jointGraph(world(), *names);
-    }
     Scene::TrackJoint* x1b() { return fixtures::switchJointAt(world(), x1bAt); }
     // Saved, opened again; then what is left to mend.
     void saveAndReopen() {
@@ -48,8 +38,6 @@ protected:
         const std::string reopened = openSampleLine();
         ASSERT_EQ(reopened.find("Cannot"), std::string::npos) << reopened;
     }
-    // The network as the sample has it, in the editor and saved.
-    void expectOriginal() { expectNetwork(original, *names); }
 };
 
 // The leg straight on of X1B deleted and laid again by that build: the

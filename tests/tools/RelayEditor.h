@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,3 +66,20 @@ protected:
     }
 };
 
+// The same on the sample's "Sample Line" as made, its network kept to
+// compare with.
+class PristineRelayEditor : public RelayEditor {
+protected:
+    std::vector<std::string> original;
+    std::unique_ptr<fixtures::PieceNames> names;
+
+    void SetUp() override {
+        RelayEditor::SetUp();
+        if (HasFatalFailure()) return;
+        openPristine();
+        names.reset(new fixtures::PieceNames(world()));
+        original = fixtures::jointGraph(world(), *names);
+    }
+    // The network as the sample has it, in the editor and saved.
+    void expectOriginal() { expectNetwork(original, *names); }
+};

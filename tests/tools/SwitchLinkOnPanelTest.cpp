@@ -37,20 +37,11 @@ using fixtures::SingleSide;
 using fixtures::StraightLeg;
 using fixtures::SwitchPiece;
 
-class SwitchLinkOnPanel : public RelayEditor {
+class SwitchLinkOnPanel : public PristineRelayEditor {
 protected:
     const sample::LinePlan plan = sample::samplePlan();
-    std::vector<std::string> original;
-    std::unique_ptr<fixtures::PieceNames> names;
     ObjectEditorEdit* tool = nullptr;
 
-    void SetUp() override {
-        RelayEditor::SetUp();
-        if (HasFatalFailure()) return;
-        openPristine();
-        names.reset(new fixtures::PieceNames(world()));
-        original = fixtures::jointGraph(world(), *names);
-    }
     Vector3D switchAt(const char* name) const {
         for (const sample::SwitchPlan& s : plan.switches)
             if (s.name == name) return plan.rowPoint(s.row, s.s);
@@ -97,8 +88,6 @@ protected:
         tick();
         tick();
     }
-    // The network as the sample has it, in the editor and saved.
-    void expectOriginal() { expectNetwork(original, *names); }
 };
 
 // X4A's single side, leg straight on and diagonal deleted (the last takes
