@@ -4,6 +4,7 @@
 #include "foundation/Stream.h"
 #include "render/RenderEngine.h"
 #include "scene/World.h"
+#include "track/SwitchJoint.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ bool MapFile::load(FileStream& stream) {
     }
     const bool whole = world->read(stream, version);
     world->resolveJoints();
+    // A switch's carrier that an earlier build left holding another turnout
+    // gives it up, so that its junction throws its own switch only.
+    Scene::mendCarriers(*world);
     damaged = !whole;
     return whole;
 }

@@ -175,7 +175,10 @@ void TerrainObject::destroy() {
     // of a piece laid beside the one that went carries the trains on.
     if (w)
         for (TrackJoint* joint : widowed)
-            if (!joint->partner) joint->autoConnect(w);
+            if (!joint->partner) {
+                joint->autoConnect(w);
+                leadStraightOn(*joint);
+            }
 }
 
 void TerrainObject::addJoint(TrackJoint* joint) {
@@ -190,6 +193,7 @@ void TerrainObject::releaseJoint(TrackJoint* joint) {
 
 std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
     if (ownTracks.empty() && ownJoints.empty()) return {};
+    detaching = true;
     const std::set<Track*> goneTracks(ownTracks.begin(), ownTracks.end());
     std::set<uint32_t> goneIds;
     for (Track* track : ownTracks) goneIds.insert(track->id);
@@ -208,38 +212,53 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
         if (track->endJoint) joints.insert(track->endJoint);
     }
 
-    // A switch's joint keeps the places of the pieces that go, so that its
-    // state still selects by place; any other joint only loses the branch.
+    // Decided from what the object holds before anything moves: which joints
+    // are switches' and who may keep the own ones (the switches' first, so
+    // that the order of the own joints does not matter).
     std::set<TrackJoint*> switches;
     for (TrackJoint* joint : joints)
         if (isSwitchJoint(*joint)) switches.insert(joint);
-    for (TrackJoint* joint : joints) {
-        if (switches.count(joint))
-            joint->vacateBranches(isGone);
-        else
-            joint->removeBranches(isGone);
-    }
-
-    // A joint stays while it joins a piece; a switch's joint with vacant
-    // places only, while its partner does (a leg laid again finds it).
-    std::set<TrackJoint*> dying;
+    std::vector<JointKeeping> keeping;
+    for (TrackJoint* joint : ownJoints) keeping.push_back(keepingOf(*joint, *this));
+    std::stable_partition(keeping.begin(), keeping.end(), [](const JointKeeping& k) { return k.keepsJunction; });
+    std::map<TrackJoint*, int> keptVacant;
     for (TrackJoint* joint : joints)
-        if (!joint->hasPiece() && !(!joint->branches.empty() && joint->partner && joint->partner->hasPiece()))
-            dying.insert(joint);
+        if (!switches.count(joint)) keptVacant[joint] = straightPlaceKept(*joint, isGone);
 
-    // The own joints that stay go to keepers; the rest go with this object.
-    std::vector<TrackJoint*> staying;
-    for (TrackJoint* joint : ownJoints)
-        if (!dying.count(joint)) staying.push_back(joint);
-    for (TrackJoint* joint : staying) {
-        TerrainObject* keeper = keeperFor(*joint, *this);
-        if (!keeper) {
-            dying.insert(joint);
+    // A switch's joint keeps the places of the pieces that go, so that its
+    // state still selects by place; a turnout that no junction throws keeps
+    // the place of its piece in line when none it keeps lies in line
+    // (track/SwitchJoint.h); any other place goes.
+    std::set<TrackJoint*> changed;
+    for (TrackJoint* joint : joints) {
+        if (switches.count(joint)) {
+            if (joint->vacateBranches(isGone)) changed.insert(joint);
             continue;
         }
-        releaseJoint(joint);
-        keeper->addJoint(joint);
+        const int kept = keptVacant[joint];
+        if (kept >= 0) {
+            const TrackBranch* place = &joint->branches[size_t(kept)];
+            joint->vacateBranches([&](const TrackBranch& b) { return &b == place; });
+        }
+        if (joint->removeBranches(isGone) || kept >= 0) changed.insert(joint);
     }
+
+    // A joint stays while it joins a piece; one with vacant places only,
+    // while its partner does (a leg laid again finds it), unless it is no
+    // switch's and lost its last piece now.
+    std::set<TrackJoint*> dying;
+    for (TrackJoint* joint : joints)
+        if (!joint->hasPiece() && !(!joint->branches.empty() && joint->partner && joint->partner->hasPiece() &&
+                                    (switches.count(joint) || !changed.count(joint))))
+            dying.insert(joint);
+
+    // The own joints that stay go to their keepers.
+    for (const JointKeeping& k : keeping) {
+        if (dying.count(k.joint)) continue;
+        if (!rehomeJoint(*k.joint, k.candidates, k.keepsJunction ? this : nullptr, true)) dying.insert(k.joint);
+    }
+    for (TrackJoint* joint : changed)
+        if (!dying.count(joint)) leadStraightOn(*joint);
 
     // Other objects' joints that go are taken from their carriers; one that
     // no object carries is only parted from its partner and emptied, as a

@@ -72,6 +72,9 @@ public:
     uint32_t linkedId = 0;
     std::shared_ptr<Control> junctionSystem;
     String junctionName;                   // empty: no switch link
+    // Set while detachFromNetwork takes the object apart: a joint moved off
+    // it does not destroy it again.
+    bool detaching = false;
 
     TerrainObject(uint32_t id, World* world, TerrainTile* tile, Render::Mesh* mesh = nullptr);
     // Reads the terrain-object record (after the type byte). A StreamError

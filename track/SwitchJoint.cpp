@@ -1,16 +1,25 @@
 #include "track/SwitchJoint.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "foundation/Matrix4x4.h"
 #include "scene/TerrainSingleObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
+#include "track/TrackSegment.h"
 
 namespace Scene {
 
 namespace {
+
+const float Pi = 3.14159265f;
+// Pieces within this angle of a line lie in it (radians; the joining rule's).
+const float InLineAngle = 0.015f;
+// How far along a piece its course is compared with a line (metres).
+const float CourseReach = 10.0f;
 
 TerrainObject* carrierOf(const Track* track) {
     return track ? dynamic_cast<TerrainObject*>(track->owner.get()) : nullptr;
@@ -45,6 +54,36 @@ TerrainObject* newOwnCarrier(World* world, const TrackJoint& joint) {
     auto* carrier = new TerrainSingleObject(world->newObjectId(), world, tile, nullptr, &at, &level, &unit);
     tile->objects.push_back(carrier);
     return carrier;
+}
+
+// Takes the joint from its carrier to `to`. A carrier of its own left
+// without joints goes, unless it is being taken apart already.
+void moveJoint(TrackJoint& joint, TerrainObject& to) {
+    TerrainObject* from = joint.carrier;
+    if (from == &to) return;
+    if (from) from->releaseJoint(&joint);
+    to.addJoint(&joint);
+    if (from && !from->detaching && !from->mesh && from->ownTracks.empty() && from->ownJoints.empty())
+        from->destroy();
+}
+
+// How far a place's piece (or the deleted piece of a vacant place) runs off
+// the line of the partner's piece continued across the joint: the angle at
+// the joint between that line and the point of the piece CourseReach metres
+// on (radians). A piece that meets the joint in line and then curves away
+// runs off it; the next chord of a curve hardly does. Negative when unknown.
+float offLine(const TrackJoint& joint, const TrackBranch& place) {
+    const Track* piece = place.track ? place.track : place.was.get();
+    Vector3D P, A;
+    if (!piece || !joint.partner || !joint.partner->pose(&P, &A)) return -1.0f;
+    const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(A);
+    const float reach = std::min(CourseReach, piece->length);
+    Vector3D at, on;
+    piece->getPose(float(place.end), &at, nullptr);
+    piece->getPoseAtDistance(place.end ? piece->length - reach : reach, &on, nullptr);
+    const Vector3D span = on - at;
+    const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
+    return std::atan2((span - ahead * along).length(), along);
 }
 
 }  // namespace
@@ -83,66 +122,143 @@ std::vector<TrackJoint*> switchJointsAt(const TerrainObject& object) {
     return found;
 }
 
-void moveJoint(TrackJoint& joint, TerrainObject& to) {
+int inLinePlace(const TrackJoint& joint) {
+    float nearest = -1.0f;
+    for (const TrackBranch& b : joint.branches) {
+        const float off = offLine(joint, b);
+        if (off >= 0 && (nearest < 0 || off < nearest)) nearest = off;
+    }
+    if (nearest < 0) return -1;
+    // Of pieces that run on alike (one laid over another), the first.
+    for (size_t k = 0; k < joint.branches.size(); ++k) {
+        const float off = offLine(joint, joint.branches[k]);
+        if (off >= 0 && off <= nearest + InLineAngle) return int(k);
+    }
+    return -1;
+}
+
+void leadStraightOn(TrackJoint& joint) {
+    if (!isTurnout(joint) || (joint.carrier && joint.carrier->drivesSwitches())) return;
+    const int straight = inLinePlace(joint);
+    if (straight < 0) return;
+    // A vacant place whose piece is not known (read from a map) may be the
+    // place in line: it stays selected unless a piece lies in line.
+    if (joint.selected < joint.branches.size()) {
+        const TrackBranch& chosen = joint.branches[joint.selected];
+        if (chosen.vacant() && !chosen.was && offLine(joint, joint.branches[size_t(straight)]) > InLineAngle) return;
+    }
+    joint.selected = uint8_t(straight);
+}
+
+int straightPlaceKept(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone) {
+    if (!isTurnout(joint) || (joint.carrier && joint.carrier->drivesSwitches())) return -1;
+    const int straight = inLinePlace(joint);
+    if (straight < 0 || !gone(joint.branches[size_t(straight)])) return -1;
+    bool diverging = false;
+    for (size_t k = 0; k < joint.branches.size(); ++k) {
+        const TrackBranch& b = joint.branches[k];
+        if (int(k) == straight || b.vacant() || gone(b)) continue;
+        const float off = offLine(joint, b);
+        if (off >= 0 && off <= InLineAngle) return -1;
+        diverging = true;
+    }
+    return diverging ? straight : -1;
+}
+
+bool mayCarry(const TerrainObject& object, const TrackJoint& joint, const TerrainObject* link) {
+    if (link) return (sameLink(object, *link) || !object.drivesSwitches()) && !carriesTurnout(object, &joint);
+    if (!object.drivesSwitches()) return true;
+    return joint.branches.size() == 1 && carrierOf(joint.branches.front().track) == &object;
+}
+
+TerrainObject* rehomeJoint(TrackJoint& joint, const std::vector<TerrainObject*>& candidates,
+                           const TerrainObject* link, bool ownCarrier) {
     TerrainObject* from = joint.carrier;
-    if (from == &to) return;
-    if (from) from->releaseJoint(&joint);
-    to.addJoint(&joint);
-    if (from && !from->mesh && from->ownTracks.empty() && from->ownJoints.empty()) from->destroy();
+    TerrainObject* to = nullptr;
+    for (TerrainObject* candidate : candidates)
+        if (candidate && candidate != from && inWorld(*candidate) && mayCarry(*candidate, joint, link)) {
+            to = candidate;
+            break;
+        }
+    if (!to && ownCarrier) {
+        World* world = from ? from->world : link ? link->world : nullptr;
+        for (size_t k = 0; !world && k < candidates.size(); ++k)
+            if (candidates[k]) world = candidates[k]->world;
+        to = newOwnCarrier(world, joint);
+    }
+    if (!to) return nullptr;
+    if (link && !sameLink(*to, *link)) to->takeSwitchLink(*link);
+    moveJoint(joint, *to);
+    return to;
 }
 
 TerrainObject* carrierToLink(TrackJoint& joint) {
     TerrainObject* carrier = joint.carrier;
     if (!carrier || carrier->hasStateSubMesh || !carriesTurnout(*carrier, &joint)) return carrier;
-    TerrainObject* own = newOwnCarrier(carrier->world, joint);
-    if (!own) return carrier;
-    moveJoint(joint, *own);
-    return own;
+    TerrainObject* own = rehomeJoint(joint, {}, nullptr, true);
+    return own ? own : carrier;
 }
 
-TerrainObject* keeperFor(TrackJoint& joint, TerrainObject& leaving) {
-    if (!isSwitchJoint(joint) || !leaving.hasJunctionLink()) {
-        for (const TrackBranch& b : joint.branches) {
-            TerrainObject* keeper = carrierOf(b.track);
-            if (keeper && keeper != &leaving) return keeper;
-        }
-        return nullptr;
+JointKeeping keepingOf(TrackJoint& joint, const TerrainObject& leaving) {
+    JointKeeping keeping;
+    keeping.joint = &joint;
+    keeping.keepsJunction = leaving.hasJunctionLink() && isSwitchJoint(joint);
+    auto add = [&](TerrainObject* candidate) {
+        if (candidate && candidate != &leaving) keeping.candidates.push_back(candidate);
+    };
+    if (keeping.keepsJunction) {
+        if (joint.partner) add(joint.partner->carrier);
+        // A switch's joint left with one leg stays a switch's only where
+        // another object than its carrier carries that leg.
+        if (isTurnout(joint))
+            for (const TrackBranch& b : joint.branches) add(carrierOf(b.track));
+    } else {
+        for (const TrackBranch& b : joint.branches) add(carrierOf(b.track));
     }
-    std::vector<TerrainObject*> candidates;
-    if (joint.partner && joint.partner->carrier != &leaving) candidates.push_back(joint.partner->carrier);
-    // A switch's joint left with one leg stays a switch's only where another
-    // object than its carrier carries that leg.
-    if (isTurnout(joint))
-        for (const TrackBranch& b : joint.branches) candidates.push_back(carrierOf(b.track));
-    for (TerrainObject* candidate : candidates) {
-        if (!candidate || candidate == &leaving || !inWorld(*candidate)) continue;
-        if (sameLink(*candidate, leaving)) return candidate;
-        if (candidate->drivesSwitches() || carriesTurnout(*candidate)) continue;
-        candidate->takeSwitchLink(leaving);
-        return candidate;
-    }
-    TerrainObject* own = newOwnCarrier(leaving.world, joint);
-    if (own) own->takeSwitchLink(leaving);
-    return own;
+    return keeping;
 }
 
 void leaveSwitchCarrier(TrackJoint& joint, TerrainObject& piece) {
     TerrainObject* carrier = joint.carrier;
     if (!carrier || !carrier->drivesSwitches() || isSwitchJoint(joint)) return;
+    // The joint becomes a turnout: only an object that throws no switch
+    // carries it.
     std::vector<TerrainObject*> candidates;
     for (const TrackBranch& b : joint.branches) candidates.push_back(carrierOf(b.track));
     candidates.push_back(&piece);
-    for (TerrainObject* other : candidates)
-        if (other && other != carrier && !other->drivesSwitches() && inWorld(*other)) return moveJoint(joint, *other);
-    if (TerrainObject* own = newOwnCarrier(carrier->world, joint)) moveJoint(joint, *own);
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [](const TerrainObject* o) { return !o || o->drivesSwitches(); }),
+                     candidates.end());
+    rehomeJoint(joint, candidates, nullptr, true);
 }
 
 void settleOnPiece(TrackJoint& joint, TerrainObject& piece) {
     TerrainObject* own = joint.carrier;
     if (!own || own == &piece || !isOwnCarrier(*own) || !isSwitchJoint(joint)) return;
-    if (piece.drivesSwitches() || carriesTurnout(piece) || !inWorld(piece)) return;
-    piece.takeSwitchLink(*own);
-    moveJoint(joint, piece);
+    rehomeJoint(joint, {&piece}, own, false);
+}
+
+int mendCarriers(World& world) {
+    std::vector<TrackJoint*> extra;
+    for (const TerrainTile* tile : world.tiles)
+        for (const TerrainObject* object : tile->objects) {
+            if (!object->hasJunctionLink() || object->hasStateSubMesh) continue;
+            bool first = true;
+            for (TrackJoint* joint : object->ownJoints) {
+                if (!isTurnout(*joint)) continue;
+                if (!first) extra.push_back(joint);
+                first = false;
+            }
+        }
+    int moved = 0;
+    for (TrackJoint* joint : extra) {
+        std::vector<TerrainObject*> candidates;
+        for (const TrackBranch& b : joint->branches) candidates.push_back(carrierOf(b.track));
+        if (!rehomeJoint(*joint, candidates, nullptr, true)) continue;
+        leadStraightOn(*joint);
+        ++moved;
+    }
+    return moved;
 }
 
 }  // namespace Scene

@@ -4,14 +4,21 @@
 // state when it follows a junction or has state sub-meshes. One junction
 // throws one switch: an object that follows a junction carries no turnout
 // but its switch's joint (a catalogue item with state sub-meshes throws all
-// of its own). These functions keep it so through deletes and laying, and
-// answer for the editor which joint is a switch's and who carries it.
+// of its own). A turnout that no junction throws leads straight on.
+//
+// Every move of a joint from one object to another goes through
+// rehomeJoint, which keeps these rules; deletes, laying, binding and loading
+// all call it.
+#include <functional>
 #include <vector>
+
+struct TrackBranch;
 
 namespace Scene {
 
 class TerrainObject;
 class TrackJoint;
+class World;
 
 // A joint of several places (a vacant place counts): the branch a position
 // from the partner enters is the selected one.
@@ -31,7 +38,8 @@ bool takesJunction(const TrackJoint& joint);
 
 // A carrier of its own: an object without mesh and track that only carries
 // joints (a switch's joint whose pieces' carriers each throw a switch of
-// their own). It is not drawn and cannot be clicked.
+// their own, or a plain joint no other object may carry). It is not drawn
+// and cannot be clicked.
 bool isOwnCarrier(const TerrainObject& object);
 
 // The joints a junction can throw at the object: its own, then those at the
@@ -39,34 +47,76 @@ bool isOwnCarrier(const TerrainObject& object);
 // Through any piece at a switch the editor reaches the switch's carrier.
 std::vector<TrackJoint*> switchJointsAt(const TerrainObject& object);
 
+// The place of a joint whose piece runs on in line with the partner: of the
+// places on a piece (or a vacant place's deleted piece), the one whose
+// course keeps nearest the line of the partner's piece continued across the
+// joint (of several alike, the first). -1 without a partner (or its pose) or
+// such a place.
+int inLinePlace(const TrackJoint& joint);
+
+// A turnout that no junction throws (its carrier follows none and has no
+// state sub-meshes) leads straight on: it selects its place in line with the
+// partner. Nothing changes for any other joint.
+void leadStraightOn(TrackJoint& joint);
+
+// When the pieces `gone` names go from a turnout that no junction throws:
+// the place of its piece in line with the partner, when that piece goes and
+// it keeps pieces, none of them in line; the joint keeps it vacant, so
+// that a train stops there rather than turn off onto a diverging piece, and
+// a piece laid in line takes it again. -1 otherwise.
+int straightPlaceKept(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone);
+
+// Whether `object` may carry `joint` after a move. With `link` (a switch's
+// joint that keeps the junction of `link`): the object follows that junction
+// already or none (nor state sub-meshes), and carries no other turnout.
+// Without: the object throws no switch, or the joint is a plain end of a
+// piece the object carries itself (one place), which no state selects.
+bool mayCarry(const TerrainObject& object, const TrackJoint& joint, const TerrainObject* link);
+
+// Moves the joint to the first of `candidates` that is in the world and may
+// carry it; else, with `ownCarrier`, to a new carrier of its own at the
+// joint. With `link` the new carrier takes that switch link (junction, link
+// mode and state) unless it follows it already. A carrier of its own left
+// without joints goes. The new carrier, or null when the joint could not
+// move (it stays where it is).
+TerrainObject* rehomeJoint(TrackJoint& joint, const std::vector<TerrainObject*>& candidates,
+                           const TerrainObject* link, bool ownCarrier);
+
 // The object to link to a junction so that the junction throws `joint` and
 // no other joint: its carrier, unless that carries another turnout without
 // state sub-meshes of its own; then the joint first moves to a carrier of
 // its own. Null when the joint has no carrier.
 TerrainObject* carrierToLink(TrackJoint& joint);
 
-// The object that keeps a joint of `leaving`, which is being deleted, when
-// the joint stays. A switch's joint whose carrier follows a junction keeps
-// its junction (link mode and state): it goes to the object that carries its
-// partner, else (a turnout) to the carrier of one of its legs, when that
-// object already follows that junction, or follows none and carries no
-// turnout; else to a new carrier of its own at the joint. Any other joint
-// goes to the carrier of one of its pieces. Null when none can be had.
-TerrainObject* keeperFor(TrackJoint& joint, TerrainObject& leaving);
+// Who keeps a joint of an object that is being deleted, decided from what
+// the object held before anything of it moves.
+struct JointKeeping {
+    TrackJoint* joint = nullptr;
+    // A switch's joint whose carrier follows a junction: it keeps the
+    // junction (link mode and state).
+    bool keepsJunction = false;
+    // The objects that may keep it, in order: for a switch's joint the
+    // carrier of its partner, then of its legs; for any other joint the
+    // carriers of its pieces.
+    std::vector<TerrainObject*> candidates;
+};
+JointKeeping keepingOf(TrackJoint& joint, const TerrainObject& leaving);
 
 // Before a plain joint takes a further branch, `piece`'s (it becomes a
 // turnout): when its carrier throws a switch, the joint moves to the carrier
-// of one of its pieces, else to `piece`, whichever throws none, else to a
+// of one of its pieces, else to `piece`, whichever may carry it, else to a
 // carrier of its own, so that no junction throws the new turnout.
 void leaveSwitchCarrier(TrackJoint& joint, TerrainObject& piece);
 
 // After `piece` was laid at a switch whose joint a carrier of its own holds:
-// the joint goes with its junction to `piece`, when `piece` follows no
-// junction and carries no turnout, and the carrier of its own goes.
+// the joint goes with its junction to `piece`, when `piece` may carry it,
+// and the carrier of its own goes.
 void settleOnPiece(TrackJoint& joint, TerrainObject& piece);
 
-// Moves a joint to another object's own joints. A carrier of its own left
-// without joints is destroyed.
-void moveJoint(TrackJoint& joint, TerrainObject& to);
+// After a map is read: an object that follows a junction and carries more
+// than one turnout (maps an earlier build saved) keeps the first as its
+// switch's joint; every other moves to an object that may carry it and
+// leads straight on. The number of joints moved.
+int mendCarriers(World& world);
 
 }  // namespace Scene

@@ -115,9 +115,9 @@ TEST_F(SwitchLinkOnPanel, ARelaidSwitchIsLinkedFromAnyPieceAtIt) {
     EXPECT_NE(shown().find(", the junction link of switch X4A. "), std::string::npos) << shown();
     EXPECT_EQ(following("X4A"), 0);
 
-    // The single side from the track beyond it to the switch, the diagonal
-    // (G) from X4B and the leg straight on (S) from the track after it, each
-    // into the single side's end.
+    // The single side from the track beyond it to the switch, the leg
+    // straight on (S) from the track after it and the diagonal (G) from
+    // X4B, each into the single side's end.
     auto beyond = [&](SwitchPiece which) {
         const End from = across[which].from(world());
         return from.track ? from : across[which].to(world());
@@ -125,8 +125,8 @@ TEST_F(SwitchLinkOnPanel, ARelaidSwitchIsLinkedFromAnyPieceAtIt) {
     ASSERT_TRUE(beyond(SingleSide).track && beyond(DivergingLeg).track && beyond(StraightLeg).track);
     Scene::Track* single = fixtures::lay(*this, beyond(SingleSide), x4a, singleLength, {EditorTrackDynamic});
     ASSERT_TRUE(single);
-    ASSERT_TRUE(fixtures::lay(*this, beyond(DivergingLeg), End{single, 1}, {EditorTrackJoin}));
     ASSERT_TRUE(fixtures::lay(*this, beyond(StraightLeg), End{single, 1}, {EditorTrackStraight}));
+    ASSERT_TRUE(fixtures::lay(*this, beyond(DivergingLeg), End{single, 1}, {EditorTrackJoin}));
     turnout = fixtures::switchJointAt(world(), x4a);
     ASSERT_TRUE(turnout);
     ASSERT_EQ(turnout->branches.size(), 2u);
@@ -235,10 +235,10 @@ TEST_F(SwitchLinkOnPanel, ASwitchOnACarrierOfItsOwnIsReachedThroughAPieceAtIt) {
 
 // A map the build before saved after a siding was laid at the far end of
 // X1B's leg straight on while that leg's carrier followed X1B: the siding's
-// joint sits on the same carrier and X1B throws it too. The README's mend:
-// Edit object, a click on the leg near the switch, Unbind, a click on X1B on
-// the panel. X1B then throws its own joint only, and the siding's stays.
-TEST_F(SwitchLinkOnPanel, ASidingThrownWithItsSwitchIsMendedByLinkingTheSwitchAgain) {
+// joint sits on the same carrier and X1B throws it too. Opened, the siding's
+// joint leaves that carrier: X1B throws its own joint only, and the
+// siding's joint leads straight on.
+TEST_F(SwitchLinkOnPanel, ASidingThrownWithItsSwitchIsMendedWhenTheMapIsOpened) {
     const Vector3D x1b = switchAt("X1B");
     Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1b);
     Scene::Track* leg = fixtures::switchPiece(turnout, StraightLeg);
@@ -248,31 +248,28 @@ TEST_F(SwitchLinkOnPanel, ASidingThrownWithItsSwitchIsMendedByLinkingTheSwitchAg
     ASSERT_EQ(turnout->carrier, leg->owner.get()) << "the leg's carrier took the switch";
     Scene::Track* siding = fixtures::laySiding(*this, End{leg, 1});
     ASSERT_TRUE(siding && siding->startJoint && siding->startJoint->branches.size() == 2);
-    // As the build before left it: the siding's joint on the leg's carrier.
+    // As the build before left it: the siding's joint on the leg's carrier,
+    // thrown to the siding.
     Scene::TrackJoint* sidings = siding->startJoint;
-    const uint32_t sidingsId = sidings->id, legId = leg->id;
+    const uint32_t sidingsId = sidings->id;
     sidings->carrier->releaseJoint(sidings);
     turnout->carrier->addJoint(sidings);
+    sidings->selected = 1;
     ASSERT_TRUE(fixtures::lay(*this, single.from(world()), End{leg, 0}, {EditorTrackStraight}));
+    ASSERT_NE(lines(fixtures::jointFaults(world())).find("junction X1B throws 2 joints"), std::string::npos);
     save();
     openSampleLine();
     turnout = fixtures::switchJointAt(world(), x1b);
     ASSERT_TRUE(turnout);
-    EXPECT_NE(lines(fixtures::jointFaults(world())).find("junction X1B throws 2 joints"), std::string::npos);
-
-    ASSERT_TRUE(selectPieceNear(world().tracks[legId], x1b));
-    ASSERT_EQ(panel()->tool, TrafficControl::Display::ToolJunction);
-    press("editobj_unbind");
-    frame();
-    clickJunction("X1B");
-    key(EditorCancel);
     EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
     sidings = world().joints[sidingsId];
+    ASSERT_TRUE(sidings);
+    EXPECT_NE(sidings->carrier, turnout->carrier);
     for (uint8_t position : {1, 0, 1}) {
         junction("X1B")->setPosition(position);
         tick();
         EXPECT_EQ(turnout->selected, position);
-        EXPECT_EQ(sidings->selected, 0) << "the siding's joint stays";
+        EXPECT_EQ(sidings->selected, 0) << "the siding's joint leads straight on";
     }
     save();
     std::string faults;

@@ -1,0 +1,450 @@
+// The joining rule of the track tool. For an end at P pointing out of its
+// piece along O, the joints of existing track within 0.1 m of P are "here":
+// on the end's side when their pieces lie on the new piece's side of P
+// (their direction out of their pieces within a quarter turn of O), facing
+// it otherwise. The first case that holds decides:
+//
+//    case                                          the end                 because
+//  1 a joint of this piece has the end's pose      shares it               an item's common start
+//  2 a switch's joint on its side                  a leg's place, or free  a switch selects its legs
+//                                                  (said)                  by place
+//  3 the joint of a switch's single side on its    free (said)             (the same)
+//    side
+//  4 a joint on its side keeps a vacant place (or  that place              the deleted piece's place
+//    has none), the end in line with the partner
+//    (or along the deleted piece, or with the
+//    joint's pose)
+//  5 a joint on its side has the end's pose        a further place         a turnout's second place
+//  6 join mode pointed at a joint on its side,     a further place (said)  the user laid a diverging
+//    within JoinLimitDegrees of it                                         piece there
+//  7 a free joint faces the end in line            its partner             a plain connection
+//  8 a switch's joint without partner faces the    its partner (said)      the switch's single side
+//    end, in line with the leg straight on
+//  9 a track end without joint faces it in line    its partner             a plain connection
+// 10 join mode pointed at a free end facing it,    its partner (said)      the user joined them
+//    within JoinLimitDegrees
+// 11 anything else                                 free, said where the end lies on a track end
+//
+// A further place in line with the partner, where the first place is not,
+// goes first: it is the leg straight on. A turnout that no junction throws
+// then leads straight on (track/SwitchJoint.h).
+#include "editor/TrackEndJoin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "editor/SwitchName.h"
+#include "foundation/Matrix4x4.h"
+#include "scene/TerrainObject.h"
+#include "scene/World.h"
+#include "track/SwitchJoint.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+#include "track/TrackSegment.h"
+
+namespace {
+
+const float Pi = 3.14159265358979f;
+// Ends this close meet (metres), in line within this angle (radians).
+const float MatchDistance = 0.1f;
+const float MatchAngle = 0.015f;
+// Below this an angle is not worth a word (degrees).
+const float NoAngle = 0.05f;
+
+// Whether two directions are one (the joining rule: pitch by its size).
+bool inLine(const Vector3D& a, const Vector3D& b) {
+    const float dp = std::fabs(a.x) - std::fabs(b.x), dh = Scene::wrapAngle(a.y - b.y);
+    return std::sqrt(dp * dp + dh * dh) <= MatchAngle;
+}
+
+// The angle between two directions, in degrees.
+float degreesBetween(const Vector3D& a, const Vector3D& b) {
+    const Vector3D u = Vector3D(0, 0, 1) * Matrix4x4::rotation(a), v = Vector3D(0, 0, 1) * Matrix4x4::rotation(b);
+    const float c = std::max(-1.0f, std::min(1.0f, u.x * v.x + u.y * v.y + u.z * v.z));
+    return std::acos(c) * 180.0f / Pi;
+}
+
+// The direction into a piece from its end, and out of it.
+Vector3D inward(const Scene::Track& track, uint8_t end) {
+    Vector3D angles;
+    track.getPose(float(end), nullptr, &angles);
+    if (end) angles.y += Pi;
+    return angles;
+}
+Vector3D outwardOf(const Scene::Track& track, uint8_t end) { return inward(track, end) + Vector3D(0, Pi, 0); }
+
+Vector3D endPosition(const Scene::Track& track, uint8_t end) {
+    Vector3D p;
+    track.getPose(float(end), &p, nullptr);
+    return p;
+}
+
+const char* endName(uint8_t which) { return which ? "end" : "start"; }
+
+// Where a joint lies and which way it points: its pose, or, for a joint
+// whose places are all vacant, its partner's turned round.
+bool placeOf(const Scene::TrackJoint& joint, Vector3D* position, Vector3D* angles) {
+    if (joint.pose(position, angles)) return true;
+    if (!joint.partner || !joint.partner->pose(position, angles)) return false;
+    angles->y += Pi;
+    return true;
+}
+
+enum class Side { Away, Same, Facing };
+
+// Whether a joint lies at the end's place (0.1 m) with its pieces on the
+// end's side of it or facing it.
+Side sideOf(const Scene::TrackJoint& joint, const Vector3D& position, const Vector3D& outward) {
+    Vector3D P, A;
+    if (!placeOf(joint, &P, &A) || (position - P).length() > MatchDistance) return Side::Away;
+    return std::cos(A.y - outward.y) > 0.0f ? Side::Same : Side::Facing;
+}
+
+// The line of a switch: the direction out of its leg straight on towards
+// its single side (the piece in its first place, or the deleted one there),
+// else its partner's turned round, else its pose.
+bool switchLine(const Scene::TrackJoint& joint, Vector3D* angles) {
+    const TrackBranch* first = joint.branches.empty() ? nullptr : &joint.branches.front();
+    if (first && first->track) return *angles = outwardOf(*first->track, first->end), true;
+    if (first && first->was) return *angles = outwardOf(*first->was, first->end), true;
+    Vector3D P;
+    if (joint.partner && joint.partner->pose(&P, angles)) return angles->y += Pi, true;
+    return joint.pose(&P, angles);
+}
+
+// A joint without a partner, other than `except`, whose end faces the new
+// end in line.
+Scene::TrackJoint* freeFacing(Scene::World* world, const Scene::TrackJoint* except, const Vector3D& position,
+                              const Vector3D& outward) {
+    for (const auto& entry : world->joints) {
+        Scene::TrackJoint* j = entry.second;
+        if (j && j != except && !j->partner && j->matches(position, outward, false)) return j;
+    }
+    return nullptr;
+}
+
+// A free end of existing track that has no joint at all cannot be found by
+// autoConnect; when one meets the new joint, it gets a joint of its own (kept
+// by the object that carries its piece) partnered with the new one. With
+// `only`, that end (`onlyEnd`) is taken whatever its direction.
+bool joinBareEnd(Scene::World* world, Scene::TrackJoint* joint, Scene::Track* own, Scene::Track* only = nullptr,
+                 uint8_t onlyEnd = 0) {
+    for (const auto& entry : world->tracks) {
+        Scene::Track* other = entry.second;
+        if (other == own || (only && other != only)) continue;
+        auto* owner = dynamic_cast<Scene::TerrainObject*>(other->owner.get());
+        if (!owner) continue;
+        for (uint8_t end = 0; end < 2; ++end) {
+            if ((only && end != onlyEnd) || (end ? other->endJoint : other->startJoint)) continue;
+            if (!only && !joint->matches(endPosition(*other, end), outwardOf(*other, end), false)) continue;
+            auto* bare = new Scene::TrackJoint(world->newJointId(), 0);
+            bare->addBranch(other, end);
+            world->addJoint(bare);
+            owner->addJoint(bare);
+            joint->link(bare);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether an end coming in at a switch's joint lies in line with its leg
+// straight on (the piece in its first place, or the course of the deleted
+// one), so that it is the switch's single side. Where neither is known (the
+// leg straight on deleted before the map was opened), within a leg's angle
+// of the joint's pose.
+bool singleSideInLine(const Scene::TrackJoint& joint, const Vector3D& outward) {
+    if (joint.branches.empty()) return false;
+    const TrackBranch& first = joint.branches.front();
+    if (first.track) return inLine(outward, inward(*first.track, first.end));
+    if (first.was) return inLine(outward, inward(*first.was, first.end));
+    Vector3D P, A;
+    return placeOf(joint, &P, &A) && degreesBetween(A + Vector3D(0, Pi, 0), outward) <= JoinLimitDegrees;
+}
+
+// A switch's joint without a partner at the end's place facing it, in line
+// with the switch's leg straight on: the end is on the switch's single
+// side, whose piece was deleted.
+Scene::TrackJoint* bareSwitchAt(Scene::World* world, const Scene::TrackJoint* except, const Vector3D& position,
+                                const Vector3D& outward) {
+    for (const auto& entry : world->joints) {
+        Scene::TrackJoint* j = entry.second;
+        if (!j || j == except || j->partner || !Scene::isSwitchJoint(*j)) continue;
+        if (sideOf(*j, position, outward) == Side::Facing && singleSideInLine(*j, outward)) return j;
+    }
+    return nullptr;
+}
+
+// Whether the shorter of two pieces that meet at a joint lies along the
+// longer (its ends and middle within 0.15 m of the longer's course).
+bool liesAlong(const Scene::Track& a, const Scene::Track& b) {
+    const Scene::Track& shorter = a.length <= b.length ? a : b;
+    const Scene::Track& longer = a.length <= b.length ? b : a;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        Vector3D p;
+        shorter.getPose(t, &p, nullptr);
+        if (longer.distanceTo(p) > 0.15f) return false;
+    }
+    return true;
+}
+
+// Whether a piece runs on straight from its end at a joint: its middle and
+// far end lie within 0.15 m of the line out of the joint.
+bool runsStraightOn(const Scene::Track& laid, uint8_t end, const Vector3D& position, const Vector3D& outward) {
+    const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(outward);
+    for (float t : {0.5f, end ? 0.0f : 1.0f}) {
+        Vector3D p;
+        laid.getPose(t, &p, nullptr);
+        const Vector3D span = p - position;
+        const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
+        if ((span - ahead * along).length() > 0.15f) return false;
+    }
+    return true;
+}
+
+// The place a new end takes in a switch's joint (SIZE_MAX: appended), or
+// none, with the reason, when the switch has no place for it.
+struct LegPlace {
+    std::optional<size_t> place;
+    String why;
+};
+LegPlace legPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool straightOn, float degrees,
+                  const String& end, const Vector3D& position, const Vector3D& outward) {
+    const std::vector<TrackBranch>& places = joint.branches;
+    const String name = switchName(joint);
+    if (places.empty()) return {};
+    // The place of a deleted leg that the piece lies along.
+    for (size_t k = 0; k < places.size(); ++k)
+        if (places[k].vacant() && places[k].was && liesAlong(laid, *places[k].was)) return {k, String()};
+    const TrackBranch& first = places.front();
+    if (straightOn) {
+        // The first place is the leg straight on: when vacant; when a
+        // diverging leg took it (maps saved by an earlier build), in front of
+        // that leg. Beside the piece in it, the new piece is no leg.
+        if (first.vacant() || !joint.matches(position, outward, true)) return {size_t(0), String()};
+        return {std::nullopt, "The piece lies beside the track at " + name + ": its " + end +
+                                  " there is left free, and joins the switch when that track is deleted."};
+    }
+    if (degrees > JoinLimitDegrees)
+        return {std::nullopt, String::format("The piece's %s meets ", end.c_str()) + name +
+                                  String::format(" %.1f degrees off the switch's line, more than a switch's leg "
+                                                 "turns off (%.0f degrees): it is left free.",
+                                                 degrees, JoinLimitDegrees)};
+    // A diverging leg: a vacant place after the first, whatever way the
+    // deleted leg went there.
+    for (size_t k = 1; k < places.size(); ++k)
+        if (places[k].vacant()) return {k, String()};
+    // A switch left with one place (maps saved by an earlier build) takes it
+    // as its second, or in its first when that is vacant.
+    if (places.size() == 1) return {first.vacant() ? size_t(0) : SIZE_MAX, String()};
+    if (first.track && liesAlong(laid, *first.track))
+        return {std::nullopt, "The piece lies beside the track at " + name + ": its " + end +
+                                  " there is left free, and joins the switch when that track is deleted."};
+    if (joint.hasVacancy())
+        return {std::nullopt, "The piece does not lie where a leg of " + name + " lay: its " + end +
+                                  " there is left free."};
+    return {std::nullopt, "Every leg of " + name + " is laid: the piece's " + end + " there is left free."};
+}
+
+// The track end an end meets: the one pointed at when it lies there, else
+// the nearest end of another piece within 0.1 m; null when none.
+struct Meeting {
+    Scene::Track* track = nullptr;
+    uint8_t which = 0;
+    bool pointed = false;
+};
+Meeting meetingOf(Scene::World* world, const TrackEndJoin::End& end, const Scene::TerrainObject* piece) {
+    Meeting m;
+    if (end.pointed && (endPosition(*end.pointed, end.pointedWhich) - end.position).length() <= MatchDistance)
+        return {end.pointed, end.pointedWhich, true};
+    float nearest = MatchDistance;
+    for (const auto& entry : world->tracks) {
+        Scene::Track* t = entry.second;
+        if (t == end.track || t->owner.get() == piece) continue;
+        for (uint8_t w = 0; w < 2; ++w) {
+            const float d = (endPosition(*t, w) - end.position).length();
+            if (d <= nearest) nearest = d, m = Meeting{t, w, false};
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+TrackEndJoin::TrackEndJoin(Scene::World* world_, Scene::TerrainObject* piece_, bool joinMode_)
+    : world(world_), piece(piece_), joinMode(joinMode_) {}
+
+String TrackEndJoin::join(const End& end) {
+    const Vector3D& P = end.position;
+    const Vector3D& O = end.outward;
+    const String name = endName(end.which);
+    // 1: a joint of this piece (an item's common start).
+    for (Scene::TrackJoint* joint : made)
+        if (joint->matches(P, O, true)) {
+            joint->addBranch(end.track, end.which);
+            return String();
+        }
+
+    std::vector<Scene::TrackJoint*> same;
+    for (const auto& entry : world->joints) {
+        Scene::TrackJoint* j = entry.second;
+        if (j && std::find(made.begin(), made.end(), j) == made.end() && sideOf(*j, P, O) == Side::Same)
+            same.push_back(j);
+    }
+    // 2: a switch's joint on its side.
+    for (Scene::TrackJoint* joint : same) {
+        if (!Scene::isSwitchJoint(*joint)) continue;
+        const Scene::TrackJoint* facing = joint->partner ? joint->partner : freeFacing(world, joint, P, O);
+        const bool straightOn =
+            facing && facing->matches(P, O, false) && runsStraightOn(*end.track, end.which, P, O);
+        Vector3D line;
+        const float degrees = switchLine(*joint, &line) ? degreesBetween(O, line) : 0.0f;
+        const LegPlace leg = legPlace(*joint, *end.track, straightOn, degrees, name, P, O);
+        if (!leg.place) return newJoint(end, leg.why);
+        const size_t at_ = std::min(*leg.place, joint->branches.size());
+        String notice = "The piece is laid as " +
+                        String(at_ == 0 ? "the leg straight on" : at_ == 1 ? "the diverging leg" : "a further leg") +
+                        " of " + switchName(*joint) + String::format(" (state %u)", unsigned(at_));
+        if (at_ != 0 && degrees > NoAngle)
+            notice += String::format(", its %s %.1f degrees off the switch's line", name.c_str(), degrees);
+        return takePlace(end, *joint, *leg.place, notice + ".");
+    }
+    // 3: the joint of a switch's single side: a switch selects its legs only.
+    for (Scene::TrackJoint* joint : same)
+        if (joint->partner && Scene::isSwitchJoint(*joint->partner))
+            return newJoint(end, "The piece lies beside the track at " + switchName(*joint->partner) + ": its " +
+                                     name + " there is left free, and joins the switch when that track is deleted.");
+    // 4: a deleted piece's vacant place (a joint without places keeps one
+    // for its partner).
+    for (Scene::TrackJoint* joint : same) {
+        const bool inLineWithPartner = joint->partner && joint->partner->matches(P, O, false);
+        if (joint->branches.empty() && inLineWithPartner) return takePlace(end, *joint, SIZE_MAX, String());
+        for (size_t k = 0; k < joint->branches.size(); ++k) {
+            const TrackBranch& b = joint->branches[k];
+            if (b.vacant() && (inLineWithPartner || (b.was && liesAlong(*end.track, *b.was)) ||
+                               joint->matches(P, O, true)))
+                return takePlace(end, *joint, k, String());
+        }
+    }
+    // 5: the pose of a joint on its side (a turnout's second place).
+    for (Scene::TrackJoint* joint : same)
+        if (joint->matches(P, O, true)) return takePlace(end, *joint, SIZE_MAX, String());
+    // 6: join mode pointed at a joint on its side.
+    const Meeting met = meetingOf(world, end, piece);
+    if (joinMode && met.pointed) {
+        Scene::TrackJoint* theirs = met.which ? met.track->endJoint : met.track->startJoint;
+        Scene::TrackJoint* joint = nullptr;
+        for (Scene::TrackJoint* j : same)
+            if (j == theirs || (theirs && theirs->partner == j)) joint = j;
+        if (joint) {
+            Vector3D at, line;
+            placeOf(*joint, &at, &line);
+            const float degrees = degreesBetween(O, line);
+            if (degrees <= JoinLimitDegrees) {
+                // In line with the partner where the first place is not: the
+                // leg straight on, in front.
+                const bool straightOn = joint->partner && joint->partner->matches(P, O, false) &&
+                                        !joint->matches(P, O, true) && Scene::inLinePlace(*joint) != 0;
+                return takePlace(
+                    end, *joint, straightOn ? 0 : SIZE_MAX,
+                    String::format("The piece's %s joins the track end it was pointed at, %.1f degrees off line: the "
+                                   "joint there becomes a turnout that no junction throws and leads onto the track "
+                                   "in line.",
+                                   name.c_str(), degrees));
+            }
+        }
+    }
+    return newJoint(end, String());
+}
+
+String TrackEndJoin::takePlace(const End& end, Scene::TrackJoint& joint, size_t place, const String& notice) {
+    const bool isSwitch = Scene::isSwitchJoint(joint);
+    // A turnout made here is thrown by no junction: the joint leaves a
+    // carrier that throws a switch.
+    if (!isSwitch) Scene::leaveSwitchCarrier(joint, *piece);
+    joint.takeBranch(end.track, end.which, place);
+    if (isSwitch) {
+        // The branch that the carrier's state selects, as a change of state
+        // would select it.
+        if (joint.branches.size() > joint.carrier->state) joint.selected = joint.carrier->state;
+        Scene::settleOnPiece(joint, *piece);
+    }
+    if (!joint.partner) joint.autoConnect(world);
+    Scene::leadStraightOn(joint);
+    return notice;
+}
+
+String TrackEndJoin::newJoint(const End& end, String notice) {
+    const Vector3D& P = end.position;
+    const Vector3D& O = end.outward;
+    const String name = endName(end.which);
+    auto* joint = new Scene::TrackJoint(world->newJointId(), 0);
+    joint->addBranch(end.track, end.which);
+    // 7: a free joint facing it in line.
+    joint->autoConnect(world);
+    world->addJoint(joint);
+    piece->addJoint(joint);
+    made.push_back(joint);
+    // 8: a switch's joint without partner: the end is its single side.
+    if (!joint->partner)
+        if (Scene::TrackJoint* turnout = bareSwitchAt(world, joint, P, O)) joint->link(turnout);
+    // 9: a track end without joint.
+    if (!joint->partner) joinBareEnd(world, joint, end.track);
+
+    const Meeting met = meetingOf(world, end, piece);
+    Scene::TrackJoint* theirs = met.track ? (met.which ? met.track->endJoint : met.track->startJoint) : nullptr;
+    const bool facing = met.track && std::cos(inward(*met.track, met.which).y - O.y) > 0.0f;
+    const float degrees = !met.track ? 0.0f
+                          : facing   ? degreesBetween(O, inward(*met.track, met.which))
+                                     : degreesBetween(O, outwardOf(*met.track, met.which));
+    // 10: join mode pointed at a free end facing it.
+    if (!joint->partner && joinMode && met.pointed && facing && !(theirs && theirs->partner) &&
+        degrees <= JoinLimitDegrees) {
+        if (theirs)
+            joint->link(theirs);
+        else
+            joinBareEnd(world, joint, end.track, met.track, met.which);
+        if (joint->partner) {
+            const String joined = String::format(
+                "The piece's %s joins the track end it was pointed at, %.1f degrees off line.", name.c_str(), degrees);
+            notice = notice.empty() ? joined : notice + " " + joined;
+        }
+    }
+    if (joint->partner && Scene::isSwitchJoint(*joint->partner)) {
+        const String laid = "The piece is laid as the single side of " + switchName(*joint->partner) + ".";
+        notice = notice.empty() ? laid : notice + " " + laid;
+        Scene::settleOnPiece(*joint->partner, *piece);
+    }
+    if (joint->partner) {
+        Scene::leadStraightOn(*joint->partner);
+        return notice;
+    }
+    // 11: free. Where it lies on a track end, the user is told why.
+    if (!notice.empty() || !met.track) return notice;
+    const String there = met.pointed ? "the track end it was pointed at" : "a track end";
+    String why;
+    if (degrees > JoinLimitDegrees)
+        why = String::format("The piece's %s meets ", name.c_str()) + there +
+              String::format(" %.1f degrees off line, more than a switch's leg turns off (%.0f degrees): it is left "
+                             "free.",
+                             degrees, JoinLimitDegrees);
+    else if (theirs && theirs->partner && facing)
+        why = "The " + String(met.pointed ? "track end pointed at" : "track end there") +
+              " is joined already: the piece's " + name + " there is left free.";
+    else if (!facing && joinMode && met.pointed)
+        why = String::format("The piece's %s meets ", name.c_str()) + there +
+              " from beside it, where no joint can take it: it is left free.";
+    else if (!facing)
+        why = String::format("The piece's %s meets ", name.c_str()) + there +
+              String::format(" %.1f degrees off line from beside it and is left free: join mode (G), pointed at that "
+                             "end, lays a diverging piece there.",
+                             degrees);
+    else
+        why = String::format("The piece's %s meets ", name.c_str()) + there +
+              String::format(" %.1f degrees off line and is left free: join mode (G), pointed at both ends, joins "
+                             "them at an angle.",
+                             degrees);
+    return why;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// What an end of a piece the track tool lays joins, and as what: the one
+// joining rule of the laying tool (its cases are listed in
+// TrackEndJoin.cpp). An end joins a joint of its own piece, takes a place in
+// an existing joint, becomes the partner of a joint that faces it, or stays
+// free; where the preview put it on a track end and it stays free, the user
+// is told why.
+#include <cstdint>
+#include <vector>
+
+#include "foundation/String.h"
+#include "foundation/Vector3D.h"
+
+namespace Scene {
+class TerrainObject;
+class Track;
+class TrackJoint;
+class World;
+}  // namespace Scene
+
+// Join mode joins ends that meet at an angle up to this (degrees): the
+// widest a switch's leg turns off its line; a switch takes no leg beyond it.
+constexpr float JoinLimitDegrees = 20.0f;
+
+class TrackEndJoin {
+public:
+    // One end of a piece being laid.
+    struct End {
+        Scene::Track* track = nullptr;
+        uint8_t which = 0;   // 0 the piece's start, 1 its end
+        Vector3D position;
+        Vector3D outward;    // angles pointing away from the piece
+        // The track end the preview put this end on when the user pointed
+        // at it (null: none).
+        Scene::Track* pointed = nullptr;
+        uint8_t pointedWhich = 0;
+    };
+
+    // `piece` carries the tracks laid; `joinMode` is the track tool's join
+    // mode (G); `named` names the ends in messages ("start", "end").
+    TrackEndJoin(Scene::World* world, Scene::TerrainObject* piece, bool joinMode);
+
+    // Joins the end by the rule. What the user should be told, or "".
+    String join(const End& end);
+
+private:
+    Scene::World* world;
+    Scene::TerrainObject* piece;
+    bool joinMode;
+    std::vector<Scene::TrackJoint*> made;  // the joints made for this piece
+
+    String takePlace(const End& end, Scene::TrackJoint& joint, size_t place, const String& notice);
+    String newJoint(const End& end, String notice);
+};
