@@ -343,16 +343,22 @@ String TrackEndJoin::join(const End& end) {
             placeOf(*joint, &at, &line);
             const float degrees = degreesBetween(O, line);
             if (degrees <= JoinLimitDegrees) {
-                // In line with the partner where the first place is not: the
-                // leg straight on, in front.
-                const bool straightOn = joint->partner && joint->partner->matches(P, O, false) &&
-                                        !joint->matches(P, O, true) && Scene::inLinePlace(*joint) != 0;
+                // Running on straighter from the partner than the piece in
+                // the first place: the way straight on, in front.
+                const float mine = Scene::offLine(*joint, TrackBranch(end.track, 0, end.which));
+                const float first =
+                    joint->branches.empty() ? -1.0f : Scene::offLine(*joint, joint->branches.front());
+                const bool straightOn = mine >= 0 && first >= 0 && mine + MatchAngle < first;
                 return takePlace(
                     end, *joint, straightOn ? 0 : SIZE_MAX,
-                    String::format("The piece's %s joins the track end it was pointed at, %.1f degrees off line: the "
-                                   "joint there becomes a turnout that no junction throws and leads onto the track "
-                                   "in line.",
-                                   name.c_str(), degrees));
+                    straightOn ? String::format("The piece's %s joins the track end it was pointed at as the way "
+                                                "straight on: the joint there becomes a turnout that no junction "
+                                                "throws, and leads onto this piece.",
+                                                name.c_str())
+                               : String::format("The piece's %s joins the track end it was pointed at, %.1f degrees "
+                                                "off the track there: the joint there becomes a turnout that no "
+                                                "junction throws, and leads straight on.",
+                                                name.c_str(), degrees));
             }
         }
     }

@@ -67,11 +67,11 @@ void moveJoint(TrackJoint& joint, TerrainObject& to) {
         from->destroy();
 }
 
-// How far a place's piece (or the deleted piece of a vacant place) runs off
-// the line of the partner's piece continued across the joint: the angle at
-// the joint between that line and the point of the piece CourseReach metres
-// on (radians). A piece that meets the joint in line and then curves away
-// runs off it; the next chord of a curve hardly does. Negative when unknown.
+
+}  // namespace
+
+bool isTurnout(const TrackJoint& joint) { return joint.branches.size() > 1; }
+
 float offLine(const TrackJoint& joint, const TrackBranch& place) {
     const Track* piece = place.track ? place.track : place.was.get();
     Vector3D P, A;
@@ -85,10 +85,6 @@ float offLine(const TrackJoint& joint, const TrackBranch& place) {
     const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
     return std::atan2((span - ahead * along).length(), along);
 }
-
-}  // namespace
-
-bool isTurnout(const TrackJoint& joint) { return joint.branches.size() > 1; }
 
 bool isSwitchJoint(const TrackJoint& joint) {
     const TerrainObject* carrier = joint.carrier;

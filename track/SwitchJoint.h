@@ -54,6 +54,13 @@ std::vector<TrackJoint*> switchJointsAt(const TerrainObject& object);
 // such a place.
 int inLinePlace(const TrackJoint& joint);
 
+// How far a place's piece (or a vacant place's deleted piece) runs off the
+// line of the partner's piece continued across the joint: the angle at the
+// joint to its point 10 m on (radians). A piece that meets the joint in line
+// and curves away runs off it; the next chord of a curve hardly does.
+// Negative without a piece or the partner's pose.
+float offLine(const TrackJoint& joint, const TrackBranch& place);
+
 // A turnout that no junction throws (its carrier follows none and has no
 // state sub-meshes) leads straight on: it selects its place in line with the
 // partner. Nothing changes for any other joint.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,15 @@ protected:
     fixtures::End end(uint32_t id, uint8_t which) {
         return world().tracks.count(id) ? fixtures::End{world().tracks[id], which} : fixtures::End();
     }
+    // The piece from (x0, z0) to (x1, z1) on the ground plan (within 0.3 m),
+    // or null.
+    Scene::Track* pieceBetween(float x0, float z0, float x1, float z1) {
+        auto at = [](const Vector3D& p, float x, float z) { return std::hypot(p.x - x, p.z - z) < 0.3f; };
+        for (const auto& entry : world().tracks)
+            if (at(entry.second->start.position, x0, z0) && at(entry.second->end.position, x1, z1)) return entry.second;
+        return nullptr;
+    }
+    std::string message() const { return editor->message.c_str(); }
     // The saved map loaded into a fresh world: its network and faults, and
     // what the load printed.
     std::vector<std::string> savedGraph(const fixtures::PieceNames& names, std::string* faults) {

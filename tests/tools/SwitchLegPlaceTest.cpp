@@ -20,8 +20,6 @@ class SwitchLegPlace : public RelayEditor {
 protected:
     const sample::LinePlan plan = sample::samplePlan();
     const Vector3D x1bAt = plan.rowPoint(sample::RowB, 110.0f);
-
-    std::string message() const { return editor->message.c_str(); }
 };
 
 // S at the end of X1B's single side, then a click without moving the

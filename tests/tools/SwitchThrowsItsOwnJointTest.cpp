@@ -25,8 +25,6 @@ using fixtures::End;
 class SwitchThrowsItsOwnJoint : public RelayEditor {
 protected:
     const sample::LinePlan plan = sample::samplePlan();
-
-    std::string message() const { return editor->message.c_str(); }
 };
 
 // X1B's single side deleted (its junction goes to the carrier of the leg
