@@ -207,6 +207,30 @@ void mapsAfterDeletions(const fs::path& sample) {
             seed("map", "empty-joint-on-a-switch.map", readAll(saved));
         }
     }
+    // A switch's carrier that also holds a turnout of two plain pieces (as an
+    // earlier build left a siding's joint there): loading hands it on.
+    if (load()) {
+        std::vector<Scene::ObjectHandle> switches = carriers(turnout);
+        auto* carrier = switches.empty() ? nullptr : dynamic_cast<Scene::TerrainObject*>(switches.front().get());
+        Scene::TrackJoint* plain = nullptr;
+        for (const auto& entry : world.joints)
+            if (entry.second->branches.size() == 1 && entry.second->partner && entry.second->carrier != carrier)
+                plain = entry.second;
+        Scene::Track* other = nullptr;
+        for (const auto& entry : world.tracks)
+            if (plain && entry.second != plain->branches.front().track) other = entry.second;
+        if (carrier && plain && other) {
+            plain->branches.push_back(TrackBranch(other, other->id, 1));
+            plain->selected = 1;
+            plain->carrier->releaseJoint(plain);
+            carrier->addJoint(plain);
+            {
+                FileStream out(saved.c_str(), 2);
+                map.save(out, "sample", "Sample Line");
+            }
+            seed("map", "turnout-on-a-switchs-carrier.map", readAll(saved));
+        }
+    }
     // Saved without its control file (the links kept by their names), and
     // with the file attached again (the links bound again).
     if (load() && !world.controlFiles.empty()) {

@@ -181,6 +181,19 @@ protected:
     void editSample() override { ASSERT_EQ(relaid::sidingBeyondTheSingleSide("X1A"), ""); }
 };
 
+// On track A a piece laid in join mode from the ground to the start of a
+// plain piece, which was then deleted and laid again.
+class ExploreBesideAStrayPiece : public ExploreUser {
+protected:
+    void editSample() override { ASSERT_EQ(relaid::strayBesideARelaidPiece(), ""); }
+};
+// A siding laid at the far end of X1B's single side, the piece before it
+// deleted and laid again.
+class ExploreBesideASidingAtX1B : public ExploreUser {
+protected:
+    void editSample() override { ASSERT_EQ(relaid::sidingBesideARelaidPiece(), ""); }
+};
+
 // A start marker of the sample, the red signal in front of a unit placed
 // there and the route that clears it (none for the stop board in front of
 // a buffer stop).
@@ -844,6 +857,29 @@ TEST_F(ExploreOverRelaidLadderLegs, UnitsBackIntoTheDepotTracksOverThem) {
 // X1A thrown by `WG2 A1 RWI`: a unit from WG2 runs over the crossover onto
 // the short piece and on into A1, not into the siding.
 TEST_F(ExploreBesideASidingAtX1A, TheCrossoverLeadsOnIntoA1) { crossOverToA1(); }
+
+// `WG1 A1 RWI`: a unit from WG1 runs along track A over the piece laid
+// again into A1, past the stray piece beside it.
+TEST_F(ExploreBesideAStrayPiece, TheLineLeadsOnIntoA1) {
+    Control* system = mode->panel->control;
+    TrafficControl::Block* a1 = system->findBlock("A1");
+    TrafficControl::Block* wg1 = system->findBlock("WG1");
+    TrafficControl::Block* wga = system->findBlock("WGA");
+    ASSERT_TRUE(a1 && wg1 && wga);
+    std::vector<Train*> unit = place("WG1", 2);
+    ASSERT_EQ(unit.size(), 2u);
+    command("WG1 A1 RWI");
+    ASSERT_EQ(system->setRoutes.size(), 1u);
+    TrainCab* cab = readyCab(unit[0], 0);
+    EXPECT_TRUE(driveUntil(cab, 2, 300, [&] { return a1->axleCount != 0 && wg1->axleCount == 0 && wga->axleCount == 0; }))
+        << "A1 reached along track A";
+    stopUnit(cab);
+    for (const Train* car : unit) EXPECT_TRUE(standsOnTrack(car)) << car->number;
+}
+
+// `WG2 A1 RWI`: a unit from WG2 crosses over into A1, past the siding at the
+// far end of X1B's single side.
+TEST_F(ExploreBesideASidingAtX1B, TheCrossoverLeadsOnIntoA1) { crossOverToA1(); }
 
 void ExploreOverARelaidLeg::runBothWaysOfX1B() {
     Control* system = mode->panel->control;

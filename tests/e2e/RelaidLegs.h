@@ -5,6 +5,7 @@
 // tool from the track before it to the track after it (the leg straight on
 // and the single side in straight mode, S; the diverging leg in join mode,
 // G), the map saved.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tools/sample/SamplePlan.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"
+#include "traffic/Signal.h"
 #include "traffic/TrackCursor.h"
 
 namespace relaid {
@@ -119,6 +121,116 @@ inline std::string relayLegs(std::initializer_list<const char*> switches) {
     std::vector<Relay> relays;
     for (const char* name : switches) relays.push_back({name, {fixtures::StraightLeg}, {fixtures::StraightLeg}});
     return relay(relays);
+}
+
+// The piece of a map from (x0, z0) to (x1, z1) on the ground plan, or null.
+inline Scene::Track* pieceBetween(Scene::World& world, float x0, float z0, float x1, float z1) {
+    auto at = [](const Vector3D& p, float x, float z) { return std::hypot(p.x - x, p.z - z) < 0.3f; };
+    for (const auto& entry : world.tracks)
+        if (at(entry.second->start.position, x0, z0) && at(entry.second->end.position, x1, z1)) return entry.second;
+    return nullptr;
+}
+
+// On track A: a piece laid in join mode (G) from the ground at (410, 725)
+// to the start of the plain piece from (402, 700) to (402, 750), that piece
+// deleted and the map saved, a piece laid in its place (S from the track
+// before it to the track after it), the map saved. "" when done, else what
+// went wrong.
+inline std::string strayBesideARelaidPiece() {
+    Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
+    fixtures::EditorHands hands;
+    hands.startGame();
+    std::string why;
+    hands.openMap("sample", "Sample Line.map");
+    Scene::Track* piece = pieceBetween(hands.world(), 402, 700, 402, 750);
+    const fixtures::End before = piece ? fixtures::endAt(hands.world(), piece->start.position, piece) : fixtures::End();
+    const fixtures::End after = piece ? fixtures::endAt(hands.world(), piece->end.position, piece) : fixtures::End();
+    if (!piece || !before.track || !after.track) why = "no plain piece at (402, 700)";
+    else if (!fixtures::layBetween(hands, Vector3D(410, 0, 725), fixtures::End{piece, 0}.inward(1.5f), 0.0f,
+                                   {EditorTrackJoin}))
+        why = "no stray piece laid";
+    else if (!fixtures::deletePiece(hands, piece))
+        why = "the piece cannot be selected";
+    if (why.empty()) why = savedWithoutAWord(hands);
+    if (why.empty() && !fixtures::lay(hands, before, after, {EditorTrackStraight})) why = "nothing laid again";
+    if (why.empty()) why = savedWithoutAWord(hands);
+    hands.endGame();
+    return why;
+}
+
+// A signal post or block joint that stood on a piece: where along it, its
+// sideways offset and heading, and what it was bound to.
+struct Lineside {
+    bool post = false;
+    float distance = 0, sideways = 0, heading = 0;
+    std::string signal;
+    TrafficControl::TrackCursor cursor;
+};
+inline std::vector<Lineside> linesideOn(const Scene::Track* piece) {
+    std::vector<Lineside> found;
+    for (const Scene::ObjectHandle& h : piece->objects)
+        if (auto* o = dynamic_cast<Scene::TerrainTrackObject*>(h.get())) {
+            Lineside l;
+            l.post = o->kind == Scene::TrackObjectKinds::Signal;
+            if (!l.post && o->kind != Scene::TrackObjectKinds::BlockJoint) continue;
+            l.distance = o->trackPosition.distance;
+            l.sideways = o->offsetPosition.x;
+            l.heading = o->offsetRotation.y;
+            if (o->signal) l.signal = o->signal->name.c_str();
+            l.cursor = o->controlCursor;
+            found.push_back(l);
+        }
+    return found;
+}
+// Puts them back on a piece laid again the way the old one ran, by the
+// README's steps: a post with its signal, sideways offset and heading typed
+// in; an axle counter bound on the panel. "" when done, else what went
+// wrong.
+inline std::string putBack(fixtures::EditorHands& hands, Scene::Track* piece, const std::vector<Lineside>& stood) {
+    for (const Lineside& l : stood) {
+        if (!l.post) {
+            const std::string why = fixtures::putBackCounter(hands, piece, l.distance, l.cursor);
+            if (!why.empty()) return why;
+            continue;
+        }
+        Vector3D at;
+        piece->getPoseAtDistance(l.distance, &at, nullptr);
+        const std::string sideways = std::to_string(l.sideways), heading = std::to_string(l.heading);
+        if (!fixtures::addObject(hands, "Signal post", at, {{"signal", l.signal.c_str()}}, sideways.c_str(),
+                                 heading.c_str()))
+            return "no post placed for " + l.signal;
+    }
+    return "";
+}
+
+// Beside X1B: a siding laid in curve mode (C) from the end of the piece from
+// (398, 500) to (398, 505), which meets the switch's single side there, that
+// piece deleted and the map saved, then laid again (S from the track before
+// it into the single side) with the signal post and block joint that stood
+// on it put back, the map saved. "" when done, else what went wrong.
+inline std::string sidingBesideARelaidPiece() {
+    Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
+    fixtures::EditorHands hands;
+    hands.startGame();
+    std::string why;
+    hands.openMap("sample", "Sample Line.map");
+    Scene::Track* piece = pieceBetween(hands.world(), 398, 500, 398, 505);
+    Scene::Track* single = pieceBetween(hands.world(), 398, 505, 398, 510);
+    const fixtures::End before = piece ? fixtures::endAt(hands.world(), piece->start.position, piece) : fixtures::End();
+    const std::vector<Lineside> stood = piece ? linesideOn(piece) : std::vector<Lineside>();
+    if (!piece || !single || !before.track) why = "no piece at (398, 500)";
+    else if (!fixtures::lay(hands, fixtures::End{piece, 1}, Vector3D(393, 0, 525), 20.0f, {EditorTrackCurve}))
+        why = "no siding laid";
+    else if (!fixtures::deletePiece(hands, piece))
+        why = "the piece cannot be selected";
+    if (why.empty()) why = savedWithoutAWord(hands);
+    Scene::Track* laid = nullptr;
+    if (why.empty() && !(laid = fixtures::lay(hands, before, fixtures::End{single, 0}, {EditorTrackStraight})))
+        why = "nothing laid again";
+    if (why.empty()) why = putBack(hands, laid, stood);
+    if (why.empty()) why = savedWithoutAWord(hands);
+    hands.endGame();
+    return why;
 }
 
 }  // namespace relaid

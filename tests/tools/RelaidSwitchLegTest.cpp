@@ -38,6 +38,54 @@ using fixtures::switchPiece;
 
 class RelaidSwitchLeg : public RelayEditor {
 protected:
+    static bool isFree(const Scene::TrackJoint* j) {
+        return !j || (j->branches.size() == 1 && !j->partner && !j->hasVacancy());
+    }
+    // After a step: the network is sound (no junction throws more than its
+    // switch's joint, every joint's carrier lists it, a turnout no junction
+    // throws leads onto its piece in line), and every end of the piece laid
+    // that lies free on another piece's end was named on the message line.
+    void expectStep(const std::string& step, const Scene::Track* laid = nullptr) {
+        EXPECT_EQ(lines(fixtures::jointFaults(world())), "") << step;
+        if (!laid) return;
+        for (uint8_t which = 0; which < 2; ++which) {
+            if (!isFree(which ? laid->endJoint : laid->startJoint)) continue;
+            const fixtures::End e = fixtures::endAt(world(), which ? laid->end.position : laid->start.position, laid);
+            if (!e.track) continue;
+            const std::string name = which ? "end" : "start";
+            EXPECT_TRUE(message().find("piece's " + name) != std::string::npos ||
+                        message().find("its " + name) != std::string::npos)
+                << step << ": the " << name << " of the piece lies free on a track end, unsaid: " << message();
+        }
+    }
+    Scene::Track* layStep(const std::string& step, const End& from, const End& to, int key) {
+        editor->message = String();
+        Scene::Track* laid = fixtures::lay(*this, from, to, {key});
+        if (laid) expectStep(step, laid);
+        return laid;
+    }
+    Scene::Track* layStep(const std::string& step, const End& from, const Vector3D& to, float length, int key) {
+        editor->message = String();
+        Scene::Track* laid = fixtures::lay(*this, from, to, length, {key});
+        if (laid) expectStep(step, laid);
+        return laid;
+    }
+    bool deleteStep(const std::string& step, Scene::Track* piece) {
+        if (!fixtures::deletePiece(*this, piece)) return false;
+        expectStep(step);
+        return true;
+    }
+    // The mode that lays a piece from one end to another where the piece lay:
+    // straight mode where the two ends are in line, else join mode.
+    static int modeBetween(const End& from, const End& to) {
+        Vector3D out;
+        from.track->getPose(float(from.which), nullptr, &out);
+        if (!from.which) out.y += 3.14159265f;
+        const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(out), span = to.position() - from.position();
+        const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
+        return (span - ahead * along).length() < 0.05f ? EditorTrackStraight : EditorTrackJoin;
+    }
+
     // A siding laid in curve mode (C) at the far end of a switch's leg, the
     // switch's single side deleted before it and laid back before or after
     // it, or not deleted, as drawn. The siding names no switch, no junction
@@ -45,10 +93,13 @@ protected:
     // thrown either way; the siding deleted again (and the single side laid
     // back), the network saved and loaded is the original.
     void sidingAtTheFarEndOfALeg(Scene::Track* leg, std::mt19937& random, const fixtures::PieceNames& names,
-                                 const std::vector<std::string>& original) {
+                                 const std::vector<std::string>& original, bool* laid) {
         const uint8_t far = leg->startJoint && leg->startJoint->branches.size() > 1 ? 1 : 0;
         Scene::TrackJoint* turnout = far ? leg->startJoint : leg->endJoint;
         ASSERT_TRUE(turnout && turnout->carrier && turnout->carrier->junction);
+        Vector3D target;
+        *laid = fixtures::sidingTarget(*this, End{leg, far}, &target);
+        if (!*laid) return;  // no open ground beside
         const String junction = SceneLink::junctionName(*turnout->carrier->junction);
         uint32_t beyondId = 0;
         uint8_t beyondEnd = 0;
@@ -86,6 +137,224 @@ protected:
         save();
         std::string faults;
         EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
+        EXPECT_EQ(faults, "");
+    }
+
+    // The end of the piece across the end of another, by id, found again
+    // after pieces were deleted and laid again.
+    End across(const Scene::Track* piece, uint8_t which) {
+        uint32_t id = 0;
+        uint8_t at = 0;
+        return fixtures::endAcross(piece, which, &id, &at) ? end(id, at) : End();
+    }
+    // A position on the piece at `from`, 1 m inside it, running out through
+    // that end: the piece it stands on `ahead` metres on.
+    static const Scene::Track* onFrom(const End& from, float ahead) {
+        return fixtures::pieceAhead(from.track, from.which ? from.track->length - 1.0f : 1.0f, from.which ? 1 : -1,
+                                    ahead);
+    }
+    // Metres from the point to the nearest track.
+    float clearance(const Vector3D& p) {
+        float nearest = 1e9f;
+        for (const auto& entry : world().tracks) nearest = std::min(nearest, entry.second->distanceTo(p));
+        return nearest;
+    }
+
+    // A piece laid in join mode (G) from the ground, 5 to 35 degrees off
+    // line, to a joined end of a plain piece (pointed at that end or the one
+    // across it, the stray on either side of the meeting point): within 20
+    // degrees it takes a place of the joint on its side, beyond it stays
+    // free, and the message line says so. The plain piece deleted and laid
+    // again: a train runs from the track before onto it. The stray deleted,
+    // the network saved and loaded is the original. False when the ground
+    // there is not open.
+    bool strayAtAJoinedEnd(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                           const std::vector<std::string>& original) {
+        const uint8_t which = uint8_t(random() % 2);
+        const End at{piece, which}, beside = across(piece, which);
+        if (!beside.track) return false;
+        Vector3D out;
+        piece->getPose(float(which), nullptr, &out);
+        if (!which) out.y += 3.14159265f;
+        const bool onThePiece = random() % 2, pointAtThePiece = random() % 2;
+        const float drawn = 5.0f + float(random() % 31);
+        const float base = onThePiece ? out.y + 3.14159265f : out.y;
+        Vector3D from[2];
+        for (int sign : {0, 1}) {
+            const float h = base + (sign ? 1.0f : -1.0f) * drawn * 3.14159265f / 180.0f;
+            from[sign] = at.position() + Vector3D(std::sin(h), 0, std::cos(h)) * 25.0f;
+            from[sign].y = 0.0f;
+        }
+        const Vector3D start = clearance(from[0]) > clearance(from[1]) ? from[0] : from[1];
+        if (clearance(start) < 4.0f || !fixtures::openGround(*this, start)) return false;
+        SCOPED_TRACE(std::string("stray ") + std::to_string(int(drawn)) + " degrees " +
+                     (onThePiece ? "on the piece's side" : "beside the track across") + " at " + names.end(piece, which));
+        editor->message = String();
+        Scene::Track* stray =
+            fixtures::layBetween(*this, start, (pointAtThePiece ? at : beside).inward(1.5f), 0.0f, {EditorTrackJoin});
+        if (!stray) {
+            ADD_FAILURE() << "no stray piece laid";
+            return true;
+        }
+        expectStep("stray laid", stray);
+        // How far it turns off the track on its side of the meeting point
+        // (the track end's direction out of its piece against the stray's).
+        const Scene::TrackJoint* side = onThePiece ? at.joint() : beside.joint();
+        Vector3D P, A, B;
+        stray->getPose(1.0f, nullptr, &B);
+        if (side && side->pose(&P, &A)) {
+            const Vector3D u = Vector3D(0, 0, 1) * Matrix4x4::rotation(A), v = Vector3D(0, 0, 1) * Matrix4x4::rotation(B);
+            const float degrees =
+                std::acos(std::max(-1.0f, std::min(1.0f, u.x * v.x + u.y * v.y + u.z * v.z))) * 180.0f / 3.14159265f;
+            if (std::fabs(degrees - 20.0f) > 1.0f) {
+                EXPECT_EQ(isFree(stray->endJoint), degrees > 20.0f) << degrees << " degrees: " << message();
+            }
+        }
+        if (isFree(stray->endJoint)) {
+            EXPECT_NE(message().find("piece's end"), std::string::npos) << message();
+        }
+        Across a;
+        if (!a.read(piece)) return false;
+        if (!deleteStep("the piece deleted", piece)) return false;
+        Scene::Track* laid = layStep("the piece laid again", a.from(world()), a.to(world()),
+                                     modeBetween(a.from(world()), a.to(world())));
+        if (!laid) {
+            ADD_FAILURE() << "not laid again";
+            return true;
+        }
+        EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid) << "a train runs onto the piece laid again";
+        EXPECT_TRUE(deleteStep("the stray deleted", stray));
+        save();
+        std::string faults;
+        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
+        EXPECT_EQ(faults, "");
+        return true;
+    }
+
+    // A siding laid in curve mode (C) from the end of the piece before a
+    // switch's single side, where the two meet at a plain joint; then that
+    // piece, the single side or both deleted and laid again in an order
+    // drawn. After every step the network is sound, and at the end a train
+    // from the piece before runs on into the single side with the switch
+    // thrown either way. The siding deleted, the original.
+    bool sidingBesideASwitch(Scene::Track* single, std::mt19937& random, const fixtures::PieceNames& names,
+                             const std::vector<std::string>& original) {
+        uint8_t far = 0;
+        Scene::TrackJoint* turnoutAcross = nullptr;
+        for (uint8_t which = 0; which < 2; ++which) {
+            Scene::TrackJoint* j = which ? single->endJoint : single->startJoint;
+            if (j && j->partner && j->partner->branches.size() > 1) turnoutAcross = j->partner, far = uint8_t(1 - which);
+        }
+        Scene::TrackJoint* plain = far ? single->endJoint : single->startJoint;
+        if (!turnoutAcross || !plain || !plain->partner || plain->branches.size() != 1 ||
+            plain->partner->branches.size() != 1)
+            return false;
+        const End before = across(single, far);
+        const End legEnd = across(single, uint8_t(1 - far));
+        const End beforeFrom = before.track ? across(before.track, uint8_t(1 - before.which)) : End();
+        if (!before.track || !legEnd.track || !beforeFrom.track || !turnoutAcross->carrier ||
+            !turnoutAcross->carrier->junction)
+            return false;
+        const String junction = SceneLink::junctionName(*turnoutAcross->carrier->junction);
+        const Vector3D beforeFar = beforeFrom.position();
+        const uint32_t legId = legEnd.track->id;
+        const int plan = int(random() % 4);  // before; single side; both, before first; both, single side first
+        SCOPED_TRACE(std::string("siding beside ") + junction.c_str() + ", plan " + std::to_string(plan));
+        Scene::Track* siding = fixtures::laySiding(*this, before);
+        if (!siding) return false;  // no open ground beside
+        expectStep("siding laid", siding);
+        std::vector<int> going;  // 1: the single side
+        if (plan != 1) going.push_back(0);
+        if (plan != 0) going.push_back(1);
+        if (plan == 3) std::reverse(going.begin(), going.end());
+        Scene::Track *beforeNow = before.track, *singleNow = single;
+        const Vector3D joint = before.position();
+        auto endAt = [&](Scene::Track* t) { return End{t, uint8_t((t->end.position - joint).length() < 0.15f)}; };
+        for (int isSingle : going)
+            if (!deleteStep(isSingle ? "the single side deleted" : "the piece before deleted",
+                            isSingle ? singleNow : beforeNow))
+                return false;
+        save();
+        if (random() % 2) std::reverse(going.begin(), going.end());
+        for (size_t k = 0; k < going.size(); ++k) {
+            const bool isSingle = going[k];
+            // Each from the end that stays to the end across the plain joint
+            // (the siding's start while the other piece is away).
+            const bool otherBack = going.size() == 1 || k == 1;
+            const End to = !otherBack ? End{siding, 0} : endAt(isSingle ? beforeNow : singleNow);
+            const End from = isSingle ? end(legId, legEnd.which) : fixtures::endAt(world(), beforeFar, nullptr);
+            if (!from.track) {
+                ADD_FAILURE() << "nothing to lay from";
+                return true;
+            }
+            Scene::Track* laid = layStep(isSingle ? "the single side laid again" : "the piece before laid again",
+                                         from, to, modeBetween(from, to));
+            if (!laid) {
+                ADD_FAILURE() << "not laid again";
+                return true;
+            }
+            (isSingle ? singleNow : beforeNow) = laid;
+        }
+        TrafficControl::Junction* thrown = editor->controls.front()->findJunction(junction);
+        if (!thrown) return true;
+        for (uint8_t position : {1, 0}) {
+            thrown->setPosition(position);
+            tick();
+            expectStep("thrown " + std::to_string(position));
+            EXPECT_EQ(onFrom(endAt(beforeNow), 2.0f), singleNow) << "on into the single side, thrown "
+                                                                     << int(position);
+        }
+        EXPECT_TRUE(deleteStep("the siding deleted", siding));
+        save();
+        std::string faults;
+        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
+        EXPECT_EQ(faults, "");
+        return true;
+    }
+
+    // A piece laid in straight mode (S) over the whole of a plain piece, from
+    // the track before it to the track after it: both ends take a place of
+    // the joints there, and a train from the track before runs on along the
+    // line. Then the old piece or the new one deleted: the original.
+    bool laidOverTheWhole(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                          const std::vector<std::string>& original) {
+        Across a;
+        if (!a.read(piece)) return false;
+        Scene::Track* over = layStep("laid over the whole", a.from(world()), a.to(world()), EditorTrackStraight);
+        if (!over) {
+            ADD_FAILURE() << "nothing laid over";
+            return true;
+        }
+        EXPECT_FALSE(isFree(over->startJoint) || isFree(over->endJoint)) << message();
+        const Scene::Track* on = onFrom(a.from(world()), 3.0f);
+        EXPECT_TRUE(on == piece || on == over) << "a train runs on along the line";
+        if (!deleteStep("one of them deleted", random() % 2 ? piece : over)) return false;
+        save();
+        std::string faults;
+        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
+        EXPECT_EQ(faults, "");
+        return true;
+    }
+
+    // Terrain > Remove on the tile under a piece, answered "Remove": what
+    // stays is sound, in the editor and saved.
+    void removeTheTileOf(Scene::Track* piece, const fixtures::PieceNames& names) {
+        Vector3D middle;
+        piece->getPose(0.5f, &middle, nullptr);
+        Scene::TerrainTile* tile = world().tileAt(middle);
+        ASSERT_TRUE(tile);
+        SCOPED_TRACE("tile " + std::to_string(tile->x) + ", " + std::to_string(tile->z) + " removed");
+        editor->onCommand(204);
+        aim(Vector3D(tile->centre.x, 0.0f, tile->centre.z));
+        Platform::queueAnswer(0);  // "Remove" to the question what goes with it
+        click();
+        key(EditorCancel);
+        frame();
+        EXPECT_EQ(world().tileAt(middle), nullptr);
+        expectStep("the tile removed");
+        save();
+        std::string faults;
+        savedGraph(names, &faults);
         EXPECT_EQ(faults, "");
     }
 };
@@ -365,16 +634,25 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
 // one laid over its first part, the old one deleted and the rest laid up to
 // the next piece; a siding laid in curve mode at the far end of a switch's
 // leg, the switch's single side deleted before (and laid back before or
-// after, or not deleted), the switch thrown, the siding deleted again. A mode
+// after, or not deleted), the switch thrown, the siding deleted again; a
+// stray piece laid with G from the ground to a joined end, the piece there
+// deleted and laid again; a siding at the plain joint beside a switch's
+// single side, the pieces on either side of it deleted and laid again; a
+// piece laid over the whole of another, either deleted; Terrain > Remove on
+// the tile under a piece. After every step the network is sound (every
+// junction throws its switch's joint alone, every joint's carrier lists it,
+// a turnout no junction throws selects its piece in line) and an end of the
+// piece laid that lies free on a track end was named on the message line. A
+// mode
 // fits when the piece it lays lies where the deleted one lay and meets its
 // neighbours (any mode along a straight stretch where both meet in line; join
 // mode, a straight from end to end, everywhere, as it joins the ends it is
 // pointed at also at an angle; dynamic mode, with the deleted piece's
 // length, towards an end of the line). A piece that another object covers (a
 // level crossing's deck) cannot be clicked. Seeds from ORVANE_RELAY_SEEDS
-// ("1-500"), else 1-40; at least three in four of them lay track again.
+// ("1-500"), else 1-80; at least three in four of them lay track again.
 TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
-    const fixtures::SeedRange seeds = fixtures::seedRange("ORVANE_RELAY_SEEDS", 1, 40);
+    const fixtures::SeedRange seeds = fixtures::seedRange("ORVANE_RELAY_SEEDS", 1, 80);
     const sample::LinePlan plan = sample::samplePlan();
     const float Pi = 3.14159265f;
     // The direction out of a piece's end, as the track runs there.
@@ -384,9 +662,14 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         if (!which) angles.y += Pi;
         return angles;
     };
-    enum Kind { Leg, Diagonal, Single, Platform, LinesEnd, Plain, Kinked, BothLegs, LaidOver, FarEnd, Kinds };
-    const char* kinds[Kinds] = {"leg",   "diagonal",   "single side", "platform",  "line's end",
-                                "plain", "off line",   "both legs",   "laid over", "far end of a leg"};
+    enum Kind {
+        Leg, Diagonal, Single, Platform, LinesEnd, Plain, Kinked, BothLegs, LaidOver, FarEnd,
+        Stray, SidingBeside, OverTheWhole, RemoveTile, Kinds
+    };
+    const char* kinds[Kinds] = {"leg",        "diagonal",         "single side",      "platform",
+                                "line's end", "plain",            "off line",         "both legs",
+                                "laid over",  "far end of a leg", "stray at a joint", "siding beside a switch",
+                                "laid over the whole", "tile removed"};
     const struct {
         const char* name;
         int key;
@@ -476,6 +759,13 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 if (straight && t->length >= 20.0f && endAcross(t, 0, &id, &which) && which == 1)
                     byKind[LaidOver].push_back(t);
             }
+        // A stray piece at a joined end of a plain piece, a siding beside a
+        // switch's single side, a piece over the whole of a straight one, a
+        // tile removed under any piece.
+        for (Kind k : {Platform, Plain}) byKind[Stray].insert(byKind[Stray].end(), byKind[k].begin(), byKind[k].end());
+        byKind[SidingBeside] = byKind[Single];
+        byKind[OverTheWhole] = byKind[LaidOver];
+        for (const auto& entry : world().tracks) byKind[RemoveTile].push_back(entry.second);
         std::vector<int> kindsLeft;
         for (int k = 0; k < Kinds; ++k)
             if (!byKind[k].empty()) kindsLeft.push_back(k);
@@ -486,9 +776,23 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         // The pieces to delete and lay again: with both legs, the diagonal
         // too, each in an order drawn.
         if (kind == FarEnd) {
-            ASSERT_NO_FATAL_FAILURE(sidingAtTheFarEndOfALeg(piece, random, names, original));
+            bool laid = false;
+            ASSERT_NO_FATAL_FAILURE(sidingAtTheFarEndOfALeg(piece, random, names, original, &laid));
+            if (laid) ++ran, ++byKindRan[kind];
+            continue;
+        }
+        if (kind == RemoveTile) {
+            ASSERT_NO_FATAL_FAILURE(removeTheTileOf(piece, names));
             ++ran;
             ++byKindRan[kind];
+            continue;
+        }
+        if (kind == Stray || kind == SidingBeside || kind == OverTheWhole) {
+            const bool done = kind == Stray          ? strayAtAJoinedEnd(piece, random, names, original)
+                              : kind == SidingBeside ? sidingBesideASwitch(piece, random, names, original)
+                                                     : laidOverTheWhole(piece, random, names, original);
+            if (HasFatalFailure()) return;
+            if (done) ++ran, ++byKindRan[kind];
             continue;
         }
         std::vector<Scene::Track*> pieces = {piece};
@@ -553,16 +857,16 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             const float part = 0.3f + 0.4f * float(random() % 1000) / 1000.0f;
             Vector3D point;
             piece->getPose(r.fromWhich ? 1.0f - part : part, &point, nullptr);
-            Scene::Track* first = fixtures::lay(*this, r.across.from(world()), point, part * r.length, {r.key});
+            Scene::Track* first = layStep("laid over the first part", r.across.from(world()), point, part * r.length, r.key);
             ASSERT_TRUE(first);
-            if (!fixtures::deletePiece(*this, piece)) continue;
+            if (!deleteStep("the old piece deleted", piece)) continue;
             const End firstsEnd = (first->end.position - point).length() < 0.15f ? End{first, 1} : End{first, 0};
-            ASSERT_TRUE(fixtures::lay(*this, firstsEnd, r.across.to(world()), {r.key}));
+            ASSERT_TRUE(layStep("the rest laid", firstsEnd, r.across.to(world()), r.key));
         } else {
             // A piece under another object (a level crossing's deck) cannot be
             // clicked.
             bool clicked = true;
-            for (Scene::Track* p : pieces) clicked = clicked && fixtures::deletePiece(*this, p);
+            for (Scene::Track* p : pieces) clicked = clicked && deleteStep("deleted", p);
             if (!clicked) continue;
             save();
             std::vector<size_t> order(pieces.size());
@@ -574,8 +878,8 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 // piece ended, with its length.
                 Scene::Track* laid =
                     r.toTheLinesEnd
-                        ? fixtures::lay(*this, r.across.from(world()), r.toPoint, r.length, {EditorTrackDynamic})
-                        : fixtures::lay(*this, r.across.from(world()), r.across.to(world()), {r.key});
+                        ? layStep("laid again", r.across.from(world()), r.toPoint, r.length, EditorTrackDynamic)
+                        : layStep("laid again", r.across.from(world()), r.across.to(world()), r.key);
                 ASSERT_TRUE(laid);
             }
         }
