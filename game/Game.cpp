@@ -185,13 +185,13 @@ void Game::drawOverlay() {
 }
 
 int Game::screenWidth() const { return engine ? engine->settings.width : 1000; }
+int Game::screenHeight() const { return engine ? engine->settings.height : 950; }
 
 int Game::menuColumn() const {
     // 200 pixels from 1010 pixels on; narrower, so that the map's frame (to
     // W - 5) holds its buttons and activity list.
     return std::max(1, std::min(200, (screenWidth() - 410) / 3));
 }
-int Game::screenHeight() const { return engine ? engine->settings.height : 950; }
 
 bool Game::needsRedraw() { return mode != nullptr || menuChanged; }
 

@@ -322,12 +322,13 @@ void Display::drawGroups() {
         line(Vector2D(x + 22, y + 24), Vector2D(x - 22, y + 24), blockColor, 2.0f);
         line(Vector2D(x - 22, y + 24), Vector2D(x - 22, y), blockColor, 2.0f);
         // The name above the box and the mode in it, each centred on the
-        // box in a text box that holds it: 12 px a letter when the engine
-        // cannot measure.
+        // box in a text box that holds it (12 px a letter when the engine
+        // cannot measure), and deep enough for the letters' feet: the name's
+        // ends just above the box's top line, the mode's just above its bottom.
         auto centred = [&](const String& s, float top) {
             const float measured = engine->textWidth(s, 20);
             const float half = std::ceil((measured > 0 ? measured : 12.0f * (float)s.length) / 2) + 1;
-            engine->drawText(Vector2D(x - half, top), Vector2D(x + half, top + 16), s, 20, blockColor, 0);
+            engine->drawText(Vector2D(x - half, top), Vector2D(x + half, top + 19), s, 20, blockColor, 0);
         };
         centred(g->name, y - 20);
         centred(g->currentMode ? g->currentMode->id : String("--"), y + 4);

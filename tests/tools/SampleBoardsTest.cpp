@@ -5,6 +5,7 @@
 // activity loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -52,6 +53,16 @@ int textWidth(const std::string& text, unsigned height) {
     if (!font) return -1;
     const size_t end = text.find_first_of("\r\n");
     return font->lineWidth(text.data(), end == std::string::npos ? text.size() : end);
+}
+
+// How far below its box's top a text's lowest glyph pixel reaches.
+float textDepth(const std::string& text, unsigned height) {
+    std::unique_ptr<Platform::Font> font = Platform::Font::create("Arial", height);
+    float depth = 0;
+    for (const Platform::GlyphQuad& q : font->layout(text.data(), text.size(), {0, 0, 10000, 10000},
+                                                     Platform::TextAlign::Left))
+        depth = std::max(depth, q.y1);
+    return depth;
 }
 
 // Every text of the log that is wider than its box.
@@ -229,11 +240,14 @@ TEST_F(SampleBoardsTest, PanelKeepsItsTracksClearOfItsEdges) {
         if (g->labelPoint == TrafficControl::unsetPoint) continue;
         const Vector2D p = panel->toScreen(g->labelPoint);
         const std::string id = g->currentMode ? g->currentMode->id.c_str() : "--";
-        ASSERT_NE(log.find(g->name.c_str()), nullptr) << g->name.c_str();
+        const Drawn* name = log.find(g->name.c_str());
+        ASSERT_NE(name, nullptr) << g->name.c_str();
         const Drawn* shown = nullptr;
-        for (const Drawn& d : log.of(Drawn::Text))
-            if (d.text == id && d.a.y == p.y + 4 && (d.a.x + d.b.x) / 2 == p.x) shown = &d;
+        for (const Drawn& d : log.calls)
+            if (d.kind == Drawn::Text && d.text == id && d.a.y == p.y + 4 && (d.a.x + d.b.x) / 2 == p.x) shown = &d;
         ASSERT_NE(shown, nullptr) << g->name.c_str() << " " << id;
+        // Deep enough for the letters' feet.
+        for (const Drawn* d : {name, shown}) EXPECT_GE(d->b.y - d->a.y, textDepth(d->text, 20)) << d->text;
         const float half = float(textWidth(id, 20)) / 2;
         EXPECT_GE(p.x - half, p.x - 22) << id;
         EXPECT_LE(p.x + half, p.x + 22) << id;

@@ -366,7 +366,7 @@ TEST_F(SchematicDrawTest, LabelsCrossingAndGroupBox) {
     EXPECT_EQ(engine.linesBetween(Vector2D(160 - 22, 120), Vector2D(160 + 22, 120)).size(), 1u);
     ASSERT_NE(engine.text("--"), nullptr); // no current mode
     EXPECT_EQ(engine.text("--")->a, Vector2D(147, 124)) << "centred, 12 px a letter without a font";
-    EXPECT_EQ(engine.text("--")->b, Vector2D(173, 140));
+    EXPECT_EQ(engine.text("--")->b, Vector2D(173, 143));
     EXPECT_EQ(engine.text("G")->a, Vector2D(153, 100));
     // Measured names and modes get text boxes that hold them, centred on the box.
     engine.charWidth = 17;
@@ -375,7 +375,7 @@ TEST_F(SchematicDrawTest, LabelsCrossingAndGroupBox) {
     draw();
     ASSERT_NE(engine.text("GWG"), nullptr);
     EXPECT_EQ(engine.text("GWG")->a, Vector2D(320 - 27, 100));
-    EXPECT_EQ(engine.text("GWG")->b, Vector2D(320 + 27, 116));
+    EXPECT_EQ(engine.text("GWG")->b, Vector2D(320 + 27, 119));
     EXPECT_EQ(engine.text("--")->a, Vector2D(160 - 18, 124));
     wide->labelPoint = unsetPoint;
     engine.charWidth = 0;
