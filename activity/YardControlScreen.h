@@ -107,7 +107,7 @@ public:
 
 private:
     void drawTrack(const BoardTrack& board);
-    void drawSlotForm(float x0, float x1, float Y);
+    void drawSlotForm(float x0, float slotRight, float Y);
     void drawEndForm(float x0, float x1, float Y, bool front);
     void drawTable(bool departures);
     // A press on a track element; false when the pointer misses them all.

@@ -1,5 +1,6 @@
 // Drawing of the yard board; every element is drawn anew each frame from the
 // yard's current state.
+#include <algorithm>
 #include <cmath>
 
 #include "activity/YardControlScreen.h"
@@ -40,6 +41,24 @@ String stopText(uint8_t code) {
     if (code == YardControlScreen::STOP_C) return "C";
     if (code == 0) return String();
     return String::format("%d", int(code));
+}
+
+// The train-number box of an entry form and the text it shows. The box is at
+// least `least` wide and widens to fit the whole number (with `padding`
+// pixels beside it and room for the cursor, so that it does not twitch as the
+// cursor blinks), up to `most`; a number that does not fit even then shows
+// its end, where the typing goes on.
+struct NumberBox {
+    float width;
+    String shown;
+};
+
+NumberBox numberBox(Render::RenderEngine& e, const String& number, float least, float most, float padding) {
+    const float room = std::max(least, most);
+    auto needs = [&](const String& s) { return e.textWidth(s + "|", 14) + padding; };
+    NumberBox box{std::min(std::max(least, std::ceil(needs(number))), room), number};
+    while (!box.shown.empty() && needs(box.shown) > box.width) box.shown = box.shown.substr(1, box.shown.length - 1);
+    return box;
 }
 
 String unitsText(uint8_t units) {
@@ -97,10 +116,14 @@ void YardControlScreen::drawTrack(const BoardTrack& board) {
     }
 }
 
-void YardControlScreen::drawSlotForm(float x0, float x1, float Y) {
+void YardControlScreen::drawSlotForm(float x0, float slotRight, float Y) {
     const Painter p{*engine};
+    // Under the slot, widened to the right as far as the board leaves room
+    // for the side arrow.
+    const NumberBox number = numberBox(*engine, trainNumber, slotRight - x0, right() - 12 - x0, 4);
+    const float x1 = x0 + number.width;
     p.box(x0, Y + 9, x1, Y + 27, LIGHT);
-    p.text(x0 + 2, Y + 11, x1 - 2, Y + 25, focus == 0 && cursorOn() ? trainNumber + "|" : trainNumber, 14);
+    p.text(x0 + 2, Y + 11, x1 - 2, Y + 25, focus == 0 && cursorOn() ? number.shown + "|" : number.shown, 14);
     if (side == -1)
         p.arrow(x0 - 1, Y + 9, Y + 27, x0 - 10, Y + 18);
     else
@@ -112,8 +135,13 @@ void YardControlScreen::drawEndForm(float x0, float x1, float Y, bool front) {
     const bool blink = cursorOn();
     auto withCursor = [&](const String& s, uint8_t field) { return focus == field && blink ? s + "|" : s; };
 
-    p.box(x0, Y + 9, x1, Y + 27, LIGHT);
-    p.text(x0 + (front ? 4 : 2), Y + 11, x1 - 2, Y + 25, withCursor(trainNumber, 0), 14);
+    // The number box widens away from the car count and stop code: to the
+    // right under a front box, to the left under a back box, within the board.
+    const NumberBox number =
+        numberBox(*engine, trainNumber, x1 - x0, front ? right() - 2 - x0 : x1 - left() - 2, front ? 6 : 4);
+    const float n0 = front ? x0 : x1 - number.width, n1 = front ? x0 + number.width : x1;
+    p.box(n0, Y + 9, n1, Y + 27, LIGHT);
+    p.text(n0 + (front ? 4 : 2), Y + 11, n1 - 2, Y + 25, withCursor(number.shown, 0), 14);
 
     // Car count, then stop code, outward from the train-number box.
     const float countLeft = front ? x0 - 20 : x1;

@@ -316,7 +316,16 @@ bool ConsistListPanel::onMouseDown(const ScreenPoint& p, uint16_t button, bool, 
 
     if (button == 1 && (carMenu || couplerMenu) && menuX < x && x < menuX + MenuWidth && y < menuY) {
         int row = int(std::floor((menuY - y) / MenuRowHeight));
-        if (carMenu ? onCarMenuItem(carMenu, row) : onCouplerMenuItem(couplerMenu, row)) return true;
+        const size_t rows = carMenu ? carMenuRows(carMenu).size() : couplerMenuRows(couplerMenu).size();
+        // A press on a row is the menu's, also where the row lies over the
+        // strip: it acts, and the menu closes unless the row keeps it open.
+        if (size_t(row) < rows) {
+            if (!(carMenu ? onCarMenuItem(carMenu, row) : onCouplerMenuItem(couplerMenu, row))) {
+                carMenu = nullptr;
+                couplerMenu = nullptr;
+            }
+            return true;
+        }
     }
 
     carMenu = nullptr;

@@ -1,4 +1,5 @@
 #include "game/Game.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <list>
@@ -174,6 +175,7 @@ void Game::render() {
 
 void Game::drawOverlay() {
     if (minimised) return;
+    if (mode) mode->drawDebugPanels();
     if (world && world->hudRoot) world->hudRoot->draw(1.0f);
     if (mode) {
         mode->drawOverlay();
@@ -184,6 +186,12 @@ void Game::drawOverlay() {
 
 int Game::screenWidth() const { return engine ? engine->settings.width : 1000; }
 int Game::screenHeight() const { return engine ? engine->settings.height : 950; }
+
+int Game::menuColumn() const {
+    // 200 pixels from 1010 pixels on; narrower, so that the map's frame (to
+    // W - 5) holds its buttons and activity list.
+    return std::max(1, std::min(200, (screenWidth() - 410) / 3));
+}
 
 bool Game::needsRedraw() { return mode != nullptr || menuChanged; }
 
@@ -230,23 +238,24 @@ void Game::drawMenu() {
         rect(62, T + 22, 378, T + 338, 0xFFFFFFFF, Black, map.preview);
         text(400, T + 22, W, T + 52, map.name, 22, Black, -1);
         text(400, T + 52, W, T + 72, map.description, 16, Black, -1);
-        rect(400, T + 72, 595, T + 89, Button, Black);
-        text(475, T + 73, 595, T + 89, "Explore", 16, Black, -1);
+        const float c = float(menuColumn()), right = 400 + 3 * c;
+        rect(400, T + 72, 395 + c, T + 89, Button, Black);
+        text(475, T + 73, 395 + c, T + 89, "Explore", 16, Black, -1);
         if (map.key == 0) {
-            rect(600, T + 72, 795, T + 89, Button, Black);
-            text(675, T + 73, 795, T + 89, "Editor", 16, Black, -1);
+            rect(400 + c, T + 72, 395 + 2 * c, T + 89, Button, Black);
+            text(475 + c, T + 73, 395 + 2 * c, T + 89, "Editor", 16, Black, -1);
         }
         if (!map.activities.empty()) {
-            rect(800, T + 72, 1000, T + 89, Button, Black);
-            text(875, T + 73, 1000, T + 89, "Activity", 16, Black, -1);
-            rect(400, T + 92, 1000, T + 338, Pale, 0);
+            rect(400 + 2 * c, T + 72, right, T + 89, Button, Black);
+            text(475 + 2 * c, T + 73, right, T + 89, "Activity", 16, Black, -1);
+            rect(400, T + 92, right, T + 338, Pale, 0);
             for (size_t j = 0; j < map.activities.size(); j++) {
-                float x0 = 400.0f + 200.0f * float(j % 3), y0 = T + 92 + 20.0f * float(j / 3);
+                float x0 = 400.0f + c * float(j % 3), y0 = T + 92 + 20.0f * float(j / 3);
                 bool chosen = selected && j == selectedActivity;
-                if (chosen) rect(x0, y0, x0 + 200, y0 + 20, 0xFF003377, 0);
-                text(x0 + 5, y0 + 1, x0 + 195, y0 + 20, map.activities[j].name, 16, chosen ? 0xFFFFFFFF : Black, -1);
+                if (chosen) rect(x0, y0, x0 + c, y0 + 20, 0xFF003377, 0);
+                text(x0 + 5, y0 + 1, x0 + c - 5, y0 + 20, map.activities[j].name, 16, chosen ? 0xFFFFFFFF : Black, -1);
             }
-            rect(400, T + 92, 1000, T + 338, 0, Black);
+            rect(400, T + 92, right, T + 338, 0, Black);
         }
         if (selected) rect(45, T + 5, W - 5, T + 355, 0, Black);
     }
@@ -297,22 +306,23 @@ void Game::menuClick(int x, int y) {
             selectedActivity = None;
         }
         const MapListEntry& map = mapList[i];
+        const int c = menuColumn();
         if (y > T + 72 && y < T + 89) {
-            if (x >= 401 && x <= 599) {
+            if (x >= 401 && x <= 399 + c) {
                 if (makeExplore) startMode(makeExplore(this, map));
                 else std::printf("The explore mode is not available in this build\n");
-            } else if (x >= 601 && x <= 799 && map.key == 0) {
+            } else if (x >= 401 + c && x <= 399 + 2 * c && map.key == 0) {
                 if (makeEditor) startMode(makeEditor(this, map));
                 else std::printf("The editor is not available in this build\n");
-            } else if (x >= 801 && x <= 999 && selectedActivity < map.activities.size()) {
+            } else if (x >= 401 + 2 * c && x <= 399 + 3 * c && selectedActivity < map.activities.size()) {
                 if (makeActivity) startMode(makeActivity(this, map.activities[selectedActivity], aiMode));
                 else std::printf("Activities are not available in this build\n");
             }
             return;
         }
         for (size_t j = 0; j < map.activities.size(); j++) {
-            int x0 = 400 + 200 * int(j % 3), y0 = T + 92 + 20 * int(j / 3);
-            if (y >= y0 && y <= y0 + 20 && x >= x0 && x <= x0 + 200) {
+            int x0 = 400 + c * int(j % 3), y0 = T + 92 + 20 * int(j / 3);
+            if (y >= y0 && y <= y0 + 20 && x >= x0 && x <= x0 + c) {
                 selectedActivity = uint32_t(j);
                 break;
             }

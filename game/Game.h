@@ -113,4 +113,7 @@ private:
     void startMode(GameType* newMode);
     int screenWidth() const;
     int screenHeight() const;
+    // The width of the menu's three columns right of the preview: "Explore",
+    // "Editor" and "Activity" and the activity list, from x 400.
+    int menuColumn() const;
 };

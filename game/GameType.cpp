@@ -107,12 +107,15 @@ void GameType::watchFrameRate() {
     if (rate >= 0 && rate < SlowFrameRate && world && world->timeMultiplier > 1) world->timeMultiplier /= 2;
 }
 
+void GameType::drawDebugPanels() {
+    if (debugLevel == 1 && cameraInfo) cameraInfo->draw();
+    if (debugLevel == 2 && statistics) statistics->draw();
+}
+
 void GameType::drawOverlay() {
     watchFrameRate();
     if (toolDock) toolDock->draw();
     if (consistList) consistList->draw();
-    if (debugLevel == 1 && cameraInfo) cameraInfo->draw();
-    if (debugLevel == 2 && statistics) statistics->draw();
     if (communicator) communicator->draw();
 }
 

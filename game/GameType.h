@@ -57,6 +57,10 @@ public:
     virtual void update(float dt);
     virtual void postUpdate(float dt) = 0;
     virtual void drawOverlay();
+    // The debug panels of the debug level (F3): the camera bar or the
+    // statistics graphs. Drawn before the HUD's widgets and the mode's
+    // overlay, so that they cover neither open windows nor the mode's panels.
+    void drawDebugPanels();
     // Counts a drawn frame and halves the game speed while frames are slow.
     void watchFrameRate();
     virtual bool onChar(char c);

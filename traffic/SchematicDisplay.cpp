@@ -321,14 +321,17 @@ void Display::drawGroups() {
         line(Vector2D(x + 22, y), Vector2D(x + 22, y + 24), blockColor, 2.0f);
         line(Vector2D(x + 22, y + 24), Vector2D(x - 22, y + 24), blockColor, 2.0f);
         line(Vector2D(x - 22, y + 24), Vector2D(x - 22, y), blockColor, 2.0f);
-        const float n = (float)g->name.length;
-        text(Vector2D(x - 6 * n, y - 20), Vector2D(x + 24, y - 4), g->name, 20, blockColor);
-        if (g->currentMode) {
-            const float m = (float)g->currentMode->id.length;
-            text(Vector2D(x - 6 * m, y + 4), Vector2D(x + 18, y + 20), g->currentMode->id, 20, blockColor);
-        } else {
-            text(Vector2D(x - 6, y + 4), Vector2D(x + 18, y + 20), "--", 20, blockColor);
-        }
+        // The name above the box and the mode in it, each centred on the
+        // box in a text box that holds it (12 px a letter when the engine
+        // cannot measure), and deep enough for the letters' feet: the name's
+        // ends just above the box's top line, the mode's just above its bottom.
+        auto centred = [&](const String& s, float top) {
+            const float measured = engine->textWidth(s, 20);
+            const float half = std::ceil((measured > 0 ? measured : 12.0f * (float)s.length) / 2) + 1;
+            engine->drawText(Vector2D(x - half, top), Vector2D(x + half, top + 19), s, 20, blockColor, 0);
+        };
+        centred(g->name, y - 20);
+        centred(g->currentMode ? g->currentMode->id : String("--"), y + 4);
     }
 }
 
@@ -405,19 +408,19 @@ void Display::drawTexts(uint32_t speedFactor) {
         if (!second.empty()) text(mouse + Vector2D(17, 31), mouse + Vector2D(128, 43), second, 12, Color32(black));
     }
     // The clock's box is 55 or 85 px wide; it widens when the clock does not
-    // fit it ("x256" at 16 px needs more).
+    // fit it ("x256" at 16 px needs more). The strip is framed on all four
+    // sides inside the panel, its last row and column of pixels included.
     const String clock = clockText(speedFactor);
     float W = speedFactor > 1 ? 285.0f : 255.0f;
-    if (engine) W = std::max(W, 200.0f + engine->textWidth(clock, 16) + 4.0f);
+    if (engine) W = std::max(W, 200.0f + engine->textWidth(clock, 16) + 6.0f);
     const float x1 = bottomRight.x, y1 = bottomRight.y;
-    line(Vector2D(x1 - W, y1 - 20), Vector2D(x1, y1 - 20), blockColor, 1.0f);
-    line(Vector2D(x1 - W, y1 - 20), Vector2D(x1 - W, y1), blockColor, 1.0f);
     rect(Vector2D(x1 - W, y1 - 20), Vector2D(x1, y1), background, Color32(0));
+    rect(Vector2D(x1 - W, y1 - 20), Vector2D(x1 - 1, y1 - 1), Color32(0), blockColor);
     line(Vector2D(x1 - 200, y1 - 20), Vector2D(x1 - 200, y1), blockColor, 1.0f);
     String shown = upperCased(command);
     if (commandActive == 1 && blinkOn()) shown += "|";
     text(Vector2D(x1 - 197, y1 - 17), Vector2D(x1, y1), shown, 16, Color32(white));
-    text(Vector2D(x1 - W, y1 - 17), Vector2D(x1 - 200, y1), clock, 16, Color32(white));
+    text(Vector2D(x1 - W + 3, y1 - 17), Vector2D(x1 - 200, y1), clock, 16, Color32(white));
 }
 
 void Display::drawGrid() {

@@ -62,6 +62,7 @@ inline Drawn text(float x0, float y0, float x1, float y1, const std::string& s, 
 class DrawLog : public Render::RenderEngine {
 public:
     std::vector<Drawn> calls;
+    float charWidth = 0.0f;  // what textWidth gives per byte; 0 like an engine without fonts
 
     DrawLog(uint16_t width = 800, uint16_t height = 600) : RenderEngine(NoWindow{}, nullptr) {
         settings.width = width;
@@ -85,6 +86,8 @@ public:
                   int8_t align) override {
         calls.push_back(text(a.x, a.y, b.x, b.y, s.c_str(), height, colour.toARGB(), align));
     }
+
+    float textWidth(const String& s, unsigned) override { return charWidth * float(s.length); }
 
     std::vector<Drawn> of(Drawn::Kind kind) const {
         std::vector<Drawn> out;

@@ -20,46 +20,66 @@ namespace {
 
 using GLFrame::near;
 
-}  // namespace
-
-TEST(YardBoardGL, TracksAndEntryFormLandOnTheirPixels) {
+// Track T1 of a 400 x 200 board, from (20, 60) towards the right, 360 long:
+// front box, the planned train A1 with its label, 101 and 102 coupled, 103,
+// and the back box at the end. Vehicle 103's slot entry is open.
+struct GLBoard : ::testing::Test {
     TempDir dir;
-    dir.writeFile("Data/Depot/Activities/yard.xml",
-                  "<yard><skin><background size=\"400,200\"/>"
-                  "<track code=\"T1\" position=\"20,60\" direction=\"1\" length=\"360\"/></skin></yard>");
     GLFrame::Painter painter;
-    std::string error;
-    std::unique_ptr<Render::DXRenderEngine> engine(GLFrame::overlayEngine(&painter, &error));
-    ASSERT_NE(engine, nullptr) << error;
-
-    TrafficControl::Yard yard(nullptr);
-    auto* track = new TrafficControl::YardTrack();
-    track->code = "T1";
-    track->frontFree = 12;
-    track->backFree = 30;
-    track->board = {fixtures::yardSlot(101, 0, "A1", 1), fixtures::yardSlot(102, 1), fixtures::yardSlot(103, 0)};
-    yard.tracks["T1"] = track;
-    std::unique_ptr<XMLNode> element(XMLNode::fromText("<yard pack=\"Depot\" file=\"yard.xml\"/>", false, 0));
-    YardControlScreen board(nullptr, engine.get(), element->children[0], &yard);
-    ASSERT_EQ(board.tracks.size(), 1u);
-    board.selectedTrack = track;
-    board.entrySlot = 2;
-    board.firstSlot = board.lastSlot = 2;
-
+    std::unique_ptr<Render::DXRenderEngine> engine;
+    TrafficControl::Yard yard{nullptr};
+    TrafficControl::YardTrack* track = nullptr;
+    std::unique_ptr<XMLNode> element;
+    std::unique_ptr<YardControlScreen> board;
     std::vector<uint8_t> rgba;
     uint32_t width = 0, height = 0;
-    painter.paint = [&] {
-        engine->drawRect({0, 0}, {float(engine->settings.width), float(engine->settings.height)}, Color32(0xff000000), Color32(0),
-                         nullptr, {0, 0}, {1, 1});
-        board.drawOverlay();
-        rgba = engine->device->readPixels(&width, &height);
-    };
-    engine->frame(0.02f);
-    ASSERT_GE(width, 400u);
-    ASSERT_GE(height, 200u);
 
+    void SetUp() override {
+        dir.writeFile("Data/Depot/Activities/yard.xml",
+                      "<yard><skin><background size=\"400,200\"/>"
+                      "<track code=\"T1\" position=\"20,60\" direction=\"1\" length=\"360\"/></skin></yard>");
+        std::string error;
+        engine.reset(GLFrame::overlayEngine(&painter, &error));
+        ASSERT_NE(engine, nullptr) << error;
+        track = new TrafficControl::YardTrack();
+        track->code = "T1";
+        track->frontFree = 12;
+        track->backFree = 30;
+        track->board = {fixtures::yardSlot(101, 0, "A1", 1), fixtures::yardSlot(102, 1), fixtures::yardSlot(103, 0)};
+        yard.tracks["T1"] = track;
+        element.reset(XMLNode::fromText("<yard pack=\"Depot\" file=\"yard.xml\"/>", false, 0));
+        board.reset(new YardControlScreen(nullptr, engine.get(), element->children[0], &yard));
+        ASSERT_EQ(board->tracks.size(), 1u);
+        board->selectedTrack = track;
+        board->entrySlot = 2;
+        board->firstSlot = board->lastSlot = 2;
+        painter.paint = [this] {
+            engine->drawRect({0, 0}, {float(engine->settings.width), float(engine->settings.height)},
+                             Color32(0xff000000), Color32(0), nullptr, {0, 0}, {1, 1});
+            board->drawOverlay();
+            rgba = engine->device->readPixels(&width, &height);
+        };
+    }
+    void paint() {
+        engine->frame(0.02f);
+        ASSERT_GE(width, 400u);
+        ASSERT_GE(height, 200u);
+    }
+    // Pixels darker than the form's fill in the rectangle: the ink of a text.
+    int ink(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += rgba[(size_t(y) * width + size_t(x)) * 4] < 0x80 ? 1 : 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(GLBoard, TracksAndEntryFormLandOnTheirPixels) {
+    paint();
     // The row: front box, gap, label, 101, 102, gap, 103 (marked) with its form below, back box at the end.
-    const float L = board.left(), T = board.top();
+    const float L = board->left(), T = board->top();
     const float Y = T + 60, X = L + 20;
     const struct {
         float x, y;
@@ -86,4 +106,18 @@ TEST(YardBoardGL, TracksAndEntryFormLandOnTheirPixels) {
         EXPECT_TRUE(near(rgba, width, x, y, s.rgb)) << s.what << ": " << int(p[0]) << "," << int(p[1]) << ","
                                                      << int(p[2]);
     }
+}
+
+// A departure's number is longer than a car is wide: the form under the car
+// widens and shows all of it, its last letters right of the car's box.
+TEST_F(GLBoard, EntryFormShowsTheWholeTrainNumber) {
+    for (char c : std::string("1091AE")) board->onChar(c);
+    board->clockSource = [] { return 1.25; };  // the cursor off
+    paint();
+    const float Y = board->top() + 60, slotRight = board->left() + 20 + 170;
+    const float formRight = slotRight - 30 + engine->textWidth("1091AE|", 14) + 4;
+    ASSERT_GT(formRight, slotRight + 20) << "the number is wider than the car";
+    EXPECT_TRUE(near(rgba, width, int(formRight) - 2, int(Y + 25), 0xdddddd)) << "the form's fill";
+    EXPECT_GT(ink(int(slotRight), int(Y + 11), int(formRight) - 2, int(Y + 25)), 20)
+        << "the number's end right of the car";
 }

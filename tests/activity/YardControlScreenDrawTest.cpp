@@ -145,6 +145,52 @@ TEST_F(YardBoardTest, EndEntryFormsStandOutwardOfTheirEnd) {
     }
 }
 
+// A train number wider than its box widens the box away from the other
+// fields, within the board; one wider than the board allows shows its end.
+TEST_F(YardBoardTest, EntryFormsWidenToTheTrainNumber) {
+    engine.charWidth = 7;  // "1091AE|" is 49 px
+    const std::string longNumber(100, '7');
+    struct Case {
+        uint8_t entrySlot;
+        std::string typed;
+        Drawn box, number;
+    } cases[] = {
+        // under vehicle 102 (190-220), to the right; the arrow moves along
+        {1, "1091AE", rect(190, 159, 243, 177, LIGHT, BLACK), text(192, 161, 241, 175, "1091AE|", 14, BLACK)},
+        // under the front box (120-150), to the right, away from the fields on its left
+        {YardControlScreen::FRONT_END, "1091AE", rect(120, 159, 175, 177, LIGHT, BLACK),
+         text(124, 161, 173, 175, "1091AE|", 14, BLACK)},
+        // under the back box (490-520), to the left
+        {YardControlScreen::BACK_END, "1091AE", rect(467, 159, 520, 177, LIGHT, BLACK),
+         text(469, 161, 518, 175, "1091AE|", 14, BLACK)},
+        // up to 12 px short of the board's right edge (700); the number's last 69 characters
+        {1, longNumber, rect(190, 159, 688, 177, LIGHT, BLACK),
+         text(192, 161, 686, 175, longNumber.substr(31) + "|", 14, BLACK)},
+        // short numbers keep the box of the car
+        {1, "X1", rect(190, 159, 220, 177, LIGHT, BLACK), text(192, 161, 218, 175, "X1|", 14, BLACK)},
+    };
+    for (const Case& c : cases) {
+        board->selectedTrack = t1;
+        board->firstSlot = board->lastSlot = 1;
+        board->entrySlot = c.entrySlot;
+        board->focus = 0;
+        board->trainNumber = c.typed.c_str();
+        draw();
+        EXPECT_TRUE(engine.has(c.box)) << int(c.entrySlot) << " " << c.typed << ": " << c.box;
+        EXPECT_TRUE(engine.has(c.number)) << int(c.entrySlot) << " " << c.typed << ": " << c.number;
+        if (c.entrySlot == 1) {
+            const float right = c.box.b.x;
+            EXPECT_TRUE(engine.has(triangle(right + 1, 159, right + 1, 177, right + 10, 168, LIGHT, BLACK)));
+        }
+        // The fields beside an arrival's number stay where they were.
+        if (c.entrySlot == YardControlScreen::FRONT_END) {
+            EXPECT_TRUE(engine.has(rect(100, 159, 120, 177, LIGHT, BLACK)));
+        } else if (c.entrySlot == YardControlScreen::BACK_END) {
+            EXPECT_TRUE(engine.has(rect(520, 159, 540, 177, LIGHT, BLACK)));
+        }
+    }
+}
+
 TEST_F(YardBoardTest, TablesListTheYardsEntries) {
     TrafficControl::YardTarget harbour;
     harbour.name = "Harbour";

@@ -545,6 +545,38 @@ TEST_F(ConsistListTest, LeftPressOnAMenuRowAppliesItAndKeepsTheMenu) {
     EXPECT_EQ(t->disabledEquipment, DisabledBrakes | DisabledDoors);
 }
 
+// A coupler menu opened from an icon lies over the strip's band above the
+// icons: a press on its row is the menu's, whether the row acts or not, and
+// takes no camera of the icon under it.
+TEST_F(ConsistListTest, PressOnAMenuRowOverTheStripStaysWithTheMenu) {
+    struct Case {
+        float speed;
+        bool decoupled;
+    } cases[] = {{0.5f, false}, {0.0f, true}};
+    for (const Case& c : cases) {
+        vehicles.clear();
+        Train* a = vehicle(100);
+        Train* b = vehicle(121);
+        a->coupleTo(1, b, 0, true);
+        a->speed = b->speed = c.speed;
+        panel->slide = 1;
+        draw();
+        ASSERT_EQ(panel->shownConsist, a->getConsist());
+        // a spans 23..87; the quarter that shows its joint with b
+        const bool jointLeft = ConsistListPanel::sideCoupler(a, a->member->direction, true) == a->couplers[1];
+        const float x = jointLeft ? 30 : 80;
+        ASSERT_TRUE(press(x, H - 10, 4));
+        ASSERT_EQ(panel->couplerMenu, a->couplers[1]);
+        ASSERT_EQ(panel->menuY, H - 26);  // "Decouple" from H - 42 to H - 26, over the band from H - 48
+
+        mode->views.clear();
+        EXPECT_TRUE(press(x, H - 40)) << c.speed;
+        EXPECT_TRUE(mode->views.empty()) << c.speed;
+        EXPECT_EQ(panel->couplerMenu, nullptr) << c.speed;
+        EXPECT_EQ(a->getConsist() != b->getConsist(), c.decoupled) << c.speed;
+    }
+}
+
 TEST_F(ConsistListTest, MenuOfAVehicleThatIsGoneCloses) {
     Train* a = vehicle(100);
     Train* b = vehicle(300);

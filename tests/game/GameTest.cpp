@@ -17,6 +17,7 @@
 #include "game/MapFile.h"
 #include "GameTestHelpers.h"
 #include "hud/HUDControl.h"
+#include "hud/HUDFrame.h"
 #include "scene/World.h"
 
 namespace {
@@ -169,7 +170,7 @@ TEST_F(GameTest, MenuClicksSelectRowsAndActivitiesAndStartModes) {
     EXPECT_EQ(game->selectedRow, 1u);
     click(900, 490);
     EXPECT_TRUE(started.empty());
-    // Row 0: choose its second activity (cell 1 at x 600..800, y 142..162).
+    // Row 0: choose its second activity (cell 1 at x 596..792, y 142..162).
     click(650, 150);
     EXPECT_EQ(game->selectedRow, 0u);
     EXPECT_EQ(game->selectedActivity, 1u);
@@ -259,11 +260,28 @@ TEST_F(GameTest, MenuDrawing) {
     const MenuEngine::Item* chosen = engine.findText("Packaged on Line 1");
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->fill, 0xFFFFFFFFu);
-    EXPECT_EQ(chosen->l, 605);
+    // At 1000 pixels the three columns are 196 wide, so that the buttons and
+    // the list end inside the selected row's frame (45..995); from 1010
+    // pixels on they are 200 wide.
+    EXPECT_EQ(chosen->l, 601);
     EXPECT_EQ(chosen->t, 143);
-    bool cell = false;
-    for (const auto& i : items) cell |= i.kind == 'r' && i.fill == 0xFF003377u && i.l == 600 && i.t == 142;
-    EXPECT_TRUE(cell);
+    auto hasRect = [&](float l, float t, float r, float b, uint32_t fill) {
+        for (const auto& i : engine.items)
+            if (i.kind == 'r' && i.l == l && i.t == t && i.r == r && i.b == b && i.fill == fill) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasRect(596, 142, 792, 162, 0xFF003377u)) << "the chosen cell";
+    EXPECT_TRUE(hasRect(792, 122, 988, 139, 0xFFEECC22u)) << "Activity";
+    EXPECT_TRUE(hasRect(400, 142, 988, 388, 0)) << "the list's edge";
+    engine.settings.width = 1280;
+    engine.items.clear();
+    game->drawOverlay();
+    EXPECT_TRUE(hasRect(800, 122, 1000, 139, 0xFFEECC22u));
+    EXPECT_TRUE(hasRect(600, 142, 800, 162, 0xFF003377u));
+    EXPECT_TRUE(hasRect(600, 122, 795, 139, 0xFFEECC22u)) << "Editor";
+    engine.settings.width = 1000;
+    engine.items.clear();
+    game->drawOverlay();
     EXPECT_EQ(engine.findText("Loose on Line 1")->fill, 0xFF000000u);
     // The selected row's frame comes after everything of its row; the thumb
     // is half the track.
@@ -345,6 +363,29 @@ TEST_F(GameTest, InputRouting) {
     click(communicator.x + 10, communicator.y + CommunicatorPanel::TitleHeight + 10);
     EXPECT_EQ(catcher->presses, 1);
     EXPECT_EQ(modeLog.back(), "press 1");
+}
+
+// F3's camera bar and statistics graphs lie under an open window and the
+// mode's own overlay.
+TEST_F(GameTest, DebugPanelsLieUnderOpenWindows) {
+    game->world = new Scene::World(&engine, game.get());
+    game->world->hudRoot->addFrame(Vector2D(200, 120), Vector2D(570, 290), Scene::HUDFrame::TitleBar, "Add vehicles");
+    game->mode = new RecordingMode(game.get(), &modeLog);
+    auto indexOf = [&](const std::string& prefix) {
+        for (size_t i = 0; i < engine.items.size(); ++i)
+            if (engine.items[i].kind == 't' && engine.items[i].text.compare(0, prefix.size(), prefix) == 0) return int(i);
+        return -1;
+    };
+    for (uint8_t level : {1, 2}) {
+        game->mode->debugLevel = level;
+        engine.items.clear();
+        game->drawOverlay();
+        const int panel = indexOf(level == 1 ? "Camera: " : "Framerate - ");
+        const int window = indexOf("Add vehicles");
+        ASSERT_GE(panel, 0) << int(level);
+        ASSERT_GE(window, 0) << int(level);
+        EXPECT_LT(panel, window) << int(level);
+    }
 }
 
 TEST_F(GameTest, KeysWithoutAModeAreIgnored) {

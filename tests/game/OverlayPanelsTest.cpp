@@ -197,8 +197,11 @@ TEST_F(ModePanelsTest, ModeBuildsItsPanelsAndDrawsTheCameraBarOnlyAtLevelOne) {
     for (uint8_t level : {0, 1, 2}) {
         mode->debugLevel = level;
         engine.items.clear();
-        mode->drawOverlay();
+        mode->drawDebugPanels();
         EXPECT_EQ(hasText("Camera: "), level == 1) << int(level);
+        engine.items.clear();
+        mode->drawOverlay();
+        EXPECT_FALSE(hasText("Camera: ")) << "the mode's overlay lies over the debug panels";
         // The consist list is drawn at every level.
         bool strip = false;
         for (const PanelEngine::Item& i : engine.items)

@@ -356,6 +356,7 @@ TEST_F(StatsTest, ModeSamplesEveryFrameAndDrawsGraphsOnlyAtLevelTwo) {
         mode.debugLevel = 2;
         advance(20);
         mode.drawOverlay();
+        mode.drawDebugPanels();
         EXPECT_EQ(mode.statistics->rows[0].history.size(), 2u);
         bool framerateLabel = false;
         for (const auto& i : engine.items)

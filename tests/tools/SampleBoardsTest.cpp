@@ -5,6 +5,7 @@
 // activity loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -54,6 +55,16 @@ int textWidth(const std::string& text, unsigned height) {
     return font->lineWidth(text.data(), end == std::string::npos ? text.size() : end);
 }
 
+// How far below its box's top a text's lowest glyph pixel reaches.
+float textDepth(const std::string& text, unsigned height) {
+    std::unique_ptr<Platform::Font> font = Platform::Font::create("Arial", height);
+    float depth = 0;
+    for (const Platform::GlyphQuad& q : font->layout(text.data(), text.size(), {0, 0, 10000, 10000},
+                                                     Platform::TextAlign::Left))
+        depth = std::max(depth, q.y1);
+    return depth;
+}
+
 // Every text of the log that is wider than its box.
 std::vector<std::string> overflowing(const DrawLog& log) {
     std::vector<std::string> out;
@@ -66,6 +77,12 @@ std::vector<std::string> overflowing(const DrawLog& log) {
     }
     return out;
 }
+
+// A log whose engine measures texts with the font the engine draws with.
+struct MeasuringLog : DrawLog {
+    using DrawLog::DrawLog;
+    float textWidth(const String& s, unsigned height) override { return float(::textWidth(s.c_str(), height)); }
+};
 
 class SampleBoardsTest : public ::testing::Test {
 protected:
@@ -208,17 +225,44 @@ TEST_F(SampleBoardsTest, PanelKeepsItsTracksClearOfItsEdges) {
             EXPECT_LE(y + 15, bottom - 20) << b->name.c_str();
         }
     }
-    int modes = 0;
+    // Each interlocking's name and mode, drawn with the engine's font, fit
+    // their text boxes, the mode its box (x - 22 .. x + 22, y .. y + 24); no
+    // track runs through the box.
+    MeasuringLog log(1280, 1024);
+    Render::RenderEngine* engine = panel->engine;
+    mode->panel->engine = &log;
+    mode->panel->render(1);
+    mode->panel->engine = engine;
+    EXPECT_EQ(overflowing(log), std::vector<std::string>());
+    int groups = 0;
     for (const auto& entry : mode->controls[0]->junctionGroups) {
         const TrafficControl::JunctionGroup* g = entry.second;
-        if (g->labelPoint == TrafficControl::unsetPoint || !g->currentMode) continue;
-        const std::string id = g->currentMode->id.c_str();
-        const float x = panel->toScreen(g->labelPoint).x, left = x - 6.0f * float(id.size());
-        EXPECT_GE(left, x - 22) << id;
-        EXPECT_LE(left + float(textWidth(id, 20)), x + 22) << id;
-        ++modes;
+        if (g->labelPoint == TrafficControl::unsetPoint) continue;
+        const Vector2D p = panel->toScreen(g->labelPoint);
+        const std::string id = g->currentMode ? g->currentMode->id.c_str() : "--";
+        const Drawn* name = log.find(g->name.c_str());
+        ASSERT_NE(name, nullptr) << g->name.c_str();
+        const Drawn* shown = nullptr;
+        for (const Drawn& d : log.calls)
+            if (d.kind == Drawn::Text && d.text == id && d.a.y == p.y + 4 && (d.a.x + d.b.x) / 2 == p.x) shown = &d;
+        ASSERT_NE(shown, nullptr) << g->name.c_str() << " " << id;
+        // Deep enough for the letters' feet.
+        for (const Drawn* d : {name, shown}) EXPECT_GE(d->b.y - d->a.y, textDepth(d->text, 20)) << d->text;
+        const float half = float(textWidth(id, 20)) / 2;
+        EXPECT_GE(p.x - half, p.x - 22) << id;
+        EXPECT_LE(p.x + half, p.x + 22) << id;
+        for (const auto& b : mode->controls[0]->blocks)
+            for (const TrafficControl::BlockElement* e : b.second->elements) {
+                const Vector2D s0 = panel->toScreen(e->startPoint), s1 = panel->toScreen(e->endPoint);
+                for (int i = 0; i <= 20; ++i) {
+                    const Vector2D q = s0 + (s1 - s0) * (float(i) / 20);
+                    EXPECT_FALSE(p.x - 22 < q.x && q.x < p.x + 22 && p.y < q.y && q.y < p.y + 24)
+                        << b.second->name.c_str() << " through the box of " << g->name.c_str();
+                }
+            }
+        ++groups;
     }
-    EXPECT_EQ(modes, 2) << "the termini's interlockings";
+    EXPECT_EQ(groups, 3) << "the depot's and the termini's interlockings";
 }
 
 }  // namespace

@@ -260,6 +260,18 @@ TEST_F(SchematicDrawTest, ASignalWithoutPostShowsNoAspect) {
 TEST_F(SchematicDrawTest, StatusStripAndClock) {
     make(fullStyle);
     control.clock = 12 * 3600 + 5;
+    // The strip's frame, drawn over its fill, inside the panel's last row and
+    // column of pixels: its top and bottom edges show.
+    auto framed = [&](float width) {
+        bool filled = false;
+        for (const DrawCall& r : engine.of(DrawCall::Rect)) {
+            if (r.a == Vector2D(800 - width, 580) && r.b == Vector2D(800, 600) && r.border == 0) filled = true;
+            if (r.a == Vector2D(800 - width, 580) && r.b == Vector2D(799, 599) && r.colour == 0 &&
+                r.border == 0xFF0000AAu)
+                return filled;
+        }
+        return false;
+    };
     const struct {
         uint32_t speed;
         const char* clock;
@@ -269,8 +281,8 @@ TEST_F(SchematicDrawTest, StatusStripAndClock) {
         draw(c.speed);
         const DrawCall* t = engine.text(c.clock);
         ASSERT_NE(t, nullptr) << c.clock;
-        EXPECT_EQ(t->a, Vector2D(800 - c.width, 583));
-        EXPECT_EQ(engine.linesBetween(Vector2D(800 - c.width, 580), Vector2D(800, 580)).size(), 1u);
+        EXPECT_EQ(t->a, Vector2D(800 - c.width + 3, 583));
+        EXPECT_TRUE(framed(c.width)) << c.clock;
     }
     // A clock wider than its box widens the strip: x256 at 8 px a character.
     engine.charWidth = 8.0f;
@@ -279,10 +291,10 @@ TEST_F(SchematicDrawTest, StatusStripAndClock) {
     ASSERT_NE(wide, nullptr);
     EXPECT_GE(wide->b.x - wide->a.x, 13 * 8.0f);
     EXPECT_EQ(wide->b.x, 600.0f);
-    EXPECT_EQ(engine.linesBetween(Vector2D(wide->a.x, 580), Vector2D(800, 580)).size(), 1u);
+    EXPECT_TRUE(framed(800 - (wide->a.x - 3)));
     engine.charWidth = 6.0f;
     draw(4);
-    EXPECT_EQ(engine.text("12:00:05 x4")->a, Vector2D(800 - 285, 583)) << "a clock that fits keeps the strip";
+    EXPECT_EQ(engine.text("12:00:05 x4")->a, Vector2D(800 - 285 + 3, 583)) << "a clock that fits keeps the strip";
     control.clock = 30 * 3600 + 61; // hours go on past 24
     EXPECT_EQ(std::string(panel->clockText(1).c_str()), "30:01:01");
 }
@@ -353,7 +365,20 @@ TEST_F(SchematicDrawTest, LabelsCrossingAndGroupBox) {
     EXPECT_TRUE(square);
     EXPECT_EQ(engine.linesBetween(Vector2D(160 - 22, 120), Vector2D(160 + 22, 120)).size(), 1u);
     ASSERT_NE(engine.text("--"), nullptr); // no current mode
-    EXPECT_EQ(engine.text("--")->a, Vector2D(154, 124));
+    EXPECT_EQ(engine.text("--")->a, Vector2D(147, 124)) << "centred, 12 px a letter without a font";
+    EXPECT_EQ(engine.text("--")->b, Vector2D(173, 143));
+    EXPECT_EQ(engine.text("G")->a, Vector2D(153, 100));
+    // Measured names and modes get text boxes that hold them, centred on the box.
+    engine.charWidth = 17;
+    JunctionGroup* wide = new JunctionGroup(&control, "GWG");
+    wide->labelPoint = makePoint(40, 20);
+    draw();
+    ASSERT_NE(engine.text("GWG"), nullptr);
+    EXPECT_EQ(engine.text("GWG")->a, Vector2D(320 - 27, 100));
+    EXPECT_EQ(engine.text("GWG")->b, Vector2D(320 + 27, 119));
+    EXPECT_EQ(engine.text("--")->a, Vector2D(160 - 18, 124));
+    wide->labelPoint = unsetPoint;
+    engine.charWidth = 0;
     g->labelPoint = unsetPoint;
     draw();
     EXPECT_EQ(engine.text("G"), nullptr);

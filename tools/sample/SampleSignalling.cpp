@@ -154,7 +154,11 @@ void buildSignalling(const LinePlan& plan, Control& system) {
             if (!group) {
                 String groupName(p.group.c_str());
                 group = system.createJunctionGroup(groupName);
-                group->labelPoint = makePoint(middle, int16_t(plan.rows[RowA].y - 3));
+                // Above track A; the depot's ladder has the depot's tracks
+                // above it, so its label goes below, where track B has not
+                // begun yet.
+                const int16_t rowA = plan.rows[RowA].y;
+                group->labelPoint = makePoint(middle, int16_t(p.s0 < 0.0f ? rowA + 2 : rowA - 3));
             }
             b->setGroup(group);
             b->nameLabelPoint = b->trainLabelPoint = unsetPoint;
