@@ -71,7 +71,7 @@ Render::RenderEngine* Editor::engine() const { return game ? game->engine : null
 void Editor::init() {
     inputControl = new EditorInputControl(this);
     Scene::World* world = getWorld();
-    if (world) applyEditorCatalog(*world);
+    if (world) placeable = applyEditorCatalog(*world);
 
     std::map<uint32_t, Train*>& trains = mapFile->trains;
     trainPlace = trains.end();

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "editor/EditorCatalogDefaults.h"
 #include "editor/EditorToolSlot.h"
 #include "foundation/Vector2D.h"
 #include "foundation/Vector3D.h"
@@ -44,6 +45,7 @@ public:
     bool panelShown = false;
     InputControl* cabInput = nullptr;                // the followed vehicle's cab controls; not owned
     Vector3D lookOffset;                             // pitch, heading, roll
+    PlaceableObjects placeable;                      // what Objects > Add object can place
     float orbitDistance = 0;
 
     // The panel of a system (style: the "skindefault" element, or null);

@@ -11,6 +11,7 @@
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
+#include "track/TrackObjectKind.h"
 
 void EditorCatalogDefaults::collect() {
     std::vector<String> packNames;
@@ -34,8 +35,19 @@ bool EditorCatalogDefaults::addFile(Stream& in, const String& source) {
     return reader.error().empty();
 }
 
+bool PlaceableObjects::offers(uint16_t kind, FileKey mesh) const {
+    using namespace Scene::TrackObjectKinds;
+    if (meshes.count(mesh)) return true;
+    if (kind == None) return false;
+    return kinds.count(kind) || (kind == BlockJoint && kinds.count(AxleCounter));
+}
+
 void EditorCatalogDefaults::addItem(const CatalogItem& item) {
     if (item.kind != 0) kinds[item.id] = item.kind;
+    if (item.flags & CatalogObjectItem) {
+        placeable.meshes.insert(item.id);
+        if (item.kind != 0) placeable.kinds.insert(item.kind);
+    }
     if (item.flags & CatalogDummyItem) dummies.insert(item.id);
     if (!item.boxes.empty()) {
         std::vector<PickBox>& list = boxes[item.id];
@@ -117,8 +129,9 @@ void EditorCatalogDefaults::apply(Scene::World& world) const {
             if (object) apply(*object);
 }
 
-void applyEditorCatalog(Scene::World& world) {
+PlaceableObjects applyEditorCatalog(Scene::World& world) {
     EditorCatalogDefaults tables;
     tables.collect();
     tables.apply(world);
+    return tables.placeable;
 }

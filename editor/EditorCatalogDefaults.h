@@ -16,12 +16,25 @@ class World;
 class TerrainObject;
 }
 
+// What Objects > Add object can place: the kinds and meshes of the object
+// items of every catalogue.
+struct PlaceableObjects {
+    std::set<uint16_t> kinds;  // non-zero kinds
+    std::set<FileKey> meshes;
+
+    // Whether an object of the kind (0 for none) and mesh can be placed
+    // again: an item of its mesh, or of its kind (a block joint as an axle
+    // counter, which counts as it does).
+    bool offers(uint16_t kind, FileKey mesh) const;
+};
+
 class EditorCatalogDefaults {
 public:
     std::map<FileKey, uint16_t> kinds;  // non-zero kinds; a later record replaces an earlier one
     std::set<FileKey> dummies;
     std::map<FileKey, std::vector<PickBox>> boxes;  // accumulated in reading order
     std::map<FileKey, std::map<uint32_t, CatalogVariable>> defaults;  // by stored hash
+    PlaceableObjects placeable;
 
     // Reads "editor.dat" of every pack in listPacks order; a pack without
     // one adds nothing.
@@ -36,5 +49,6 @@ public:
     void apply(Scene::TerrainObject& object) const;
 };
 
-// The editor's start-up step: collect the catalogues and apply them to the world.
-void applyEditorCatalog(Scene::World& world);
+// The editor's start-up step: collect the catalogues and apply them to the
+// world; what Objects > Add object can place.
+PlaceableObjects applyEditorCatalog(Scene::World& world);

@@ -1,8 +1,11 @@
 #include "editor/ObjectEditorEdit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "editor/Editor.h"
 #include "editor/EditorPanel.h"
@@ -21,11 +24,16 @@
 #include "scene/TerrainSplineObject.h"
 #include "scene/World.h"
 #include "track/SwitchJoint.h"
+#include "track/Track.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackJoint.h"
 #include "track/TrackObjectKind.h"
+#include "traffic/Block.h"
+#include "traffic/Junction.h"
+#include "traffic/SceneLink.h"
 #include "traffic/SchematicDisplay.h"
 #include "traffic/Signal.h"
+#include "traffic/TrackBindings.h"
 
 namespace {
 
@@ -55,6 +63,23 @@ void mark(const Scene::ObjectHandle& handle, uint8_t on) {
 // The same boundary point of the block graph, as a map stores it.
 bool sameCursor(const TrafficControl::TrackCursor& a, const TrafficControl::TrackCursor& b) {
     return a.element == b.element && a.point == b.point && a.orientation == b.orientation && a.block == b.block;
+}
+
+// Where a cursor binds an object: "boundary WG1 | WGA", "block WG2"; empty
+// for an invalid cursor.
+String cursorPlace(const TrafficControl::TrackCursor& cursor) {
+    TrafficControl::Boundary boundary;
+    if (TrafficControl::boundaryAt(cursor, &boundary)) return "boundary " + TrafficControl::boundaryName(boundary);
+    return cursor.isValid() && cursor.block ? "block " + cursor.block->name : String();
+}
+
+// What a switch (or an object with a moving part) bound to a junction does
+// while the junction is at rest (straight on); in the past tense for what it
+// did.
+String atRest(bool inverted, bool switchJoint, bool past = false) {
+    if (switchJoint)
+        return String(past ? "it led" : "it leads") + (inverted ? " onto its diverging leg" : " onto its leg straight on");
+    return String(past ? "it stood" : "it stands") + (inverted ? " thrown" : " straight on");
 }
 
 }  // namespace
@@ -125,11 +150,15 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
         auto* carrier = dynamic_cast<Scene::TerrainObject*>(object);
         if (editor && carrier && !carrier->ownTracks.empty())
             editor->removeVehiclesOn({carrier->ownTracks.begin(), carrier->ownTracks.end()});
-        const String gone = namedObjectsGoing({object}, false);
+        const NamedObjects gone = namedObjectsGoing({object}, false, editor ? editor->placeable : PlaceableObjects());
         Scene::World* w = world();
         const JunctionLinks linked = w ? junctionLinks(*w) : JunctionLinks();
         object->destroy();
-        if (editor) editor->withdrawMessage("The piece lies at");  // what the selection said is gone with it
+        if (editor) {
+            // What the selection said is gone with it.
+            editor->withdrawMessage("The piece lies at");
+            editor->withdrawMessage("Selected: the piece laid");
+        }
         reportObjectsGone(editor, "The deleted track", gone, w ? junctionLinksGone(linked, *w) : String());
         markEdited();
         // Picking for an object that is gone would leave the tool stuck. The
@@ -184,6 +213,7 @@ void ObjectEditorEdit::selectUnderMouse() {
     Scene::World* w = world();
     std::vector<Scene::World::PickedObject> under;
     if (w) under = w->pickObjects();
+    const size_t pieces = piecesLaidLastFirst(under);
     size_t next = 0;
     for (size_t i = 0; again && before && i < under.size(); ++i)
         if (under[i].object.get() == before) next = (i + 1) % under.size();
@@ -195,19 +225,79 @@ void ObjectEditorEdit::selectUnderMouse() {
     selectedAt = under[next].hit;
     mark(selection, 1);
     fillFrame();
-    sayWhichSwitch();
+    // Which of the pieces here, and which switch the panel shows.
+    String said;
+    size_t first = 0;
+    while (first < under.size() && !carriesTrack(under[first])) ++first;
+    auto inGroup = [&](size_t i) { return i >= first && i < first + pieces; };
+    if (pieces > 1 && inGroup(next)) {
+        const size_t place = next - first, after = (next + 1) % under.size();
+        said = String("Selected: the piece laid ") +
+               (place == 0 ? "last" : place + 1 == pieces ? "first" : "in between") +
+               String::format(", %u of %u here. A click at the same spot, without moving the mouse or the camera, "
+                              "selects ",
+                              unsigned(place + 1), unsigned(pieces)) +
+               (!inGroup(after) ? "the next object under the mouse."
+                : after == first ? "the piece laid last again."
+                                 : "the one laid before it.");
+    }
+    const String which = whichSwitch();
+    if (!which.empty()) said += String(said.empty() ? "" : " ") + which;
+    if (editor && !said.empty()) editor->showMessage(said);
 }
 
-void ObjectEditorEdit::sayWhichSwitch() {
+bool ObjectEditorEdit::carriesTrack(const Scene::World::PickedObject& picked) {
+    const auto* object = dynamic_cast<const Scene::TerrainObject*>(picked.object.get());
+    return object && !object->ownTracks.empty();
+}
+
+size_t ObjectEditorEdit::piecesLaidLastFirst(std::vector<Scene::World::PickedObject>& under) {
+    size_t first = 0;
+    while (first < under.size() && !carriesTrack(under[first])) ++first;
+    if (first == under.size()) return 0;
+    // Pieces lie over each other where the mouse ray meets them at the same
+    // point and their courses pass that point alike (the legs of a switch
+    // part there).
+    auto course = [&](const Scene::World::PickedObject& picked) {
+        float nearest = 1e30f;
+        for (const Scene::Track* track : dynamic_cast<const Scene::TerrainObject*>(picked.object.get())->ownTracks)
+            nearest = std::min(nearest, track->distanceTo(under[first].hit));
+        return nearest;
+    };
+    const float nearest = course(under[first]);
+    auto over = [&](const Scene::World::PickedObject& picked) {
+        return carriesTrack(picked) && (picked.hit - under[first].hit).length() < 0.25f &&
+               std::fabs(course(picked) - nearest) < 0.1f;
+    };
+    std::vector<Scene::World::PickedObject> here, rest;
+    for (size_t i = first; i < under.size(); ++i) (over(under[i]) ? here : rest).push_back(under[i]);
+    // Track ids grow as pieces are laid (and stay so in the map): the piece
+    // with the highest is the one laid last.
+    auto laid = [](const Scene::World::PickedObject& picked) {
+        uint32_t newest = 0;
+        for (const Scene::Track* track : dynamic_cast<const Scene::TerrainObject*>(picked.object.get())->ownTracks)
+            newest = std::max(newest, track->id);
+        return newest;
+    };
+    std::stable_sort(here.begin(), here.end(), [&](const auto& a, const auto& b) { return laid(a) > laid(b); });
+    under.resize(first);
+    under.insert(under.end(), here.begin(), here.end());
+    under.insert(under.end(), rest.begin(), rest.end());
+    return here.size();
+}
+
+String ObjectEditorEdit::whichSwitch() const {
     Scene::TerrainObject* object = selected();
     Scene::TrackJoint* shown = selectedSwitch();
-    if (!editor || !object || !shown) return;
-    const size_t count = Scene::switchJointsAt(*object).size();
-    if (count < 2) return;
-    editor->showMessage(String::format("The piece lies at %u switches: the signalman's panel shows and binds ",
-                                       unsigned(count)) +
-                        switchName(*shown) +
-                        ", the one nearer where it was clicked; click the piece near another end for another.");
+    if (!object || !shown || !Scene::isSwitchJoint(*shown)) return String();
+    // Only a switch's joint is called a switch: a turnout that no junction
+    // throws (where a piece laid over another meets the track) is none.
+    size_t count = 0;
+    for (Scene::TrackJoint* joint : Scene::switchJointsAt(*object)) count += Scene::isSwitchJoint(*joint) ? 1 : 0;
+    if (count < 2) return String();
+    return String::format("The piece lies at %u switches: the signalman's panel shows and binds ", unsigned(count)) +
+           switchName(*shown) +
+           ", the one nearer where it was clicked; click the piece near another end for another.";
 }
 
 void ObjectEditorEdit::fillFrame() {
@@ -225,6 +315,11 @@ void ObjectEditorEdit::fillFrame() {
             text->value = String::format("%f", values[i]);
             text->setChangeCallback(this, &ObjectEditorEdit::onOffsetChanged);
         }
+    } else {
+        // An object off the track has no offsets: the fields do not show the
+        // last track object's.
+        for (const char* name : OffsetFields)
+            if (auto* text = Scene::findControl<Scene::HUDText>(hudRoot, name)) text->value = "";
     }
 
     auto* cant1 = Scene::findControl<Scene::HUDText>(hudRoot, "editobj_cant1");
@@ -347,9 +442,12 @@ void ObjectEditorEdit::couplePanel() {
         panelSeen = display;
         panelClicks = display->clicks;
         panelPicks = display->picks;
+        panelFlips = display->flips;
     }
     const bool clicked = display->clicks != panelClicks;
     panelClicks = display->clicks;
+    const bool flipped = display->flips != panelFlips;
+    panelFlips = display->flips;
     if (wanted == TrafficControl::Display::ToolNone) {
         panel->setTool(wanted);
         panelPicks = display->picks;
@@ -364,19 +462,14 @@ void ObjectEditorEdit::couplePanel() {
         panelPicks = display->picks;
     } else if (display->picks != panelPicks) {
         panelPicks = display->picks;
-        String why;
-        if (takePick(display, object, &why)) {
-            markEdited();
-            // What an earlier click did not bind no longer holds.
-            for (const char* lead : {"No signal there", "No block point there", "No junction there", "Already bound",
-                                     "A block joint or axle counter counts", "The selected object is bound to nothing",
-                                     "Nothing is selected", "Unbound"})
-                editor->withdrawMessage(lead);
-        } else if (!why.empty()) {
-            editor->showMessage(why);
-        }
+        // What was bound, or why nothing was.
+        String words;
+        if (takePick(display, object, &words)) markEdited();
+        if (!words.empty()) editor->showMessage(words);
     } else if (clicked) {
         editor->showMessage(whyNothingPicked(wanted));
+    } else if (flipped) {
+        editor->showMessage(whatTheNextClickBinds(display));
     }
     // The panel shows the link the object has: what a click there did not
     // bind is not shown as bound.
@@ -397,8 +490,8 @@ String ObjectEditorEdit::whyNothingPicked(int tool) const {
         return "No block point there: the object's link is unchanged. Click within 10 pixels of a point where a "
                "block's line starts, ends or divides (pointing at one marks it with a square).";
     case TrafficControl::Display::ToolJunction:
-        return "No junction there: the switch's link is unchanged. Click the line of a switch on the panel (pointing "
-               "at it shows \"Junction\" and its name).";
+        return "No junction there: the link is unchanged. Click the block line through a switch on the panel "
+               "(pointing at it shows \"Junction\" and its name), not the stroke that leaves it at the switch.";
     default:
         if (selected())
             return "The selected object is bound to nothing on the panel: it binds signal posts, block joints, axle "
@@ -407,49 +500,113 @@ String ObjectEditorEdit::whyNothingPicked(int tool) const {
     }
 }
 
-bool ObjectEditorEdit::takePick(TrafficControl::Display* display, Scene::TerrainObject* object, String* why) {
+bool ObjectEditorEdit::takePick(TrafficControl::Display* display, Scene::TerrainObject* object, String* words) {
     std::shared_ptr<Control> system = editor->controls.empty() ? nullptr : editor->controls.front();
     auto* track = dynamic_cast<Scene::TerrainTrackObject*>(object);
     switch (display->tool) {
-    case TrafficControl::Display::ToolSignal:
+    case TrafficControl::Display::ToolSignal: {
         if (!display->selectedSignal) return false;
         if (display->selectedSignal == track->signal) {
-            *why = "Already bound: the post shows signal \"" + track->signal->name + "\"; its link is unchanged.";
+            *words = "Already bound: the post shows signal \"" + track->signal->name + "\"; its link is unchanged.";
             return false;
         }
+        const TrackObjectLink before = track->link();
         track->setSignal(display->selectedSignal, system);
         showVariable(hashName("signal"));
+        *words = "Bound: the post shows signal \"" + display->selectedSignal->name + "\" (it showed " +
+                 (before.isSignal() ? "\"" + before.name + "\"" : String("none")) + ").";
         return true;
+    }
     case TrafficControl::Display::ToolTrackCursor: {
         const TrafficControl::TrackCursor& picked = display->cursor;
         if (!picked.isValid()) return false;
         if (sameCursor(track->controlCursor, picked)) {
-            *why = "Already bound: the object is bound to that point; its link is unchanged.";
+            *words = "Already bound: the object is bound to that point; its link is unchanged.";
             return false;
         }
         if (Scene::kindCountsAxles(track->kind) && picked.block == picked.nextBlock) {
-            *why = "A block joint or axle counter counts axles where two blocks meet: click a block "
-                   "boundary on the panel (its mark is green). Its link is unchanged.";
+            *words = "A block joint or axle counter counts axles where two blocks meet: click a block "
+                     "boundary on the panel (its mark is green). Its link is unchanged.";
             return false;
         }
+        const TrackObjectLink before = track->link();
         track->setCursor(picked, system);
+        *words = "Bound: " + boundWords(*track) + " (it was bound " +
+                 (before.isCursor() ? "in block " + before.name : String("to no block")) + ").";
         return true;
     }
     case TrafficControl::Display::ToolJunction: {
         if (!display->selectedJunction) return false;
         Scene::TrackJoint* joint = selectedSwitch();
         Scene::TerrainObject* holder = junctionHolder();
-        if (display->selectedJunction == holder->junction && holder->linkMode == display->previewPosition) {
-            *why = "Already bound: " + (joint ? switchName(*joint) : String("the object")) +
-                   " follows that junction; its link is unchanged.";
+        const bool inverted = display->previewPosition == Scene::TerrainObject::LinkInverted;
+        const bool wasInverted = holder->linkMode == Scene::TerrainObject::LinkInverted;
+        const bool sameJunction = display->selectedJunction == holder->junction;
+        if (sameJunction && wasInverted == inverted) {
+            *words = "Already bound: " + (joint ? bindableJointName(*joint) : String("the object")) +
+                     " follows that junction; its link is unchanged.";
             return false;
         }
+        const String before = linkedJunctionName(*holder);
         // The junction throws this switch's joint and no other.
         if (joint) holder = Scene::carrierToLink(*joint);
         if (!holder) return false;
         holder->linkJunction(display->selectedJunction, display->previewPosition);
+        // The switch stands at once as its junction says, also where its
+        // carrier's state already had that number while the joint selected
+        // another place (a leg laid again at the switch moves the others).
+        const uint8_t position = SceneLink::junctionPosition(*display->selectedJunction);
+        holder->setState(inverted ? uint8_t(1 - position) : position);
+        const String junction = SceneLink::junctionName(*display->selectedJunction);
+        Vector3D at;
+        const String what = !joint                     ? String("the object")
+                            : sameJunction              ? switchName(*joint)
+                            : switchPlace(*joint, &at) ? String::format("the switch at %.1f, %.1f", at.x, at.z)
+                                                        : String("the switch");
+        const String rest = "with " + junction + " at rest " + atRest(inverted, joint != nullptr);
+        if (sameJunction)
+            *words = "Bound the other way: " + what + " now follows junction " + junction +
+                     (inverted ? " inverted: " : " the normal way: ") + rest + " (" +
+                     atRest(wasInverted, joint != nullptr, true) + ").";
+        else
+            *words = "Bound: " + what + " follows junction " + junction + (inverted ? " inverted: " : ": ") + rest +
+                     (before.empty() ? String(".") : " (it followed " + before + ").");
+        if (inverted)
+            *words += " To bind it the normal way, right click the panel without moving, then click " + junction +
+                      " again.";
         return true;
     }
     default: return false;
     }
+}
+
+String ObjectEditorEdit::boundWords(const Scene::TerrainTrackObject& track) {
+    const TrafficControl::TrackCursor& cursor = track.controlCursor;
+    TrafficControl::Boundary boundary;
+    if (!Scene::kindCountsAxles(track.kind) || !TrafficControl::boundaryAt(cursor, &boundary))
+        return "the object is bound to " + cursorPlace(cursor);
+    // A wheel running the way the piece under the object was laid passes it
+    // in the object's own direction: into the cursor's block when the
+    // cursor is not reversed.
+    const bool forward = (track.trackPosition.direction == 1) == (cursor.orientation == 1);
+    const TrafficControl::Block* entered = forward ? cursor.block : cursor.nextBlock;
+    return String(track.kind == Scene::TrackObjectKinds::AxleCounter ? "the axle counter" : "the block joint") +
+           " counts at " + cursorPlace(cursor) + ": a train running the way the piece under it was laid enters " +
+           (entered ? entered->name : String("no block"));
+}
+
+String ObjectEditorEdit::whatTheNextClickBinds(const TrafficControl::Display* display) const {
+    if (display->tool == TrafficControl::Display::ToolJunction) {
+        const bool inverted = display->previewPosition == Scene::TerrainObject::LinkInverted;
+        const String rest = "with the junction at rest " + atRest(inverted, selectedSwitch() != nullptr);
+        if (inverted)
+            return "Turned round: the next click on a junction binds it inverted (" + rest +
+                   "). A right click without moving turns it back.";
+        return "Turned back: the next click on a junction binds it the normal way (" + rest + ").";
+    }
+    if (display->cursorReversed)
+        return "Turned round: the next click on a block point binds the object reversed (the colours at the point "
+               "under the mouse show which way). A right click without moving turns it back.";
+    return "Turned back: the next click on a block point binds the object as the panel offers it (the colours at "
+           "the point under the mouse show which way).";
 }

@@ -16,6 +16,7 @@
 #include "foundation/ScreenPoint.h"
 #include "foundation/Vector3D.h"
 #include "scene/ObjectHandle.h"
+#include "scene/World.h"
 
 namespace Render {
 class RenderEngine;
@@ -28,7 +29,6 @@ class HUDFrame;
 class TerrainObject;
 class TerrainTrackObject;
 class TrackJoint;
-class World;
 }
 struct TrackObjectTrigger;
 
@@ -103,6 +103,7 @@ private:
     int panelTool = -1;        // what the tool last asked of a panel it cannot read
     uint32_t panelPicks = 0;   // the panel's picks already taken
     uint32_t panelClicks = 0;  // the panel's left clicks already answered
+    uint32_t panelFlips = 0;   // the panel's turning right clicks already answered
     // The display those counts are of: a new one starts them afresh.
     const TrafficControl::Display* panelSeen = nullptr;
     Vector3D selectedAt;       // where the selecting click hit the selection
@@ -113,17 +114,31 @@ private:
     Vector3D clickCamera, clickCameraAngles;
 
     // A pick made on the panel since the last frame, bound into the object
-    // when it is one the object can take; true when the link changed, else
-    // why not in `why` (empty when nothing needs saying).
-    bool takePick(TrafficControl::Display* display, Scene::TerrainObject* object, String* why);
+    // when it is one the object can take; true when the link changed. In
+    // `words` what was bound (a switch: which junction, whether inverted,
+    // where it leads with the junction at rest), else why nothing was
+    // (empty when nothing needs saying).
+    bool takePick(TrafficControl::Display* display, Scene::TerrainObject* object, String* words);
+    // Where a track object's cursor binds it: a block joint's or axle
+    // counter's boundary and the block a train running the way the piece
+    // under it was laid enters, another object's block.
+    static String boundWords(const Scene::TerrainTrackObject& track);
     // Why a left click on the panel that picked nothing bound nothing.
     String whyNothingPicked(int tool) const;
+    // After a right click without moving turned the panel's pick round:
+    // what the next left click binds.
+    String whatTheNextClickBinds(const TrafficControl::Display* display) const;
     // Whether the mouse and the camera are where the last selecting click
     // had them; records them for the next click.
     bool sameSpotAsLastClick();
-    // On the message line, when the selection lies at several switches:
-    // which one the panel shows.
-    void sayWhichSwitch();
+    // When the selection lies at several switches: which one the panel
+    // shows, for the message line; else empty.
+    String whichSwitch() const;
+    // Pieces of track under the mouse that lie over each other (where the
+    // nearest of them is hit) come first among the pieces, the piece laid
+    // last first; how many lie there.
+    static size_t piecesLaidLastFirst(std::vector<Scene::World::PickedObject>& under);
+    static bool carriesTrack(const Scene::World::PickedObject& picked);
     // The row of the variable list for the variable shows its value.
     void showVariable(uint32_t hash);
 

@@ -363,8 +363,10 @@ void ObjectEditorEdit::onUnbindClicked(int32_t) {
             track->followSignalName(String());
             showVariable(hashName("signal"));
         } else if (link.isCursor()) {
-            unbound = String(Scene::kindCountsAxles(track->kind) ? "the block joint counts at no block boundary"
-                                                                  : "the object is bound to no block") +
+            const bool counter = track->kind == Scene::TrackObjectKinds::AxleCounter;
+            unbound = String(!Scene::kindCountsAxles(track->kind) ? "the object is bound to no block"
+                             : counter                            ? "the axle counter counts at no block boundary"
+                                                                  : "the block joint counts at no block boundary") +
                       " (it was bound in block " + link.name + ")";
             track->setCursor(TrafficControl::TrackCursor(), nullptr);
         }
@@ -373,7 +375,7 @@ void ObjectEditorEdit::onUnbindClicked(int32_t) {
         Scene::TerrainObject* holder = junctionHolder();
         Scene::TrackJoint* joint = selectedSwitch();
         if (holder && holder->hasJunctionLink()) {
-            unbound = (joint ? switchName(*joint) : String("the object")) + " follows no junction";
+            unbound = (joint ? bindableJointName(*joint) : String("the object")) + " follows no junction";
             holder->linkJunction(nullptr, 0);
         }
     }

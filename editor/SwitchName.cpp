@@ -2,6 +2,7 @@
 
 #include "foundation/Vector3D.h"
 #include "scene/TerrainObject.h"
+#include "track/SwitchJoint.h"
 #include "track/TrackJoint.h"
 #include "traffic/SceneLink.h"
 
@@ -21,4 +22,11 @@ String switchName(const Scene::TrackJoint& joint) {
     Vector3D at;
     if (!switchPlace(joint, &at)) return "the switch";
     return String::format("the switch at %.1f, %.1f", at.x, at.z);
+}
+
+String bindableJointName(const Scene::TrackJoint& joint) {
+    if (Scene::isSwitchJoint(joint)) return switchName(joint);
+    Vector3D at;
+    if (!switchPlace(joint, &at)) return "the turnout";
+    return String::format("the turnout at %.1f, %.1f", at.x, at.z);
 }

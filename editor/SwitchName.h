@@ -14,6 +14,12 @@ class TrackJoint;
 // name); "the switch at 402.0, 530.0" for one that follows none.
 String switchName(const Scene::TrackJoint& joint);
 
+// A joint the signalman's panel can bind, as the editor names it: a switch's
+// joint by switchName; any other (a turnout that no junction throws, such as
+// the joint where a piece laid over another meets the track) "the turnout at
+// 402.0, 700.0".
+String bindableJointName(const Scene::TrackJoint& joint);
+
 // Where the joint lies (its pose, else its partner's); false without either.
 bool switchPlace(const Scene::TrackJoint& joint, Vector3D* at);
 

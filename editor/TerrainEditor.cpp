@@ -202,7 +202,8 @@ void TerrainEditor::removeObjects(Scene::TerrainTile* tile, const JunctionLinks&
         objects.push_back(object->handle());
     }
     if (editor && !pieces.empty()) editor->removeVehiclesOn(pieces);
-    const String gone = namedObjectsGoing({tile->objects.begin(), tile->objects.end()}, true);
+    const NamedObjects gone = namedObjectsGoing({tile->objects.begin(), tile->objects.end()}, true,
+                                                editor ? editor->placeable : PlaceableObjects());
     // Destroying one may take others along (those standing on its track).
     for (const Scene::ObjectHandle& handle : objects)
         if (Scene::BaseObject* object = handle.get()) object->destroy();

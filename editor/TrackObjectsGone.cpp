@@ -59,7 +59,11 @@ String nameOf(const Scene::TerrainTrackObject& object) {
     case Kinds::AxleCounter: return place.empty() ? String() : "the axle counter of " + place;
     case Kinds::StartPosition: return code.empty() ? String() : "start marker " + quoted(code);
     case Kinds::AutoTrainMarker: return code.empty() ? String() : "AI marker " + quoted(code);
-    case Kinds::BufferStop: return code.empty() ? String() : "the buffer stop of start marker " + quoted(code);
+    case Kinds::BufferStop: {
+        if (!code.empty()) return "the buffer stop of start marker " + quoted(code);
+        const Vector3D at = object.getWorldPosition();
+        return String::format("the buffer stop at %.1f, %.1f", at.x, at.z);
+    }
     case Kinds::PlatformStop: {
         const String platform = variableText(object, "platform");
         return platform.empty() ? String() : "the stop marker of platform " + quoted(platform);
@@ -78,7 +82,8 @@ String nameOf(const Scene::TerrainTrackObject& object) {
 
 }  // namespace
 
-String namedObjectsGoing(const std::vector<Scene::BaseObject*>& going, bool themselves) {
+NamedObjects namedObjectsGoing(const std::vector<Scene::BaseObject*>& going, bool themselves,
+                               const PlaceableObjects& placeable) {
     std::vector<const Scene::TerrainTrackObject*> named;
     std::set<const Scene::BaseObject*> seen;
     auto consider = [&](const Scene::BaseObject* object) {
@@ -91,23 +96,38 @@ String namedObjectsGoing(const std::vector<Scene::BaseObject*>& going, bool them
             for (const Scene::Track* piece : carrier->ownTracks)
                 for (const Scene::ObjectHandle& standing : piece->objects) consider(standing.get());
     }
-    // Each name once, in the order met, with how many objects bore it.
-    std::vector<std::pair<String, int>> counted;
+    // Each name once, in the order met, with how many objects bore it and
+    // whether they can be placed again.
+    struct Counted {
+        String name;
+        int times;
+        bool placeable;
+    };
+    std::vector<Counted> counted;
     for (const Scene::TerrainTrackObject* object : named) {
         const String name = nameOf(*object);
         if (name.empty()) continue;
-        auto same = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == name; });
-        if (same == counted.end()) counted.push_back({name, 1});
-        else ++same->second;
+        auto same = std::find_if(counted.begin(), counted.end(), [&](const Counted& c) { return c.name == name; });
+        if (same == counted.end())
+            counted.push_back({name, 1, placeable.offers(object->kind, object->meshKey())});
+        else
+            ++same->times;
     }
-    String names;
-    for (const auto& entry : counted) {
-        if (!names.empty()) names += ", ";
-        names += entry.first;
-        if (entry.second == 2) names += " (twice)";
-        if (entry.second > 2) names += String::format(" (%d times)", entry.second);
+    NamedObjects result;
+    auto add = [](String& list, const Counted& entry) {
+        if (!list.empty()) list += ", ";
+        list += entry.name;
+        if (entry.times == 2) list += " (twice)";
+        if (entry.times > 2) list += String::format(" (%d times)", entry.times);
+    };
+    for (const Counted& entry : counted) {
+        add(result.names, entry);
+        ++result.count;
+        if (entry.placeable) continue;
+        add(result.lost, entry);
+        ++result.lostCount;
     }
-    return names;
+    return result;
 }
 
 JunctionLinks junctionLinks(const Scene::World& world) {
@@ -130,17 +150,27 @@ String junctionLinksGone(const JunctionLinks& before, const Scene::World& world)
     return names;
 }
 
-void reportObjectsGone(Editor* editor, const char* by, const String& names, const String& links) {
-    if (!editor || (names.empty() && links.empty())) return;
-    if (links.empty()) {
-        editor->showMessage(String(by) + " took with it: " + names +
-                            ". Place them again with Objects > Add object and bind them with Edit object.");
-    } else if (names.empty()) {
-        editor->showMessage(String(by) + " took with it: " + links +
-                            ". Lay a piece at the switch again and bind it to its junction with Edit object.");
-    } else {
-        editor->showMessage(String(by) + " took with it: " + names + ", " + links +
-                            ". Place the objects again with Objects > Add object, lay a piece at the switch again, "
-                            "and bind them with Edit object.");
+void reportObjectsGone(Editor* editor, const char* by, const NamedObjects& named, const String& links) {
+    if (!editor || (named.names.empty() && links.empty())) return;
+    String text = String(by) + " took with it: " + named.names + (named.names.empty() || links.empty() ? "" : ", ") +
+                  links + ".";
+    const bool place = named.count > named.lostCount;
+    if (place && !links.empty())
+        text += String(" Place the ") + (named.lostCount ? "other " : "") +
+                "objects again with Objects > Add object, lay a piece at the switch again, and bind them with Edit "
+                "object.";
+    else if (place && named.lostCount && named.count - named.lostCount == 1)
+        text += " Place the other again with Objects > Add object and bind it with Edit object.";
+    else if (place)
+        text += String(" Place ") + (named.lostCount ? "the others" : "them") +
+                " again with Objects > Add object and bind them with Edit object.";
+    else if (!links.empty())
+        text += " Lay a piece at the switch again and bind it to its junction with Edit object.";
+    if (named.lostCount) {
+        const String they = named.lostCount == 1 ? "it cannot" : "they cannot";
+        text += named.lostCount == named.count
+                    ? " Objects > Add object offers no such object: " + they + " be put back."
+                    : " Objects > Add object offers no such object for " + named.lost + ": " + they + " be put back.";
     }
+    editor->showMessage(text);
 }

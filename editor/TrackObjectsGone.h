@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "editor/EditorCatalogDefaults.h"
 #include "foundation/String.h"
 
 class Editor;
@@ -17,8 +18,15 @@ class World;
 // The named objects standing on the own track of the objects about to be
 // deleted, and with `themselves` the named ones among those objects, each
 // once: 'signal "WGAW", the block joint of boundary WG1 | WGA, start marker
-// "WG2"'. Empty when none is named.
-String namedObjectsGoing(const std::vector<Scene::BaseObject*>& going, bool themselves);
+// "WG2"' (a buffer stop without a code by where it stands: "the buffer stop
+// at 398.0, 401.0"); those that Objects > Add object cannot place again (by
+// the catalogues' `placeable`) also in `lost`. Both empty when none is named.
+struct NamedObjects {
+    String names, lost;
+    int count = 0, lostCount = 0;  // names in each
+};
+NamedObjects namedObjectsGoing(const std::vector<Scene::BaseObject*>& going, bool themselves,
+                               const PlaceableObjects& placeable);
 
 // The switch links of the world's objects on its tiles (bound, or kept by
 // name while the control file is away): how many objects follow each
@@ -33,5 +41,6 @@ String junctionLinksGone(const JunctionLinks& before, const Scene::World& world)
 
 // Tells the user on the editor's message line (and the terminal) that the
 // delete (`by`: "the deleted track", "the removed tile") took the named
-// objects and the junction links with it; nothing when both are empty.
-void reportObjectsGone(Editor* editor, const char* by, const String& names, const String& links = String());
+// objects and the junction links with it, how to put them back and which
+// cannot be; nothing when both are empty.
+void reportObjectsGone(Editor* editor, const char* by, const NamedObjects& named, const String& links = String());

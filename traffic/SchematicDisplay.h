@@ -68,6 +68,9 @@ public:
     uint32_t picks = 0;
     // Left clicks in the panel outside the command box, whatever they found.
     uint32_t clicks = 0;
+    // Right clicks without moving that turned round what the next left click
+    // picks: the track cursor's orientation, the junction's drawn position.
+    uint32_t flips = 0;
     // Program clock for blinking and the caret; tests replace it.
     double (*clockSource)() = nullptr;
 

@@ -95,9 +95,15 @@ bool Display::onMouseDown(ScreenPoint p, uint16_t button, bool, bool) {
 bool Display::onMouseUp(ScreenPoint p, ScreenPoint drag, uint16_t button, bool, bool) {
     if (!contains(p)) return false;
     if (button == 4 && drag.x == 0 && drag.y == 0) {
-        if (tool == ToolTrackCursor) cursorReversed = cursorReversed ? 0 : 1;
-        else if (tool == ToolJunction) previewPosition = previewPosition ? 0 : 1;
-        else if (tool == ToolSignal) selectedSignal = nullptr;
+        if (tool == ToolTrackCursor) {
+            cursorReversed = cursorReversed ? 0 : 1;
+            ++flips;
+        } else if (tool == ToolJunction) {
+            previewPosition = previewPosition ? 0 : 1;
+            ++flips;
+        } else if (tool == ToolSignal) {
+            selectedSignal = nullptr;
+        }
     }
     return true;
 }

@@ -95,9 +95,11 @@ TEST_F(LaidOver, APlainPieceReplacedEitherWayRound) {
 }
 
 // A piece laid with S exactly over the plain piece from chainage 250 to 300
-// of track A. Objects > Edit object: a click on it selects the new piece, a
-// second click at the same spot the old one below, a third the new one
-// again. Delete then takes the old piece, and the new one carries the trains.
+// of track A. Objects > Edit object: wherever along it, a click selects the
+// new piece, a second click at the same spot the old one below, a third the
+// new one again, and the message line says which ("the piece laid last, 1
+// of 2 here"); the plain joints at their ends are called no switches.
+// Delete then takes the old piece, and the new one carries the trains.
 TEST_F(LaidOver, ASecondClickAtTheSameSpotSelectsThePieceBelow) {
     openPristine();
     Scene::Track* old = pieceOf(sample::RowA, 250.0f, 300.0f);
@@ -112,15 +114,30 @@ TEST_F(LaidOver, ASecondClickAtTheSameSpotSelectsThePieceBelow) {
     editor->onCommand(302);
     auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
     ASSERT_TRUE(tool);
-    aim(plan.rowPoint(sample::RowA, 275.0f));
-    std::vector<const Scene::BaseObject*> selected;
-    for (int i = 0; i < 3; ++i) {
-        click();
-        frame();
-        selected.push_back(tool->selection.get());
+    const std::string laidLast =
+        "Selected: the piece laid last, 1 of 2 here. A click at the same spot, without moving the mouse or the "
+        "camera, selects the one laid before it.";
+    const std::string laidFirst =
+        "Selected: the piece laid first, 2 of 2 here. A click at the same spot, without moving the mouse or the "
+        "camera, selects the piece laid last again.";
+    for (float s : {252.5f, 258.0f, 275.0f, 285.0f, 297.5f}) {
+        SCOPED_TRACE(s);
+        aim(plan.rowPoint(sample::RowA, s));
+        std::vector<const Scene::BaseObject*> selected;
+        std::vector<std::string> said;
+        for (int i = 0; i < 3; ++i) {
+            click();
+            frame();
+            selected.push_back(tool->selection.get());
+            said.push_back(editor->messageShown() ? editor->message.c_str() : "");
+        }
+        EXPECT_EQ(selected,
+                  (std::vector<const Scene::BaseObject*>{laid->owner.get(), old->owner.get(), laid->owner.get()}));
+        EXPECT_EQ(said, (std::vector<std::string>{laidLast, laidFirst, laidLast}));
     }
-    EXPECT_EQ(selected, (std::vector<const Scene::BaseObject*>{laid->owner.get(), old->owner.get(), laid->owner.get()}));
 
+    aim(plan.rowPoint(sample::RowA, 275.0f));
+    click();
     click();
     ASSERT_EQ(tool->selection.get(), old->owner.get());
     key(EditorDelete);

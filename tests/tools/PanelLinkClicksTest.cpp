@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SampleEditor.h"
+#include "fixtures/LinesideHands.h"
 #include "fixtures/TrackHands.h"
 #include "tools/sample/SamplePlan.h"
 #include "track/TrackJoint.h"
@@ -26,6 +27,7 @@
 #include "hud/HUDText.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
+#include "track/TrackPosition.h"
 #include "track/TrackObjectKind.h"
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"
@@ -34,6 +36,7 @@
 #include "traffic/Junction.h"
 #include "traffic/Signal.h"
 #include "traffic/TrackBindings.h"
+#include "train/TrainWheel.h"
 
 namespace {
 
@@ -112,13 +115,9 @@ protected:
     // A point of the panel that names nothing: no signal, no element, no
     // track position near it.
     ScreenPoint emptyPoint() {
-        for (int y = int(display->topLeft.y) + 20; y < int(display->bottomRight.y) - 30; y += 7)
-            for (int x = 20; x < int(display->bottomRight.x) - 160; x += 7) {
-                const ScreenPoint p{int16_t(x), int16_t(y)};
-                if (!display->signalAt(p) && !display->elementAt(p) && !display->placeCursorAt(p).isValid()) return p;
-            }
-        ADD_FAILURE() << "no empty point on the panel";
-        return ScreenPoint{0, 0};
+        const ScreenPoint p = fixtures::emptyPanelPoint(*display);
+        EXPECT_TRUE(display->contains(p)) << "no empty point on the panel";
+        return p;
     }
     // The panel dragged with the right button until the point (a function of
     // the pan) lies well inside it; the point then.
@@ -174,6 +173,20 @@ protected:
         auto* list = control<Scene::HUDList>(name);
         for (uint32_t i = 0; list && i < list->size(); ++i) all.push_back(list->item(i).text.c_str());
         return all;
+    }
+    // An axle counter placed with Objects > Add object 3 m past the block
+    // joint at the start of WGB and bound to the boundary that one counts;
+    // Objects > Edit object again.
+    Scene::TerrainTrackObject* placeCounter() {
+        Scene::TerrainTrackObject* wgb = joint("WGB");
+        if (!wgb) return nullptr;
+        Vector3D at;
+        wgb->trackPosition.track->getPoseAtDistance(wgb->trackPosition.distance + 3.0f, &at, nullptr);
+        Scene::TerrainTrackObject* counter = fixtures::addObject(*this, "Axle counter", at, {});
+        if (counter) counter->setCursor(wgb->controlCursor, editor->controls.front());
+        editor->onCommand(302);
+        tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+        return counter;
     }
     // The departure board of the platform of the block.
     Scene::TerrainTrackObject* board(const char* block) {
@@ -234,6 +247,8 @@ TEST_F(PanelLinkClicks, TheDragButtonAndEmptyClicksChangeNoLink) {
     EXPECT_EQ(wgb->controlCursor.orientation, counted.orientation);
     panelClick(emptyPoint(), 4);
     EXPECT_EQ(wgb->controlCursor.element, counted.element);
+    EXPECT_EQ(shown().rfind("Turned round: the next click on a block point binds the object reversed", 0), 0u)
+        << shown();
     EXPECT_FALSE(editor->hasUnsavedEdits()) << "no click changed the map";
 
     EXPECT_EQ(controlLinks(world()), original);
@@ -254,6 +269,7 @@ TEST_F(PanelLinkClicks, ALeftClickBindsWhereTheUserMeansIt) {
     panelClick(signalPoint("WG1E"), 1);
     ASSERT_TRUE(wg2e->signal);
     EXPECT_EQ(wg2e->signal->name, "WG1E");
+    EXPECT_EQ(shown(), "Bound: the post shows signal \"WG1E\" (it showed \"WG2E\").");
     EXPECT_EQ(variable(wg2e), "WG1E") << "the variable follows the link";
     EXPECT_EQ(signalRow(), "signal <WG1E>");
     EXPECT_TRUE(editor->hasUnsavedEdits());
@@ -299,10 +315,18 @@ TEST_F(PanelLinkClicks, ALeftClickBindsWhereTheUserMeansIt) {
     move(boundaryAt);
     const TrafficControl::TrackCursor meant = display->placeCursorAt(boundaryAt);
     ASSERT_TRUE(meant.isValid() && meant.block != meant.nextBlock);
+    const std::string green = fixtures::enteredUnderMouse(*display);
     panelClick(boundaryAt, 1);
     ASSERT_TRUE(wgb->controlCursor.isValid());
     EXPECT_EQ(wgb->controlCursor.element, meant.element);
     EXPECT_EQ(wgb->controlCursor.point, meant.point);
+    TrafficControl::Boundary bound;
+    ASSERT_TRUE(TrafficControl::boundaryAt(wgb->controlCursor, &bound));
+    // The block the panel drew green.
+    EXPECT_EQ(shown(), "Bound: the block joint counts at boundary " +
+                           std::string(TrafficControl::boundaryName(bound).c_str()) +
+                           ": a train running the way the piece under it was laid enters " + green +
+                           " (it was bound in block WGB).");
     const std::string jointLink = controlLinks(world())[wgb->id];
 
     save();
@@ -343,8 +367,8 @@ TEST_F(PanelLinkClicks, TypingAPostsSignalNameBindsItAndThePanelFollows) {
 
 // Unbind in the Edit object window clears the selected object's link, one
 // kind at a time: a post's signal (and its `signal` variable), a block
-// joint's boundary, a departure board's block, a switch's junction (the
-// piece on X1A's single side selected). Pressed again it says there is
+// joint's boundary, an axle counter's, a departure board's block, a switch's
+// junction (the piece on X1A's single side selected). Pressed again it says there is
 // nothing to unbind. Saved and read back without those links, the others
 // as they were.
 TEST_F(PanelLinkClicks, UnbindClearsEachKindOfLink) {
@@ -353,6 +377,8 @@ TEST_F(PanelLinkClicks, UnbindClearsEachKindOfLink) {
     ASSERT_TRUE(x1a && x1a->carrier && x1a->carrier->junction);
     Scene::Track* singleSide = fixtures::switchPiece(x1a, fixtures::SingleSide);
     ASSERT_TRUE(singleSide);
+    Scene::TerrainTrackObject* counter = placeCounter();
+    ASSERT_TRUE(counter && tool);
     struct Row {
         const char* what;
         Scene::TerrainObject* object;  // the one selected
@@ -362,6 +388,7 @@ TEST_F(PanelLinkClicks, UnbindClearsEachKindOfLink) {
     const Row table[] = {
         {"post", post("WG2E"), post("WG2E"), "Unbound: the post shows no signal (it showed \"WG2E\")."},
         {"block joint", joint("WGB"), joint("WGB"), "Unbound: the block joint counts at no block boundary"},
+        {"axle counter", counter, counter, "Unbound: the axle counter counts at no block boundary"},
         {"departure board", board("WG2"), board("WG2"), "Unbound: the object is bound to no block"},
         {"switch", dynamic_cast<Scene::TerrainObject*>(singleSide->owner.get()), x1a->carrier,
          "Unbound: switch X1A follows no junction."},
@@ -401,8 +428,8 @@ TEST_F(PanelLinkClicks, UnbindClearsEachKindOfLink) {
 }
 
 // After a post, a selection whose item has no variables (a piece of track)
-// shows no rows and an empty field: typing there changes nothing and is no
-// edit.
+// shows no rows, an empty field and empty offsets: typing there changes
+// nothing and is no edit.
 TEST_F(PanelLinkClicks, ASelectionWithoutVariablesShowsNoneOfTheLastOnes) {
     Scene::TerrainTrackObject* wg2e = post("WG2E");
     ASSERT_TRUE(wg2e);
@@ -417,6 +444,9 @@ TEST_F(PanelLinkClicks, ASelectionWithoutVariablesShowsNoneOfTheLastOnes) {
     ASSERT_FALSE(tool->selectedTrackObject()) << "a piece of track";
     EXPECT_EQ(rows("editobj_variables"), std::vector<std::string>());
     EXPECT_EQ(control<Scene::HUDText>("editobj_variable")->value, "");
+    // Nor the post's offsets: a piece has none.
+    for (const char* field : {"editobj_px", "editobj_py", "editobj_pz", "editobj_rx", "editobj_ry", "editobj_rz"})
+        EXPECT_EQ(control<Scene::HUDText>(field)->value, "") << field;
     type("editobj_variable", "WG1E");
     frames();
     EXPECT_FALSE(editor->hasUnsavedEdits());
@@ -488,4 +518,66 @@ TEST_F(PanelLinkClicks, ACrossoverDiagonalsBoundaryLiesInTheMiddleOfTheDiagonal)
     TrafficControl::Boundary boundary;
     ASSERT_TRUE(TrafficControl::boundaryAt(counter->controlCursor, &boundary));
     EXPECT_EQ(TrafficControl::boundaryName(boundary), "WGA | WGB");
+}
+
+// The block joint at WG1 | WGA, which the sample binds at the start of WGA.
+// Unbound and bound back by the README's words (a click on the boundary with
+// WGA green, the block a train running the way of its piece enters) it is
+// stored at the other side of the same point: the end of WG1, turned round.
+// It counts as before: a wheel run over it forward and back moves its axle
+// between the same blocks, and the signal ahead of it either way is the same.
+// Saved and read back so.
+TEST_F(PanelLinkClicks, ABlockJointBoundBackAtTheOtherSideOfItsPointCountsAsBefore) {
+    Scene::TerrainTrackObject* wga = joint("WGA");
+    ASSERT_TRUE(wga);
+    const TrafficControl::TrackCursor sample = wga->controlCursor;
+    TrafficControl::Block* wg1Block = display->control->findBlock("WG1");
+    TrafficControl::Block* wgaBlock = display->control->findBlock("WGA");
+    ASSERT_TRUE(wg1Block && wgaBlock);
+    // A wheel from 3 m before the joint over it and back, with its axle in
+    // WG1 at first; the axles of both blocks after each run, and the signals
+    // ahead of the joint both ways.
+    auto counting = [&] {
+        const uint16_t kept[2] = {wg1Block->axleCount, wgaBlock->axleCount};
+        wg1Block->axleCount = 1;
+        wgaBlock->axleCount = 0;
+        TrackPosition from = TrackPosition::fromDistance(wga->trackPosition.track, wga->trackPosition.distance, 1);
+        from.advance(-3.0f);
+        TrainWheel wheel(&world(), from.track, from.t, from.direction);
+        auto axles = [&] {
+            return "WG1 " + std::to_string(wg1Block->axleCount) + ", WGA " + std::to_string(wgaBlock->axleCount);
+        };
+        wheel.update(6.0f, 1.0f);
+        std::string text = "over it: " + axles();
+        wheel.update(6.0f, -1.0f);
+        text += "; back: " + axles();
+        for (const auto& entry : world().tracks) entry.second->removeVehicle(wheel.handle());
+        for (int8_t way : {1, -1}) {
+            const TrafficControl::Signal* ahead = wga->controlCursor.nextSignal(way);
+            text += "; ahead " + std::to_string(way) + ": " + (ahead ? ahead->name.c_str() : "none");
+        }
+        wg1Block->axleCount = kept[0];
+        wgaBlock->axleCount = kept[1];
+        return text;
+    };
+    const std::string before = counting();
+    ASSERT_EQ(before.rfind("over it: WG1 0, WGA 1; back: WG1 1, WGA 0", 0), 0u) << before;
+
+    select(wga);
+    press("editobj_unbind");
+    frames();
+    ASSERT_FALSE(wga->controlCursor.isValid());
+    fixtures::clickPanelAt(*this, sample.position(), ScreenPoint{300, int16_t(engine->settings.height - 90)}, 1, "WGA");
+    frames();
+    TrafficControl::Boundary was, now;
+    ASSERT_TRUE(TrafficControl::boundaryAt(sample, &was));
+    ASSERT_TRUE(TrafficControl::boundaryAt(wga->controlCursor, &now));
+    EXPECT_FALSE(was < now || now < was) << "the same boundary";
+    EXPECT_EQ(wga->controlCursor.element->block, wg1Block) << "stored at the other side of the point";
+    EXPECT_NE(wga->controlCursor.orientation, 1) << "turned round";
+    EXPECT_EQ(counting(), before);
+
+    const std::string link = controlLinks(world())[wga->id];
+    save();
+    EXPECT_EQ(savedLinks()[wga->id], link);
 }

@@ -7,6 +7,7 @@
 // own among the tile's objects.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "editor/EditorPanel.h"
 #include "editor/ObjectEditorEdit.h"
 #include "editor/TerrainEditor.h"
+#include "fixtures/ControlFileHands.h"
 #include "fixtures/LinesideHands.h"
 #include "fixtures/TrackHands.h"
 #include "platform/window/MessageBox.h"
@@ -231,6 +233,68 @@ TEST_F(SwitchLinkOnPanel, ASwitchOnACarrierOfItsOwnIsReachedThroughAPieceAtIt) {
         ASSERT_TRUE(fixtures::lay(*this, legFrom, End{single, 1}, {EditorTrackStraight})) << k + 1;
     }
     expectOriginal();
+}
+
+// Edit object, a click on X1's diagonal near X1A, F8. A right click without
+// moving on an empty part of the panel (a drag that did not move) turns
+// round what the next click binds, and says so; the README's click on X1A's
+// line then binds X1A inverted and says so, with where the switch leads at
+// rest: saved so, its joint then selects the diagonal. Turned back, the
+// click binds it the normal way again and says so; once more it is
+// "Already bound". Saved, the links are the sample's.
+TEST_F(SwitchLinkOnPanel, ABindAfterARightClickWithoutMovingSaysItIsInverted) {
+    const Vector3D x1a = switchAt("X1A");
+    Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1a);
+    ASSERT_TRUE(turnout && turnout->carrier);
+    Scene::TerrainObject* carrier = turnout->carrier;
+    const uint32_t carrierId = carrier->id;
+    ASSERT_EQ(carrier->linkMode, Scene::TerrainObject::LinkDirect);
+    const std::map<uint32_t, std::string> sample = fixtures::controlLinks(world());
+    ASSERT_TRUE(selectPieceNear(fixtures::switchPiece(turnout, DivergingLeg), x1a));
+    ASSERT_EQ(panel()->selectedJunction, junction("X1A"));
+    const ScreenPoint empty = fixtures::emptyPanelPoint(*panel());
+    ASSERT_TRUE(panel()->contains(empty));
+    auto savedLinks = [&] {
+        Scene::World fresh(engine.get(), game.get());
+        MapFile map(&fresh, game.get());
+        const SavedLoad load = loadSaved(map);
+        EXPECT_TRUE(load.opened && load.loaded) << load.printed;
+        std::map<uint32_t, std::string> links = fixtures::controlLinks(fresh);
+        fresh.clear();
+        return links;
+    };
+
+    fixtures::clickStill(*this, empty, 4);
+    EXPECT_EQ(shown(),
+              "Turned round: the next click on a junction binds it inverted (with the junction at rest it leads onto "
+              "its diverging leg). A right click without moving turns it back.");
+    EXPECT_EQ(carrier->linkMode, Scene::TerrainObject::LinkDirect) << "nothing bound yet";
+    clickJunction("X1A");
+    EXPECT_EQ(shown(),
+              "Bound the other way: switch X1A now follows junction X1A inverted: with X1A at rest it leads onto its "
+              "diverging leg (it led onto its leg straight on). To bind it the normal way, right click the panel "
+              "without moving, then click X1A again.");
+    EXPECT_EQ(carrier->linkMode, Scene::TerrainObject::LinkInverted);
+    junction("X1A")->setPosition(0);
+    tick();
+    EXPECT_EQ(turnout->selected, 1) << "at rest onto the diagonal";
+    save();
+    EXPECT_EQ(savedLinks()[carrierId], "junction X1A mode 1");
+
+    fixtures::clickStill(*this, empty, 4);
+    EXPECT_EQ(shown(),
+              "Turned back: the next click on a junction binds it the normal way (with the junction at rest it leads "
+              "onto its leg straight on).");
+    clickJunction("X1A");
+    EXPECT_EQ(shown(),
+              "Bound the other way: switch X1A now follows junction X1A the normal way: with X1A at rest it leads "
+              "onto its leg straight on (it led onto its diverging leg).");
+    clickJunction("X1A");
+    EXPECT_EQ(shown(), "Already bound: switch X1A follows that junction; its link is unchanged.");
+    tick();
+    EXPECT_EQ(turnout->selected, 0);
+    save();
+    EXPECT_EQ(savedLinks(), sample);
 }
 
 // A map the build before saved after a siding was laid at the far end of

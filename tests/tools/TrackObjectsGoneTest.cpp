@@ -93,6 +93,23 @@ TEST_F(TrackObjectsGone, DeletesNameLinksKeptByNameAndTheSwitchLinkTheyTake) {
     }
 }
 
+// The last piece of WG2 at Westgate carries the track's buffer stop, which
+// has no code, and the stop marker of the platform: the delete names both,
+// and says that Objects > Add object cannot put them back, for the sample's
+// catalogue offers neither.
+TEST_F(TrackObjectsGone, DeletingATerminusLastPieceSaysWhatCannotBePutBack) {
+    const fixtures::End last = fixtures::endAt(world(), plan.rowPoint(sample::RowB, plan.rows[sample::RowB].from));
+    ASSERT_TRUE(last.track);
+    ASSERT_TRUE(plan.rows[sample::RowB].bufferAtFrom);
+    ASSERT_TRUE(fixtures::deletePiece(*this, last.track));
+    const Vector3D buffer = plan.rowPoint(sample::RowB, plan.rows[sample::RowB].from + 1.0f);
+    const std::string at = String::format("%.1f, %.1f", buffer.x, buffer.z).c_str();
+    EXPECT_EQ(shown(), "The deleted track took with it: signal \"WG2W\", the stop marker of platform \"WG2\", the "
+                       "buffer stop at " + at + ". Place the other again with Objects > Add object and bind it with "
+                       "Edit object. Objects > Add object offers no such object for the stop marker of platform "
+                       "\"WG2\", the buffer stop at " + at + ": they cannot be put back.");
+}
+
 TEST_F(TrackObjectsGone, RemovingATileNamesWhatWasOnIt) {
     // The tile of the start marker at the end of platform WG2.
     Scene::TerrainTrackObject* marker = nullptr;
