@@ -119,15 +119,27 @@ int8_t Consist::towards(const TrainCoupler* c) const {
     return int8_t(c->end() == 1 ? own : -own);  // a vehicle's positive way runs towards its end 1
 }
 
+namespace {
+
+bool askedForTraction(const Train* t) { return t->powerDemand > 0.0f && t->accelerationDemand > 0.0f; }
+
+}  // namespace
+
 bool Consist::drivenTowards(const TrainCoupler* c) const {
     const int8_t way = towards(c);
     for (const ConsistMember* m : members) {
         const Train* t = m->vehicle;
-        const bool asked = t->powerDemand > 0.0f && t->accelerationDemand > 0.0f;
         const bool fading = t->powerLevel > 0.0f && t->accelerationLevel > 0.0f;
-        if ((asked || fading) && m->direction * t->direction == way) return true;
+        if ((askedForTraction(t) || fading) && m->direction * t->direction == way) return true;
     }
     return false;
+}
+
+int Consist::groupDrivingTowards(const TrainCoupler* c) const {
+    const int8_t way = towards(c);
+    for (const ConsistMember* m : members)
+        if (askedForTraction(m->vehicle) && m->direction * m->vehicle->direction == way) return m->group;
+    return -1;
 }
 
 int ConsistMember::countActiveCabs() const { return consist->countActiveCabs(); }

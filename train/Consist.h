@@ -73,6 +73,8 @@ public:
     // A coupler of a member asked (by C) to let go of its buffer stop; it
     // does once the bounce is over and nothing drives the consist against it.
     TrainCoupler* bufferRelease = nullptr;
+    // Seconds the status line still says that the buffer stop let go on C.
+    float bufferLetGo = 0;
 
     // Builds the consist of every vehicle coupled to `vehicle`.
     Consist(Scene::World* world, Train* vehicle);
@@ -91,6 +93,9 @@ public:
     // True while a member's motors are asked for or still give traction
     // that drives the consist towards the member's coupler c.
     bool drivenTowards(const TrainCoupler* c) const;
+    // The group whose motors are asked for traction that drives the consist
+    // towards the member's coupler c; -1 when none is (a fading force aside).
+    int groupDrivingTowards(const TrainCoupler* c) const;
     // Dynamics of one substep.
     void integrate(float dt, std::list<TrainCoupler*>& decoupleRequests);
 

@@ -113,6 +113,7 @@ void Consist::releaseBuffer(std::list<TrainCoupler*>& decoupleRequests) {
     if (drivenTowards(bufferRelease)) return;
     decoupleRequests.push_back(bufferRelease);
     bufferRelease = nullptr;
+    bufferLetGo = 5.0f;
 }
 
 void Consist::integrate(float dt, std::list<TrainCoupler*>& decoupleRequests) {
@@ -121,6 +122,7 @@ void Consist::integrate(float dt, std::list<TrainCoupler*>& decoupleRequests) {
     float vc = first->direction * first->vehicle->speed;
 
     if (!heldAtBuffer) bufferRelease = nullptr;
+    bufferLetGo = std::fmax(bufferLetGo - dt, 0.0f);
     if (impactState == 0 && heldAtBuffer) {
         for (ConsistMember* m : members) {
             m->vehicle->speed = 0.0f;

@@ -116,12 +116,6 @@ bool TrainCab::handleAtPower() const {
     return it != definition->throttleValues.end() && it->second > 0.0f;
 }
 
-bool TrainCab::drivesTowards(const TrainCoupler* c) const {
-    const Consist* consist = vehicle && vehicle->member ? vehicle->member->consist : nullptr;
-    if (!enabled || !consist || !c || !handleAtPower()) return false;
-    return vehicle->member->direction * definition->dir * leverDirection() == consist->towards(c);
-}
-
 TrainCoupler* TrainCab::directionCoupler() const {
     if (!vehicle || !definition) return nullptr;
     return vehicle->couplers[definition->dir == -1 ? 0 : 1];

@@ -143,9 +143,6 @@ public:
     float brakeHandle() const;
     // True while the handle stands at a power notch or position.
     bool handleAtPower() const;
-    // True while the cab is on with its handle at power and its levers set
-    // to drive the unit towards the coupler c of its consist.
-    bool drivesTowards(const TrainCoupler* c) const;
 
     // Stand-ins of tests: a cab without definition, vehicle or input bindings.
     TrainCab();

@@ -1,6 +1,7 @@
 // What a cab shows: its mesh, the scroll-sign overlay, the status line and
 // the "@" variables read by its mesh.
 #include <cmath>
+#include <set>
 
 #include "render/Mesh.h"
 #include "render/RenderEngine.h"
@@ -52,9 +53,25 @@ void TrainCab::drawOverlay() {
 
 namespace {
 
-// Where the cab whose automatic driver drives the train sits, seen from
-// `cab`: at the train's other end, or in a car between (cars counted as the
-// consist list shows them).
+// Where `other` sits, seen from `cab`: at the train's other end, or in a
+// car between (cars counted as the consist list shows them).
+String cabPlace(const TrainCab& cab, const TrainCab* other) {
+    const Consist* consist = cab.vehicle ? cab.vehicle->getConsist() : nullptr;
+    if (!consist || !other) return String("another cab");
+    int car = 0, k = 0;
+    for (const ConsistMember* m : consist->members) {
+        ++k;
+        if (m->vehicle == other->vehicle) car = k;
+    }
+    const TrainCab* front = consist->cabs.front();
+    const TrainCab* back = consist->cabs.back();
+    const bool sameCar = other->vehicle == cab.vehicle;
+    if ((front == &cab && back == other) || (back == &cab && front == other))
+        return sameCar ? String("the cab at the other end") : String::format("the cab at the other end (car %d)", car);
+    return sameCar ? String("the other cab of this car") : String::format("the cab in car %d", car);
+}
+
+// Where the cab whose automatic driver drives the train sits, seen from `cab`.
 String drivingCabPlace(const TrainCab& cab) {
     const Consist* consist = cab.vehicle ? cab.vehicle->getConsist() : nullptr;
     const TrainCab* driving = nullptr;
@@ -64,18 +81,7 @@ String drivingCabPlace(const TrainCab& cab) {
                 driving = c;
                 break;
             }
-    if (!driving) return String("another cab");
-    int car = 0, k = 0;
-    for (const ConsistMember* m : consist->members) {
-        ++k;
-        if (m->vehicle == driving->vehicle) car = k;
-    }
-    const TrainCab* front = consist->cabs.front();
-    const TrainCab* back = consist->cabs.back();
-    const bool sameCar = driving->vehicle == cab.vehicle;
-    if ((front == &cab && back == driving) || (back == &cab && front == driving))
-        return sameCar ? String("the cab at the other end") : String::format("the cab at the other end (car %d)", car);
-    return sameCar ? String("the other cab of this car") : String::format("the cab in car %d", car);
+    return cabPlace(cab, driving);
 }
 
 }  // namespace
@@ -113,15 +119,30 @@ String TrainCab::getStatusText() {
 
 String TrainCab::bufferNotice() const {
     const Consist* consist = vehicle->member ? vehicle->member->consist : nullptr;
-    if (!consist || !consist->heldAtBuffer) return String();
-    if (const TrainCoupler* asked = consist->bufferRelease) {
-        if (drivesTowards(asked)) return String(" - C: the buffer stop lets go once the handle is at 0");
-        return String(" - C: the buffer stop lets go as the motors' force fades");
+    if (!consist) return String();
+    if (!consist->heldAtBuffer)
+        return consist->bufferLetGo > 0.0f ? String(" - C: the buffer stop let go") : String();
+    const TrainCoupler* asked = consist->bufferRelease;
+    const TrainCoupler* held = asked ? asked : consist->heldCoupler();
+    if (!held) return String();
+    // The release waits for the traction that drives the unit against the
+    // buffer stop, not for this cab's handle: a trip of the protection cuts
+    // it with the handle at power, and another group's cab may give it.
+    const int group = consist->groupDrivingTowards(held);
+    String handle("the handle");
+    if (group >= 0 && group != vehicle->member->group) {
+        const std::set<TrainCab*>& cabs = consist->groups[size_t(group)].activeCabs;
+        handle = String("the handle of ") + cabPlace(*this, cabs.empty() ? nullptr : *cabs.begin());
     }
-    // Standing with the handle at power: why the unit does not move.
-    const TrainCoupler* held = consist->heldCoupler();
-    if (!held || consist->impactState != 0 || !handleAtPower()) return String();
-    if (drivesTowards(held)) return String(" - Held at the buffer stop: bring the handle to 0, then C lets it go");
+    if (asked) {
+        if (group >= 0) return String(" - C: the buffer stop lets go once ") + handle + String(" is at 0");
+        if (consist->drivenTowards(held)) return String(" - C: the buffer stop lets go as the motors' force fades");
+        return String();
+    }
+    // Standing driven against it, or with the handle at power: why the unit does not move.
+    if (consist->impactState != 0) return String();
+    if (group >= 0) return String(" - Held at the buffer stop: bring ") + handle + String(" to 0, then C lets it go");
+    if (!handleAtPower()) return String();
     return String(" - Held at the buffer stop: C lets it go");
 }
 

@@ -1,10 +1,13 @@
 // A unit started at full power at Eastgate runs on sight into the buffer
 // stop and is held there. C lets it go, from the cab at the buffer stop or
-// from the cab at the unit's other end; with the handle at power towards
+// from the cab at the unit's other end; with the motors driving it towards
 // the buffer stop it lets go once the handle is at 0 (or the cab is
-// switched off), and the status line says so. Then the unit leaves from its
-// other end on the route out: in the explore mode at EG1 and EG2, and in
-// "Morning Service" with unit 105 run into EG2 and turned round there.
+// switched off), and the status line says so. Run in from farther back, the
+// protection has cut the traction before the strike: the handle still at
+// power, C lets go at once and the status line says that it let go. Then
+// the unit leaves from its other end on the route out: in the explore mode
+// at EG1 and EG2, and in "Morning Service" with unit 105 run into EG2 and
+// turned round there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,10 +39,11 @@ bool heldAtTheBuffer(const Train* car) {
 
 // How the user lets the unit go.
 enum class Way {
-    CAtPower,             // the steps: C with the handle at 4, change ends, full power
+    CAtPower,             // C with the handle at 4, change ends, full power
     HandleDownThenC,      // Z to 0, C, change ends, full power
     CInTheFarCab,         // change ends, full power: held; C there
     CInTheFirstCabAgain,  // change ends, full power: held; back in the first cab E, Z to 0, C
+    CAfterTheTrip,        // backed 50 m off first, run in at full power: the trip cuts the traction; C at 4
 };
 
 struct Row {
@@ -50,7 +54,7 @@ struct Row {
 };
 
 std::string rowName(const ::testing::TestParamInfo<Row>& info) {
-    const char* ways[] = {"CAtPower", "HandleDownThenC", "CInTheFarCab", "CInTheFirstCabAgain"};
+    const char* ways[] = {"CAtPower", "HandleDownThenC", "CInTheFarCab", "CInTheFirstCabAgain", "CAfterTheTrip"};
     return std::string(info.param.marker) + ways[int(info.param.way)];
 }
 
@@ -71,6 +75,27 @@ protected:
         using namespace explore;
         for (uint16_t k : {SwitchOn, Pantograph, Forward, PowerUp, PowerUp, PowerUp, PowerUp}) quickKey(k);
     }
+    // Backs the unit `metres` away from the marker at full power, brakes it
+    // to a stand and sets the lever forward at full power: it reaches over
+    // 20 km/h before the buffer stop, and the protection cuts the traction.
+    void backAwayThenFullPower(TrainCab* cab, float metres) {
+        using namespace explore;
+        for (uint16_t k : {SwitchOn, Pantograph, Reverse}) quickKey(k);
+        handleTo(cab, 4);
+        float backed = 0;
+        for (int i = 0; i < 2000 && backed < metres; ++i) {
+            step();
+            backed += std::fabs(cab->vehicle->speed) * 0.05f;
+        }
+        ASSERT_GE(backed, metres);
+        handleTo(cab, -4);
+        for (int i = 0; i < 600 && cab->vehicle->speed != 0.0f; ++i) step();
+        ASSERT_EQ(cab->vehicle->speed, 0.0f);
+        quickKey(Forward);
+        quickKey(Forward);
+        ASSERT_EQ(cab->leverDirection(), 1);
+        handleTo(cab, 4);
+    }
     std::string status(TrainCab* cab) { return cab->getStatusText().c_str(); }
 };
 
@@ -82,7 +107,9 @@ TEST_P(EastgateBufferStop, CLetsTheUnitGoAndItLeavesOnTheRouteOut) {
     ASSERT_EQ(unit.size(), 2u);
     TrainCab* first = takeCab(unit[0], 0);
     ASSERT_NE(first, nullptr);
-    fullPowerStart();
+    const bool tripped = row.way == Way::CAfterTheTrip;
+    if (tripped) backAwayThenFullPower(first, 50.0f);
+    else fullPowerStart();
     ASSERT_EQ(first->powerNotch, 4);
     float standing = 0;
     for (int i = 0; i < 600 && standing < 3.0f; ++i) {
@@ -90,7 +117,9 @@ TEST_P(EastgateBufferStop, CLetsTheUnitGoAndItLeavesOnTheRouteOut) {
         standing = heldAtTheBuffer(unit[0]) ? standing + 0.1f : 0.0f;
     }
     ASSERT_GE(standing, 3.0f) << "held at the buffer stop";
-    EXPECT_TRUE(endsWith(first->getStatusText(), " - Held at the buffer stop: bring the handle to 0, then C lets it go"))
+    ASSERT_EQ(first->atp.autobrakeLatched != 0, tripped) << "the protection's trip";
+    EXPECT_TRUE(endsWith(first->getStatusText(), tripped ? " - Held at the buffer stop: C lets it go"
+                                                         : " - Held at the buffer stop: bring the handle to 0, then C lets it go"))
         << status(first);
     command(row.route);
     const TrafficControl::Signal* exit = mode->panel->control->findSignal(row.exit);
@@ -134,13 +163,20 @@ TEST_P(EastgateBufferStop, CLetsTheUnitGoAndItLeavesOnTheRouteOut) {
         quickKey(Decouple);
         EXPECT_EQ(status(first), "Controls off: switch the cab on, then C lets go of the buffer stop");
         quickKey(SwitchOn);
-        EXPECT_TRUE(endsWith(first->getStatusText(), " - Held at the buffer stop: bring the handle to 0, then C lets it go"))
-            << status(first);
+        // Two cabs on: neither gives traction, so nothing drives the unit
+        // against the buffer stop, though this cab's handle stands at 4.
+        EXPECT_TRUE(endsWith(first->getStatusText(), " - Held at the buffer stop: C lets it go")) << status(first);
         handleTo(first, 0);
         quickKey(Decouple);
         EXPECT_FALSE(unit[0]->getConsist()->heldAtBuffer) << "let go with two cabs on";
         quickKey(SwitchOn, true);
         ASSERT_EQ(takeCab(unit[1], 1), far);
+        break;
+    case Way::CAfterTheTrip:
+        quickKey(Decouple);
+        EXPECT_FALSE(unit[0]->getConsist()->heldAtBuffer) << "let go with the traction cut";
+        EXPECT_TRUE(endsWith(first->getStatusText(), " - C: the buffer stop let go")) << status(first);
+        changeEnds();
         break;
     }
     ASSERT_NE(far, nullptr);
@@ -161,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"EG1", "EG1 B6 RWI", "EG1W", Way::CInTheFarCab},
                       Row{"EG2", "EG2 B6 RWI", "EG2W", Way::CInTheFarCab},
                       Row{"EG1", "EG1 B6 RWI", "EG1W", Way::CInTheFirstCabAgain},
-                      Row{"EG2", "EG2 B6 RWI", "EG2W", Way::CInTheFirstCabAgain}),
+                      Row{"EG2", "EG2 B6 RWI", "EG2W", Way::CInTheFirstCabAgain},
+                      Row{"EG1", "EG1 B6 RWI", "EG1W", Way::CAfterTheTrip}),
     rowName);
 
 // "Morning Service" in player mode: 105 driven by hand to the stop marker of

@@ -4,6 +4,7 @@
 #include "DriverScene.h"
 #include "render/RenderEngine.h"
 #include "render/RenderSettings.h"
+#include "track/TrackObjectKind.h"
 #include "train/TrainCar.h"
 #include "train/TrainCarDef.h"
 
@@ -109,6 +110,62 @@ TEST(CabDisplay, TheRefusalBesideADrivenCabSaysWhichCabDrives) {
         EXPECT_EQ(std::string(player->getStatusText().c_str()),
                   std::string("Controls off: the automatic driver drives this train from ") + c.where);
         for (int k = 0; k + 1 < c.cars; ++k) cars[size_t(k)]->couplers[1]->decouple();
+    }
+}
+
+// Held at a buffer stop, the status line says what the let-go waits for:
+// the traction that drives the unit against it, from whichever cab, not the
+// handle of the cab the user is in; and, for a while, that C let go.
+TEST(CabDisplay, TheBufferStopWordsSayWhatTheLetGoWaitsFor) {
+    enum Drive { Nothing, ThisCab, OtherGroup, Fading };
+    const struct {
+        const char* name;
+        float handle;  // of the user's cab
+        Drive drive;   // what drives the unit against the buffer stop
+        bool c;        // C pressed
+        float run;     // seconds of consist steps after
+        const char* notice;
+    } cases[] = {
+        {"driven from this cab", 1.0f, ThisCab, false, 0.0f,
+         " - Held at the buffer stop: bring the handle to 0, then C lets it go"},
+        {"the handle at power, the traction cut", 1.0f, Nothing, false, 0.0f,
+         " - Held at the buffer stop: C lets it go"},
+        {"the handle at 0", 0.0f, Nothing, false, 0.0f, ""},
+        {"driven from the other group's cab", 0.0f, OtherGroup, false, 0.0f,
+         " - Held at the buffer stop: bring the handle of the cab at the other end (car 2) to 0, then C lets it go"},
+        {"C, driven from this cab", 1.0f, ThisCab, true, 0.0f,
+         " - C: the buffer stop lets go once the handle is at 0"},
+        {"C, driven from the other group's cab", 1.0f, OtherGroup, true, 0.0f,
+         " - C: the buffer stop lets go once the handle of the cab at the other end (car 2) is at 0"},
+        {"C, the motors' force fading", 0.0f, Fading, true, 0.0f,
+         " - C: the buffer stop lets go as the motors' force fades"},
+        {"C, nothing driving", 0.0f, Nothing, true, 0.1f, " - C: the buffer stop let go"},
+        {"C, nothing driving, 6 s on", 0.0f, Nothing, true, 6.0f, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverScene s;
+        Train* a = s.train(100.0f);
+        Train* b = s.train(120.0f);
+        RecordingCab* user = s.cab(a, driverCab(0));
+        RecordingCab* other = s.cab(b, driverCab(1));
+        a->coupleTo(1, b, 0, false);  // no train line between them: two groups
+        TrainCoupler* held = b->couplers[1];
+        b->attachBuffer(1, s.object(held->trackPosition.distance, Scene::TrackObjectKinds::BufferStop)->handle(), 1);
+        Consist* consist = a->getConsist();
+        ASSERT_EQ(consist->groups.size(), 2u);
+        DriverScene::switchOn(user);
+        DriverScene::switchOn(other);
+        user->powerPosition = c.handle;
+        for (ConsistMember* m : consist->members) m->vehicle->direction = int8_t(consist->towards(held) * m->direction);
+        Train* driven = c.drive == OtherGroup ? b : a;
+        if (c.drive == ThisCab || c.drive == OtherGroup) driven->powerDemand = driven->accelerationDemand = 1.0f;
+        if (c.drive == Fading) driven->powerLevel = driven->accelerationLevel = 1.0f;
+        if (c.c) consist->bufferRelease = held;
+        for (float t = 0; t < c.run; t += 0.05f) updateAllConsists(0.05f);
+        const std::string text = user->getStatusText().c_str();
+        const size_t notice = text.find(" - ");
+        EXPECT_EQ(notice == std::string::npos ? std::string() : text.substr(notice), c.notice) << text;
     }
 }
 
