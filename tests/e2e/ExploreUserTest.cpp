@@ -858,21 +858,28 @@ TEST_F(ExploreOverRelaidLadderLegs, UnitsBackIntoTheDepotTracksOverThem) {
 // the short piece and on into A1, not into the siding.
 TEST_F(ExploreBesideASidingAtX1A, TheCrossoverLeadsOnIntoA1) { crossOverToA1(); }
 
-// `WG1 A1 RWI`: a unit from WG1 runs along track A over the piece laid
-// again into A1, past the stray piece beside it.
-TEST_F(ExploreBesideAStrayPiece, TheLineLeadsOnIntoA1) {
+// `WG1 A1 RWI`: a unit from WG1 runs along track A into A1 and on over the
+// piece laid again, past the stray piece beside it, on the line.
+TEST_F(ExploreBesideAStrayPiece, TheLineLeadsOnOverThePieceLaidAgain) {
     Control* system = mode->panel->control;
-    TrafficControl::Block* a1 = system->findBlock("A1");
-    TrafficControl::Block* wg1 = system->findBlock("WG1");
-    TrafficControl::Block* wga = system->findBlock("WGA");
-    ASSERT_TRUE(a1 && wg1 && wga);
+    ASSERT_TRUE(system->findBlock("A1"));
     std::vector<Train*> unit = place("WG1", 2);
     ASSERT_EQ(unit.size(), 2u);
     command("WG1 A1 RWI");
     ASSERT_EQ(system->setRoutes.size(), 1u);
     TrainCab* cab = readyCab(unit[0], 0);
-    EXPECT_TRUE(driveUntil(cab, 2, 300, [&] { return a1->axleCount != 0 && wg1->axleCount == 0 && wga->axleCount == 0; }))
-        << "A1 reached along track A";
+    // Both cars past the end of the piece laid again, at (402, 750).
+    auto past = [&] {
+        for (const Train* car : unit)
+            for (const TrainCoupler* c : car->couplers) {
+                Vector3D at;
+                if (!c->trackPosition.track) return false;
+                c->trackPosition.getPose(&at, nullptr, false);
+                if (at.z < 755.0f || std::fabs(at.x - 402.0f) > 0.5f) return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(driveUntil(cab, 2, 300, past)) << "on along track A past (402, 750)";
     stopUnit(cab);
     for (const Train* car : unit) EXPECT_TRUE(standsOnTrack(car)) << car->number;
 }

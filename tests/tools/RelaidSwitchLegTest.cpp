@@ -224,10 +224,7 @@ protected:
         }
         EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid) << "a train runs onto the piece laid again";
         EXPECT_TRUE(deleteStep("the stray deleted", stray));
-        save();
-        std::string faults;
-        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
-        EXPECT_EQ(faults, "");
+        expectNetwork(original, names);
         return true;
     }
 
@@ -305,10 +302,7 @@ protected:
                                                                      << int(position);
         }
         EXPECT_TRUE(deleteStep("the siding deleted", siding));
-        save();
-        std::string faults;
-        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
-        EXPECT_EQ(faults, "");
+        expectNetwork(original, names);
         return true;
     }
 
@@ -329,10 +323,7 @@ protected:
         const Scene::Track* on = onFrom(a.from(world()), 3.0f);
         EXPECT_TRUE(on == piece || on == over) << "a train runs on along the line";
         if (!deleteStep("one of them deleted", random() % 2 ? piece : over)) return false;
-        save();
-        std::string faults;
-        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
-        EXPECT_EQ(faults, "");
+        expectNetwork(original, names);
         return true;
     }
 
