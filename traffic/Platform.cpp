@@ -91,15 +91,22 @@ void Platform::trainArrived(TrainRecord* record, bool quiet) {
         return;
     }
     record->expectedArrival = call;
-    if (!quiet && call->stops == 1) {
-        const uint32_t clock = control->clock;
-        if (call->time > clock + 30u) released = 0;
-        // A late arrival leaves nothing to count down.
-        countdown = call->time > clock ? (float)(call->time - clock) : 0.0f;
-    }
+    if (!quiet) holdFor(call);
     call->presentAt.insert(this);
     present.push_back(call);
     sortPresent();
+}
+
+void Platform::holdFor(const ExpectedArrival* call) {
+    if (call->stops != 1) return;
+    const uint32_t clock = control->clock;
+    if (call->time > clock + 30u) released = 0;
+    // A late arrival leaves nothing to count down.
+    countdown = call->time > clock ? (float)(call->time - clock) : 0.0f;
+}
+
+void Platform::trainNumbered(TrainRecord* record) {
+    if (record->expectedArrival) holdFor(record->expectedArrival);
 }
 
 void Platform::trainLeft(TrainRecord* record, bool quiet) {
