@@ -106,7 +106,8 @@ void Platform::holdFor(const ExpectedArrival* call) {
 }
 
 void Platform::trainNumbered(TrainRecord* record) {
-    if (record->expectedArrival) holdFor(record->expectedArrival);
+    const ExpectedArrival* call = record->expectedArrival;
+    if (call && call->time > control->clock + 30u) holdFor(call);
 }
 
 void Platform::trainLeft(TrainRecord* record, bool quiet) {

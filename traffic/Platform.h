@@ -45,8 +45,9 @@ public:
     // A train came to stand at the platform; a quiet arrival starts no
     // countdown.
     void trainArrived(TrainRecord* record, bool quiet);
-    // A train that came in without a run was numbered for one here, as the
-    // yard numbers a train it sent out: it is held as if it had arrived so.
+    // A train that came in without a run was numbered for one here (the yard
+    // numbers the trains it sends out where they arrive): early for its
+    // call, it is held until the call's time as if it had come in numbered.
     void trainNumbered(TrainRecord* record);
     // The train left, or (quiet) is taken off for a renumbering, split or
     // release.
