@@ -91,15 +91,23 @@ void Platform::trainArrived(TrainRecord* record, bool quiet) {
         return;
     }
     record->expectedArrival = call;
-    if (!quiet && call->stops == 1) {
-        const uint32_t clock = control->clock;
-        if (call->time > clock + 30u) released = 0;
-        // A late arrival leaves nothing to count down.
-        countdown = call->time > clock ? (float)(call->time - clock) : 0.0f;
-    }
+    if (!quiet) holdFor(call);
     call->presentAt.insert(this);
     present.push_back(call);
     sortPresent();
+}
+
+void Platform::holdFor(const ExpectedArrival* call) {
+    if (call->stops != 1) return;
+    const uint32_t clock = control->clock;
+    if (call->time > clock + 30u) released = 0;
+    // A late arrival leaves nothing to count down.
+    countdown = call->time > clock ? (float)(call->time - clock) : 0.0f;
+}
+
+void Platform::trainNumbered(TrainRecord* record) {
+    const ExpectedArrival* call = record->expectedArrival;
+    if (call && call->time > control->clock + 30u) holdFor(call);
 }
 
 void Platform::trainLeft(TrainRecord* record, bool quiet) {

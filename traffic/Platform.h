@@ -45,6 +45,10 @@ public:
     // A train came to stand at the platform; a quiet arrival starts no
     // countdown.
     void trainArrived(TrainRecord* record, bool quiet);
+    // A train that came in without a run was numbered for one here (the yard
+    // numbers the trains it sends out where they arrive): early for its
+    // call, it is held until the call's time as if it had come in numbered.
+    void trainNumbered(TrainRecord* record);
     // The train left, or (quiet) is taken off for a renumbering, split or
     // release.
     void trainLeft(TrainRecord* record, bool quiet);
@@ -59,6 +63,8 @@ public:
     DepartureRow departureRow(int n) const;
 
 private:
+    // A stopping call more than 30 s ahead holds departures until its time.
+    void holdFor(const ExpectedArrival* call);
     // The first call of the record's entry in the expected list within the
     // hour ahead.
     ExpectedArrival* findCall(TrainRecord* record) const;

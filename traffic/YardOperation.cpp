@@ -5,6 +5,7 @@
 #include "traffic/Control.h"
 #include "traffic/Message.h"
 #include "traffic/PathReservation.h"
+#include "traffic/Platform.h"
 #include "traffic/ServiceOrder.h"
 #include "traffic/TrainRecord.h"
 #include "traffic/Yard.h"
@@ -190,7 +191,10 @@ void Yard::renumberDeparture() {
         pendingRenumbers.erase(p);
         // The train standing in the block itself: looking it up by code could
         // pick another train of the same service number.
-        control->renumberRecord(record, number, false, String(), nullptr);
+        if (control->renumberRecord(record, number, false, String(), nullptr) != 0) return;
+        // Numbered in a platform ahead of its run, it waits there for the
+        // run's time as a train that came in numbered does, whoever drives it.
+        if (Platform* platform = record->block ? record->block->platform : nullptr) platform->trainNumbered(record);
         return;
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -126,6 +127,39 @@ protected:
         mode->onChar(13);
         mode->onCommand(Activity::CommandConsole);
         if (!shown) mode->onCommand(Activity::CommandControlView);
+    }
+    // E, F and the first notch once the depot's signal has cleared; then on
+    // until the unit is in one of the blocks, where the brake stops it. Come
+    // into WG1 before its run's time, the unit is stopped there by the
+    // protection at "Departure held": the handle goes to 0 until WG1E
+    // clears, then to the first notch again.
+    void driveOutAndStopIn(const char* const blocks[], size_t count) {
+        runUntil(8 * 3600 + 90);
+        press(cabkeys::SwitchOn);
+        press(cabkeys::Forward);
+        moveHandleTo(1);
+        auto arrived = [&] {
+            for (size_t i = 0; i < count; ++i)
+                if (unitIn(blocks[i])) return true;
+            return false;
+        };
+        const TrafficControl::Signal* exit = system->findSignal(String("WG1E"));
+        auto heldInWestgate = [&] {
+            return unitIn("WG1") && std::fabs(cab->vehicle->speed) < 0.5f && exit && exit->currentState &&
+                   exit->currentState->name == "Departure held";
+        };
+        while (system->clock < 8 * 3600 + 15 * 60 && !arrived()) {
+            step();
+            if (arrived() || !heldInWestgate()) continue;
+            moveHandleTo(0);
+            while (linewatch::atDanger(exit) && system->clock < 8 * 3600 + 15 * 60) step();
+            moveHandleTo(1);
+        }
+        ASSERT_TRUE(arrived()) << "105 driven out by " << linewatch::clockText(system->clock);
+        moveHandleTo(-4);
+        for (int i = 0; i < 400 && cab->vehicle->speed != 0.0f; ++i) step();
+        ASSERT_EQ(cab->vehicle->speed, 0.0f) << "105 stopped by its brake";
+        moveHandleTo(0);
     }
     // The cab of unit 105 whose automatic driver runs, or null.
     TrainCab* drivingCabOfTheUnit() const {

@@ -22,16 +22,12 @@ using morning::PlayerBesideAi;
 using morning::Step;
 
 TEST_F(PlayerBesideAi, TrainsWaitBehindAUnitStoppedOnTheLineAndGoOnWhenItMoves) {
-    // Out of the depot once its signal has cleared, at the first notch: the
-    // unit rolls through Westgate without stopping and comes to a stand on
-    // the line beyond it.
-    runUntil(8 * 3600 + 90);
-    press(cabkeys::SwitchOn);
-    press(cabkeys::Forward);
-    ASSERT_TRUE(cab->isSwitchedOn());
-    moveHandleTo(1);
-    runUntil(8 * 3600 + 10 * 60);
-    moveHandleTo(0);
+    // Out of the depot once its signal has cleared, at the first notch,
+    // through Westgate once its departure hold is over, and braked to a
+    // stand on the line beyond it.
+    const char* const line[] = {"A1", "A2"};
+    driveOutAndStopIn(line, 2);
+    if (HasFatalFailure()) return;
 
     // Left standing for half an hour: the automatic trains leave the depot
     // and come up behind it, each waiting at its signal.
@@ -102,28 +98,7 @@ struct HandOver {
 
 void PrintTo(const HandOver& h, std::ostream* out) { *out << h.name; }
 
-class HandOverAtAnyTime : public PlayerBesideAi, public ::testing::WithParamInterface<HandOver> {
-protected:
-    // E, F and the first notch once the depot's signal has cleared; then on
-    // until the unit is in the block, where the brake stops it.
-    void driveOutAndStopIn(const char* const blocks[], size_t count) {
-        runUntil(8 * 3600 + 90);
-        press(cabkeys::SwitchOn);
-        press(cabkeys::Forward);
-        moveHandleTo(1);
-        auto arrived = [&] {
-            for (size_t i = 0; i < count; ++i)
-                if (unitIn(blocks[i])) return true;
-            return false;
-        };
-        while (system->clock < 8 * 3600 + 15 * 60 && !arrived()) step();
-        ASSERT_TRUE(arrived()) << "105 driven out by " << linewatch::clockText(system->clock);
-        moveHandleTo(-4);
-        for (int i = 0; i < 400 && cab->vehicle->speed != 0.0f; ++i) step();
-        ASSERT_EQ(cab->vehicle->speed, 0.0f) << "105 stopped by its brake";
-        moveHandleTo(0);
-    }
-};
+class HandOverAtAnyTime : public PlayerBesideAi, public ::testing::WithParamInterface<HandOver> {};
 
 TEST_P(HandOverAtAnyTime, TheServiceEndsWithEveryUnitInTheDepot) {
     const HandOver& h = GetParam();
@@ -169,17 +144,17 @@ TEST_P(HandOverAtAnyTime, TheServiceEndsWithEveryUnitInTheDepot) {
     runToTheEnd();
 }
 
-// The two runs first: E and A at 08:09:30 (the same after a refused A
-// at 07:59) and at 08:10, after the unit's first run was over; on the code
-// before the fix 105 never had a run again, and the second also stalled the
-// whole line. Then the late ones:
+// From the depot after the unit's first run is over: E and A at 08:09:30
+// (after an A refused at 07:59 with the cab off) and at 08:10; 105 takes up
+// its timetable at the next run it can make from Westgate, and the line
+// keeps running behind it. Then the late ones:
 // - 10:00: 105 runs its last runs without an order of its own and changes
-//   ends in WG1 at the end; the depot's order at its other cab must take it
-//   in (before, it was refused and WG1 stood blocked for good);
+//   ends in WG1 at the end; the depot's order at its other cab takes it in
+//   and WG1 is free again;
 // - 10:20: 105 runs; 104, waiting behind it, can make no run any more and
-//   stays in the depot (before, it came out and stood in WG1 for good);
+//   stays in the depot rather than standing in WG1;
 // - 10:45: 105 itself can make no run any more: its departure is cancelled,
-//   the others go while they can (before, none of the five came home).
+//   and the others go while they can and come home.
 INSTANTIATE_TEST_SUITE_P(
     Rows, HandOverAtAnyTime,
     ::testing::Values(HandOver{HandOver::OffThenOn, 8 * 3600 + 9 * 60 + 30, "AOffAt0759ThenEAndAAt080930"},

@@ -494,8 +494,8 @@ TEST(HandsSchedule, TheLineReadsBackIntoTheSameSchedule) {
     EXPECT_FALSE(Schedule::parse("schedule: E at 08:01:30; WG1 through; E and A after 5 s (X at 1 s)", s));
 }
 
-// The second case: out of the depot, through Westgate into the
-// interlocking beyond (08:03), standing there while the next unit comes out
+// Run past Westgate: out of the depot, through WG1 into the interlocking
+// beyond (08:03), standing there while the next unit comes out
 // of the depot to WG1, backing into WG1 at 08:06:43 when no train comes,
 // holding there and E and A at 08:43. The unit behind waits at its signal,
 // no unit comes into the platform 105 stands in or couples to it, and the
