@@ -327,6 +327,16 @@ protected:
         return true;
     }
 
+    // Terrain > Remove, a click on the tile, "Remove" to the question what
+    // goes with it, Escape.
+    void removeTile(const Scene::TerrainTile& tile) {
+        editor->onCommand(204);
+        aim(Vector3D(tile.centre.x, 0.0f, tile.centre.z));
+        Platform::queueAnswer(0);
+        click();
+        key(EditorCancel);
+        frame();
+    }
     // Terrain > Remove on the tile under a piece, answered "Remove": what
     // stays is sound, in the editor and saved.
     void removeTheTileOf(Scene::Track* piece, const fixtures::PieceNames& names) {
@@ -335,12 +345,7 @@ protected:
         Scene::TerrainTile* tile = world().tileAt(middle);
         ASSERT_TRUE(tile);
         SCOPED_TRACE("tile " + std::to_string(tile->x) + ", " + std::to_string(tile->z) + " removed");
-        editor->onCommand(204);
-        aim(Vector3D(tile->centre.x, 0.0f, tile->centre.z));
-        Platform::queueAnswer(0);  // "Remove" to the question what goes with it
-        click();
-        key(EditorCancel);
-        frame();
+        removeTile(*tile);
         EXPECT_EQ(world().tileAt(middle), nullptr);
         expectStep("the tile removed");
         save();
@@ -551,12 +556,7 @@ TEST_F(RelaidSwitchLeg, RemovingTheTileOfASwitchsSingleSideKeepsItsJunction) {
     Scene::TerrainTile* tile = singleCarrier->tile;
     const Scene::ObjectHandle gone = singleCarrier->handle();
 
-    editor->onCommand(204);
-    aim(Vector3D(tile->centre.x, 0.0f, tile->centre.z));
-    Platform::queueAnswer(0);  // "Remove" to the question what goes with it
-    click();
-    key(EditorCancel);
-    frame();
+    removeTile(*tile);
     ASSERT_FALSE(gone.isAlive());
     turnout = fixtures::switchJointAt(world(), x1bAt);
     ASSERT_TRUE(turnout);
