@@ -1,10 +1,10 @@
 // The track tool's left click: the previewed piece becomes track of the
 // route, with its pick boxes, one track per segment and the joints at the
 // new ends.
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "editor/Editor.h"
@@ -171,6 +171,8 @@ bool TrackEditor::layPiece() {
         ends.push_back(end);
     }
     std::vector<String> notices;
+    // New ends short of a track end pointed at: said when they stay free.
+    std::vector<std::pair<size_t, float>> shortOfPointed;
     for (const PointedEnd& pointed : {startPointed, trackMode == ModeNone ? PointedEnd() : endPointed}) {
         auto found = w->tracks.find(pointed.track);
         if (pointed.track == 0 || found == w->tracks.end() || ends.empty()) continue;
@@ -184,9 +186,7 @@ bool TrackEditor::layPiece() {
             nearest->pointed = found->second;
             nearest->pointedWhich = pointed.which;
         } else {
-            notices.push_back(String::format("The piece ends %.1f m from the track end it was pointed at: its %s "
-                                             "there is left free.",
-                                             apart, nearest->which ? "end" : "start"));
+            shortOfPointed.push_back({size_t(nearest - ends.data()), apart});
         }
     }
 
@@ -204,6 +204,14 @@ bool TrackEditor::layPiece() {
             const String notice = joining.join(*e);
             if (!notice.empty()) notices.push_back(notice);
         }
+    }
+    for (const auto& entry : shortOfPointed) {
+        const TrackEndJoin::End& e = ends[entry.first];
+        const Scene::TrackJoint* joint = e.which ? e.track->endJoint : e.track->startJoint;
+        if (joint && (joint->partner || joint->branches.size() > 1)) continue;
+        notices.push_back(String::format("The piece ends %.1f m from the track end it was pointed at: its %s there "
+                                         "is left free.",
+                                         entry.second, e.which ? "end" : "start"));
     }
     // One message for the piece: the terminal and the message line say all.
     if (!notices.empty() && editor) {

@@ -248,17 +248,15 @@ LegPlace legPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool
     return {std::nullopt, "Every leg of " + name + " is laid: the piece's " + end + " there is left free."};
 }
 
-// The track end an end meets: the one pointed at when it lies there, else
-// the nearest end of another piece within 0.1 m; null when none.
-struct Meeting {
-    Scene::Track* track = nullptr;
-    uint8_t which = 0;
-    bool pointed = false;
-};
-Meeting meetingOf(Scene::World* world, const TrackEndJoin::End& end, const Scene::TerrainObject* piece) {
-    Meeting m;
+}  // namespace
+
+TrackEndJoin::TrackEndJoin(Scene::World* world_, Scene::TerrainObject* piece_, bool joinMode_)
+    : world(world_), piece(piece_), joinMode(joinMode_) {}
+
+TrackEndJoin::Meeting TrackEndJoin::meetingOf(const End& end) const {
     if (end.pointed && (endPosition(*end.pointed, end.pointedWhich) - end.position).length() <= MatchDistance)
         return {end.pointed, end.pointedWhich, true};
+    Meeting m;
     float nearest = MatchDistance;
     for (const auto& entry : world->tracks) {
         Scene::Track* t = entry.second;
@@ -271,15 +269,11 @@ Meeting meetingOf(Scene::World* world, const TrackEndJoin::End& end, const Scene
     return m;
 }
 
-}  // namespace
-
-TrackEndJoin::TrackEndJoin(Scene::World* world_, Scene::TerrainObject* piece_, bool joinMode_)
-    : world(world_), piece(piece_), joinMode(joinMode_) {}
-
 String TrackEndJoin::join(const End& end) {
     const Vector3D& P = end.position;
     const Vector3D& O = end.outward;
     const String name = endName(end.which);
+    const Meeting met = meetingOf(end);
     // 1: a joint of this piece (an item's common start).
     for (Scene::TrackJoint* joint : made)
         if (joint->matches(P, O, true)) {
@@ -302,7 +296,7 @@ String TrackEndJoin::join(const End& end) {
         Vector3D line;
         const float degrees = switchLine(*joint, &line) ? degreesBetween(O, line) : 0.0f;
         const LegPlace leg = legPlace(*joint, *end.track, straightOn, degrees, name, P, O);
-        if (!leg.place) return newJoint(end, leg.why);
+        if (!leg.place) return newJoint(end, met, leg.why);
         const size_t at_ = std::min(*leg.place, joint->branches.size());
         String notice = "The piece is laid as " +
                         String(at_ == 0 ? "the leg straight on" : at_ == 1 ? "the diverging leg" : "a further leg") +
@@ -314,7 +308,7 @@ String TrackEndJoin::join(const End& end) {
     // 3: the joint of a switch's single side: a switch selects its legs only.
     for (Scene::TrackJoint* joint : same)
         if (joint->partner && Scene::isSwitchJoint(*joint->partner))
-            return newJoint(end, "The piece lies beside the track at " + switchName(*joint->partner) + ": its " +
+            return newJoint(end, met, "The piece lies beside the track at " + switchName(*joint->partner) + ": its " +
                                      name + " there is left free, and joins the switch when that track is deleted.");
     // 4: a deleted piece's vacant place (a joint without places keeps one
     // for its partner).
@@ -332,7 +326,6 @@ String TrackEndJoin::join(const End& end) {
     for (Scene::TrackJoint* joint : same)
         if (joint->matches(P, O, true)) return takePlace(end, *joint, SIZE_MAX, String());
     // 6: join mode pointed at a joint on its side.
-    const Meeting met = meetingOf(world, end, piece);
     if (joinMode && met.pointed) {
         Scene::TrackJoint* theirs = met.which ? met.track->endJoint : met.track->startJoint;
         Scene::TrackJoint* joint = nullptr;
@@ -362,7 +355,7 @@ String TrackEndJoin::join(const End& end) {
             }
         }
     }
-    return newJoint(end, String());
+    return newJoint(end, met, String());
 }
 
 String TrackEndJoin::takePlace(const End& end, Scene::TrackJoint& joint, size_t place, const String& notice) {
@@ -382,7 +375,7 @@ String TrackEndJoin::takePlace(const End& end, Scene::TrackJoint& joint, size_t 
     return notice;
 }
 
-String TrackEndJoin::newJoint(const End& end, String notice) {
+String TrackEndJoin::newJoint(const End& end, const Meeting& met, String notice) {
     const Vector3D& P = end.position;
     const Vector3D& O = end.outward;
     const String name = endName(end.which);
@@ -399,7 +392,6 @@ String TrackEndJoin::newJoint(const End& end, String notice) {
     // 9: a track end without joint.
     if (!joint->partner) joinBareEnd(world, joint, end.track);
 
-    const Meeting met = meetingOf(world, end, piece);
     Scene::TrackJoint* theirs = met.track ? (met.which ? met.track->endJoint : met.track->startJoint) : nullptr;
     const bool facing = met.track && std::cos(inward(*met.track, met.which).y - O.y) > 0.0f;
     const float degrees = !met.track ? 0.0f

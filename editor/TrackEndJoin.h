@@ -49,6 +49,15 @@ private:
     bool joinMode;
     std::vector<Scene::TrackJoint*> made;  // the joints made for this piece
 
+    // The track end an end meets: the one pointed at when it lies there,
+    // else the nearest end of another piece within 0.1 m; none (null track)
+    // when there is no such end.
+    struct Meeting {
+        Scene::Track* track = nullptr;
+        uint8_t which = 0;
+        bool pointed = false;
+    };
+    Meeting meetingOf(const End& end) const;
     String takePlace(const End& end, Scene::TrackJoint& joint, size_t place, const String& notice);
-    String newJoint(const End& end, String notice);
+    String newJoint(const End& end, const Meeting& met, String notice);
 };

@@ -223,7 +223,8 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
     std::stable_partition(keeping.begin(), keeping.end(), [](const JointKeeping& k) { return k.keepsJunction; });
     std::map<TrackJoint*, int> keptVacant;
     for (TrackJoint* joint : joints)
-        if (!switches.count(joint)) keptVacant[joint] = straightPlaceKept(*joint, isGone);
+        if (!switches.count(joint))
+            if (const int kept = straightPlaceKept(*joint, isGone); kept >= 0) keptVacant[joint] = kept;
 
     // A switch's joint keeps the places of the pieces that go, so that its
     // state still selects by place; a turnout that no junction throws keeps
@@ -235,12 +236,12 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
             if (joint->vacateBranches(isGone)) changed.insert(joint);
             continue;
         }
-        const int kept = keptVacant[joint];
-        if (kept >= 0) {
-            const TrackBranch* place = &joint->branches[size_t(kept)];
+        const auto kept = keptVacant.find(joint);
+        if (kept != keptVacant.end()) {
+            const TrackBranch* place = &joint->branches[size_t(kept->second)];
             joint->vacateBranches([&](const TrackBranch& b) { return &b == place; });
         }
-        if (joint->removeBranches(isGone) || kept >= 0) changed.insert(joint);
+        if (joint->removeBranches(isGone) || kept != keptVacant.end()) changed.insert(joint);
     }
 
     // A joint stays while it joins a piece; one with vacant places only,

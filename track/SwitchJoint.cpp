@@ -9,13 +9,11 @@
 #include "scene/World.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
-#include "track/TrackSegment.h"
 
 namespace Scene {
 
 namespace {
 
-const float Pi = 3.14159265f;
 // Pieces within this angle of a line lie in it (radians; the joining rule's).
 const float InLineAngle = 0.015f;
 // How far along a piece its course is compared with a line (metres).
@@ -66,7 +64,6 @@ void moveJoint(TrackJoint& joint, TerrainObject& to) {
     if (from && !from->detaching && !from->mesh && from->ownTracks.empty() && from->ownJoints.empty())
         from->destroy();
 }
-
 
 }  // namespace
 
@@ -119,17 +116,15 @@ std::vector<TrackJoint*> switchJointsAt(const TerrainObject& object) {
 }
 
 int inLinePlace(const TrackJoint& joint) {
+    std::vector<float> off;
     float nearest = -1.0f;
     for (const TrackBranch& b : joint.branches) {
-        const float off = offLine(joint, b);
-        if (off >= 0 && (nearest < 0 || off < nearest)) nearest = off;
+        off.push_back(offLine(joint, b));
+        if (off.back() >= 0 && (nearest < 0 || off.back() < nearest)) nearest = off.back();
     }
-    if (nearest < 0) return -1;
     // Of pieces that run on alike (one laid over another), the first.
-    for (size_t k = 0; k < joint.branches.size(); ++k) {
-        const float off = offLine(joint, joint.branches[k]);
-        if (off >= 0 && off <= nearest + InLineAngle) return int(k);
-    }
+    for (size_t k = 0; nearest >= 0 && k < off.size(); ++k)
+        if (off[k] >= 0 && off[k] <= nearest + InLineAngle) return int(k);
     return -1;
 }
 

@@ -6,6 +6,7 @@
 // and the single side in straight mode, S; the diverging leg in join mode,
 // G), the map saved.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,20 @@ namespace relaid {
 inline std::string savedWithoutAWord(fixtures::EditorHands& hands) {
     const std::string saving = hands.save();
     return saving.find("Cannot") != std::string::npos || !Platform::shownMessages().empty() ? "saving: " + saving : "";
+}
+
+// The editor on the sample's "Sample Line" (message boxes recorded), the
+// steps done with a user's hands, the map saved without a word. "" when
+// done, else what went wrong.
+inline std::string onSampleLine(const std::function<std::string(fixtures::EditorHands&)>& steps) {
+    Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
+    fixtures::EditorHands hands;
+    hands.startGame();
+    hands.openMap("sample", "Sample Line.map");
+    std::string why = steps(hands);
+    if (why.empty()) why = savedWithoutAWord(hands);
+    hands.endGame();
+    return why;
 }
 
 // The pieces of one switch (by name: "X1B", "YW1") deleted in one order and
@@ -101,19 +116,14 @@ inline std::string sidingBeyondTheSingleSide(const char* switchName) {
     for (const sample::SwitchPlan& s : plan.switches)
         if (s.name == switchName) at = &s;
     if (!at) return "no such switch";
-    Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
-    fixtures::EditorHands hands;
-    hands.startGame();
-    std::string why;
-    hands.openMap("sample", "Sample Line.map");
-    Scene::TrackJoint* turnout = fixtures::switchJointAt(hands.world(), plan.rowPoint(at->row, at->s));
-    Scene::Track* single = fixtures::switchPiece(turnout, fixtures::SingleSide);
-    if (!single) why = "no single side";
-    else if (!fixtures::laySiding(hands, fixtures::End{single, uint8_t(turnout->partner->branches[0].end ? 0 : 1)}))
-        why = "no siding laid";
-    if (why.empty()) why = savedWithoutAWord(hands);
-    hands.endGame();
-    return why;
+    return onSampleLine([&](fixtures::EditorHands& hands) -> std::string {
+        Scene::TrackJoint* turnout = fixtures::switchJointAt(hands.world(), plan.rowPoint(at->row, at->s));
+        Scene::Track* single = fixtures::switchPiece(turnout, fixtures::SingleSide);
+        if (!single) return "no single side";
+        if (!fixtures::laySiding(hands, fixtures::End{single, uint8_t(turnout->partner->branches[0].end ? 0 : 1)}))
+            return "no siding laid";
+        return "";
+    });
 }
 
 // The legs straight on of the switches, each deleted and laid again.
@@ -137,25 +147,21 @@ inline Scene::Track* pieceBetween(Scene::World& world, float x0, float z0, float
 // before it to the track after it), the map saved. "" when done, else what
 // went wrong.
 inline std::string strayBesideARelaidPiece() {
-    Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
-    fixtures::EditorHands hands;
-    hands.startGame();
-    std::string why;
-    hands.openMap("sample", "Sample Line.map");
-    Scene::Track* piece = pieceBetween(hands.world(), 402, 700, 402, 750);
-    const fixtures::End before = piece ? fixtures::endAt(hands.world(), piece->start.position, piece) : fixtures::End();
-    const fixtures::End after = piece ? fixtures::endAt(hands.world(), piece->end.position, piece) : fixtures::End();
-    if (!piece || !before.track || !after.track) why = "no plain piece at (402, 700)";
-    else if (!fixtures::layBetween(hands, Vector3D(410, 0, 725), fixtures::End{piece, 0}.inward(1.5f), 0.0f,
-                                   {EditorTrackJoin}))
-        why = "no stray piece laid";
-    else if (!fixtures::deletePiece(hands, piece))
-        why = "the piece cannot be selected";
-    if (why.empty()) why = savedWithoutAWord(hands);
-    if (why.empty() && !fixtures::lay(hands, before, after, {EditorTrackStraight})) why = "nothing laid again";
-    if (why.empty()) why = savedWithoutAWord(hands);
-    hands.endGame();
-    return why;
+    return onSampleLine([](fixtures::EditorHands& hands) -> std::string {
+        Scene::Track* piece = pieceBetween(hands.world(), 402, 700, 402, 750);
+        if (!piece) return "no plain piece at (402, 700)";
+        const fixtures::End before = fixtures::endAt(hands.world(), piece->start.position, piece);
+        const fixtures::End after = fixtures::endAt(hands.world(), piece->end.position, piece);
+        if (!before.track || !after.track) return "the plain piece at (402, 700) has a free end";
+        if (!fixtures::layBetween(hands, Vector3D(410, 0, 725), fixtures::End{piece, 0}.inward(1.5f), 0.0f,
+                                  {EditorTrackJoin}))
+            return "no stray piece laid";
+        if (!fixtures::deletePiece(hands, piece)) return "the piece cannot be selected";
+        const std::string saving = savedWithoutAWord(hands);
+        if (!saving.empty()) return saving;
+        if (!fixtures::lay(hands, before, after, {EditorTrackStraight})) return "nothing laid again";
+        return "";
+    });
 }
 
 // A signal post or block joint that stood on a piece: where along it, its
@@ -209,28 +215,22 @@ inline std::string putBack(fixtures::EditorHands& hands, Scene::Track* piece, co
 // it into the single side) with the signal post and block joint that stood
 // on it put back, the map saved. "" when done, else what went wrong.
 inline std::string sidingBesideARelaidPiece() {
-    Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
-    fixtures::EditorHands hands;
-    hands.startGame();
-    std::string why;
-    hands.openMap("sample", "Sample Line.map");
-    Scene::Track* piece = pieceBetween(hands.world(), 398, 500, 398, 505);
-    Scene::Track* single = pieceBetween(hands.world(), 398, 505, 398, 510);
-    const fixtures::End before = piece ? fixtures::endAt(hands.world(), piece->start.position, piece) : fixtures::End();
-    const std::vector<Lineside> stood = piece ? linesideOn(piece) : std::vector<Lineside>();
-    if (!piece || !single || !before.track) why = "no piece at (398, 500)";
-    else if (!fixtures::lay(hands, fixtures::End{piece, 1}, Vector3D(393, 0, 525), 20.0f, {EditorTrackCurve}))
-        why = "no siding laid";
-    else if (!fixtures::deletePiece(hands, piece))
-        why = "the piece cannot be selected";
-    if (why.empty()) why = savedWithoutAWord(hands);
-    Scene::Track* laid = nullptr;
-    if (why.empty() && !(laid = fixtures::lay(hands, before, fixtures::End{single, 0}, {EditorTrackStraight})))
-        why = "nothing laid again";
-    if (why.empty()) why = putBack(hands, laid, stood);
-    if (why.empty()) why = savedWithoutAWord(hands);
-    hands.endGame();
-    return why;
+    return onSampleLine([](fixtures::EditorHands& hands) -> std::string {
+        Scene::Track* piece = pieceBetween(hands.world(), 398, 500, 398, 505);
+        Scene::Track* single = pieceBetween(hands.world(), 398, 505, 398, 510);
+        if (!piece || !single) return "no piece at (398, 500)";
+        const fixtures::End before = fixtures::endAt(hands.world(), piece->start.position, piece);
+        if (!before.track) return "the piece at (398, 500) has a free end";
+        const std::vector<Lineside> stood = linesideOn(piece);
+        if (!fixtures::lay(hands, fixtures::End{piece, 1}, Vector3D(393, 0, 525), 20.0f, {EditorTrackCurve}))
+            return "no siding laid";
+        if (!fixtures::deletePiece(hands, piece)) return "the piece cannot be selected";
+        const std::string saving = savedWithoutAWord(hands);
+        if (!saving.empty()) return saving;
+        Scene::Track* laid = fixtures::lay(hands, before, fixtures::End{single, 0}, {EditorTrackStraight});
+        if (!laid) return "nothing laid again";
+        return putBack(hands, laid, stood);
+    });
 }
 
 }  // namespace relaid

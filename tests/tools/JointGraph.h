@@ -3,7 +3,6 @@
 // they lie, not by id, so that a network can be compared with itself after
 // pieces were deleted and laid again; and every unsound link in it.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,7 +16,7 @@
 #include "scene/World.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
-#include "track/TrackSegment.h"
+#include "track/SwitchJoint.h"
 #include "traffic/SceneLink.h"
 
 namespace fixtures {
@@ -141,21 +140,6 @@ inline std::vector<std::string> jointGraph(const Scene::World& world, const Piec
     return lines;
 }
 
-// How far a place's piece runs off the line of the partner's piece
-// continued across the joint: the angle at the joint to the piece's point
-// 10 m on (radians); negative without a piece or a partner.
-inline float offTheLine(const Scene::TrackJoint& j, const TrackBranch& b) {
-    Vector3D P, A, at, on;
-    if (!b.track || !j.partner || !j.partner->pose(&P, &A)) return -1.0f;
-    const Vector3D ahead(std::sin(A.y) * std::cos(A.x), -std::sin(A.x), std::cos(A.y) * std::cos(A.x));
-    const float reach = std::min(10.0f, b.track->length);
-    b.track->getPose(float(b.end), &at, nullptr);
-    b.track->getPoseAtDistance(b.end ? b.track->length - reach : reach, &on, nullptr);
-    const Vector3D span = on - at;
-    const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
-    return std::atan2((span - ahead * along).length(), along);
-}
-
 // What is unsound: a partner that does not name the joint back or is not
 // registered, a branch without a registered piece, a piece's end whose joint
 // is not registered or does not name it, a selection past the branches, a
@@ -183,10 +167,11 @@ inline std::vector<std::string> jointFaults(const Scene::World& world) {
         if (holder && !holder->drivesSwitches() && j->branches.size() > 1 && j->selected < j->branches.size()) {
             float best = -1.0f;
             for (const TrackBranch& b : j->branches) {
-                const float off = offTheLine(*j, b);
+                if (!b.track) continue;  // a vacant place keeps no piece in line
+                const float off = Scene::offLine(*j, b);
                 if (off >= 0 && (best < 0 || off < best)) best = off;
             }
-            const float chosen = offTheLine(*j, j->branches[j->selected]);
+            const float chosen = Scene::offLine(*j, j->branches[j->selected]);
             const bool vacant = j->branches[j->selected].vacant();
             if (best >= 0 && (vacant ? best <= 0.015f : chosen > best + 0.015f))
                 faults.push_back(name + ": a turnout no junction throws selects place " + std::to_string(j->selected) +

@@ -19,6 +19,7 @@ namespace {
 
 using fixtures::Across;
 using fixtures::End;
+using fixtures::isFree;
 
 const float Pi = 3.14159265f;
 
@@ -59,7 +60,6 @@ protected:
         editor->message = String();
         return fixtures::layBetween(*this, from, to.inward(1.5f), 0.0f, {EditorTrackJoin});
     }
-    static bool isFree(const Scene::TrackJoint* j) { return !j || (j->branches.size() == 1 && !j->partner); }
 };
 
 // Item by item as a user met it: a piece laid with G from the ground to the

@@ -18,11 +18,7 @@ namespace {
 
 using fixtures::End;
 
-// Free: no joint, or a joint with no partner and only this piece.
-bool isFree(const End& end) {
-    const Scene::TrackJoint* joint = end.joint();
-    return !joint || (!joint->partner && joint->branches.size() == 1);
-}
+bool isFree(const End& end) { return fixtures::isFree(end.joint()); }
 
 class LaidPieceDeleteTest : public SampleEditor {
 protected:

@@ -31,6 +31,7 @@ using fixtures::Across;
 using fixtures::DivergingLeg;
 using fixtures::End;
 using fixtures::endAcross;
+using fixtures::isFree;
 using fixtures::SingleSide;
 using fixtures::StraightLeg;
 using fixtures::SwitchPiece;
@@ -38,9 +39,6 @@ using fixtures::switchPiece;
 
 class RelaidSwitchLeg : public RelayEditor {
 protected:
-    static bool isFree(const Scene::TrackJoint* j) {
-        return !j || (j->branches.size() == 1 && !j->partner && !j->hasVacancy());
-    }
     // After a step: the network is sound (no junction throws more than its
     // switch's joint, every joint's carrier lists it, a turnout no junction
     // throws leads onto its piece in line), and every end of the piece laid
