@@ -2,7 +2,8 @@
 // piece along O, the joints of existing track within 0.1 m of P are "here":
 // on the end's side when their pieces lie on the new piece's side of P
 // (their direction out of their pieces within a quarter turn of O), facing
-// it otherwise. The first case that holds decides:
+// it otherwise. The first case that holds decides; join() takes them in
+// this order.
 //
 //    case                                          the end                 because
 //  1 a joint of this piece has the end's pose      shares it               an item's common start
@@ -10,11 +11,12 @@
 //                                                  (said)                  by place
 //  3 the joint of a switch's single side on its    free (said)             (the same)
 //    side
-//  4 a joint on its side keeps a vacant place (or  that place              the deleted piece's place
-//    has none), the end in line with the partner
-//    (or along the deleted piece, or with the
-//    joint's pose)
-//  5 a joint on its side has the end's pose        a further place         a turnout's second place
+//  4 a joint on its side keeps a vacant place and  that place              the deleted piece's place
+//    the piece lies where the deleted one lay
+//    (where that is not known, the end in line
+//    with the partner); or it has no places and
+//    the end is in line with the partner
+//  5 a joint on its side has the end's pose        a further place (said)  a turnout's second place
 //  6 join mode pointed at a joint on its side,     a further place (said)  the user laid a diverging
 //    within JoinLimitDegrees of it                                         piece there
 //  7 a free joint faces the end in line            its partner             a plain connection
@@ -25,9 +27,10 @@
 //    within JoinLimitDegrees
 // 11 anything else                                 free, said where the end lies on a track end
 //
-// A further place in line with the partner, where the first place is not,
-// goes first: it is the leg straight on. A turnout that no junction throws
-// then leads straight on (track/SwitchJoint.h).
+// A further place never takes the line: a turnout that no junction throws
+// leads where it led (track/SwitchJoint.h). In join mode one that runs on
+// straighter from the partner than the piece in the first place goes in
+// front of it, where a junction bound later throws it at rest.
 #include "editor/TrackEndJoin.h"
 
 #include <algorithm>
@@ -39,6 +42,7 @@
 #include "foundation/Matrix4x4.h"
 #include "scene/TerrainObject.h"
 #include "scene/World.h"
+#include "track/LaidOver.h"
 #include "track/SwitchJoint.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
@@ -204,6 +208,17 @@ bool runsStraightOn(const Scene::Track& laid, uint8_t end, const Vector3D& posit
     return true;
 }
 
+// Said of an end left free at the track `there` of a switch (`name`): a
+// piece over that track from end to end takes its place when it is deleted.
+String besideTrack(const Scene::Track& laid, const Scene::Track* there, const String& name, const String& end) {
+    if (there && Scene::liesWhereItLay(laid, *there))
+        return "The piece lies over the track at " + name + ": its " + end +
+               " there is left free until that track is deleted; then the piece takes its place, with what stands "
+               "on it.";
+    return "The piece lies beside the track at " + name + ", not over the whole of it: its " + end +
+           " there is left free.";
+}
+
 // The place a new end takes in a switch's joint (SIZE_MAX: appended), or
 // none, with the reason, when the switch has no place for it.
 struct LegPlace {
@@ -218,14 +233,17 @@ LegPlace legPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool
     // The place of a deleted leg that the piece lies along.
     for (size_t k = 0; k < places.size(); ++k)
         if (places[k].vacant() && places[k].was && liesAlong(laid, *places[k].was)) return {k, String()};
+    // Over a leg that is there: its place once that leg is deleted.
+    for (const TrackBranch& place : places)
+        if (place.track && Scene::liesWhereItLay(laid, *place.track))
+            return {std::nullopt, besideTrack(laid, place.track, name, end)};
     const TrackBranch& first = places.front();
     if (straightOn) {
         // The first place is the leg straight on: when vacant; when a
         // diverging leg took it (maps saved by an earlier build), in front of
         // that leg. Beside the piece in it, the new piece is no leg.
         if (first.vacant() || !joint.matches(position, outward, true)) return {size_t(0), String()};
-        return {std::nullopt, "The piece lies beside the track at " + name + ": its " + end +
-                                  " there is left free, and joins the switch when that track is deleted."};
+        return {std::nullopt, besideTrack(laid, first.track, name, end)};
     }
     if (degrees > JoinLimitDegrees)
         return {std::nullopt, String::format("The piece's %s meets ", end.c_str()) + name +
@@ -239,13 +257,29 @@ LegPlace legPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool
     // A switch left with one place (maps saved by an earlier build) takes it
     // as its second, or in its first when that is vacant.
     if (places.size() == 1) return {first.vacant() ? size_t(0) : SIZE_MAX, String()};
-    if (first.track && liesAlong(laid, *first.track))
-        return {std::nullopt, "The piece lies beside the track at " + name + ": its " + end +
-                                  " there is left free, and joins the switch when that track is deleted."};
+    if (first.track && liesAlong(laid, *first.track)) return {std::nullopt, besideTrack(laid, first.track, name, end)};
     if (joint.hasVacancy())
         return {std::nullopt, "The piece does not lie where a leg of " + name + " lay: its " + end +
                                   " there is left free."};
     return {std::nullopt, "Every leg of " + name + " is laid: the piece's " + end + " there is left free."};
+}
+
+// Where a turnout that no junction throws leads: onto the piece in its
+// selected place (named by its far end), or into a vacant place.
+String leadsOnto(const Scene::TrackJoint& joint) {
+    const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
+    if (!line || !line->track)
+        return "into the place of a deleted track, kept vacant: a train stops there until a piece is laid again "
+               "where that track lay";
+    const Vector3D far = endPosition(*line->track, uint8_t(1 - line->end));
+    return String::format("onto the track towards %.1f, %.1f", far.x, far.z);
+}
+
+// Where a joint lies, for the user.
+String jointPlace(const Scene::TrackJoint& joint) {
+    Vector3D at;
+    if (!switchPlace(joint, &at)) return "there";
+    return String::format("at %.1f, %.1f", at.x, at.z);
 }
 
 }  // namespace
@@ -273,7 +307,6 @@ String TrackEndJoin::join(const End& end) {
     const Vector3D& P = end.position;
     const Vector3D& O = end.outward;
     const String name = endName(end.which);
-    const Meeting met = meetingOf(end);
     // 1: a joint of this piece (an item's common start).
     for (Scene::TrackJoint* joint : made)
         if (joint->matches(P, O, true)) {
@@ -296,36 +329,57 @@ String TrackEndJoin::join(const End& end) {
         Vector3D line;
         const float degrees = switchLine(*joint, &line) ? degreesBetween(O, line) : 0.0f;
         const LegPlace leg = legPlace(*joint, *end.track, straightOn, degrees, name, P, O);
-        if (!leg.place) return newJoint(end, met, leg.why);
+        if (!leg.place) return leaveFree(end, leg.why);
         const size_t at_ = std::min(*leg.place, joint->branches.size());
         String notice = "The piece is laid as " +
                         String(at_ == 0 ? "the leg straight on" : at_ == 1 ? "the diverging leg" : "a further leg") +
                         " of " + switchName(*joint) + String::format(" (state %u)", unsigned(at_));
         if (at_ != 0 && degrees > NoAngle)
             notice += String::format(", its %s %.1f degrees off the switch's line", name.c_str(), degrees);
-        return takePlace(end, *joint, *leg.place, notice + ".");
+        takePlace(end, *joint, *leg.place);
+        return notice + ".";
     }
     // 3: the joint of a switch's single side: a switch selects its legs only.
     for (Scene::TrackJoint* joint : same)
-        if (joint->partner && Scene::isSwitchJoint(*joint->partner))
-            return newJoint(end, met, "The piece lies beside the track at " + switchName(*joint->partner) + ": its " +
-                                     name + " there is left free, and joins the switch when that track is deleted.");
+        if (joint->partner && Scene::isSwitchJoint(*joint->partner)) {
+            const Scene::Track* single = nullptr;
+            for (const TrackBranch& b : joint->branches)
+                if (b.track && (!single || Scene::liesWhereItLay(*end.track, *b.track))) single = b.track;
+            return leaveFree(end, besideTrack(*end.track, single, switchName(*joint->partner), name));
+        }
     // 4: a deleted piece's vacant place (a joint without places keeps one
     // for its partner).
     for (Scene::TrackJoint* joint : same) {
         const bool inLineWithPartner = joint->partner && joint->partner->matches(P, O, false);
-        if (joint->branches.empty() && inLineWithPartner) return takePlace(end, *joint, SIZE_MAX, String());
+        if (joint->branches.empty() && inLineWithPartner) {
+            takePlace(end, *joint, SIZE_MAX);
+            return String();
+        }
         for (size_t k = 0; k < joint->branches.size(); ++k) {
             const TrackBranch& b = joint->branches[k];
-            if (b.vacant() && (inLineWithPartner || (b.was && liesAlong(*end.track, *b.was)) ||
-                               joint->matches(P, O, true)))
-                return takePlace(end, *joint, k, String());
+            if (!b.vacant() || !(b.was ? Scene::liesWhereItLay(*end.track, *b.was) : inLineWithPartner)) continue;
+            takePlace(end, *joint, k);
+            if (!Scene::isTurnout(*joint)) return String();
+            const String there = bindableJointName(*joint);
+            if (joint->selected == k)
+                return String::format("The piece's %s takes the place of the deleted track at ", name.c_str()) +
+                       there + ": the line leads onto it again.";
+            return String::format("The piece's %s takes the place of the deleted track at ", name.c_str()) + there +
+                   ", which leads on as before, " + leadsOnto(*joint) + ".";
         }
     }
     // 5: the pose of a joint on its side (a turnout's second place).
     for (Scene::TrackJoint* joint : same)
-        if (joint->matches(P, O, true)) return takePlace(end, *joint, SIZE_MAX, String());
+        if (joint->matches(P, O, true)) {
+            const bool plain = !Scene::isTurnout(*joint);
+            const String there = plain ? "the joint " + jointPlace(*joint) : bindableJointName(*joint);
+            takePlace(end, *joint, SIZE_MAX);
+            return String::format("The piece's %s takes a further place at ", name.c_str()) + there +
+                   (plain ? ", which becomes a turnout that no junction throws" : " (no junction throws it)") +
+                   ": it leads on as before, " + leadsOnto(*joint) + ".";
+        }
     // 6: join mode pointed at a joint on its side.
+    const Meeting met = meetingOf(end);
     if (joinMode && met.pointed) {
         Scene::TrackJoint* theirs = met.which ? met.track->endJoint : met.track->startJoint;
         Scene::TrackJoint* joint = nullptr;
@@ -337,28 +391,42 @@ String TrackEndJoin::join(const End& end) {
             const float degrees = degreesBetween(O, line);
             if (degrees <= JoinLimitDegrees) {
                 // Running on straighter from the partner than the piece in
-                // the first place: the way straight on, in front.
+                // the first place: in front, where a junction bound later
+                // throws it at rest.
                 const float mine = Scene::offLine(*joint, TrackBranch(end.track, 0, end.which));
                 const float first =
                     joint->branches.empty() ? -1.0f : Scene::offLine(*joint, joint->branches.front());
                 const bool straightOn = mine >= 0 && first >= 0 && mine + MatchAngle < first;
-                return takePlace(
-                    end, *joint, straightOn ? 0 : SIZE_MAX,
-                    straightOn ? String::format("The piece's %s joins the track end it was pointed at as the way "
-                                                "straight on: the joint there becomes a turnout that no junction "
-                                                "throws, and leads onto this piece.",
-                                                name.c_str())
-                               : String::format("The piece's %s joins the track end it was pointed at, %.1f degrees "
-                                                "off the track there: the joint there becomes a turnout that no "
-                                                "junction throws, and leads straight on.",
-                                                name.c_str(), degrees));
+                const bool plain = !Scene::isTurnout(*joint);
+                takePlace(end, *joint, straightOn ? 0 : SIZE_MAX);
+                return String::format("The piece's %s joins the track end it was pointed at", name.c_str()) +
+                       (straightOn ? String(" as the way straight on")
+                                   : String::format(", %.1f degrees off the track there", degrees)) +
+                       (plain ? ": the joint there becomes a turnout that no junction throws, and leads on as before, "
+                              : ": the turnout there (no junction throws it) leads on as before, ") +
+                       leadsOnto(*joint) +
+                       (straightOn ? "; bound to a junction, it leads onto this piece at rest." : ".");
             }
         }
     }
-    return newJoint(end, met, String());
+    return partnerOrFree(end, met);
 }
 
-String TrackEndJoin::takePlace(const End& end, Scene::TrackJoint& joint, size_t place, const String& notice) {
+Scene::TrackJoint* TrackEndJoin::makeJoint(const End& end) {
+    auto* joint = new Scene::TrackJoint(world->newJointId(), 0);
+    joint->addBranch(end.track, end.which);
+    world->addJoint(joint);
+    piece->addJoint(joint);
+    made.push_back(joint);
+    return joint;
+}
+
+String TrackEndJoin::leaveFree(const End& end, const String& why) {
+    makeJoint(end);
+    return why;
+}
+
+void TrackEndJoin::takePlace(const End& end, Scene::TrackJoint& joint, size_t place) {
     const bool isSwitch = Scene::isSwitchJoint(joint);
     // A turnout made here is thrown by no junction: the joint leaves a
     // carrier that throws a switch.
@@ -371,21 +439,16 @@ String TrackEndJoin::takePlace(const End& end, Scene::TrackJoint& joint, size_t 
         Scene::settleOnPiece(joint, *piece);
     }
     if (!joint.partner) joint.autoConnect(world);
-    Scene::leadStraightOn(joint);
-    return notice;
 }
 
-String TrackEndJoin::newJoint(const End& end, const Meeting& met, String notice) {
+String TrackEndJoin::partnerOrFree(const End& end, const Meeting& met) {
     const Vector3D& P = end.position;
     const Vector3D& O = end.outward;
     const String name = endName(end.which);
-    auto* joint = new Scene::TrackJoint(world->newJointId(), 0);
-    joint->addBranch(end.track, end.which);
+    Scene::TrackJoint* joint = makeJoint(end);
+    String notice;
     // 7: a free joint facing it in line.
     joint->autoConnect(world);
-    world->addJoint(joint);
-    piece->addJoint(joint);
-    made.push_back(joint);
     // 8: a switch's joint without partner: the end is its single side.
     if (!joint->partner)
         if (Scene::TrackJoint* turnout = bareSwitchAt(world, joint, P, O)) joint->link(turnout);
@@ -404,45 +467,36 @@ String TrackEndJoin::newJoint(const End& end, const Meeting& met, String notice)
             joint->link(theirs);
         else
             joinBareEnd(world, joint, end.track, met.track, met.which);
-        if (joint->partner) {
-            const String joined = String::format(
-                "The piece's %s joins the track end it was pointed at, %.1f degrees off line.", name.c_str(), degrees);
-            notice = notice.empty() ? joined : notice + " " + joined;
-        }
+        if (joint->partner)
+            notice = String::format("The piece's %s joins the track end it was pointed at, %.1f degrees off line.",
+                                    name.c_str(), degrees);
     }
     if (joint->partner && Scene::isSwitchJoint(*joint->partner)) {
         const String laid = "The piece is laid as the single side of " + switchName(*joint->partner) + ".";
         notice = notice.empty() ? laid : notice + " " + laid;
         Scene::settleOnPiece(*joint->partner, *piece);
     }
-    if (joint->partner) {
-        Scene::leadStraightOn(*joint->partner);
-        return notice;
-    }
+    if (joint->partner || !met.track) return notice;
     // 11: free. Where it lies on a track end, the user is told why.
-    if (!notice.empty() || !met.track) return notice;
     const String there = met.pointed ? "the track end it was pointed at" : "a track end";
-    String why;
     if (degrees > JoinLimitDegrees)
-        why = String::format("The piece's %s meets ", name.c_str()) + there +
-              String::format(" %.1f degrees off line, more than a switch's leg turns off (%.0f degrees): it is left "
-                             "free.",
-                             degrees, JoinLimitDegrees);
-    else if (theirs && theirs->partner && facing)
-        why = "The " + String(met.pointed ? "track end pointed at" : "track end there") +
-              " is joined already: the piece's " + name + " there is left free.";
-    else if (!facing && joinMode && met.pointed)
-        why = String::format("The piece's %s meets ", name.c_str()) + there +
-              " from beside it, where no joint can take it: it is left free.";
-    else if (!facing)
-        why = String::format("The piece's %s meets ", name.c_str()) + there +
-              String::format(" %.1f degrees off line from beside it and is left free: join mode (G), pointed at that "
-                             "end, lays a diverging piece there.",
-                             degrees);
-    else
-        why = String::format("The piece's %s meets ", name.c_str()) + there +
-              String::format(" %.1f degrees off line and is left free: join mode (G), pointed at both ends, joins "
-                             "them at an angle.",
-                             degrees);
-    return why;
+        return String::format("The piece's %s meets ", name.c_str()) + there +
+               String::format(" %.1f degrees off line, more than join mode joins a piece at a track end (%.0f "
+                              "degrees): it is left free.",
+                              degrees, JoinLimitDegrees);
+    if (theirs && theirs->partner && facing)
+        return "The " + String(met.pointed ? "track end pointed at" : "track end there") +
+               " is joined already: the piece's " + name + " there is left free.";
+    if (!facing && joinMode && met.pointed)
+        return String::format("The piece's %s meets ", name.c_str()) + there +
+               " from beside it, where no joint can take it: it is left free.";
+    if (!facing)
+        return String::format("The piece's %s meets ", name.c_str()) + there +
+               String::format(" %.1f degrees off line from beside it and is left free: join mode (G), pointed at "
+                              "that end, lays a diverging piece there.",
+                              degrees);
+    return String::format("The piece's %s meets ", name.c_str()) + there +
+           String::format(" %.1f degrees off line and is left free: join mode (G), pointed at both ends, joins them "
+                          "at an angle.",
+                          degrees);
 }

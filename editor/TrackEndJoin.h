@@ -37,7 +37,7 @@ public:
     };
 
     // `piece` carries the tracks laid; `joinMode` is the track tool's join
-    // mode (G); `named` names the ends in messages ("start", "end").
+    // mode (G).
     TrackEndJoin(Scene::World* world, Scene::TerrainObject* piece, bool joinMode);
 
     // Joins the end by the rule. What the user should be told, or "".
@@ -58,6 +58,12 @@ private:
         bool pointed = false;
     };
     Meeting meetingOf(const End& end) const;
-    String takePlace(const End& end, Scene::TrackJoint& joint, size_t place, const String& notice);
-    String newJoint(const End& end, const Meeting& met, String notice);
+    // A new joint of the end alone, registered and carried by the piece.
+    Scene::TrackJoint* makeJoint(const End& end);
+    // Cases 2 and 3 left the end free, for the reason given.
+    String leaveFree(const End& end, const String& why);
+    // Cases 2, 4, 5 and 6: the end takes a place of an existing joint.
+    void takePlace(const End& end, Scene::TrackJoint& joint, size_t place);
+    // Cases 7 to 11: a new joint, partnered or free.
+    String partnerOrFree(const End& end, const Meeting& met);
 };

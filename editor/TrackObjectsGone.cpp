@@ -8,6 +8,7 @@
 #include "editor/SwitchName.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
+#include "track/LaidOver.h"
 #include "track/TerrainTrackObject.h"
 #include "track/Track.h"
 #include "traffic/Block.h"
@@ -90,11 +91,20 @@ NamedObjects namedObjectsGoing(const std::vector<Scene::BaseObject*>& going, boo
         const auto* track = dynamic_cast<const Scene::TerrainTrackObject*>(object);
         if (track && seen.insert(track).second) named.push_back(track);
     };
+    std::set<const Scene::Track*> pieces;
+    for (const Scene::BaseObject* object : going)
+        if (const auto* carrier = dynamic_cast<const Scene::TerrainObject*>(object))
+            pieces.insert(carrier->ownTracks.begin(), carrier->ownTracks.end());
+    auto goes = [&](const Scene::Track* t) { return pieces.count(t) != 0; };
     for (const Scene::BaseObject* object : going) {
         if (themselves) consider(object);
-        if (const auto* carrier = dynamic_cast<const Scene::TerrainObject*>(object))
-            for (const Scene::Track* piece : carrier->ownTracks)
-                for (const Scene::ObjectHandle& standing : piece->objects) consider(standing.get());
+        const auto* carrier = dynamic_cast<const Scene::TerrainObject*>(object);
+        if (!carrier) continue;
+        for (const Scene::Track* piece : carrier->ownTracks) {
+            // A piece laid over it from end to end keeps what stands on it.
+            if (carrier->world && Scene::pieceLaidOver(*carrier->world, *piece, goes)) continue;
+            for (const Scene::ObjectHandle& standing : piece->objects) consider(standing.get());
+        }
     }
     // Each name once, in the order met, with how many objects bore it and
     // whether they can be placed again.

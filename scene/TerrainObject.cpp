@@ -12,6 +12,7 @@
 #include "scene/Sound3D.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
+#include "track/LaidOver.h"
 #include "track/SwitchJoint.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
@@ -156,13 +157,20 @@ void TerrainObject::resolveLinks() {
 }
 
 void TerrainObject::destroy() {
+    // A piece that another lies over from end to end hands that one its
+    // places, the objects standing on it and its wire.
+    if (world) {
+        const std::set<const Track*> own(ownTracks.begin(), ownTracks.end());
+        for (Track* track : ownTracks)
+            if (Track* over = pieceLaidOver(*world, *track, [&](const Track* t) { return own.count(t) != 0; }))
+                takeOverPlaces(*world, *track, *over);
+    }
     for (Track* track : ownTracks) {
         std::vector<ObjectHandle> standing = track->objects;
         for (const ObjectHandle& entry : standing)
             if (BaseObject* object = entry.get()) object->destroy();
     }
-    World* const w = world;
-    const std::vector<TrackJoint*> widowed = detachFromNetwork();
+    detachFromNetwork();
     if (tile) {
         for (auto it = tile->objects.begin(); it != tile->objects.end(); ++it)
             if (*it == this) {
@@ -171,14 +179,6 @@ void TerrainObject::destroy() {
             }
     }
     delete this;
-    // A joint whose partner went takes a free joint that faces it: the end
-    // of a piece laid beside the one that went carries the trains on.
-    if (w)
-        for (TrackJoint* joint : widowed)
-            if (!joint->partner) {
-                joint->autoConnect(w);
-                leadStraightOn(*joint);
-            }
 }
 
 void TerrainObject::addJoint(TrackJoint* joint) {
@@ -191,8 +191,8 @@ void TerrainObject::releaseJoint(TrackJoint* joint) {
     if (joint->carrier == this) joint->carrier = nullptr;
 }
 
-std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
-    if (ownTracks.empty() && ownJoints.empty()) return {};
+void TerrainObject::detachFromNetwork() {
+    if (ownTracks.empty() && ownJoints.empty()) return;
     detaching = true;
     const std::set<Track*> goneTracks(ownTracks.begin(), ownTracks.end());
     std::set<uint32_t> goneIds;
@@ -224,12 +224,11 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
     std::map<TrackJoint*, int> keptVacant;
     for (TrackJoint* joint : joints)
         if (!switches.count(joint))
-            if (const int kept = straightPlaceKept(*joint, isGone); kept >= 0) keptVacant[joint] = kept;
+            if (const int kept = linePlaceKept(*joint, isGone); kept >= 0) keptVacant[joint] = kept;
 
     // A switch's joint keeps the places of the pieces that go, so that its
     // state still selects by place; a turnout that no junction throws keeps
-    // the place of its piece in line when none it keeps lies in line
-    // (track/SwitchJoint.h); any other place goes.
+    // the place it leads into (track/SwitchJoint.h); any other place goes.
     std::set<TrackJoint*> changed;
     for (TrackJoint* joint : joints) {
         if (switches.count(joint)) {
@@ -258,8 +257,6 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
         if (dying.count(k.joint)) continue;
         if (!rehomeJoint(*k.joint, k.candidates, k.keepsJunction ? this : nullptr, true)) dying.insert(k.joint);
     }
-    for (TrackJoint* joint : changed)
-        if (!dying.count(joint)) leadStraightOn(*joint);
 
     // Other objects' joints that go are taken from their carriers; one that
     // no object carries is only parted from its partner and emptied, as a
@@ -280,10 +277,6 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
         if (!object->mesh && object->ownTracks.empty() && object->ownJoints.empty()) bare.push_back(object->handle());
     }
 
-    std::vector<TrackJoint*> widowed;
-    for (TrackJoint* joint : joints)
-        if (!dying.count(joint) && joint->partner && dying.count(joint->partner)) widowed.push_back(joint);
-
     // Nothing that stays keeps a pointer to a joint that goes.
     if (world)
         for (const auto& entry : world->tracks) {
@@ -298,7 +291,6 @@ std::vector<TrackJoint*> TerrainObject::detachFromNetwork() {
     }
     for (const ObjectHandle& handle : bare)
         if (BaseObject* object = handle.get()) object->destroy();
-    return widowed;
 }
 
 void TerrainObject::setMesh(Render::Mesh* mesh_) {

@@ -92,9 +92,10 @@ public:
     void save(Stream& stream) override;
     // Resolves the linked id into a handle of a terrain object.
     void resolveLinks() override;
-    // Destroys the track objects standing on the own tracks, takes the own
-    // tracks and joints out of the network (below), leaves the tile and
-    // deletes the object.
+    // Hands each own track's places and objects to a piece laid over it from
+    // end to end (track/LaidOver.h), destroys the track objects still
+    // standing on the own tracks, takes the own tracks and joints out of the
+    // network (below), leaves the tile and deletes the object.
     void destroy() override;
     virtual bool intersectSegment(const Vector3D* from, const Vector3D* to, Vector3D* hit) { return false; }
     // New mesh: lamp parts and sub-mesh selections made afresh; sounds kept.
@@ -153,10 +154,9 @@ private:
     // that name.
     void bindJunction(bool reading);
     void deleteTrackPieces();
-    // Before the own tracks and joints go (below); the joints that stay but
-    // lose their partner are returned, to be partnered again once this
-    // object's joints are gone.
-    std::vector<TrackJoint*> detachFromNetwork();
+    // Before the own tracks and joints go (below): the joints that stay keep
+    // what they must (track/SwitchJoint.h) and go to their keepers.
+    void detachFromNetwork();
 };
 
 } // namespace Scene

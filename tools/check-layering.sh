@@ -19,6 +19,7 @@ interfaces=(
   "scene track/Track.h"
   "scene track/TrackJoint.h"
   "scene track/SwitchJoint.h"
+  "scene track/LaidOver.h"
   "scene track/TrackPosition.h"
   "scene track/TerrainTrackObject.h"
   "scene track/TrackRecord.h"

@@ -128,8 +128,12 @@ int inLinePlace(const TrackJoint& joint) {
     return -1;
 }
 
+bool isThrownByNothing(const TrackJoint& joint) {
+    return isTurnout(joint) && !(joint.carrier && joint.carrier->drivesSwitches());
+}
+
 void leadStraightOn(TrackJoint& joint) {
-    if (!isTurnout(joint) || (joint.carrier && joint.carrier->drivesSwitches())) return;
+    if (!isThrownByNothing(joint)) return;
     const int straight = inLinePlace(joint);
     if (straight < 0) return;
     // A vacant place whose piece is not known (read from a map) may be the
@@ -141,19 +145,13 @@ void leadStraightOn(TrackJoint& joint) {
     joint.selected = uint8_t(straight);
 }
 
-int straightPlaceKept(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone) {
-    if (!isTurnout(joint) || (joint.carrier && joint.carrier->drivesSwitches())) return -1;
-    const int straight = inLinePlace(joint);
-    if (straight < 0 || !gone(joint.branches[size_t(straight)])) return -1;
-    bool diverging = false;
-    for (size_t k = 0; k < joint.branches.size(); ++k) {
-        const TrackBranch& b = joint.branches[k];
-        if (int(k) == straight || b.vacant() || gone(b)) continue;
-        const float off = offLine(joint, b);
-        if (off >= 0 && off <= InLineAngle) return -1;
-        diverging = true;
-    }
-    return diverging ? straight : -1;
+int linePlaceKept(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone) {
+    if (!isThrownByNothing(joint) || joint.selected >= joint.branches.size()) return -1;
+    const TrackBranch& line = joint.branches[joint.selected];
+    if (line.vacant() || !gone(line)) return -1;
+    for (const TrackBranch& b : joint.branches)
+        if (!b.vacant() && !gone(b)) return joint.selected;
+    return -1;
 }
 
 bool mayCarry(const TerrainObject& object, const TrackJoint& joint, const TerrainObject* link) {

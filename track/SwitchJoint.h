@@ -4,7 +4,11 @@
 // state when it follows a junction or has state sub-meshes. One junction
 // throws one switch: an object that follows a junction carries no turnout
 // but its switch's joint (a catalogue item with state sub-meshes throws all
-// of its own). A turnout that no junction throws leads straight on.
+// of its own). A turnout that no junction throws leads where it led: a
+// piece laid at it takes a further place and leaves the selection alone;
+// when the piece it leads onto is deleted its place stays, vacant and
+// selected, until a piece is laid again where that one lay (or one laid
+// over it from end to end takes its place, track/LaidOver.h).
 //
 // Every move of a joint from one object to another goes through
 // rehomeJoint, which keeps these rules; deletes, laying, binding and loading
@@ -61,17 +65,22 @@ int inLinePlace(const TrackJoint& joint);
 // Negative without a piece or the partner's pose.
 float offLine(const TrackJoint& joint, const TrackBranch& place);
 
-// A turnout that no junction throws (its carrier follows none and has no
-// state sub-meshes) leads straight on: it selects its place in line with the
-// partner. Nothing changes for any other joint.
+// Whether no junction throws the turnout: its carrier follows none and has
+// no state sub-meshes.
+bool isThrownByNothing(const TrackJoint& joint);
+
+// A turnout that no junction throws selects its place in line with the
+// partner; nothing changes for any other joint. Only for joints that lost
+// the junction that threw them when a map saved by an earlier build is
+// mended (mendCarriers): anywhere else such a turnout leads where it led.
 void leadStraightOn(TrackJoint& joint);
 
 // When the pieces `gone` names go from a turnout that no junction throws:
-// the place of its piece in line with the partner, when that piece goes and
-// it keeps pieces, none of them in line; the joint keeps it vacant, so
-// that a train stops there rather than turn off onto a diverging piece, and
-// a piece laid in line takes it again. -1 otherwise.
-int straightPlaceKept(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone);
+// its selected place, when that place's piece goes and the joint keeps a
+// piece; the joint keeps it vacant and selected, so that a train stops
+// there rather than turn onto another piece, and a piece laid again where
+// that one lay takes it back. -1 otherwise.
+int linePlaceKept(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone);
 
 // Whether `object` may carry `joint` after a move. With `link` (a switch's
 // joint that keeps the junction of `link`): the object follows that junction

@@ -154,7 +154,7 @@ protected:
 // (owned by a's carrier), 3 and 4 between b and c, 5 and 6 at the turnout.
 // Without states (a joint no state selects by place) the turnout's joint
 // loses the branches that go instead of keeping their places, but for the
-// place of its piece straight on while a diverging piece stays.
+// place it leads into while another piece stays.
 TEST_F(TrackDeletionTest, DeletingACarrierLeavesASoundNetworkThatRoundTrips) {
     const std::string a = "track a joints - 1\n", b = "track b joints 2 3\n", c = "track c joints 4 5\n",
                       d = "track d joints 6 -\n", e = "track e joints 6 -\n";
@@ -190,14 +190,14 @@ TEST_F(TrackDeletionTest, DeletingACarrierLeavesASoundNetworkThatRoundTrips) {
          a + b + c + d + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 1 branches d/0 -/0\n"},
         // Both legs gone: the places stay while the partner joins c.
         {"both legs", "de", a + b + "track c joints 4 5\n" + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 1 branches -/0 -/0\n"},
-        // Without states no junction throws the turnout: it keeps d's place,
-        // in line, and selects it, so that a train stops there rather than
-        // turn off onto e.
+        // Without states no junction throws the turnout, which leads where
+        // it led, onto e: d goes, e is its only branch.
         {"straight on, no states", "d",
-         a + b + c + e + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 0 branches -/0 e/0\n", false},
-        // e goes: d is its only branch.
+         a + b + c + e + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 0 branches e/0\n", false},
+        // e goes: its place stays, selected, so that a train stops there
+        // rather than turn onto d, until a piece is laid again where e lay.
         {"branch off, no states", "e",
-         a + b + c + d + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 0 branches d/0\n", false},
+         a + b + c + d + j1 + j2 + j3 + j4 + j5 + "joint 6 partner 5 selected 1 branches d/0 -/0\n", false},
         // Both legs gone: the joint goes, c ends there.
         {"both legs, no states", "de",
          a + b + "track c joints 4 5\n" + j1 + j2 + j3 + j4 + "joint 5 partner - selected 0 branches c/1\n", false},

@@ -144,9 +144,7 @@ inline std::vector<std::string> jointGraph(const Scene::World& world, const Piec
 // registered, a branch without a registered piece, a piece's end whose joint
 // is not registered or does not name it, a selection past the branches, a
 // joint that not exactly one object carries or whose carrier is not the one
-// that lists it, a junction that throws more than one joint, a turnout that
-// no junction throws and does not lead onto its piece in line with the
-// partner.
+// that lists it, a junction that throws more than one joint.
 inline std::vector<std::string> jointFaults(const Scene::World& world) {
     std::vector<std::string> faults;
     const auto carriers = jointCarriers(world);
@@ -163,20 +161,6 @@ inline std::vector<std::string> jointFaults(const Scene::World& world) {
         if (carried != 1) faults.push_back(name + ": carried by " + std::to_string(carried) + " objects");
         else if (j->carrier != carrier->second.front())
             faults.push_back(name + ": its carrier is not the object that lists it");
-        const Scene::TerrainObject* holder = carried ? carrier->second.front() : nullptr;
-        if (holder && !holder->drivesSwitches() && j->branches.size() > 1 && j->selected < j->branches.size()) {
-            float best = -1.0f;
-            for (const TrackBranch& b : j->branches) {
-                if (!b.track) continue;  // a vacant place keeps no piece in line
-                const float off = Scene::offLine(*j, b);
-                if (off >= 0 && (best < 0 || off < best)) best = off;
-            }
-            const float chosen = Scene::offLine(*j, j->branches[j->selected]);
-            const bool vacant = j->branches[j->selected].vacant();
-            if (best >= 0 && (vacant ? best <= 0.015f : chosen > best + 0.015f))
-                faults.push_back(name + ": a turnout no junction throws selects place " + std::to_string(j->selected) +
-                                 ", not its piece in line with the partner");
-        }
         if (!j->branches.empty() && j->selected >= j->branches.size())
             faults.push_back(name + ": selection past its branches");
         for (const TrackBranch& b : j->branches) {

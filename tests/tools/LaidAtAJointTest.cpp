@@ -121,9 +121,10 @@ TEST_F(LaidAtAJoint, JoinModeJoinsWithinTheWidestLegAndSaysWhy) {
         {"41's side, 10 degrees, pointed at the track before", 10.0f, true, false, "10.0 degrees off the track there",
          true},
         {"before 41, 12 degrees, pointed at 41", 12.0f, false, true, "12.0 degrees off the track there", true},
-        {"41's side, 30 degrees", 30.0f, true, true, "30.0 degrees off line, more than a switch's leg turns off", false},
-        {"before 41, 45 degrees", 45.0f, false, false, "45.0 degrees off line, more than a switch's leg turns off",
-         false},
+        {"41's side, 30 degrees", 30.0f, true, true,
+         "30.0 degrees off line, more than join mode joins a piece at a track end (20 degrees)", false},
+        {"before 41, 45 degrees", 45.0f, false, false,
+         "45.0 degrees off line, more than join mode joins a piece at a track end (20 degrees)", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -153,7 +154,7 @@ TEST_F(LaidAtAJoint, JoinModeJoinsWithinTheWidestLegAndSaysWhy) {
         const bool joined = degrees < 20.0f;
         EXPECT_EQ(before41.joint()->partner == stray->endJoint, joined) << message();
         EXPECT_NE(message().find(joined ? "joins the track end it was pointed at, 10.0 degrees off line"
-                                        : "30.0 degrees off line, more than a switch's leg"),
+                                        : "30.0 degrees off line, more than join mode joins a piece"),
                   std::string::npos)
             << message();
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
@@ -164,9 +165,10 @@ TEST_F(LaidAtAJoint, JoinModeJoinsWithinTheWidestLegAndSaysWhy) {
 // again diagonal first: the diagonal in join mode from X4B to the switch's
 // place, the single side with G into the diagonal's end (a kinked pair), the
 // leg straight on with G pointed at that joint. The leg takes the first
-// place, in front of the diagonal, and the turnout leads onto it; each end
-// is joined and the message line says how.
-TEST_F(LaidAtAJoint, ASwitchLaidAgainDiagonalFirstLeadsStraightOnOntoTheLeg) {
+// place, in front of the diagonal, where a junction bound later throws it at
+// rest; the turnout, which no junction throws yet, leads on onto the
+// diagonal as before. Each end is joined and the message line says how.
+TEST_F(LaidAtAJoint, ASwitchLaidAgainDiagonalFirstTakesTheLegInFrontAndLeadsOnAsBefore) {
     Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), switchAt("X4A"));
     ASSERT_TRUE(turnout);
     Vector3D x4a;
@@ -192,12 +194,16 @@ TEST_F(LaidAtAJoint, ASwitchLaidAgainDiagonalFirstLeadsStraightOnOntoTheLeg) {
     editor->message = String();
     Scene::Track* leg = fixtures::lay(*this, beyond(fixtures::StraightLeg), End{diagonal, 1}, {EditorTrackJoin});
     ASSERT_TRUE(leg);
-    EXPECT_NE(message().find("as the way straight on"), std::string::npos) << message();
+    EXPECT_NE(message().find("as the way straight on: the joint there becomes a turnout that no junction throws, "
+                             "and leads on as before, onto the track towards"),
+              std::string::npos)
+        << message();
+    EXPECT_NE(message().find("bound to a junction, it leads onto this piece at rest."), std::string::npos) << message();
     Scene::TrackJoint* joint = diagonal->endJoint;
     ASSERT_TRUE(joint && joint->branches.size() == 2u && joint->partner);
     EXPECT_EQ(joint->branches[0].track, leg);
     EXPECT_EQ(joint->branches[1].track, diagonal);
-    EXPECT_EQ(joint->selectedBranch()->track, leg);
+    EXPECT_EQ(joint->selectedBranch()->track, diagonal) << "it leads where it led";
     EXPECT_EQ(joint->partner, single->endJoint);
     EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
 }
@@ -242,7 +248,8 @@ TEST_F(LaidAtAJoint, PiecesThatDoNotFitAreNotLaidOrLeftFreeAndSaid) {
         {"C from Y3 to YW2", true, "The piece's end meets switch YW2 25.4 degrees off the switch's line"},
         {"C from YW2 to Y3", false,
          "The piece is laid as the diverging leg of switch YW2 (state 1). The piece's end meets the track end it "
-         "was pointed at 25.4 degrees off line, more than a switch's leg turns off (20 degrees): it is left free."},
+         "was pointed at 25.4 degrees off line, more than join mode joins a piece at a track end (20 degrees): it is "
+         "left free."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

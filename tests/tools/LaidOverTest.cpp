@@ -1,18 +1,22 @@
 // A piece laid over track that is there, then the old track deleted (or the
-// old track deleted first): the new piece carries the trains on, with no
-// vacant place left in a joint that no switch's state selects by place; a
-// piece laid over a switch's single side never becomes a branch the switch
-// selects, and joins the switch once the old piece is gone.
+// old track deleted first). A piece over the whole of the old one takes its
+// places, and what stood on it, when that is deleted (a switch's leg, its
+// single side, a diagonal, a platform's piece); one over a part of it never
+// takes the line; a piece laid over a switch's single side never becomes a
+// branch the switch selects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "RelayEditor.h"
 #include "editor/ObjectEditorEdit.h"
+#include "foundation/Matrix4x4.h"
 #include "fixtures/TrackHands.h"
 #include "scene/TerrainObject.h"
 #include "tools/sample/SamplePlan.h"
+#include "track/TerrainTrackObject.h"
 #include "track/TrackPosition.h"
 #include "traffic/Control.h"
 #include "traffic/Junction.h"
@@ -48,11 +52,15 @@ protected:
     }
 };
 
-// Track A from 650 to 700 (chainage 250 to 300), a plain piece: a piece laid
-// over its first 20 m with S and the old piece deleted, or the other way
-// round; then the rest laid up to the next piece. A unit's position runs
-// from the piece before to the piece after; saved and loaded the same.
-TEST_F(LaidOver, APlainPieceReplacedEitherWayRound) {
+// Track A from 650 to 700 (chainage 250 to 300), a plain piece, renewed in
+// two parts: the first 20 m laid with S, the rest laid up to the next piece.
+// With the old piece deleted first, a unit's position runs from the piece
+// before to the piece after. With the first part laid over the old piece
+// before it is deleted, the joint there keeps the old piece's place, vacant:
+// the first part ends short of where the old one ended, so it never takes
+// the line, and a train stops there, also once the rest is laid; the first
+// part deleted and laid again, the line runs on. Saved and loaded the same.
+TEST_F(LaidOver, APlainPieceRenewedInParts) {
     for (bool overFirst : {true, false}) {
         SCOPED_TRACE(overFirst ? "laid over, then the old piece deleted" : "deleted, then laid");
         openPristine();
@@ -61,6 +69,7 @@ TEST_F(LaidOver, APlainPieceReplacedEitherWayRound) {
         fixtures::Across across;
         ASSERT_TRUE(across.read(old));
         const uint32_t beforeId = across.fromId, nextId = across.toId;
+        Scene::Track* before = world().tracks[beforeId];
 
         auto layFirst = [&] {
             return fixtures::lay(*this, across.from(world()), plan.rowPoint(sample::RowA, 270.0f), 20.0f,
@@ -71,17 +80,28 @@ TEST_F(LaidOver, APlainPieceReplacedEitherWayRound) {
             first = layFirst();
             ASSERT_TRUE(first);
             ASSERT_TRUE(fixtures::deletePiece(*this, old));
+            Scene::TrackJoint* joint = first->startJoint;
+            ASSERT_TRUE(joint && joint->branches.size() == 2u);
+            EXPECT_TRUE(joint->branches[joint->selected].vacant()) << "the old piece's place, kept";
+            EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 15.0f), nullptr) << "a train stops";
         } else {
             ASSERT_TRUE(fixtures::deletePiece(*this, old));
             first = layFirst();
             ASSERT_TRUE(first);
+            EXPECT_EQ(vacantOutsideSwitches(), "");
+            EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 15.0f), first) << "onto the new piece";
         }
-        EXPECT_EQ(vacantOutsideSwitches(), "");
-        Scene::Track* before = world().tracks[beforeId];
-        EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 15.0f), first) << "onto the new piece";
 
-        ASSERT_TRUE(fixtures::lay(*this, End{first, 1}, across.to(world()), {EditorTrackStraight}));
+        Scene::Track* rest = fixtures::lay(*this, End{first, 1}, across.to(world()), {EditorTrackStraight});
+        ASSERT_TRUE(rest);
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+        if (overFirst) {
+            EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), nullptr) << "still stops";
+            ASSERT_TRUE(fixtures::deletePiece(*this, first));
+            first = fixtures::lay(*this, across.from(world()), End{rest, 0}, {EditorTrackStraight});
+            ASSERT_TRUE(first);
+            EXPECT_EQ(vacantOutsideSwitches(), "");
+        }
         EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "through to the next";
         EXPECT_EQ(fixtures::pieceAhead(world().tracks[nextId], 5.0f, -1, 60.0f), before) << "and back";
 
@@ -91,6 +111,105 @@ TEST_F(LaidOver, APlainPieceReplacedEitherWayRound) {
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
         before = world().tracks[beforeId];
         EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "saved and loaded";
+    }
+}
+
+// A piece laid over the whole of a switch's piece, as a user renews it: S
+// from the track before X1A's (and X1B's) leg straight on to the switch's
+// point, S over X1A's single side, G over the crossover's diagonal from X1B's
+// single side to X1A's. The message line says that each end at the switch
+// is left free until that track is deleted; the old piece deleted (a second
+// click at the spot selects it), the new one has its places at both ends,
+// nothing went with the old one, and the network is the sample's, in the
+// editor and saved and loaded.
+TEST_F(LaidOver, APieceOverASwitchsPieceTakesItsPlacesWhenThatIsDeleted) {
+    const struct {
+        const char* name;
+        float x0, z0, x1, z1;
+        bool join;
+        std::vector<const char*> said;
+    } rows[] = {
+        {"X1A's leg straight on", 402, 500, 402, 530, false, {"lies over the track at switch X1A: its end there"}},
+        {"X1B's leg straight on", 398, 510, 398, 550, false, {"lies over the track at switch X1B: its start there"}},
+        {"X1A's single side", 402, 530, 402, 535, false, {"lies over the track at switch X1A: its start there"}},
+        {"the diagonal of X1", 398, 510, 402, 530, true,
+         {"lies over the track at switch X1B: its start there", "lies over the track at switch X1A: its end there"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        openPristine();
+        const fixtures::PieceNames names(world());
+        const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+        Scene::Track* old = pieceBetween(row.x0, row.z0, row.x1, row.z1);
+        ASSERT_TRUE(old);
+        fixtures::Across across;
+        ASSERT_TRUE(across.read(old));
+        editor->message = String();
+        Scene::Track* laid = fixtures::lay(*this, across.from(world()), across.to(world()),
+                                           {row.join ? EditorTrackJoin : EditorTrackStraight});
+        ASSERT_TRUE(laid);
+        for (const char* said : row.said) EXPECT_NE(message().find(said), std::string::npos) << message();
+        EXPECT_NE(message().find("then the piece takes its place"), std::string::npos) << message();
+        editor->message = String();
+        ASSERT_TRUE(fixtures::deletePiece(*this, old));
+        EXPECT_EQ(message().find("took with it"), std::string::npos) << message();
+        EXPECT_FALSE(fixtures::isFree(laid->startJoint) || fixtures::isFree(laid->endJoint));
+        expectNetwork(original, names);
+    }
+}
+
+// S over WG2's second platform piece (from (398, 450) to (398, 500)), either
+// way round, and the old piece deleted: the signal, the object bound to the
+// block, the AI marker and the start marker that stood on it stand on the
+// new piece where they stood, facing the same way along the line, and the
+// delete says nothing went with it. The network is the sample's.
+TEST_F(LaidOver, APlatformPieceLaidOverKeepsWhatStoodOnIt) {
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "laid from the platform's end" : "laid towards the platform's end");
+        openPristine();
+        const fixtures::PieceNames names(world());
+        const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+        Scene::Track* old = pieceBetween(398, 450, 398, 500);
+        ASSERT_TRUE(old);
+        // Where each object stands and which way along the line it faces
+        // (its plain direction and the one its heading gives).
+        struct Stood {
+            Scene::TrackObjectKind kind;
+            Matrix4x4 placed;
+            Vector3D plain, facing;
+        };
+        auto standing = [](const Scene::Track* piece) {
+            std::vector<Stood> all;
+            for (const Scene::ObjectHandle& h : piece->objects)
+                if (auto* o = dynamic_cast<Scene::TerrainTrackObject*>(h.get())) {
+                    Vector3D angles;
+                    piece->getPose(o->trackPosition.t, nullptr, &angles);
+                    const Vector3D along(std::sin(angles.y), 0.0f, std::cos(angles.y));
+                    all.push_back({o->kind, o->worldMatrix, along * float(o->trackPosition.direction),
+                                   along * float(o->effectiveDirection())});
+                }
+            return all;
+        };
+        const std::vector<Stood> before = standing(old);
+        ASSERT_GE(before.size(), 4u);
+        fixtures::Across across;
+        ASSERT_TRUE(across.read(old));
+        Scene::Track* laid = turned ? fixtures::lay(*this, across.to(world()), across.from(world()), {EditorTrackStraight})
+                                    : fixtures::lay(*this, across.from(world()), across.to(world()), {EditorTrackStraight});
+        ASSERT_TRUE(laid);
+        editor->message = String();
+        ASSERT_TRUE(fixtures::deletePiece(*this, old));
+        EXPECT_EQ(message().find("took with it"), std::string::npos) << message();
+        const std::vector<Stood> after = standing(laid);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t k = 0; k < after.size(); ++k) {
+            EXPECT_EQ(after[k].kind, before[k].kind);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) EXPECT_NEAR(after[k].placed.m[r][c], before[k].placed.m[r][c], 1e-3f);
+            EXPECT_GT(after[k].plain.x * before[k].plain.x + after[k].plain.z * before[k].plain.z, 0.99f) << k;
+            EXPECT_GT(after[k].facing.x * before[k].facing.x + after[k].facing.z * before[k].facing.z, 0.99f) << k;
+        }
+        expectNetwork(original, names);
     }
 }
 

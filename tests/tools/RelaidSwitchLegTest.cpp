@@ -5,6 +5,7 @@
 // laying took a switch's partner away is mended by laying the leg again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LineWalk.h"
 #include "RelayEditor.h"
 #include "fixtures/TrackHands.h"
 #include "fixtures/SeedRange.h"
@@ -39,12 +41,19 @@ using fixtures::switchPiece;
 
 class RelaidSwitchLeg : public RelayEditor {
 protected:
+    // The walks of the map as made, while a seed runs.
+    std::unique_ptr<fixtures::LineWalks> walks;
+
     // After a step: the network is sound (no junction throws more than its
-    // switch's joint, every joint's carrier lists it, a turnout no junction
-    // throws leads onto its piece in line), and every end of the piece laid
-    // that lies free on another piece's end was named on the message line.
+    // switch's joint, every joint's carrier lists it), the line leads where
+    // it led on the map as made (or stops where a piece was deleted and not
+    // laid again), and every end of the piece laid that lies free on another
+    // piece's end was named on the message line.
     void expectStep(const std::string& step, const Scene::Track* laid = nullptr) {
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "") << step;
+        if (walks) {
+            EXPECT_EQ(walks->faults(world()), "") << step;
+        }
         if (!laid) return;
         for (uint8_t which = 0; which < 2; ++which) {
             if (!isFree(which ? laid->endJoint : laid->startJoint)) continue;
@@ -167,8 +176,8 @@ protected:
     // the network saved and loaded is the original. False when the ground
     // there is not open.
     bool strayAtAJoinedEnd(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                           const std::vector<std::string>& original) {
-        const uint8_t which = uint8_t(random() % 2);
+                           const std::vector<std::string>& original, int only = -1) {
+        const uint8_t which = only >= 0 ? uint8_t(only) : uint8_t(random() % 2);
         const End at{piece, which}, beside = across(piece, which);
         if (!beside.track) return false;
         Vector3D out;
@@ -304,23 +313,111 @@ protected:
         return true;
     }
 
-    // A piece laid in straight mode (S) over the whole of a plain piece, from
-    // the track before it to the track after it: both ends take a place of
-    // the joints there, and a train from the track before runs on along the
-    // line. Then the old piece or the new one deleted: the original.
+    // A piece laid over the whole of another, from the track before it to
+    // the track after it (S where they meet in line, else G): a plain piece,
+    // a switch's leg, its single side or a crossover's diagonal. A train from
+    // the track before keeps to the old piece. Then the old piece or the new
+    // one deleted: the original, the new piece in the old one's places.
     bool laidOverTheWhole(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
                           const std::vector<std::string>& original) {
         Across a;
         if (!a.read(piece)) return false;
-        Scene::Track* over = layStep("laid over the whole", a.from(world()), a.to(world()), EditorTrackStraight);
+        const End from = a.from(world()), to = a.to(world());
+        Scene::Track* over = layStep("laid over the whole", from, to, modeBetween(from, to));
         if (!over) {
             ADD_FAILURE() << "nothing laid over";
             return true;
         }
-        EXPECT_FALSE(isFree(over->startJoint) || isFree(over->endJoint)) << message();
-        const Scene::Track* on = onFrom(a.from(world()), 3.0f);
-        EXPECT_TRUE(on == piece || on == over) << "a train runs on along the line";
-        if (!deleteStep("one of them deleted", random() % 2 ? piece : over)) return false;
+        EXPECT_EQ(onFrom(a.from(world()), 3.0f), piece) << "a train keeps to the old piece";
+        const bool old = random() % 2;
+        if (!deleteStep(old ? "the old piece deleted" : "the new piece deleted", old ? piece : over)) return false;
+        expectNetwork(original, names);
+        return true;
+    }
+
+    // A point on open ground `aside` metres beside the point `along` metres
+    // from the end of a piece, on the side farther from other track; false
+    // when neither side is open.
+    bool besidePiece(const End& e, float along, float aside, Vector3D* point) {
+        Vector3D at, angles;
+        e.track->getPoseAtDistance(e.which ? e.track->length - along : along, &at, &angles);
+        const Vector3D side(std::cos(angles.y), 0.0f, -std::sin(angles.y));
+        Vector3D sides[2] = {at + side * aside, at - side * aside};
+        if (clearance(sides[1]) > clearance(sides[0])) std::swap(sides[0], sides[1]);
+        for (const Vector3D& p : sides)
+            if (clearance(p) > 3.0f && fixtures::openGround(*this, p)) {
+                *point = Vector3D(p.x, 0.0f, p.z);
+                return true;
+            }
+        return false;
+    }
+
+    // S or C pressed at a joined end instead of G: a piece laid from the end
+    // of the track across a plain piece's joint back over that piece (S: in
+    // line over 20 to 90 per cent of it; C: a curve leaving it). It takes a
+    // further place and never the line. The plain piece deleted (the line
+    // stops where it lay) and laid again: the line runs over it; the piece
+    // laid back deleted, the original.
+    bool laidBackAtAJoinedEnd(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                              const std::vector<std::string>& original) {
+        const uint8_t which = uint8_t(random() % 2);
+        const End across_ = across(piece, which);
+        Across a;
+        if (!across_.track || !a.read(piece)) return false;
+        const bool curve = random() % 2;
+        const float part = 0.2f + 0.7f * float(random() % 1000) / 1000.0f;
+        Vector3D pointer;
+        if (!besidePiece(End{piece, which}, part * piece->length, curve ? 4.0f : 5.0f, &pointer)) return false;
+        SCOPED_TRACE(std::string(curve ? "C" : "S") + " pressed at " + names.end(piece, which) + ", back over " +
+                     std::to_string(int(part * 100)) + " per cent");
+        Scene::Track* back = layStep("laid back over the piece", across_, pointer, part * piece->length,
+                                     curve ? EditorTrackCurve : EditorTrackStraight);
+        if (!back) return false;  // the pointer met something else there
+        if (!deleteStep("the piece deleted", piece)) return false;
+        const End from = a.from(world()), to = a.to(world());
+        Scene::Track* laid = layStep("the piece laid again", from, to, modeBetween(from, to));
+        if (!laid) {
+            ADD_FAILURE() << "not laid again";
+            return true;
+        }
+        EXPECT_EQ(onFrom(from, 3.0f), laid) << "a train runs onto the piece laid again";
+        EXPECT_TRUE(deleteStep("the piece laid back deleted", back));
+        expectNetwork(original, names);
+        return true;
+    }
+
+    // At a joined end of a plain piece, where the line runs on into the next
+    // piece: a curve laid on from that end with C, then a straight with S
+    // from the same end. Neither takes the line; the next piece deleted and
+    // laid again takes it back; both deleted, the original.
+    bool curveThenStraight(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                           const std::vector<std::string>& original) {
+        const uint8_t which = uint8_t(random() % 2);
+        const End at{piece, which}, next = across(piece, which);
+        Across a;
+        if (!next.track || !a.read(next.track)) return false;
+        Scene::Track* curve = fixtures::laySiding(*this, at);
+        if (!curve) return false;  // no open ground beside
+        expectStep("a curve laid on from the end", curve);
+        Vector3D pointer;
+        Scene::Track* straight = nullptr;
+        const float along = std::min(15.0f, next.track->length * 0.8f);
+        if (besidePiece(End{next.track, next.which}, along, 5.0f, &pointer))
+            straight = layStep("a straight laid on from the same end", at, pointer, along, EditorTrackStraight);
+        EXPECT_EQ(onFrom(at, 3.0f), next.track) << "the line runs on into the next piece";
+        Scene::Track* old = next.track;
+        if (!deleteStep("the next piece deleted", old)) return false;
+        const End from = a.from(world()), to = a.to(world());
+        Scene::Track* laid = layStep("the next piece laid again", from, to, modeBetween(from, to));
+        if (!laid) {
+            ADD_FAILURE() << "not laid again";
+            return true;
+        }
+        EXPECT_EQ(onFrom(at, 3.0f), laid) << "the line runs on into the piece laid again";
+        EXPECT_TRUE(deleteStep("the curve deleted", curve));
+        if (straight) {
+            EXPECT_TRUE(deleteStep("the straight deleted", straight));
+        }
         expectNetwork(original, names);
         return true;
     }
@@ -396,6 +493,7 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
         ASSERT_EQ(opened.find("Cannot"), std::string::npos) << opened;
         const fixtures::PieceNames names(world());
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+        walks.reset(new fixtures::LineWalks(world(), names));
         ASSERT_EQ(lines(fixtures::jointFaults(world())), "");
 
         Scene::Track* piece = switchPiece(fixtures::switchJointAt(world(), row.at), row.piece);
@@ -455,6 +553,7 @@ TEST_F(RelaidSwitchLeg, BothLegsDeletedAndLaidAgainInEitherOrder) {
         openPristine();
         const fixtures::PieceNames names(world());
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+        walks.reset(new fixtures::LineWalks(world(), names));
         Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1b);
         Across across[2];
         Scene::Track* legs[2] = {switchPiece(turnout, StraightLeg), switchPiece(turnout, DivergingLeg)};
@@ -583,6 +682,7 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
         openPristine();
         const fixtures::PieceNames names(world());
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+        walks.reset(new fixtures::LineWalks(world(), names));
         Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), plan.rowPoint(sample::RowB, 110.0f));
         ASSERT_TRUE(turnout);
         const uint32_t turnoutId = turnout->id;
@@ -653,12 +753,13 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
     };
     enum Kind {
         Leg, Diagonal, Single, Platform, LinesEnd, Plain, Kinked, BothLegs, LaidOver, FarEnd,
-        Stray, SidingBeside, OverTheWhole, RemoveTile, Kinds
+        Stray, SidingBeside, OverTheWhole, RemoveTile, LaidBack, CurveThenStraight, Kinds
     };
     const char* kinds[Kinds] = {"leg",        "diagonal",         "single side",      "platform",
                                 "line's end", "plain",            "off line",         "both legs",
                                 "laid over",  "far end of a leg", "stray at a joint", "siding beside a switch",
-                                "laid over the whole", "tile removed"};
+                                "laid over the whole", "tile removed", "laid back at a joined end",
+                                "curve then straight"};
     const struct {
         const char* name;
         int key;
@@ -672,6 +773,7 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         openPristine();
         const fixtures::PieceNames names(world());
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+        walks.reset(new fixtures::LineWalks(world(), names));
 
         // The pieces that can be laid again, by kind, and those that meet a
         // neighbour out of line.
@@ -748,13 +850,27 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 if (straight && t->length >= 20.0f && endAcross(t, 0, &id, &which) && which == 1)
                     byKind[LaidOver].push_back(t);
             }
-        // A stray piece at a joined end of a plain piece, a siding beside a
-        // switch's single side, a piece over the whole of a straight one, a
-        // tile removed under any piece.
-        for (Kind k : {Platform, Plain}) byKind[Stray].insert(byKind[Stray].end(), byKind[k].begin(), byKind[k].end());
+        // A stray piece at a joined end of a plain piece, also where the line
+        // bends there (the chords of a curve, the far ends of switches' legs,
+        // the depot ladder's among them); a siding beside a switch's single
+        // side; a piece over the whole of a straight one or of a switch's
+        // piece; a tile removed under any piece; S or C pressed at a joined
+        // end of a plain piece; a curve and a straight laid on from one end.
+        for (Kind k : {Platform, Plain, Kinked, FarEnd})
+            byKind[Stray].insert(byKind[Stray].end(), byKind[k].begin(), byKind[k].end());
+        const std::set<const Scene::Track*> legsAtTheirFarEnd(byKind[FarEnd].begin(), byKind[FarEnd].end());
         byKind[SidingBeside] = byKind[Single];
-        byKind[OverTheWhole] = byKind[LaidOver];
+        for (Kind k : {LaidOver, Leg, Diagonal, Single})
+            byKind[OverTheWhole].insert(byKind[OverTheWhole].end(), byKind[k].begin(), byKind[k].end());
         for (const auto& entry : world().tracks) byKind[RemoveTile].push_back(entry.second);
+        for (Kind k : {Platform, Plain, Kinked})
+            byKind[LaidBack].insert(byKind[LaidBack].end(), byKind[k].begin(), byKind[k].end());
+        for (Scene::Track* t : byKind[Plain])
+            for (uint8_t which = 0; which < 2; ++which) {
+                const End next = across(t, which);
+                if (next.track && std::find(byKind[Plain].begin(), byKind[Plain].end(), next.track) != byKind[Plain].end())
+                    byKind[CurveThenStraight].push_back(t);
+            }
         std::vector<int> kindsLeft;
         for (int k = 0; k < Kinds; ++k)
             if (!byKind[k].empty()) kindsLeft.push_back(k);
@@ -776,10 +892,17 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             ++byKindRan[kind];
             continue;
         }
-        if (kind == Stray || kind == SidingBeside || kind == OverTheWhole) {
-            const bool done = kind == Stray          ? strayAtAJoinedEnd(piece, random, names, original)
-                              : kind == SidingBeside ? sidingBesideASwitch(piece, random, names, original)
-                                                     : laidOverTheWhole(piece, random, names, original);
+        if (kind == Stray || kind == SidingBeside || kind == OverTheWhole || kind == LaidBack ||
+            kind == CurveThenStraight) {
+            // A leg's stray goes at its far end, where a plain joint is.
+            const int farEnd = piece->startJoint && piece->startJoint->branches.size() > 1 ? 1 : 0;
+            const bool done =
+                kind == Stray ? strayAtAJoinedEnd(piece, random, names, original,
+                                                  legsAtTheirFarEnd.count(piece) ? farEnd : -1)
+                : kind == SidingBeside ? sidingBesideASwitch(piece, random, names, original)
+                : kind == LaidBack     ? laidBackAtAJoinedEnd(piece, random, names, original)
+                : kind == CurveThenStraight ? curveThenStraight(piece, random, names, original)
+                                            : laidOverTheWhole(piece, random, names, original);
             if (HasFatalFailure()) return;
             if (done) ++ran, ++byKindRan[kind];
             continue;
@@ -850,7 +973,13 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             ASSERT_TRUE(first);
             if (!deleteStep("the old piece deleted", piece)) continue;
             const End firstsEnd = (first->end.position - point).length() < 0.15f ? End{first, 1} : End{first, 0};
-            ASSERT_TRUE(layStep("the rest laid", firstsEnd, r.across.to(world()), r.key));
+            Scene::Track* rest = layStep("the rest laid", firstsEnd, r.across.to(world()), r.key);
+            ASSERT_TRUE(rest);
+            // The line stops where the old piece lay until the first part,
+            // which ends short of where it ended, is laid again after it.
+            const End restsStart = (rest->start.position - point).length() < 0.15f ? End{rest, 0} : End{rest, 1};
+            ASSERT_TRUE(deleteStep("the first part deleted", first));
+            ASSERT_TRUE(layStep("the first part laid again", r.across.from(world()), restsStart, r.key));
         } else {
             // A piece under another object (a level crossing's deck) cannot be
             // clicked.

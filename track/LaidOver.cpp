@@ -1,0 +1,148 @@
+#include "track/LaidOver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "scene/TerrainObject.h"
+#include "scene/World.h"
+#include "track/TerrainTrackObject.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+#include "track/TrackPosition.h"
+
+namespace Scene {
+
+namespace {
+
+// Ends and courses this close lie in one place (metres).
+const float Apart = 0.15f;
+const float Pi = 3.14159265358979f;
+
+Vector3D endOf(const Track& t, uint8_t which) { return which ? t.end.position : t.start.position; }
+
+// Whether `piece` runs from `other`'s start to its end (else the other way).
+bool sameWay(const Track& piece, const Track& other) {
+    return (endOf(piece, 0) - endOf(other, 0)).length() + (endOf(piece, 1) - endOf(other, 1)).length() <=
+           (endOf(piece, 0) - endOf(other, 1)).length() + (endOf(piece, 1) - endOf(other, 0)).length();
+}
+
+// `over`'s end `overEnd` goes into `old`'s place (end `oldEnd`) in the joint
+// there, when its own joint there is free or a further place of that joint.
+bool takeEnd(World& world, Track& old, uint8_t oldEnd, Track& over, uint8_t overEnd) {
+    TrackJoint* joint = oldEnd ? old.endJoint : old.startJoint;
+    if (!joint) return false;
+    auto place = std::find_if(joint->branches.begin(), joint->branches.end(),
+                              [&](const TrackBranch& b) { return b.track == &old && b.end == oldEnd; });
+    if (place == joint->branches.end()) return false;
+    const size_t at = size_t(place - joint->branches.begin());
+    TrackJoint* own = overEnd ? over.endJoint : over.startJoint;
+    if (own == joint) {
+        // A further place of the joint: it moves into the old piece's place,
+        // which keeps the selection when it had it.
+        std::vector<TrackBranch> kept;
+        size_t selection = 0;
+        const size_t selected = joint->selected;
+        const bool overSelected = selected < joint->branches.size() && joint->branches[selected].track == &over;
+        for (size_t k = 0; k < joint->branches.size(); ++k) {
+            const TrackBranch& b = joint->branches[k];
+            if (b.track == &over && b.end == overEnd) continue;
+            if (k == at) {
+                if (selected == k || overSelected) selection = kept.size();
+                kept.push_back(TrackBranch{&over, over.id, overEnd});
+                continue;
+            }
+            if (selected == k) selection = kept.size();
+            kept.push_back(b);
+        }
+        joint->branches = kept;
+        joint->selected = uint8_t(selection);
+    } else {
+        if (own && (own->partner || own->branches.size() != 1)) return false;
+        joint->branches[at] = TrackBranch{&over, over.id, overEnd};
+        over.setJoint(overEnd, joint);
+        if (own) {
+            TerrainObject* carrier = own->carrier;
+            if (carrier) carrier->releaseJoint(own);
+            world.removeJoint(own);
+            delete own;
+            if (carrier && !carrier->mesh && carrier->ownTracks.empty() && carrier->ownJoints.empty())
+                carrier->destroy();
+        }
+    }
+    old.setJoint(oldEnd, nullptr);
+    return true;
+}
+
+// The track objects standing on `old` move onto `over` where they stood.
+void moveObjects(Track& old, Track& over, bool same) {
+    std::vector<ObjectHandle> staying;
+    for (const ObjectHandle& h : old.objects) {
+        auto* object = dynamic_cast<TerrainTrackObject*>(h.get());
+        if (!object || object->trackPosition.track != &old) {
+            staying.push_back(h);
+            continue;
+        }
+        const float along = std::min(object->trackPosition.t * old.length, over.length);
+        TrackPosition& p = object->trackPosition;
+        if (same) {
+            p = TrackPosition::fromDistance(&over, along, p.direction);
+        } else {
+            // Measured from the other end; the piece's frame there is turned
+            // round, so the offset turns with it: the same place and look,
+            // the same way along the line (plain and with the heading rule).
+            p = TrackPosition::fromDistance(&over, over.length - along, -p.direction);
+            object->offsetPosition = Vector3D(-object->offsetPosition.x, object->offsetPosition.y,
+                                              -object->offsetPosition.z);
+            object->offsetRotation =
+                Vector3D(Pi - object->offsetRotation.x, object->offsetRotation.y, object->offsetRotation.z + Pi);
+        }
+        over.objects.push_back(h);
+        object->updatePlacement();
+    }
+    old.objects = staying;
+}
+
+}  // namespace
+
+bool liesWhereItLay(const Track& piece, const Track& other) {
+    const bool same = sameWay(piece, other);
+    for (uint8_t which = 0; which < 2; ++which)
+        if ((endOf(piece, which) - endOf(other, same ? which : uint8_t(1 - which))).length() > Apart) return false;
+    for (float t : {0.25f, 0.5f, 0.75f}) {
+        Vector3D p;
+        piece.getPose(t, &p, nullptr);
+        if (other.distanceTo(p) > Apart) return false;
+    }
+    return true;
+}
+
+Track* pieceLaidOver(const World& world, const Track& piece, const std::function<bool(const Track*)>& going) {
+    Track* found = nullptr;
+    for (const auto& entry : world.tracks) {
+        Track* t = entry.second;
+        if (!t || t == &piece || going(t) || !liesWhereItLay(*t, piece)) continue;
+        if (!found || t->id > found->id) found = t;
+    }
+    return found;
+}
+
+int takeOverPlaces(World& world, Track& old, Track& over) {
+    const bool same = sameWay(over, old);
+    int taken = 0;
+    for (uint8_t which = 0; which < 2; ++which)
+        taken += takeEnd(world, old, which, over, same ? which : uint8_t(1 - which));
+    moveObjects(old, over, same);
+    // The wire hangs over the place, not the sleepers.
+    const TrackFrame& first = same ? old.start : old.end;
+    const TrackFrame& last = same ? old.end : old.start;
+    if (over.start.wireHeight == 0.0f && over.end.wireHeight == 0.0f) {
+        over.start.wireHeight = first.wireHeight;
+        over.end.wireHeight = last.wireHeight;
+    }
+    if (over.thirdRailSide == 0 && old.thirdRailSide != 0)
+        over.thirdRailSide = same ? old.thirdRailSide : uint8_t(3 - old.thirdRailSide);
+    return taken;
+}
+
+}  // namespace Scene
