@@ -161,9 +161,11 @@ void TerrainObject::destroy() {
     // places, the objects standing on it and its wire.
     if (world) {
         const std::set<const Track*> own(ownTracks.begin(), ownTracks.end());
-        for (Track* track : ownTracks)
+        for (Track* track : ownTracks) {
+            if (world->findTrack(track->id) != track) continue;  // a preview's
             if (Track* over = pieceLaidOver(*world, *track, [&](const Track* t) { return own.count(t) != 0; }))
                 takeOverPlaces(*world, *track, *over);
+        }
     }
     for (Track* track : ownTracks) {
         std::vector<ObjectHandle> standing = track->objects;

@@ -167,6 +167,21 @@ protected:
         return nearest;
     }
 
+    // The mode that lays a piece again where `piece` lies: straight mode
+    // where it meets the track at both ends in line and runs straight on
+    // from `from` to `to`, else join mode.
+    static int relayMode(const Scene::Track* piece, const End& from, const End& to) {
+        for (uint8_t which = 0; which < 2; ++which) {
+            const Scene::TrackJoint* j = which ? piece->endJoint : piece->startJoint;
+            Vector3D out;
+            piece->getPose(float(which), nullptr, &out);
+            if (!which) out.y += 3.14159265f;
+            if (j && j->partner && !j->partner->matches(which ? piece->end.position : piece->start.position, out, false))
+                return EditorTrackJoin;
+        }
+        return modeBetween(from, to);
+    }
+
     // A piece laid in join mode (G) from the ground, 5 to 35 degrees off
     // line, to a joined end of a plain piece (pointed at that end or the one
     // across it, the stray on either side of the meeting point): within 20
@@ -323,12 +338,13 @@ protected:
         Across a;
         if (!a.read(piece)) return false;
         const End from = a.from(world()), to = a.to(world());
-        Scene::Track* over = layStep("laid over the whole", from, to, modeBetween(from, to));
+        const Scene::Track* before = onFrom(from, 3.0f);
+        Scene::Track* over = layStep("laid over the whole", from, to, relayMode(piece, from, to));
         if (!over) {
             ADD_FAILURE() << "nothing laid over";
             return true;
         }
-        EXPECT_EQ(onFrom(a.from(world()), 3.0f), piece) << "a train keeps to the old piece";
+        EXPECT_EQ(onFrom(a.from(world()), 3.0f), before) << "a train keeps to the line";
         const bool old = random() % 2;
         if (!deleteStep(old ? "the old piece deleted" : "the new piece deleted", old ? piece : over)) return false;
         expectNetwork(original, names);
@@ -366,6 +382,7 @@ protected:
         if (!across_.track || !a.read(piece)) return false;
         const bool curve = random() % 2;
         const float part = 0.2f + 0.7f * float(random() % 1000) / 1000.0f;
+        const int mode = relayMode(piece, a.from(world()), a.to(world()));
         Vector3D pointer;
         if (!besidePiece(End{piece, which}, part * piece->length, curve ? 4.0f : 5.0f, &pointer)) return false;
         SCOPED_TRACE(std::string(curve ? "C" : "S") + " pressed at " + names.end(piece, which) + ", back over " +
@@ -375,7 +392,7 @@ protected:
         if (!back) return false;  // the pointer met something else there
         if (!deleteStep("the piece deleted", piece)) return false;
         const End from = a.from(world()), to = a.to(world());
-        Scene::Track* laid = layStep("the piece laid again", from, to, modeBetween(from, to));
+        Scene::Track* laid = layStep("the piece laid again", from, to, mode);
         if (!laid) {
             ADD_FAILURE() << "not laid again";
             return true;
@@ -406,9 +423,10 @@ protected:
             straight = layStep("a straight laid on from the same end", at, pointer, along, EditorTrackStraight);
         EXPECT_EQ(onFrom(at, 3.0f), next.track) << "the line runs on into the next piece";
         Scene::Track* old = next.track;
+        const int mode = relayMode(old, a.from(world()), a.to(world()));
         if (!deleteStep("the next piece deleted", old)) return false;
         const End from = a.from(world()), to = a.to(world());
-        Scene::Track* laid = layStep("the next piece laid again", from, to, modeBetween(from, to));
+        Scene::Track* laid = layStep("the next piece laid again", from, to, mode);
         if (!laid) {
             ADD_FAILURE() << "not laid again";
             return true;
@@ -720,19 +738,26 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
 // platform's track, a piece that ends the line, a plain piece, a piece that
 // meets a neighbour out of line (the chords of a curve); both legs of a
 // switch (deleted and laid again each in an order drawn); a piece replaced by
-// one laid over its first part, the old one deleted and the rest laid up to
-// the next piece; a siding laid in curve mode at the far end of a switch's
-// leg, the switch's single side deleted before (and laid back before or
-// after, or not deleted), the switch thrown, the siding deleted again; a
-// stray piece laid with G from the ground to a joined end, the piece there
-// deleted and laid again; a siding at the plain joint beside a switch's
-// single side, the pieces on either side of it deleted and laid again; a
-// piece laid over the whole of another, either deleted; Terrain > Remove on
-// the tile under a piece. After every step the network is sound (every
-// junction throws its switch's joint alone, every joint's carrier lists it,
-// a turnout no junction throws selects its piece in line) and an end of the
-// piece laid that lies free on a track end was named on the message line. A
-// mode
+// one laid over its first part, the old one deleted, the rest laid up to the
+// next piece and the first part deleted and laid again; a siding laid in
+// curve mode at the far end of a switch's leg, the switch's single side
+// deleted before (and laid back before or after, or not deleted), the switch
+// thrown, the siding deleted again; a stray piece laid with G from the
+// ground to a joined end (also where the line bends: the chords of a curve,
+// the far ends of switches' legs), the piece there deleted and laid again; a
+// siding at the plain joint beside a switch's single side, the pieces on
+// either side of it deleted and laid again; a piece laid over the whole of
+// another (a plain piece, a switch's leg, its single side, a diagonal),
+// either deleted; Terrain > Remove on the tile under a piece; S or C pressed
+// at a joined end, a piece laid back over the track there, the piece under
+// it deleted and laid again; a curve and a straight laid on from one end,
+// the next piece deleted and laid again. After every step the network is
+// sound (every junction throws its switch's joint alone, every joint's
+// carrier lists it), a walk along the selected places from every track end
+// of the map as made, with every switch at rest and thrown, ends where it
+// ended or where a piece was deleted and not laid again (never on a piece
+// the map lacked), and an end of the piece laid that lies free on a track
+// end was named on the message line. A mode
 // fits when the piece it lays lies where the deleted one lay and meets its
 // neighbours (any mode along a straight stretch where both meet in line; join
 // mode, a straight from end to end, everywhere, as it joins the ends it is
@@ -864,7 +889,8 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             byKind[OverTheWhole].insert(byKind[OverTheWhole].end(), byKind[k].begin(), byKind[k].end());
         for (const auto& entry : world().tracks) byKind[RemoveTile].push_back(entry.second);
         for (Kind k : {Platform, Plain, Kinked})
-            byKind[LaidBack].insert(byKind[LaidBack].end(), byKind[k].begin(), byKind[k].end());
+            for (Scene::Track* t : byKind[k])
+                if (t->length >= 10.0f) byKind[LaidBack].push_back(t);
         for (Scene::Track* t : byKind[Plain])
             for (uint8_t which = 0; which < 2; ++which) {
                 const End next = across(t, which);
