@@ -91,10 +91,7 @@ TEST_F(LaidAtAJoint, AStrayPieceAtAJoinedEndLeadsNoTrainOffTheLine) {
     EXPECT_EQ(fixtures::pieceAhead(before41.track, before41.track->length - 1.0f, 1, 5.0f), laid);
     EXPECT_EQ(fixtures::pieceAhead(laid, laid->length - 1.0f, 1, 5.0f), after41.track);
     EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
-    save();
-    std::string faults;
-    savedGraph(*names, &faults);
-    EXPECT_EQ(faults, "");
+    expectSavedSound();
 
     ASSERT_TRUE(fixtures::deletePiece(*this, stray));
     expectOriginal();

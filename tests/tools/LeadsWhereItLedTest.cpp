@@ -86,10 +86,7 @@ TEST_F(LeadsWhereItLed, AShortPieceLaidBackOverTheTrackNeverTakesTheLine) {
         EXPECT_EQ(onFrom(End{world().tracks[nextId], 0}, 1.0f, 4.0f), laid);
         EXPECT_EQ(onFrom(End{world().tracks[nextId], 0}, 1.0f, row.z1 - row.z0 + 3.0f), before.track);
         EXPECT_EQ(walks.faults(world()), "");
-        save();
-        std::string faults;
-        savedGraph(*names, &faults);
-        EXPECT_EQ(faults, "");
+        expectSavedSound();
 
         ASSERT_TRUE(fixtures::deletePiece(*this, shortPiece));
         expectOriginal();
@@ -122,10 +119,7 @@ TEST_F(LeadsWhereItLed, AStrayWhereTheLineBendsLeavesTheLineOnTheDepotTrack) {
     EXPECT_EQ(joint->selectedBranch()->track, depot);
     EXPECT_EQ(onFrom(End{leg, 0}, 1.0f, 3.0f), depot) << "from the ladder into the depot track";
     EXPECT_EQ(walks.faults(world()), "");
-    save();
-    std::string faults;
-    savedGraph(*names, &faults);
-    EXPECT_EQ(faults, "");
+    expectSavedSound();
     ASSERT_TRUE(fixtures::deletePiece(*this, stray));
     expectOriginal();
 }

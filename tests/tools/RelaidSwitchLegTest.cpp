@@ -368,6 +368,18 @@ protected:
         return false;
     }
 
+    // Deletes the piece and lays it again in `mode` from the track before it
+    // to the track after it: the piece laid; null where the piece could not
+    // be clicked (`*clicked` false) or was not laid again (a failure).
+    Scene::Track* layAgain(const std::string& what, Scene::Track* piece, int mode, bool* clicked) {
+        Across a;
+        *clicked = a.read(piece) && deleteStep(what + " deleted", piece);
+        if (!*clicked) return nullptr;
+        Scene::Track* laid = layStep(what + " laid again", a.from(world()), a.to(world()), mode);
+        if (!laid) ADD_FAILURE() << what << " not laid again";
+        return laid;
+    }
+
     // S or C pressed at a joined end instead of G: a piece laid from the end
     // of the track across a plain piece's joint back over that piece (S: in
     // line over 20 to 90 per cent of it; C: a curve leaving it). It takes a
@@ -390,14 +402,10 @@ protected:
         Scene::Track* back = layStep("laid back over the piece", across_, pointer, part * piece->length,
                                      curve ? EditorTrackCurve : EditorTrackStraight);
         if (!back) return false;  // the pointer met something else there
-        if (!deleteStep("the piece deleted", piece)) return false;
-        const End from = a.from(world()), to = a.to(world());
-        Scene::Track* laid = layStep("the piece laid again", from, to, mode);
-        if (!laid) {
-            ADD_FAILURE() << "not laid again";
-            return true;
-        }
-        EXPECT_EQ(onFrom(from, 3.0f), laid) << "a train runs onto the piece laid again";
+        bool clicked = false;
+        Scene::Track* laid = layAgain("the piece", piece, mode, &clicked);
+        if (!laid) return clicked;
+        EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid) << "a train runs onto the piece laid again";
         EXPECT_TRUE(deleteStep("the piece laid back deleted", back));
         expectNetwork(original, names);
         return true;
@@ -422,15 +430,10 @@ protected:
         if (besidePiece(End{next.track, next.which}, along, 5.0f, &pointer))
             straight = layStep("a straight laid on from the same end", at, pointer, along, EditorTrackStraight);
         EXPECT_EQ(onFrom(at, 3.0f), next.track) << "the line runs on into the next piece";
-        Scene::Track* old = next.track;
-        const int mode = relayMode(old, a.from(world()), a.to(world()));
-        if (!deleteStep("the next piece deleted", old)) return false;
-        const End from = a.from(world()), to = a.to(world());
-        Scene::Track* laid = layStep("the next piece laid again", from, to, mode);
-        if (!laid) {
-            ADD_FAILURE() << "not laid again";
-            return true;
-        }
+        bool clicked = false;
+        Scene::Track* laid =
+            layAgain("the next piece", next.track, relayMode(next.track, a.from(world()), a.to(world())), &clicked);
+        if (!laid) return clicked;
         EXPECT_EQ(onFrom(at, 3.0f), laid) << "the line runs on into the piece laid again";
         EXPECT_TRUE(deleteStep("the curve deleted", curve));
         if (straight) {

@@ -92,4 +92,11 @@ protected:
     }
     // The network as the sample has it, in the editor and saved.
     void expectOriginal() { expectNetwork(original, *names); }
+    // Saved and loaded, the network is sound.
+    void expectSavedSound() {
+        save();
+        std::string faults;
+        savedGraph(*names, &faults);
+        EXPECT_EQ(faults, "");
+    }
 };
