@@ -216,11 +216,11 @@ void YardControlScreen::drawTable(bool departures) {
     // is dimmed.
     if (v.scrolls()) {
         const bool up = v.first > 0, down = v.first + v.lines < v.count;
-        engine->drawTriangle(Vector2D(TR - 176, TT + 15), Vector2D(TR - 166, TT + 15), Vector2D(TR - 171, TT + 5),
+        engine->drawTriangle(Vector2D(TR - 186, TT + 15), Vector2D(TR - 176, TT + 15), Vector2D(TR - 181, TT + 5),
                              Color32(up ? BLACK : DIMMED_TEXT), Color32(FRAME));
-        p.text(TR - 162, TT + 2, TR - 84, TT + 18,
+        p.text(TR - 172, TT + 2, TR - 94, TT + 18,
                String::format("%d-%d of %d", int(v.first + 1), int(v.first + v.shown()), int(v.count)), 16);
-        engine->drawTriangle(Vector2D(TR - 80, TT + 5), Vector2D(TR - 70, TT + 5), Vector2D(TR - 75, TT + 15),
+        engine->drawTriangle(Vector2D(TR - 90, TT + 5), Vector2D(TR - 80, TT + 5), Vector2D(TR - 85, TT + 15),
                              Color32(down ? BLACK : DIMMED_TEXT), Color32(FRAME));
     }
 

@@ -49,8 +49,8 @@ bool YardControlScreen::onMouseDown(const ScreenPoint& pointer, uint16_t button,
             uint8_t& mode = departures ? yard->departuresMode : yard->arrivalsMode;
             if (insideArrow(x, y, v.TR - 66, v.TR - 59, v.TT)) stepMode(mode, -1);
             if (insideArrow(x, y, v.TR - 9, v.TR - 2, v.TT)) stepMode(mode, 1);
-            if (v.scrolls() && insideArrow(x, y, v.TR - 176, v.TR - 166, v.TT)) scrollTable(departures, -1);
-            if (v.scrolls() && insideArrow(x, y, v.TR - 80, v.TR - 70, v.TT)) scrollTable(departures, 1);
+            if (v.scrolls() && insideArrow(x, y, v.TR - 186, v.TR - 176, v.TT)) scrollTable(departures, -1);
+            if (v.scrolls() && insideArrow(x, y, v.TR - 90, v.TR - 80, v.TT)) scrollTable(departures, 1);
         }
     }
     selectedTrack = nullptr;

@@ -290,10 +290,10 @@ TEST_F(YardBoardTest, TablesListTheYardsEntries) {
     EXPECT_EQ(engine.find("A3"), nullptr);
     // The title lines say which rows are in view, between the scroll arrows;
     // at the top the up arrow is dimmed.
-    for (const Drawn& d : {triangle(234, 435, 244, 435, 239, 425, DIMMED_TEXT, FRAME),
-                           text(248, 422, 326, 438, "1-3 of 4", 16, BLACK),
-                           triangle(330, 425, 340, 425, 335, 435, BLACK, FRAME),
-                           text(528, 422, 606, 438, "1-2 of 3", 16, BLACK)})
+    for (const Drawn& d : {triangle(224, 435, 234, 435, 229, 425, DIMMED_TEXT, FRAME),
+                           text(238, 422, 316, 438, "1-3 of 4", 16, BLACK),
+                           triangle(320, 425, 330, 425, 325, 435, BLACK, FRAME),
+                           text(518, 422, 596, 438, "1-2 of 3", 16, BLACK)})
         EXPECT_TRUE(engine.has(d)) << d;
 
     struct Status {
@@ -356,12 +356,12 @@ TEST_F(YardBoardTest, TablesScrollAndDrawNoRowOutsideTheirArea) {
         const char* firstArrival;
     } steps[] = {
         {"at first", [] {}, "1-3 of 7", "D1", "1-2 of 5", "A1"},
-        {"down arrow", [&] { press(335, 430); }, "2-4 of 7", "D2", "1-2 of 5", "A1"},
+        {"down arrow", [&] { press(325, 430); }, "2-4 of 7", "D2", "1-2 of 5", "A1"},
         {"wheel down over the departures", [&] { wheel(200, 470, false); }, "3-5 of 7", "D3", "1-2 of 5", "A1"},
         {"past the end", [&] { for (int k = 0; k < 3; ++k) wheel(200, 470, false); }, "5-7 of 7", "D5", "1-2 of 5",
          "A1"},
-        {"down arrow at the end", [&] { press(335, 430); }, "5-7 of 7", "D5", "1-2 of 5", "A1"},
-        {"up arrow", [&] { press(239, 430); }, "4-6 of 7", "D4", "1-2 of 5", "A1"},
+        {"down arrow at the end", [&] { press(325, 430); }, "5-7 of 7", "D5", "1-2 of 5", "A1"},
+        {"up arrow", [&] { press(229, 430); }, "4-6 of 7", "D4", "1-2 of 5", "A1"},
         {"wheel up over the arrivals at their top", [&] { wheel(500, 450, true); }, "4-6 of 7", "D4", "1-2 of 5",
          "A1"},
         {"wheel down over the arrivals", [&] { wheel(500, 450, false); }, "4-6 of 7", "D4", "2-3 of 5", "A2"},
