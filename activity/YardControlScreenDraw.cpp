@@ -18,6 +18,7 @@ const uint32_t DIMMED_FILL = 0xFFBBBBBB;
 const uint32_t DIMMED_TEXT = 0xFF888888;
 const uint32_t FRAME = 0xFFD8DDDD;
 const uint32_t WHITE = 0xFFFFFFFF;
+const uint32_t HINT_FILL = 0xFFFFF2B0;
 
 struct Painter {
     Render::RenderEngine& e;
@@ -61,15 +62,13 @@ NumberBox numberBox(Render::RenderEngine& e, const String& number, float least, 
     return box;
 }
 
-// How far a form whose number box grows from `anchor` towards `limit` may
-// move back to give a wide number room: as far as its other end `tail`
-// stays short of `stop` (the board's other edge). Directions follow the
-// sign of limit - anchor; a form already past `stop` does not move.
+// How far an entry form may move back from the board's edge its number box
+// grows towards, to give a wide number room: until its other end `tail`
+// reaches `stop`, the board's opposite edge. A form whose tail is already
+// past `stop` does not move.
 float formSlack(float tail, float stop, bool growsRight) {
     return std::max(0.0f, growsRight ? tail - stop : stop - tail);
 }
-
-const uint32_t HINT_FILL = 0xFFFFF2B0;
 
 String unitsText(uint8_t units) {
     return units == 1 ? String("1 car") : String::format("%d cars\n", int(units));

@@ -118,9 +118,9 @@ TEST_F(SchematicInputTest, RightDragPansWithoutHover) {
     EXPECT_EQ(panel->elementAt(ScreenPoint(25, -4)), block("A")->elements[1]);
 }
 
-// The schematic follows the drag wherever it goes: past either end of the
-// line and back, whatever the grid, so that nothing near the ends is out
-// of reach.
+// Without keepsLineInView (the signalling editor, which draws new line into
+// blank space) the schematic follows the drag wherever it goes: past either
+// end of the line and back, whatever the grid.
 TEST_F(SchematicInputTest, RightDragHasNoBound) {
     const struct {
         int16_t grid;
