@@ -342,6 +342,7 @@ void Activity::buildMenuAndPanel() {
     }
     panel = new TrafficControl::Display(controls[0], eng, Vector2D(0, h - PanelHeight), Vector2D(w, h),
                                        style);
+    panel->keepsLineInView = 1;
     // An activity changes no post: the map's posts are read once.
     if (Scene::World* world = getWorld()) TrafficControl::markPostedSignals(*panel->control, *world);
     if (toolDock)

@@ -164,6 +164,8 @@ private:
     void buildMenuAndPanel();
     void runSequences();
     void drainMessages();
+    // Tells the shown yard board how much of the window's bottom the panel covers.
+    void placeShownYardBoard();
     // Camera of a vehicle view; false leaves the camera as it is.
     bool placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view);
     bool debugLists(Scene::HUDList** systems, Scene::HUDList** timetables, Scene::HUDList** trains,

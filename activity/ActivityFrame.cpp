@@ -79,6 +79,7 @@ void Activity::update(float dt) {
     if (shownTimetables) shownTimetables->update(dt);
     if (shownYardBoard) shownYardBoard->update(dt);
     if (inputControl) inputControl->update(dt);
+    placeShownYardBoard();
     drainMessages();
 }
 

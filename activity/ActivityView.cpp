@@ -1,4 +1,5 @@
 // The activity's input routing, overlay and camera views.
+#include <algorithm>
 #include <cmath>
 
 #include "activity/Activity.h"
@@ -6,6 +7,7 @@
 #include "game/ActivityInputControl.h"
 #include "game/Game.h"
 #include "foundation/InputControl.h"
+#include "game/ExploreControlId.h"
 #include "game/MapFile.h"
 #include "train/VehicleViews.h"
 #include "render/RenderEngine.h"
@@ -29,6 +31,13 @@ float clampRange(float value, float low, float high) {
     if (value < low) value = low;   // the minimum first,
     if (value > high) value = high; // then the maximum
     return value;
+}
+
+// Whether a binding of the set puts the key on the control.
+bool bindsKey(const InputControl& set, uint16_t key, int control) {
+    for (const ControlBinding* b : set.bindings)
+        if ((b->flags & ControlBinding::HasKey) && b->key == key && b->controlIndex == control) return true;
+    return false;
 }
 
 bool vehicleCamera(Train* train, CameraMode mode, Vector3D* position, Vector3D* angles, VehicleCameraView* view) {
@@ -57,7 +66,12 @@ bool Activity::onChar(char c) {
 
 bool Activity::onKeyDown(uint16_t key, bool shift, bool ctrl) {
     if (GameType::onKeyDown(key, shift, ctrl)) return true;
-    if (shownYardBoard) return true;
+    // The yard board's form takes the typing; only the panel's key (F8)
+    // still shows or hides the signalman's panel.
+    if (shownYardBoard) {
+        if (inputControl && bindsKey(*inputControl, key, ControlControlView)) inputControl->keyDown(key);
+        return true;
+    }
     if (inputControl) inputControl->keyDown(key);
     if (commandFieldActive()) return true;
     if (cabInput) cabInput->keyDown(key);
@@ -73,13 +87,16 @@ bool Activity::onKeyUp(uint16_t key) {
 }
 
 bool Activity::drawsOver(const ScreenPoint& position) const {
-    return (panelActive() && panel->contains(position)) || GameType::drawsOver(position);
+    return (shownYardBoard && shownYardBoard->contains(position)) || (panelActive() && panel->contains(position)) ||
+           GameType::drawsOver(position);
 }
 
+// The yard board is drawn over the panel and the mode's other panels, so it
+// takes the pointer first.
 bool Activity::onMouseDown(const ScreenPoint& position, uint16_t button, bool shift, bool ctrl, uint8_t reserved) {
+    if (shownYardBoard && shownYardBoard->onMouseDown(position, button, shift, ctrl, reserved)) return true;
     if (panelActive() && panel->onMouseDown(position, button, shift, ctrl)) return true;
     if (GameType::onMouseDown(position, button, shift, ctrl, reserved)) return true;
-    if (shownYardBoard && shownYardBoard->onMouseDown(position, button, shift, ctrl, reserved)) return true;
     if (shownTimetables && shownTimetables->onMouseDown(position, button, shift, ctrl, reserved)) return true;
     if (dutyScreen) return dutyScreen->onMouseDown(position, button, shift, ctrl, reserved);
     return false;
@@ -89,9 +106,9 @@ bool Activity::onMouseMove(const ScreenPoint& position, const ScreenPoint& delta
                            bool ctrl, uint8_t reserved) {
     // The duty card follows the pointer even when the move lands elsewhere, so
     // that it closes when the pointer jumps from it onto another panel.
-    if ((panelActive() && panel->onMouseMove(position, delta, buttonMask, shift, ctrl)) ||
+    if ((shownYardBoard && shownYardBoard->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) ||
+        (panelActive() && panel->onMouseMove(position, delta, buttonMask, shift, ctrl)) ||
         GameType::onMouseMove(position, delta, buttonMask, shift, ctrl, reserved) ||
-        (shownYardBoard && shownYardBoard->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved)) ||
         (shownTimetables && shownTimetables->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved))) {
         if (dutyScreen) dutyScreen->onMouseMove(position, delta, buttonMask, shift, ctrl, reserved);
         return true;
@@ -151,12 +168,21 @@ void Activity::drawOverlay() {
     }
     if (dutyScreen) dutyScreen->draw();
     if (shownTimetables) shownTimetables->draw();
-    if (shownYardBoard) shownYardBoard->drawOverlay();
     GameType::drawOverlay();
     if (panelActive()) panel->render(multiplier);
+    // Over the panel where a low window leaves no room for it above.
+    placeShownYardBoard();
+    if (shownYardBoard) shownYardBoard->drawOverlay();
     if (!message.empty() && getTime() < messageUntil && eng)
         drawMessageStrip(*eng, message,
                          eng->settings.height - (panelActive() ? PanelHeight : 0) - (cabInput ? 16 : 0));
+}
+
+void Activity::placeShownYardBoard() {
+    Render::RenderEngine* eng = engine();
+    if (!shownYardBoard) return;
+    shownYardBoard->coveredBottom =
+        panelActive() && eng ? std::max(0.0f, float(eng->settings.height) - panel->topLeft.y) : 0.0f;
 }
 
 // ===== Camera =====

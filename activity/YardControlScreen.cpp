@@ -1,5 +1,8 @@
 #include "activity/YardControlScreen.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "activity/YardBoardLayout.h"
 #include "foundation/Clock.h"
 #include "render/RenderEngine.h"
@@ -33,14 +36,19 @@ float YardControlScreen::left() const {
     return (engine ? float(engine->settings.width) : 0.0f) / 2 - size.x / 2;
 }
 float YardControlScreen::top() const {
-    return (engine ? float(engine->settings.height) : 0.0f) / 2 - size.y / 2;
+    const float height = engine ? float(engine->settings.height) : 0.0f;
+    const float room = height - coveredBottom;
+    // Centred in the room above the signalman's panel; a board too tall for
+    // that room stands at the window's top, over the panel; one taller than
+    // the window is centred on it.
+    if (size.y <= room) return room / 2 - size.y / 2;
+    if (size.y <= height) return 0.0f;
+    return height / 2 - size.y / 2;
 }
 float YardControlScreen::right() const {
     return (engine ? float(engine->settings.width) : 0.0f) / 2 + size.x / 2;
 }
-float YardControlScreen::bottom() const {
-    return (engine ? float(engine->settings.height) : 0.0f) / 2 + size.y / 2;
-}
+float YardControlScreen::bottom() const { return top() + size.y; }
 
 bool YardControlScreen::contains(const ScreenPoint& p) const {
     return float(p.x) >= left() && float(p.x) <= right() && float(p.y) >= top() && float(p.y) <= bottom();
@@ -99,4 +107,22 @@ std::vector<YardControlScreen::RowBox> YardControlScreen::rowOf(const BoardTrack
         row.push_back(b);
     }
     return row;
+}
+
+YardControlScreen::TableView YardControlScreen::tableOf(bool departures) const {
+    const Vector2D* area = departures ? departuresArea : arrivalsArea;
+    TableView v;
+    v.TL = left() + area[0].x;
+    v.TT = top() + area[0].y;
+    v.TR = left() + area[1].x;
+    v.w = area[1].x - area[0].x;
+    v.count = yard ? (departures ? yard->departures.size() : yard->arrivals.size()) : 0;
+    // Row k spans TT + 2 + offset + 18 k to TT + 20 + offset + 18 k; the
+    // arrivals rows stand 4 pixels higher.
+    v.rowOffset = departures ? 22.0f : 18.0f;
+    const float room = area[1].y - area[0].y - 20.0f - v.rowOffset;
+    v.lines = room >= 0 ? size_t(std::floor(room / 18.0f)) + 1 : 0;
+    const size_t last = v.count > v.lines ? v.count - v.lines : 0;
+    v.first = std::min(tableScroll[departures ? 0 : 1], last);
+    return v;
 }

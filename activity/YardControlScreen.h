@@ -4,8 +4,9 @@
 // departures and arrivals tables with their modes, and an entry form with
 // which the player plans a departure onto vehicles of a track or announces an
 // arriving train at a free track end. The yard does the planning; the board
-// only collects the input. Centred on the window; every layout position is an
-// offset from the board's top-left corner.
+// only collects the input. Centred on the window, or on the room above the
+// signalman's panel when it fits there; every layout position is an offset
+// from the board's top-left corner.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -62,6 +63,14 @@ public:
     String trainNumber;
     uint8_t carCount = 0;               // 0..89; 0 none
     uint8_t stopCode = 0;               // 0 none, 1..89, STOP_S, STOP_C
+    // What the last Enter or key lacked, shown under the entry form until the
+    // next key or click; empty when nothing.
+    String hint;
+    // The first entry shown by the departures and the arrivals table.
+    size_t tableScroll[2] = {0, 0};
+    // Pixels at the window's bottom that the signalman's panel covers; the
+    // mode sets it. The board stands above them when it fits there.
+    float coveredBottom = 0.0f;
 
     // Program clock for the blinking cursor; tests replace it.
     double (*clockSource)() = nullptr;
@@ -80,7 +89,7 @@ public:
     // True while the pointer is over the board.
     bool onMouseMove(const ScreenPoint& pointer, const ScreenPoint& movement, uint16_t buttons, bool shift, bool ctrl,
                      uint8_t extra);
-    // Typed text for the entry form (Enter 13, Tab 9, Backspace 8).
+    // Typed text for the entry form (Enter 13, Tab 9, Backspace 8, Escape 27).
     void onChar(int character);
 
     // The board rectangle on the current window.
@@ -105,14 +114,35 @@ public:
     // box at the far end of the drawn track. Y of the row is top() + position.y.
     std::vector<RowBox> rowOf(const BoardTrack& board) const;
 
+    // A table as drawn: its corners, and which entries its rows show. Rows
+    // are only drawn where they lie wholly inside the table's area; when
+    // the list is longer, the title line shows which rows are in view with
+    // arrows that scroll.
+    struct TableView {
+        float TL, TT, TR, w;
+        size_t count;   // entries in the list
+        size_t lines;   // rows that fit
+        size_t first;   // the first entry shown
+        float rowOffset;  // offset of row 0 below TT
+        bool scrolls() const { return count > lines && lines > 0; }
+        size_t shown() const { return count - first < lines ? count - first : lines; }
+    };
+    TableView tableOf(bool departures) const;
+
 private:
+    // Where the hint goes: under the first entry form drawn (a track drawn
+    // twice shows the form twice), from its left edge.
+    Vector2D hintAt;
+    bool hintPlaced = false;
     void drawTrack(const BoardTrack& board);
     void drawSlotForm(float x0, float slotRight, float Y);
     void drawEndForm(float x0, float x1, float Y, bool front);
     void drawTable(bool departures);
+    void drawHint();
     // A press on a track element; false when the pointer misses them all.
     bool pressTrack(const BoardTrack& board, float px, float py);
     void stepMode(uint8_t& mode, int step);
+    void scrollTable(bool departures, int step);
     void typeDigit(uint8_t& value, int digit, bool code);
     void enter();
 };

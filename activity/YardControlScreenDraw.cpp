@@ -18,6 +18,7 @@ const uint32_t DIMMED_FILL = 0xFFBBBBBB;
 const uint32_t DIMMED_TEXT = 0xFF888888;
 const uint32_t FRAME = 0xFFD8DDDD;
 const uint32_t WHITE = 0xFFFFFFFF;
+const uint32_t HINT_FILL = 0xFFFFF2B0;
 
 struct Painter {
     Render::RenderEngine& e;
@@ -61,6 +62,14 @@ NumberBox numberBox(Render::RenderEngine& e, const String& number, float least, 
     return box;
 }
 
+// How far an entry form may move back from the board's edge its number box
+// grows towards, to give a wide number room: until its other end `tail`
+// reaches `stop`, the board's opposite edge. A form whose tail is already
+// past `stop` does not move.
+float formSlack(float tail, float stop, bool growsRight) {
+    return std::max(0.0f, growsRight ? tail - stop : stop - tail);
+}
+
 String unitsText(uint8_t units) {
     return units == 1 ? String("1 car") : String::format("%d cars\n", int(units));
 }
@@ -74,9 +83,21 @@ void YardControlScreen::drawOverlay() {
                      Vector2D(1, 1));
     engine->drawLine(Vector2D(R - 4, T + 4), Vector2D(R - 16, T + 16), Color32(FRAME), 2.0f);
     engine->drawLine(Vector2D(R - 16, T + 4), Vector2D(R - 4, T + 16), Color32(FRAME), 2.0f);
+    hintPlaced = false;
     for (const BoardTrack& board : tracks) drawTrack(board);
     if (yard && !yard->departures.empty()) drawTable(true);
     if (yard && !yard->arrivals.empty()) drawTable(false);
+    drawHint();
+}
+
+void YardControlScreen::drawHint() {
+    if (hint.empty() || !selectedTrack || !hintPlaced) return;
+    const Painter p{*engine};
+    // Under the form, kept on the board.
+    const float width = std::ceil(engine->textWidth(hint, 14)) + 8;
+    const float x0 = std::max(left() + 2, std::min(hintAt.x, right() - 2 - width));
+    p.box(x0, hintAt.y, x0 + width, hintAt.y + 18, HINT_FILL);
+    p.text(x0 + 4, hintAt.y + 2, x0 + width - 2, hintAt.y + 16, hint, 14);
 }
 
 void YardControlScreen::drawTrack(const BoardTrack& board) {
@@ -119,15 +140,20 @@ void YardControlScreen::drawTrack(const BoardTrack& board) {
 void YardControlScreen::drawSlotForm(float x0, float slotRight, float Y) {
     const Painter p{*engine};
     // Under the slot, widened to the right as far as the board leaves room
-    // for the side arrow.
-    const NumberBox number = numberBox(*engine, trainNumber, slotRight - x0, right() - 12 - x0, 4);
-    const float x1 = x0 + number.width;
-    p.box(x0, Y + 9, x1, Y + 27, LIGHT);
-    p.text(x0 + 2, Y + 11, x1 - 2, Y + 25, focus == 0 && cursorOn() ? number.shown + "|" : number.shown, 14);
+    // for the side arrow, then back to the left over the cars before it.
+    const float limit = right() - 12;
+    const float slack = formSlack(x0, left() + 12, true);
+    const NumberBox number = numberBox(*engine, trainNumber, slotRight - x0, limit - x0 + slack, 4);
+    const float b0 = x0 - std::max(0.0f, std::min(slack, x0 + number.width - limit));
+    const float b1 = b0 + number.width;
+    p.box(b0, Y + 9, b1, Y + 27, LIGHT);
+    p.text(b0 + 2, Y + 11, b1 - 2, Y + 25, focus == 0 && cursorOn() ? number.shown + "|" : number.shown, 14);
     if (side == -1)
-        p.arrow(x0 - 1, Y + 9, Y + 27, x0 - 10, Y + 18);
+        p.arrow(b0 - 1, Y + 9, Y + 27, b0 - 10, Y + 18);
     else
-        p.arrow(x1 + 1, Y + 9, Y + 27, x1 + 10, Y + 18);
+        p.arrow(b1 + 1, Y + 9, Y + 27, b1 + 10, Y + 18);
+    if (!hintPlaced) hintAt = Vector2D(b0, Y + 29);
+    hintPlaced = true;
 }
 
 void YardControlScreen::drawEndForm(float x0, float x1, float Y, bool front) {
@@ -136,9 +162,17 @@ void YardControlScreen::drawEndForm(float x0, float x1, float Y, bool front) {
     auto withCursor = [&](const String& s, uint8_t field) { return focus == field && blink ? s + "|" : s; };
 
     // The number box widens away from the car count and stop code: to the
-    // right under a front box, to the left under a back box, within the board.
+    // right under a front box, to the left under a back box. At the board's
+    // edge the whole form moves back, as far as the board holds its other
+    // end, the arrow beyond the stop code.
+    const float limit = front ? right() - 2 : left() + 2;
+    const float slack = front ? formSlack(x0 - 50, left() + 2, true) : formSlack(x1 + 50, right() - 2, false);
     const NumberBox number =
-        numberBox(*engine, trainNumber, x1 - x0, front ? right() - 2 - x0 : x1 - left() - 2, front ? 6 : 4);
+        numberBox(*engine, trainNumber, x1 - x0, (front ? limit - x0 : x1 - limit) + slack, front ? 6 : 4);
+    const float over = front ? x0 + number.width - limit : limit - (x1 - number.width);
+    const float shift = (front ? -1.0f : 1.0f) * std::max(0.0f, std::min(slack, over));
+    x0 += shift;
+    x1 += shift;
     const float n0 = front ? x0 : x1 - number.width, n1 = front ? x0 + number.width : x1;
     p.box(n0, Y + 9, n1, Y + 27, LIGHT);
     p.text(n0 + (front ? 4 : 2), Y + 11, n1 - 2, Y + 25, withCursor(number.shown, 0), 14);
@@ -156,16 +190,14 @@ void YardControlScreen::drawEndForm(float x0, float x1, float Y, bool front) {
         p.arrow(x0 - 41, Y + 9, Y + 27, x0 - 50, Y + 18);
     else
         p.arrow(x1 + 41, Y + 9, Y + 27, x1 + 50, Y + 18);
+    if (!hintPlaced) hintAt = Vector2D(front ? x0 - 40 : n0, Y + 29);
+    hintPlaced = true;
 }
 
 void YardControlScreen::drawTable(bool departures) {
     const Painter p{*engine};
-    const Vector2D* area = departures ? departuresArea : arrivalsArea;
-    const float L = left(), T = top();
-    const float TL = L + area[0].x, TT = T + area[0].y, TR = L + area[1].x;
-    const float w = area[1].x - area[0].x;
-    const float rows = std::floor((area[1].y - area[0].y) / 18.0f);
-    const size_t n = rows > 0 ? size_t(rows) : 0;
+    const TableView v = tableOf(departures);
+    const float TL = v.TL, TT = v.TT, TR = v.TR, w = v.w;
     const uint8_t mode = departures ? yard->departuresMode : yard->arrivalsMode;
 
     engine->drawTriangle(Vector2D(TR - 66, TT + 10), Vector2D(TR - 59, TT + 3.5f), Vector2D(TR - 59, TT + 16.5f),
@@ -178,6 +210,19 @@ void YardControlScreen::drawTable(bool departures) {
                          Color32(BLACK), Color32(FRAME));
     p.text(TL, TT + 2, TR, TT + 18, departures ? "Departures" : "Arrivals", 16);
 
+    // More entries than rows: "first-last of count" between an up and a down
+    // arrow, left of the mode selector; an arrow that cannot scroll further
+    // is dimmed.
+    if (v.scrolls()) {
+        const bool up = v.first > 0, down = v.first + v.lines < v.count;
+        engine->drawTriangle(Vector2D(TR - 186, TT + 15), Vector2D(TR - 176, TT + 15), Vector2D(TR - 181, TT + 5),
+                             Color32(up ? BLACK : DIMMED_TEXT), Color32(FRAME));
+        p.text(TR - 172, TT + 2, TR - 94, TT + 18,
+               String::format("%d-%d of %d", int(v.first + 1), int(v.first + v.shown()), int(v.count)), 16);
+        engine->drawTriangle(Vector2D(TR - 90, TT + 5), Vector2D(TR - 80, TT + 5), Vector2D(TR - 85, TT + 15),
+                             Color32(down ? BLACK : DIMMED_TEXT), Color32(FRAME));
+    }
+
     auto columns = [&](float o, const String (&cells)[7]) {
         static const float edges[8] = {0.0f, 0.08f, 0.22f, 0.38f, 0.48f, 0.6f, 0.66f, 1.0f};
         for (int c = 0; c < 7; ++c)
@@ -185,9 +230,10 @@ void YardControlScreen::drawTable(bool departures) {
     };
     auto planned = [](const TrafficControl::YardTrack* track) { return "Planned " + track->code; };
 
-    if (departures) {
-        for (size_t k = 0; k < yard->departures.size() && k < n; ++k) {
-            const TrafficControl::YardDeparture& d = *yard->departures[k];
+    for (size_t k = 0; k < v.shown(); ++k) {
+        const float o = v.rowOffset + 18 * float(k);
+        if (departures) {
+            const TrafficControl::YardDeparture& d = *yard->departures[v.first + k];
             String status;
             if (d.departed)
                 status = "Departed";
@@ -197,11 +243,9 @@ void YardControlScreen::drawTable(bool departures) {
                 status = planned(d.assignedTrack);
             const String cells[7] = {d.code, d.train, d.timeText, d.target ? d.target->name : String(),
                                      unitsText(d.units), d.ai ? String("AI") : String(), status};
-            columns(22 + 18 * float(k), cells);
-        }
-    } else {
-        for (size_t k = 0; k < yard->arrivals.size() && k < n; ++k) {
-            const TrafficControl::YardArrival& a = *yard->arrivals[k];
+            columns(o, cells);
+        } else {
+            const TrafficControl::YardArrival& a = *yard->arrivals[v.first + k];
             String status;
             if (a.arrived) {
                 status = "Arrived";
@@ -216,7 +260,7 @@ void YardControlScreen::drawTable(bool departures) {
             }
             const String cells[7] = {a.code, a.train, a.timeText, a.target ? a.target->name : String(),
                                      unitsText(a.units), a.ai ? String("AI") : String(), status};
-            columns(18 + 18 * float(k), cells);
+            columns(o, cells);
         }
     }
 }

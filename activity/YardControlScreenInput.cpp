@@ -1,5 +1,5 @@
 // Mouse presses and typed characters of the yard board: the close box, the
-// mode arrows of the tables and the entry form.
+// mode and scroll arrows of the tables and the entry form.
 #include "activity/Activity.h"
 #include "activity/YardControlScreen.h"
 #include "traffic/Yard.h"
@@ -9,6 +9,10 @@ namespace {
 const int ENTER = 13;
 const int TAB = 9;
 const int BACKSPACE = 8;
+const int ESCAPE = 27;
+// Mouse-wheel notches arrive as presses of these buttons.
+const uint16_t WHEEL_UP = 8;
+const uint16_t WHEEL_DOWN = 16;
 
 bool insideArrow(float x, float y, float fromX, float toX, float TT) {
     return fromX < x && x < toX && TT + 3.5f < y && y < TT + 16.5f;
@@ -16,10 +20,22 @@ bool insideArrow(float x, float y, float fromX, float toX, float TT) {
 
 }  // namespace
 
-bool YardControlScreen::onMouseDown(const ScreenPoint& pointer, uint16_t, bool, bool, uint8_t) {
+bool YardControlScreen::onMouseDown(const ScreenPoint& pointer, uint16_t button, bool, bool, uint8_t) {
     if (!contains(pointer)) return false;
     const float x = pointer.x, y = pointer.y;
-    const float L = left(), T = top(), R = right();
+    // The wheel scrolls the table under the pointer and does nothing else.
+    if (button == WHEEL_UP || button == WHEEL_DOWN) {
+        if (yard)
+            for (bool departures : {true, false}) {
+                const Vector2D* area = departures ? departuresArea : arrivalsArea;
+                const float L = left(), T = top();
+                if (L + area[0].x <= x && x <= L + area[1].x && T + area[0].y <= y && y <= T + area[1].y)
+                    scrollTable(departures, button == WHEEL_UP ? -1 : 1);
+            }
+        return true;
+    }
+    hint = String();
+    const float T = top(), R = right();
     // The close box does not end the press: an element in that corner still takes it.
     if (x >= R - 20 && y <= T + 20 && activity) activity->hideYardBoard();
 
@@ -27,17 +43,14 @@ bool YardControlScreen::onMouseDown(const ScreenPoint& pointer, uint16_t, bool, 
         if (pressTrack(board, x, y)) return true;
 
     if (yard) {
-        struct Table {
-            bool shown;
-            const Vector2D* area;
-            uint8_t* mode;
-        } tables[2] = {{!yard->departures.empty(), departuresArea, &yard->departuresMode},
-                       {!yard->arrivals.empty(), arrivalsArea, &yard->arrivalsMode}};
-        for (const Table& table : tables) {
-            if (!table.shown) continue;
-            const float TT = T + table.area[0].y, TR = L + table.area[1].x;
-            if (insideArrow(x, y, TR - 66, TR - 59, TT)) stepMode(*table.mode, -1);
-            if (insideArrow(x, y, TR - 9, TR - 2, TT)) stepMode(*table.mode, 1);
+        for (bool departures : {true, false}) {
+            const TableView v = tableOf(departures);
+            if (v.count == 0) continue;
+            uint8_t& mode = departures ? yard->departuresMode : yard->arrivalsMode;
+            if (insideArrow(x, y, v.TR - 66, v.TR - 59, v.TT)) stepMode(mode, -1);
+            if (insideArrow(x, y, v.TR - 9, v.TR - 2, v.TT)) stepMode(mode, 1);
+            if (v.scrolls() && insideArrow(x, y, v.TR - 186, v.TR - 176, v.TT)) scrollTable(departures, -1);
+            if (v.scrolls() && insideArrow(x, y, v.TR - 90, v.TR - 80, v.TT)) scrollTable(departures, 1);
         }
     }
     selectedTrack = nullptr;
@@ -51,6 +64,15 @@ void YardControlScreen::stepMode(uint8_t& mode, int step) {
     mode = uint8_t(next);
     // Holds the yard's next automatic planning step back.
     yard->routeTimer = -10.0f;
+}
+
+void YardControlScreen::scrollTable(bool departures, int step) {
+    const TableView v = tableOf(departures);
+    const size_t last = v.count > v.lines ? v.count - v.lines : 0;
+    size_t& first = tableScroll[departures ? 0 : 1];
+    first = v.first;
+    if (step < 0 && first > 0) --first;
+    if (step > 0 && first < last) ++first;
 }
 
 bool YardControlScreen::pressTrack(const BoardTrack& board, float px, float py) {
@@ -99,7 +121,7 @@ bool YardControlScreen::pressTrack(const BoardTrack& board, float px, float py) 
 }
 
 void YardControlScreen::typeDigit(uint8_t& value, int c, bool code) {
-    const int digit = c >= '0' && c <= '9' ? c - '0' : 0;
+    const int digit = c - '0';
     if (value == 0 || (code && (value == STOP_S || value == STOP_C)))
         value = uint8_t(digit);
     else if (value <= 8)
@@ -108,6 +130,12 @@ void YardControlScreen::typeDigit(uint8_t& value, int c, bool code) {
 
 void YardControlScreen::onChar(int c) {
     if (!selectedTrack) return;
+    hint = String();
+    if (c == ESCAPE) {
+        // Closes the form; the yard is left as it was.
+        selectedTrack = nullptr;
+        return;
+    }
     if (c == TAB) {
         focus = focus >= 2 ? 0 : uint8_t(focus + 1);
         if (entrySlot < BACK_END) focus = 0;
@@ -129,25 +157,42 @@ void YardControlScreen::onChar(int c) {
     if (c == BACKSPACE) {
         // One- and two-digit values lose their last digit; the letters go whole.
         value = value <= 10 || value >= STOP_S ? 0 : uint8_t(value / 10);
-    } else if (focus == 2 && c == 'c') {
+    } else if (focus == 2 && (c == 'c' || c == 'C')) {
         stopCode = STOP_C;
-    } else if (focus == 2 && c == 's') {
+    } else if (focus == 2 && (c == 's' || c == 'S')) {
         stopCode = STOP_S;
-    } else if (c >= '0' && c <= 'Z') {
+    } else if (c >= '0' && c <= '9') {
         typeDigit(value, c, focus == 2);
+    } else if (c > ' ' && c < 127) {
+        hint = focus == 1 ? "The car count takes digits" : "The stop code takes digits, s or c";
     }
 }
 
 void YardControlScreen::enter() {
     if (!yard || !selectedTrack) return;
     if (!endEntry()) {
-        if (focus != 0 || trainNumber.empty()) return;
-        if (firstSlot >= selectedTrack->board.size() || lastSlot >= selectedTrack->board.size()) return;
+        if (focus != 0) return;
+        if (trainNumber.empty()) {
+            hint = "Type the train number, then Enter";
+            return;
+        }
+        if (firstSlot >= selectedTrack->board.size() || lastSlot >= selectedTrack->board.size()) {
+            hint = "The vehicles on the track changed: click them again";
+            return;
+        }
         yard->assignTrack(trainNumber, selectedTrack, side, firstSlot, lastSlot);
         selectedTrack = nullptr;
         return;
     }
-    if (trainNumber.empty() || carCount == 0) return;
+    if (trainNumber.empty() || carCount == 0) {
+        if (trainNumber.empty() && carCount == 0)
+            hint = "Type the train number and, after Tab, the car count";
+        else if (trainNumber.empty())
+            hint = "Type the train number (Tab to its field)";
+        else
+            hint = "Type the car count (Tab to its field)";
+        return;
+    }
     yard->placeTrain(trainNumber, selectedTrack, side, carCount, stopCode);
     selectedTrack = nullptr;
 }

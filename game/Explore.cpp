@@ -125,6 +125,7 @@ void Explore::buildPanel() {
     panel = new TrafficControl::Display(controls.front().get(), engine, Vector2D(0, height - PanelHeight),
                                         Vector2D(width, height), style);
     delete document;
+    panel->keepsLineInView = 1;
     // Exploring changes no post: the map's posts are read once.
     if (Scene::World* world = getWorld()) TrafficControl::markPostedSignals(*panel->control, *world);
 }

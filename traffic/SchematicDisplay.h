@@ -73,6 +73,13 @@ public:
     uint32_t flips = 0;
     // Program clock for blinking and the caret; tests replace it.
     double (*clockSource)() = nullptr;
+    // A drag with the right button stops where the line would leave the
+    // panel (the signalman's panel of Explore and activities); off, the
+    // schematic pans freely into blank space (the signalling editor).
+    uint8_t keepsLineInView = 0;
+    // Pixels of the line that such a drag keeps in the panel, along each
+    // axis; a line smaller than that stays wholly in view.
+    static constexpr float LineInView = 100.0f;
 
     // style: the "skindefault" element of the style file, or null. Problems
     // in it are printed and leave the fields concerned as they were.
@@ -102,6 +109,9 @@ public:
     bool onMouseUp(ScreenPoint position, ScreenPoint drag, uint16_t button, bool shift, bool ctrl);
     bool onMouseMove(ScreenPoint position, ScreenPoint delta, uint16_t buttonMask, bool shift, bool ctrl);
     void onChar(char c);
+    // Moves `pan` as little as needed to keep the line in view (see
+    // keepsLineInView); a system without blocks keeps it.
+    void keepLineInView();
 
     // Hit tests: blocks in name order, elements in index order, first hit.
     Signal* signalAt(ScreenPoint p) const;

@@ -120,12 +120,36 @@ bool Display::onMouseMove(ScreenPoint p, ScreenPoint delta, uint16_t mask, bool,
     mouse = Vector2D(p.x, p.y);
     if (mask & 4) {
         pan += Vector2D(delta.x, delta.y);
+        if (keepsLineInView) keepLineInView();
         return true;
     }
     if (tool == ToolTrackCursor) hoverCursor = placeCursorAt(p);
     hoveredSignal = signalAt(p);
     if (!hoveredSignal) hoveredElement = elementAt(p);
     return true;
+}
+
+void Display::keepLineInView() {
+    if (!control) return;
+    bool any = false;
+    Vector2D low, high;  // the line's extent, relative to the panel's corner and pan
+    for (auto& entry : control->blocks)
+        for (BlockElement* e : entry.second->elements)
+            for (int32_t point : {e->startPoint, e->endPoint}) {
+                const Vector2D q = toScreen(point) - topLeft - pan;
+                low = any ? Vector2D(std::min(low.x, q.x), std::min(low.y, q.y)) : q;
+                high = any ? Vector2D(std::max(high.x, q.x), std::max(high.y, q.y)) : q;
+                any = true;
+            }
+    if (!any) return;
+    const Vector2D size = bottomRight - topLeft;
+    auto keep = [](float value, float from, float to, float room) {
+        const float margin = std::min({LineInView, room / 2, to - from});
+        // The line's far end at least `margin` inside the near edge, its near
+        // end at least `margin` inside the far edge.
+        return std::max(margin - to, std::min(value, room - margin - from));
+    };
+    pan = Vector2D(keep(pan.x, low.x, high.x, size.x), keep(pan.y, low.y, high.y, size.y));
 }
 
 void Display::onChar(char c) {

@@ -771,6 +771,70 @@ TEST_F(ActivityModeTest, ConsistsStandAtTheirMarkersCoupledInOrder) {
     EXPECT_EQ(mode->cameraMode, 9);
 }
 
+// The signalman's panel (300 px at the bottom of the 1000 x 900 window) and
+// a yard board shown together: the board stands in the room above the panel,
+// or, too tall for it, at the window's top drawn over the panel, where it takes
+// the presses. F8 still shows and hides the panel while the board has the keys.
+TEST_F(ActivityModeTest, YardBoardStandsAboveTheSignalmansPanel) {
+    dir.writeFile("Config/Explore.control", "<controls><event key=\"77\" name=\"CONTROL_CONTROL_VIEW\"/></controls>");
+    dir.writeFile("Data/test/Activities/short.xml", "<yardfile><skin><background size=\"400,500\"/></skin></yardfile>");
+    dir.writeFile("Data/test/Activities/tall.xml", "<yardfile><skin><background size=\"400,700\"/></skin></yardfile>");
+    attachSystems(1);
+    writeActivity("");
+    std::unique_ptr<Activity> mode = start();
+    ASSERT_NE(mode->panel, nullptr);
+    for (const char* file : {"short.xml", "tall.xml"}) {
+        std::unique_ptr<XMLNode> element(
+            XMLNode::fromText((std::string("<yard pack=\"test\" file=\"") + file + "\"/>").c_str(), false, 0));
+        mode->yardBoards.push_back(
+            new YardControlScreen(mode.get(), &engine, element->getChild("yard", "*", true), nullptr));
+    }
+    auto f8 = [&] {
+        EXPECT_TRUE(mode->onKeyDown(0x77, false, false));
+        mode->onKeyUp(0x77);
+        mode->update(0.02f);
+    };
+    mode->showYardBoard(0);
+    const YardControlScreen& low = *mode->yardBoards[0];
+    EXPECT_FLOAT_EQ(low.top(), 200.0f) << "centred on the window";
+    f8();
+    ASSERT_EQ(mode->panelShown, 1) << "F8 reaches the panel while the board is shown";
+    EXPECT_FLOAT_EQ(low.top(), 50.0f) << "centred in the 600 px above the panel";
+    EXPECT_FLOAT_EQ(low.bottom(), 550.0f);
+    EXPECT_TRUE(mode->onKeyDown(0x44, false, false));
+    EXPECT_EQ(mode->inputControl->keyStates.count(0x44), 0u) << "other keys stay with the board";
+
+    mode->showYardBoard(1);
+    const YardControlScreen& tall = *mode->yardBoards[1];
+    mode->update(0.02f);
+    EXPECT_FLOAT_EQ(tall.top(), 0.0f);
+    engine.items.clear();
+    mode->drawOverlay();
+    size_t panelAt = engine.items.size(), boardAt = engine.items.size();
+    for (size_t i = 0; i < engine.items.size(); ++i) {
+        const auto& item = engine.items[i];
+        if (item.kind != 'r') continue;
+        if (item.l == 0 && item.t == 600 && item.r == 1000 && item.b == 900 && panelAt == engine.items.size())
+            panelAt = i;
+        if (item.l == 300 && item.t == 0 && item.r == 700 && item.b == 700) boardAt = i;
+    }
+    ASSERT_LT(panelAt, engine.items.size()) << "the panel is drawn";
+    ASSERT_LT(boardAt, engine.items.size()) << "the board is drawn";
+    EXPECT_GT(boardAt, panelAt) << "the board over the panel";
+    const ScreenPoint overBoth{500, 650};
+    ASSERT_TRUE(mode->panel->contains(overBoth));
+    EXPECT_TRUE(mode->drawsOver(overBoth));
+    const uint32_t clicks = mode->panel->clicks;
+    EXPECT_TRUE(mode->onMouseDown(overBoth, 1, false, false, 0));
+    EXPECT_EQ(mode->panel->clicks, clicks) << "the board took the press";
+    EXPECT_TRUE(mode->onMouseDown(ScreenPoint{800, 650}, 1, false, false, 0));
+    EXPECT_EQ(mode->panel->clicks, clicks + 1) << "beside the board the panel takes it";
+
+    f8();
+    EXPECT_EQ(mode->panelShown, 0);
+    EXPECT_FLOAT_EQ(tall.top(), 100.0f) << "without the panel the board is centred again";
+}
+
 TEST_F(ActivityModeTest, ShownYardBoardTakesKeysAndCharacters) {
     writeActivity("");
     std::unique_ptr<Activity> mode = start();

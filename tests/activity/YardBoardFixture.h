@@ -9,8 +9,10 @@
 //      201 560-590 | 202 530-560 | label "B3" 500-530; no free ends
 //   T3 at (20, 250): contents not learnt yet, draws nothing
 //   T1 again at (20, 300): row y 400, the same yard track drawn twice
-//   departures table (10,320)-(310,380): TL 110, TT 420, TR 410, three rows
-//   arrivals table (320,320)-(590,356): TL 420, TT 420, TR 690, two rows
+//   departures table (10,320)-(310,398): TL 110, TT 420, TR 410, rows at
+//      444, 462, 480 (three fit: the last ends at 498)
+//   arrivals table (320,320)-(590,376): TL 420, TT 420, TR 690, rows at 440,
+//      458 (two fit: the last ends at 476)
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -32,6 +34,7 @@ const uint32_t LABEL_GREY = 0xFF666666;
 const uint32_t DIMMED_FILL = 0xFFBBBBBB;
 const uint32_t DIMMED_TEXT = 0xFF888888;
 const uint32_t FRAME = 0xFFD8DDDD;
+const uint32_t HINT_FILL = 0xFFFFF2B0;
 
 inline double cursorOnClock() { return 0.75; }   // twice is 1: the cursor shows
 inline double cursorOffClock() { return 1.25; }  // twice is 2: it does not
@@ -59,8 +62,8 @@ struct YardBoardTest : ::testing::Test {
         t3 = addTrack("T3");
         dir.writeFile("Data/Depot/Activities/yard.xml", R"(<yardfile><skin>
             <background pack="Depot" file="board.png" size="600,400"/>
-            <departures min="10,320" max="310,380"/>
-            <arrivals min="320,320" max="590,356"/>
+            <departures min="10,320" max="310,398"/>
+            <arrivals min="320,320" max="590,376"/>
             <track code="T1" position="20,50" direction="1" length="400"/>
             <track code="T2" position="500,100" direction="-1" length="300"/>
             <track code="T3" position="20,250" direction="1" length="300"/>
@@ -98,6 +101,7 @@ struct YardBoardTest : ::testing::Test {
     void type(const std::string& text) {
         for (char c : text) board->onChar((unsigned char)c);
     }
+    bool wheel(int x, int y, bool up) { return press(x, y, up ? 8 : 16); }
     void draw() {
         engine.calls.clear();
         board->drawOverlay();

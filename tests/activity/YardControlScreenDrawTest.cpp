@@ -1,5 +1,7 @@
 #include "YardBoardFixture.h"
 
+#include <functional>
+
 #include "foundation/FileKey.h"
 
 using namespace yardboard;
@@ -163,9 +165,10 @@ TEST_F(YardBoardTest, EntryFormsWidenToTheTrainNumber) {
         // under the back box (490-520), to the left
         {YardControlScreen::BACK_END, "1091AE", rect(467, 159, 520, 177, LIGHT, BLACK),
          text(469, 161, 518, 175, "1091AE|", 14, BLACK)},
-        // up to 12 px short of the board's right edge (700); the number's last 69 characters
-        {1, longNumber, rect(190, 159, 688, 177, LIGHT, BLACK),
-         text(192, 161, 686, 175, longNumber.substr(31) + "|", 14, BLACK)},
+        // from 12 px inside the board's left edge (100) to 12 px short of its
+        // right edge (700): the number's last 80 characters
+        {1, longNumber, rect(112, 159, 688, 177, LIGHT, BLACK),
+         text(114, 161, 686, 175, longNumber.substr(20) + "|", 14, BLACK)},
         // short numbers keep the box of the car
         {1, "X1", rect(190, 159, 220, 177, LIGHT, BLACK), text(192, 161, 218, 175, "X1|", 14, BLACK)},
     };
@@ -188,6 +191,55 @@ TEST_F(YardBoardTest, EntryFormsWidenToTheTrainNumber) {
         } else if (c.entrySlot == YardControlScreen::BACK_END) {
             EXPECT_TRUE(engine.has(rect(520, 159, 540, 177, LIGHT, BLACK)));
         }
+    }
+}
+
+// At the board's edge a form moves back over the track, so that the whole
+// number shows; a number wider than the whole board shows its end. T2 runs to
+// the left from x 600 (row y 200): with free ends its front box is 570-600,
+// 201 530-560, its back box 300-330 at the far end.
+TEST_F(YardBoardTest, FormsAtTheBoardsEdgeMoveBackToShowTheWholeNumber) {
+    engine.charWidth = 7;
+    t2->frontFree = 10;
+    t2->backFree = 20;
+    const std::string longNumber(100, '7');
+    struct Case {
+        uint8_t entrySlot;
+        std::string typed;
+        std::vector<Drawn> drawn;
+    } cases[] = {
+        // 153 px from the front box's left edge would pass the right edge
+        // (698) by 25: the number box ends there, and the car count, stop
+        // code and arrow move 25 px along
+        {YardControlScreen::FRONT_END, std::string(20, 'N'),
+         {rect(545, 209, 698, 227, LIGHT, BLACK), text(549, 211, 696, 225, std::string(20, 'N') + "|", 14, BLACK),
+          rect(525, 209, 545, 227, LIGHT, BLACK), rect(505, 209, 525, 227, LIGHT, BLACK),
+          triangle(504, 209, 504, 227, 495, 218, LIGHT, BLACK)}},
+        // growing to the left from 330 by 291 px would pass the left edge
+        // (102) by 63: the form moves right
+        {YardControlScreen::BACK_END, std::string(40, 'N'),
+         {rect(102, 209, 393, 227, LIGHT, BLACK), text(104, 211, 391, 225, std::string(40, 'N') + "|", 14, BLACK),
+          rect(393, 209, 413, 227, LIGHT, BLACK), rect(413, 209, 433, 227, LIGHT, BLACK),
+          triangle(434, 209, 434, 227, 443, 218, LIGHT, BLACK)}},
+        // under 201 (530-560): 186 px reach 28 px past 688, the arrow's room
+        {0, std::string(25, 'N'),
+         {rect(502, 209, 688, 227, LIGHT, BLACK), text(504, 211, 686, 225, std::string(25, 'N') + "|", 14, BLACK),
+          triangle(689, 209, 689, 227, 698, 218, LIGHT, BLACK)}},
+        // as wide as the board holds the whole form (its arrow's tip at 102):
+        // the last 76 characters
+        {YardControlScreen::FRONT_END, longNumber,
+         {rect(152, 209, 698, 227, LIGHT, BLACK), text(156, 211, 696, 225, longNumber.substr(24) + "|", 14, BLACK),
+          triangle(111, 209, 111, 227, 102, 218, LIGHT, BLACK)}},
+    };
+    for (const Case& c : cases) {
+        board->selectedTrack = t2;
+        board->firstSlot = board->lastSlot = 0;
+        board->side = 1;
+        board->entrySlot = c.entrySlot;
+        board->focus = 0;
+        board->trainNumber = c.typed.c_str();
+        draw();
+        for (const Drawn& d : c.drawn) EXPECT_TRUE(engine.has(d)) << int(c.entrySlot) << " " << c.typed << ": " << d;
     }
 }
 
@@ -236,6 +288,13 @@ TEST_F(YardBoardTest, TablesListTheYardsEntries) {
     for (const Drawn& d : expected) EXPECT_TRUE(engine.has(d)) << d;
     EXPECT_EQ(engine.find("D4"), nullptr);
     EXPECT_EQ(engine.find("A3"), nullptr);
+    // The title lines say which rows are in view, between the scroll arrows;
+    // at the top the up arrow is dimmed.
+    for (const Drawn& d : {triangle(224, 435, 234, 435, 229, 425, DIMMED_TEXT, FRAME),
+                           text(238, 422, 316, 438, "1-3 of 4", 16, BLACK),
+                           triangle(320, 425, 330, 425, 325, 435, BLACK, FRAME),
+                           text(518, 422, 596, 438, "1-2 of 3", 16, BLACK)})
+        EXPECT_TRUE(engine.has(d)) << d;
 
     struct Status {
         uint8_t stop;
@@ -279,5 +338,69 @@ TEST_F(YardBoardTest, TablesListTheYardsEntries) {
     draw();
     EXPECT_NE(engine.find("Departures"), nullptr);
     EXPECT_EQ(engine.find("D1"), nullptr);
-    EXPECT_EQ(engine.of(Drawn::Triangle).size(), 4u);
+    EXPECT_EQ(engine.find("1-0 of 4"), nullptr) << "nothing to scroll through";
+    EXPECT_EQ(engine.of(Drawn::Triangle).size(), 6u) << "the mode arrows, and the arrivals' scroll arrows";
+}
+
+// A table draws only the rows that fit its area; the arrows in its title line
+// and the mouse wheel over it scroll through the rest, within the list.
+TEST_F(YardBoardTest, TablesScrollAndDrawNoRowOutsideTheirArea) {
+    for (const char* code : {"D1", "D2", "D3", "D4", "D5", "D6", "D7"}) departure(code, 1);
+    for (const char* code : {"A1", "A2", "A3", "A4", "A5"}) arrival(code, 1);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* departures;   // the title line's count
+        const char* firstDeparture;
+        const char* arrivals;
+        const char* firstArrival;
+    } steps[] = {
+        {"at first", [] {}, "1-3 of 7", "D1", "1-2 of 5", "A1"},
+        {"down arrow", [&] { press(325, 430); }, "2-4 of 7", "D2", "1-2 of 5", "A1"},
+        {"wheel down over the departures", [&] { wheel(200, 470, false); }, "3-5 of 7", "D3", "1-2 of 5", "A1"},
+        {"past the end", [&] { for (int k = 0; k < 3; ++k) wheel(200, 470, false); }, "5-7 of 7", "D5", "1-2 of 5",
+         "A1"},
+        {"down arrow at the end", [&] { press(325, 430); }, "5-7 of 7", "D5", "1-2 of 5", "A1"},
+        {"up arrow", [&] { press(229, 430); }, "4-6 of 7", "D4", "1-2 of 5", "A1"},
+        {"wheel up over the arrivals at their top", [&] { wheel(500, 450, true); }, "4-6 of 7", "D4", "1-2 of 5",
+         "A1"},
+        {"wheel down over the arrivals", [&] { wheel(500, 450, false); }, "4-6 of 7", "D4", "2-3 of 5", "A2"},
+        {"wheel over the tracks", [&] { wheel(400, 300, false); }, "4-6 of 7", "D4", "2-3 of 5", "A2"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        draw();
+        EXPECT_NE(engine.find(step.departures), nullptr) << step.what;
+        EXPECT_NE(engine.find(step.arrivals), nullptr) << step.what;
+        const Drawn* first = engine.find(step.firstDeparture);
+        ASSERT_NE(first, nullptr) << step.what;
+        EXPECT_EQ(first->a, Vector2D(110, 444)) << step.what;
+        first = engine.find(step.firstArrival);
+        ASSERT_NE(first, nullptr) << step.what;
+        EXPECT_EQ(first->a, Vector2D(420, 440)) << step.what;
+        // Three departure rows, two arrival rows, each inside its area.
+        int rows[2] = {0, 0};
+        for (const Drawn& d : engine.of(Drawn::Text)) {
+            if (d.height != 16 || d.a.y <= 422) continue;
+            const bool departures = d.a.x < 420;
+            EXPECT_LE(d.b.y, departures ? 498 : 476) << step.what << ": " << d;
+            if (d.text.size() == 2 && (d.text[0] == 'D' || d.text[0] == 'A')) ++rows[departures ? 0 : 1];
+        }
+        EXPECT_EQ(rows[0], 3) << step.what;
+        EXPECT_EQ(rows[1], 2) << step.what;
+    }
+    // The wheel neither ends an entry nor marks a car.
+    press(205, 150);
+    for (const ScreenPoint& at : {ScreenPoint(400, 300), ScreenPoint(175, 150), ScreenPoint(200, 470)})
+        EXPECT_TRUE(board->onMouseDown(at, 16, false, false, 0));
+    EXPECT_EQ(board->selectedTrack, t1);
+    EXPECT_EQ(board->firstSlot, 1);
+
+    // A list that fits shows no scroll arrows.
+    for (size_t k = 2; k < yard.arrivals.size(); ++k) delete yard.arrivals[k];
+    yard.arrivals.resize(2);
+    draw();
+    EXPECT_EQ(engine.find("1-2 of 2"), nullptr);
+    ASSERT_NE(engine.find("A1"), nullptr);
+    EXPECT_EQ(engine.find("A1")->a, Vector2D(420, 440)) << "the list is shown from its start";
 }

@@ -176,10 +176,10 @@ TEST_F(YardBoardTest, CountAndStopCodeTakeDigits) {
         const char* typed;
         uint8_t value;
     } cases[] = {
-        {1, "123", 12}, {1, "95", 9}, {1, "0", 0}, {1, "1A", 10}, {1, "8Z9", 80}, {1, "s", 0},
-        {1, "25\b", 2}, {1, "10\b", 0}, {1, "4\b", 0},
-        {2, "s", 254},  {2, "s4", 4},  {2, "c", 255}, {2, "c12", 12}, {2, "S", 0}, {2, "7c", 255},
-        {2, "s\b", 0},  {2, "31\b", 3}, {2, "9", 9}, {2, "99", 9},
+        {1, "123", 12}, {1, "95", 9}, {1, "0", 0}, {1, "1A", 1}, {1, "8Z9", 89}, {1, "s", 0},
+        {1, "x:5", 5}, {1, "25\b", 2}, {1, "10\b", 0}, {1, "4\b", 0},
+        {2, "s", 254},  {2, "s4", 4},  {2, "c", 255}, {2, "c12", 12}, {2, "S", 254}, {2, "C", 255}, {2, "7c", 255},
+        {2, "5A", 5},   {2, "s\b", 0},  {2, "31\b", 3}, {2, "9", 9}, {2, "99", 9},
     };
     for (const Case& c : cases) {
         press(505, 150);
@@ -188,6 +188,59 @@ TEST_F(YardBoardTest, CountAndStopCodeTakeDigits) {
         EXPECT_EQ(c.focus == 1 ? board->carCount : board->stopCode, c.value) << int(c.focus) << " " << c.typed;
         EXPECT_EQ(board->trainNumber, "");
     }
+}
+
+// Enter that lacks a field, or a key a field does not take, says so under
+// the form and keeps it open; the next key or click takes the line away.
+TEST_F(YardBoardTest, HintsSayWhatIsMissing) {
+    struct Case {
+        int x;              // the element clicked on T1's row
+        std::string typed;  // then typed
+        const char* hint;
+    } cases[] = {
+        {205, std::string(1, ENTER), "Type the train number, then Enter"},
+        {135, std::string("A5") + ENTER, "Type the car count (Tab to its field)"},
+        {135, std::string(1, TAB) + "2" + ENTER, "Type the train number (Tab to its field)"},
+        {505, std::string(1, ENTER), "Type the train number and, after Tab, the car count"},
+        {505, std::string(1, TAB) + "x", "The car count takes digits"},
+        {505, std::string(2, TAB) + "q", "The stop code takes digits, s or c"},
+        {505, std::string("Q") + ENTER + "1", ""},
+    };
+    for (const Case& c : cases) {
+        press(c.x, 150);
+        type(c.typed);
+        EXPECT_EQ(board->hint, c.hint) << c.typed;
+        EXPECT_EQ(board->selectedTrack, t1) << c.typed;
+    }
+    EXPECT_TRUE(yard.arrivals.empty());
+    EXPECT_TRUE(yard.departures.empty());
+
+    // Drawn under the front form, on the board: from 2 px inside its left edge.
+    press(135, 150);
+    type(std::string("A5") + ENTER);
+    draw();
+    EXPECT_TRUE(engine.has(rect(102, 179, 110, 197, HINT_FILL, BLACK)));
+    EXPECT_TRUE(engine.has(text(106, 181, 108, 195, "Type the car count (Tab to its field)", 14, BLACK)));
+    press(400, 300);
+    EXPECT_EQ(board->hint, "") << "a click takes it away";
+    draw();
+    EXPECT_EQ(engine.find("Type the car count (Tab to its field)"), nullptr);
+}
+
+// Escape closes the form and leaves the yard as it was.
+TEST_F(YardBoardTest, EscapeClosesTheFormWithoutAChange) {
+    const char ESCAPE = 27;
+    const size_t slots = t1->board.size();
+    for (int x : {205, 135}) {
+        press(x, 150);
+        type(std::string("D9") + TAB + "2" + ESCAPE);
+        EXPECT_EQ(board->selectedTrack, nullptr) << x;
+        type(std::string(1, ENTER));
+    }
+    EXPECT_TRUE(yard.departures.empty());
+    EXPECT_TRUE(yard.arrivals.empty());
+    EXPECT_EQ(t1->board.size(), slots);
+    EXPECT_EQ(t1->board[0].side, 0);
 }
 
 TEST_F(YardBoardTest, EnterPlansADeparture) {

@@ -348,28 +348,42 @@ TEST_F(ExploreUser, PanelRouteToolsAndScrollingAlongTheLine) {
     run(2);
     EXPECT_TRUE(system->setRoutes.empty()) << "released by the cancel tool";
 
-    // Along the line to Eastgate, on past its end as far as the drag goes,
-    // and back the same way to the depot at Westgate.
+    // Along the line to Eastgate, on past its end until the drag stops with
+    // the line's last 100 pixels in view, and back the same way to the depot
+    // at Westgate and past it.
+    auto lineEnds = [&](float& west, float& east) {
+        bool any = false;
+        for (const auto& entry : system->blocks)
+            for (const TrafficControl::BlockElement* e : entry.second->elements)
+                for (int32_t point : {e->startPoint, e->endPoint}) {
+                    const float x = panel->toScreen(point).x;
+                    west = any ? std::min(west, x) : x;
+                    east = any ? std::max(east, x) : x;
+                    any = true;
+                }
+    };
     const float start = panel->pan.x;
     for (int i = 0; i < 40 && middleOf("EG1").x > Width; ++i) drag(-1000);
     const ScreenPoint eastgate = middleOf("EG1");
     EXPECT_GE(eastgate.x, 0);
     EXPECT_LE(eastgate.x, Width) << "the eastern end is in view";
-    const float east = panel->pan.x;
-    drag(-1000);
-    EXPECT_EQ(panel->pan.x, east - 1000) << "past the end of the line";
+    for (int i = 0; i < 3; ++i) drag(-1000);
+    float west = 0, east = 0;
+    lineEnds(west, east);
+    EXPECT_FLOAT_EQ(east, TrafficControl::Display::LineInView) << "past the end of the line the drag stops";
     drag(1000);
     for (int i = 0; i < 40 && middleOf("Y1").x < 0; ++i) drag(1000);
     const ScreenPoint depot = middleOf("Y1");
     EXPECT_GE(depot.x, 0) << "back at the western end";
     EXPECT_LE(depot.x, Width);
-    drag(int(start - panel->pan.x) + 2000);
-    EXPECT_EQ(panel->pan.x, start + 2000) << "past the western end";
+    for (int i = 0; i < 3; ++i) drag(1000);
+    lineEnds(west, east);
+    EXPECT_FLOAT_EQ(west, Width - TrafficControl::Display::LineInView) << "past the western end the drag stops";
 
     // The command field opened (F9, or Traffic control > Commands) and
     // closed again ends the route tool: two clicks set nothing until Set
     // route is chosen again.
-    drag(-2000);  // as at first: WG2 and A1 in view
+    drag(int(start - panel->pan.x));  // as at first: WG2 and A1 in view
     mode->onCommand(603);
     mode->onCommand(603);
     const ScreenPoint a = middleOf("WG2"), b = middleOf("A1");

@@ -154,6 +154,35 @@ TEST_F(SampleBoardsTest, DepotBoardFitsItsTextsAndNamesItsTracks) {
         if (d.b.y - d.a.y != 18) continue;
         EXPECT_EQ(d.b.x - d.a.x, 30) << "a box of a track row";
     }
+
+    // An arrival form at a track's eastern end (its front box, 20 px from the
+    // board's right edge) moves back over the track so that a describer's
+    // number shows whole, and stays on the board.
+    MeasuringLog measured(1280, 1024);
+    board->engine = &measured;
+    board->clockSource = [] { return 0.75; };  // the cursor shows
+    TrafficControl::YardTrack* y1 = board->tracks.front().track;
+    const uint32_t frontFree = y1->frontFree;
+    y1->frontFree = 25;  // room at Y1's eastern end, where units stand now
+    board->selectedTrack = y1;
+    board->entrySlot = YardControlScreen::FRONT_END;
+    for (const char* number : {"1099AD", "12345678901"}) {
+        board->trainNumber = number;
+        measured.calls.clear();
+        board->drawOverlay();
+        EXPECT_NE(measured.find(std::string(number) + "|"), nullptr) << number;
+        EXPECT_EQ(overflowing(measured), std::vector<std::string>()) << number;
+        for (const Drawn& d : measured.calls) {
+            if (d.kind != Drawn::Rect && d.kind != Drawn::Triangle) continue;
+            for (float x : {d.a.x, d.b.x}) {
+                EXPECT_GE(x, board->left()) << number << ": " << d;
+                EXPECT_LE(x, board->right()) << number << ": " << d;
+            }
+        }
+    }
+    y1->frontFree = frontFree;
+    board->selectedTrack = nullptr;
+    board->clockSource = nullptr;
     board->engine = session.engine.get();
 
     // The picture carries each track's name left of the track's western end.
@@ -175,6 +204,22 @@ TEST_F(SampleBoardsTest, DepotBoardFitsItsTextsAndNamesItsTracks) {
                 ink += picture.levels[0].data[(size_t(y) * picture.width() + size_t(x)) * 4] < 0x80 ? 1 : 0;
         EXPECT_GT(ink, 10) << "a name by the track at y " << t.position.y;
     }
+}
+
+// The communicator draws its placeholder in dark grey (0xFF222222) from
+// x 143 to 503 and y 26 to 128 of its picture: the sample's picture is
+// light there.
+TEST_F(SampleBoardsTest, CommunicatorTextsStandOutOnItsPicture) {
+    std::ifstream file(dir.path() + "/work/Data/Custom/Textures/CommunicatorBack.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Platform::Image picture;
+    ASSERT_TRUE(Platform::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture));
+    ASSERT_EQ(picture.width(), 512u);
+    ASSERT_EQ(picture.height(), 256u);
+    for (uint32_t y = 26; y < 128; ++y)
+        for (uint32_t x = 143; x < 504; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_GE(picture.levels[0].data[(size_t(y) * 512 + x) * 4 + size_t(c)], 0xB0) << x << "," << y;
 }
 
 // The labels of a block (its name, and the train in it, each drawn in a box

@@ -1,5 +1,7 @@
 // The schematic panel's input: tools, hit tests and the command field.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include "SchematicFixtures.h"
 #include "TrafficFixtures.h"
 #include "traffic/GridPoint.h"
@@ -116,9 +118,9 @@ TEST_F(SchematicInputTest, RightDragPansWithoutHover) {
     EXPECT_EQ(panel->elementAt(ScreenPoint(25, -4)), block("A")->elements[1]);
 }
 
-// The schematic follows the drag wherever it goes: past either end of the
-// line and back, whatever the grid, so that nothing near the ends is out
-// of reach.
+// Without keepsLineInView (the signalling editor, which draws new line into
+// blank space) the schematic follows the drag wherever it goes: past either
+// end of the line and back, whatever the grid.
 TEST_F(SchematicInputTest, RightDragHasNoBound) {
     const struct {
         int16_t grid;
@@ -132,6 +134,47 @@ TEST_F(SchematicInputTest, RightDragHasNoBound) {
         EXPECT_EQ(panel->pan, pan) << d.dx << " " << d.dy;
     }
     EXPECT_EQ(panel->pan, Vector2D(0, 0));
+}
+
+// The signalman's panel of Explore and activities stops a drag where the
+// line would leave it: at least 100 px of the line stay in view along each
+// axis, a line smaller than that wholly. Drags within that move as they go.
+TEST_F(SchematicInputTest, RightDragKeepsTheLineInViewWhenAsked) {
+    panel->keepsLineInView = 1;
+    auto extent = [&](Vector2D& low, Vector2D& high) {
+        bool any = false;
+        for (auto& entry : control->blocks)
+            for (BlockElement* e : entry.second->elements)
+                for (int32_t point : {e->startPoint, e->endPoint}) {
+                    const Vector2D q = panel->toScreen(point);
+                    low = any ? Vector2D(std::min(low.x, q.x), std::min(low.y, q.y)) : q;
+                    high = any ? Vector2D(std::max(high.x, q.x), std::max(high.y, q.y)) : q;
+                    any = true;
+                }
+    };
+    Vector2D low, high;
+    extent(low, high);
+    const Vector2D size = high - low;
+    ASSERT_GT(size.x, 0.0f);
+    ASSERT_GT(size.y, 100.0f) << "the rows reach further down than the margin";
+    const float mx = std::min(100.0f, size.x), my = 100.0f;
+
+    EXPECT_TRUE(move(400, 300, 5, 3, 4));
+    EXPECT_EQ(panel->pan, Vector2D(5, 3)) << "a drag within the bounds";
+    struct Drag {
+        int dx, dy;
+        float left, top;  // where the line's left and top end then lie
+    } drags[] = {
+        {30000, 30000, 800 - mx, 600 - my},                   // its near ends stop short of the far edges
+        {-30000, -30000, mx - size.x, my - size.y},           // its far ends stop short of the near edges
+        {-50, 20, mx - size.x, my - size.y + 20},             // on past the bound it stays; back it moves
+    };
+    for (const Drag& d : drags) {
+        EXPECT_TRUE(move(400, 300, d.dx, d.dy, 4));
+        extent(low, high);
+        EXPECT_FLOAT_EQ(low.x, d.left) << d.dx << " " << d.dy;
+        EXPECT_FLOAT_EQ(low.y, d.top) << d.dx << " " << d.dy;
+    }
 }
 
 TEST_F(SchematicInputTest, HoverBoxesNameWhatIsUnderTheMouse) {

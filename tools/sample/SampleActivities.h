@@ -24,7 +24,7 @@ struct DepotBoard {
     static constexpr const char* picture = "DepotBoard.png";  // in the pack's "Textures/"
     int width = 640, height = 0;
     int trackStart = 620, trackLength = 560;  // drawn towards the left from trackStart
-    int tableLeft = 10, tableRight = 630, tableHeight = 110;
+    int tableLeft = 10, tableRight = 630, tableHeight = 114;  // five rows of a table
     int departuresTop = 0, arrivalsTop = 0;
     int trackY(int k) const { return 50 + 40 * k; }
 };

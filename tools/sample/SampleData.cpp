@@ -109,6 +109,18 @@ bool writeMap(const LinePlan& plan, const std::string& pack, const std::string& 
     return written;
 }
 
+// The communicator's window picture, 512 x 256: a light sheet in a dark
+// frame, with a tinted field left of the texts. The window draws its title
+// strip and close box over the top 20 rows.
+std::string communicatorBack() {
+    ImageWriter::Pixels p = ImageWriter::Pixels::filled(512, 256, 0xFFE8EAE6);
+    for (uint32_t y = 28; y < 248; ++y)
+        for (uint32_t x = 8; x < 136; ++x) p.set(x, y, 0xFFC9D3DC);
+    for (uint32_t i = 0; i < 512; ++i) p.set(i, 0, 0xFF404448), p.set(i, 255, 0xFF404448);
+    for (uint32_t i = 0; i < 256; ++i) p.set(0, i, 0xFF404448), p.set(511, i, 0xFF404448);
+    return ImageWriter::png(p);
+}
+
 }  // namespace
 
 int makeSampleData(const std::string& out) { return makeSampleData(out, nullptr); }
@@ -191,7 +203,7 @@ int makeSampleData(const std::string& out, const LargeLine* large) {
         custom.save("Textures/AddTrain.png", texture(0xFF2F6FB0));
         custom.save("Textures/TrafficControl.png", texture(0xFF30A050));
         custom.save("Textures/Communicator.png", texture(0xFFB08030));
-        custom.save("Textures/CommunicatorBack.png", texture(0xFF303838));
+        custom.save("Textures/CommunicatorBack.png", communicatorBack());
         custom.save("Textures/YardControl.png", texture(0xFF8060B0));
         custom.save("Textures/Timetable.png", texture(0xFFD0D0D0));
         custom.list.save(custom.root + "files.dat");
