@@ -87,10 +87,13 @@ String atRest(bool inverted, bool switchJoint, bool past = false) {
 
 // The switches the object's state throws, by where they lie: "the switch at
 // 402.0, 530.0"; empty for none.
-String switchesOf(const Scene::TerrainObject& object) {
+String switchesOf(const Scene::TerrainObject& object, int* count = nullptr) {
     String names;
-    for (const Scene::TrackJoint* joint : object.ownJoints)
-        if (Scene::isSwitchJoint(*joint)) names += (names.empty() ? "" : " and ") + switchName(*joint);
+    for (const Scene::TrackJoint* joint : object.ownJoints) {
+        if (!Scene::isSwitchJoint(*joint)) continue;
+        names += (names.empty() ? "" : " and ") + switchName(*joint);
+        if (count) ++*count;
+    }
     return names;
 }
 
@@ -604,12 +607,13 @@ bool ObjectEditorEdit::takePick(TrafficControl::Display* display, Scene::Terrain
         const String junction = SceneLink::junctionName(*display->selectedJunction);
         // A junction throws one switch: taking one that throws another is
         // asked first.
+        int thrown = 0;
         const String others = sameJunction || !(joint || holder->carriesSwitchJoint())
                                   ? String()
-                                  : switchesThrownBy(*display->selectedJunction, holder);
+                                  : switchesThrownBy(*display->selectedJunction, holder, &thrown);
         if (!others.empty()) {
             const String text = "Junction " + junction + " already throws " + others + ". Bind " + what +
-                                " to it as well? Then " + junction + " throws both" +
+                                " to it as well? Then " + junction + (thrown > 1 ? " throws all of them" : " throws both") +
                                 (before.empty() ? String("") : ", and " + what + " no longer follows " + before) +
                                 ".";
             const int answer = Platform::askQuestion(text.c_str(), productName.c_str(), {"Bind", "Cancel"}, 1);
@@ -654,7 +658,7 @@ bool ObjectEditorEdit::takePick(TrafficControl::Display* display, Scene::Terrain
 }
 
 String ObjectEditorEdit::switchesThrownBy(const TrafficControl::Junction& junction,
-                                          const Scene::TerrainObject* except) const {
+                                          const Scene::TerrainObject* except, int* count) const {
     Scene::World* w = world();
     if (!w) return String();
     const String name = SceneLink::junctionName(junction);
@@ -664,7 +668,7 @@ String ObjectEditorEdit::switchesThrownBy(const TrafficControl::Junction& juncti
             if (object == except) continue;
             const bool follows = object->junction ? object->junction == &junction
                                                   : !object->junctionName.empty() && object->junctionName == name;
-            const String switches = follows ? switchesOf(*object) : String();
+            const String switches = follows ? switchesOf(*object, count) : String();
             if (!switches.empty()) names += (names.empty() ? "" : " and ") + switches;
         }
     return names;

@@ -81,7 +81,8 @@ public:
     void onLinkClicked(int32_t id);
     // Clears the selection's link to traffic control: a post's signal, a
     // block joint's or other track object's block point, the junction of
-    // the switch the selection shows on the panel. Says what it cleared.
+    // the switch the selection shows on the panel (the switch then stands
+    // at its first place, its leg straight on). Says what it cleared.
     void onUnbindClicked(int32_t id);
     // Left presses in the two picking modes.
     void pickTarget();
@@ -119,7 +120,8 @@ private:
     Vector3D clickCamera, clickCameraAngles;
 
     // A pick made on the panel since the last frame, bound into the object
-    // when it is one the object can take; true when the link changed. In
+    // when it is one the object can take (a junction that throws another
+    // switch only after the user says so); true when the link changed. In
     // `words` what was bound (a switch: which junction, whether inverted,
     // where it leads with the junction at rest), else why nothing was
     // (empty when nothing needs saying).
@@ -129,8 +131,10 @@ private:
     // under it was laid enters, another object's block.
     static String boundWords(const Scene::TerrainTrackObject& track);
     // The switches that follow the junction, but those of `except`, by where
-    // they lie ("the switch at 380.0, 255.0"); empty when none does.
-    String switchesThrownBy(const TrafficControl::Junction& junction, const Scene::TerrainObject* except) const;
+    // they lie ("the switch at 402.0, 390.0"); empty when none does. Adds
+    // how many to `count`.
+    String switchesThrownBy(const TrafficControl::Junction& junction, const Scene::TerrainObject* except,
+                            int* count) const;
     // Why a left click on the panel that picked nothing bound nothing.
     String whyNothingPicked(int tool) const;
     // After a right click without moving turned the panel's pick round:
