@@ -128,7 +128,8 @@ public:
     void showMessage(const String& text);
     // Says what the first traffic-control system names that the map's track
     // lacks: signals without a post, block boundaries without a block joint
-    // or axle counter (nothing when the track has them all).
+    // or axle counter; and the AI markers that the systems' automatic runs
+    // name and the map lacks (nothing when the track has them all).
     void reportMissingOnTrack();
 
     // ===== Commands, screens, debug window =====

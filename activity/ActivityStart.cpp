@@ -1,13 +1,17 @@
 // How the main menu reads activity headers and starts the activity mode, and
 // what the mode says at its start about a map that lacks line-side objects
-// its traffic control needs.
+// its traffic control needs (posts, block joints and axle counters, and the
+// AI markers where its automatic runs take over their trains).
 #include "activity/Activity.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "game/Game.h"
 #include "scene/World.h"
+#include "traffic/RunMarkers.h"
 #include "traffic/TrackBindings.h"
 
 namespace {
@@ -50,14 +54,35 @@ void Activity::reportMissingOnTrack() {
     Scene::World* world = getWorld();
     if (!world || controls.empty() || !controls.front()) return;
     const TrafficControl::MissingOnTrack missing = TrafficControl::missingOnTrack(*controls.front(), *world);
-    if (missing.empty()) return;
-    String text = "The map lacks line-side objects its traffic control needs:";
+    // The AI markers where automatic runs take over their train: one the map
+    // lacks drops each run due there.
+    std::vector<String> markers;
+    for (const Control* system : controls) {
+        if (!system) continue;
+        for (const String& marker : TrafficControl::runMarkers(*system))
+            if (!aiMarkers.count(marker) && std::find(markers.begin(), markers.end(), marker) == markers.end())
+                markers.push_back(marker);
+    }
+    std::sort(markers.begin(), markers.end());
+    if (missing.empty() && markers.empty()) return;
+    std::vector<String> parts;
     if (!missing.signals.empty())
-        text += " no post for " + listed(missing.signals, "signal", "the signals") +
-                " (the line shows no such signal)" + (missing.boundaries.empty() ? "." : ";");
+        parts.push_back("no post for " + listed(missing.signals, "signal", "the signals") +
+                        " (the line shows no such signal)");
     if (!missing.boundaries.empty())
-        text += " no block joint or axle counter at " +
-                listed(missing.boundaries, "the boundary", "the boundaries") +
-                " (trains are not counted into the next block there, and the line may stand).";
-    showMessage(text + " Put them back in the route editor with Objects > Add object and bind them with Edit object.");
+        parts.push_back("no block joint or axle counter at " +
+                        listed(missing.boundaries, "the boundary", "the boundaries") +
+                        " (trains are not counted into the next block there, and the line may stand)");
+    if (!markers.empty())
+        parts.push_back(listed(markers, "no AI marker", "no AI markers") +
+                        " (an automatic run due to take over its train there is dropped, and the train stays where "
+                        "it stands)");
+    String text = "The map lacks line-side objects its traffic control needs:";
+    for (size_t i = 0; i < parts.size(); ++i) text += " " + parts[i] + (i + 1 < parts.size() ? ";" : ".");
+    if (!missing.empty())
+        text += " Put them back in the route editor with Objects > Add object and bind them with Edit object.";
+    if (!markers.empty())
+        text += String(" An AI marker is put back with Objects > Add object where a catalogue offers one, its "
+                       "code variable set to the marker's name.");
+    showMessage(text);
 }

@@ -15,13 +15,16 @@
 #include "editor/SwitchName.h"
 #include "editor/TrackObjectsGone.h"
 #include "foundation/FileKey.h"
+#include "foundation/ProductName.h"
 #include "hud/HUDButton.h"
 #include "hud/HUDFrame.h"
 #include "hud/HUDLabel.h"
 #include "hud/HUDText.h"
+#include "platform/window/MessageBox.h"
 #include "render/RenderEngine.h"
 #include "scene/TerrainObject.h"
 #include "scene/TerrainSplineObject.h"
+#include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "track/SwitchJoint.h"
 #include "track/Track.h"
@@ -82,6 +85,18 @@ String atRest(bool inverted, bool switchJoint, bool past = false) {
     return String(past ? "it stood" : "it stands") + (inverted ? " thrown" : " straight on");
 }
 
+// The switches the object's state throws, by where they lie: "the switch at
+// 402.0, 530.0"; empty for none.
+String switchesOf(const Scene::TerrainObject& object, int* count = nullptr) {
+    String names;
+    for (const Scene::TrackJoint* joint : object.ownJoints) {
+        if (!Scene::isSwitchJoint(*joint)) continue;
+        names += (names.empty() ? "" : " and ") + switchName(*joint);
+        if (count) ++*count;
+    }
+    return names;
+}
+
 }  // namespace
 
 ObjectEditorEdit::ObjectEditorEdit(Editor* editor, Scene::HUDControl* hudRoot) : ObjectEditor(editor, hudRoot) {
@@ -98,6 +113,13 @@ ObjectEditorEdit::ObjectEditorEdit(Editor* editor, Scene::HUDControl* hudRoot) :
 
 ObjectEditorEdit::~ObjectEditorEdit() {
     if (frame) frame->close();
+    // Escape ends the tool, and with it the panel's picking for the
+    // selection (and a right click's turn-round).
+    TrafficControl::Display* display = editor && editor->panel ? editor->panel->display() : nullptr;
+    if (display && display == panelSeen &&
+        (display->tool == TrafficControl::Display::ToolJunction || display->tool == TrafficControl::Display::ToolSignal ||
+         display->tool == TrafficControl::Display::ToolTrackCursor))
+        editor->panel->setTool(TrafficControl::Display::ToolNone);
     mark(selection, 0);
     clearHighlights();
     selection.reset();
@@ -145,11 +167,12 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
     if (id == EditorDelete) {
         Scene::BaseObject* object = selection.get();
         if (!object) return;
+        auto* carrier = dynamic_cast<Scene::TerrainObject*>(object);
+        const bool track = carrier && !carrier->ownTracks.empty();
+        if (!mayDelete(*object, track)) return;
         selection.reset();
         // Vehicles placed on the track that goes go first.
-        auto* carrier = dynamic_cast<Scene::TerrainObject*>(object);
-        if (editor && carrier && !carrier->ownTracks.empty())
-            editor->removeVehiclesOn({carrier->ownTracks.begin(), carrier->ownTracks.end()});
+        if (editor && track) editor->removeVehiclesOn({carrier->ownTracks.begin(), carrier->ownTracks.end()});
         const NamedObjects gone = namedObjectsGoing({object}, false, editor ? editor->placeable : PlaceableObjects());
         Scene::World* w = world();
         const JunctionLinks linked = w ? junctionLinks(*w) : JunctionLinks();
@@ -172,6 +195,26 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
             markEdited();
         }
     }
+}
+
+bool ObjectEditorEdit::mayDelete(Scene::BaseObject& object, bool track) {
+    // The selection itself counts: an AI marker deleted is as lost as one
+    // that goes with its track.
+    const NamedObjects lost = namedObjectsGoing({&object}, true, editor ? editor->placeable : PlaceableObjects());
+    if (lost.lost.empty()) return true;
+    const String what = track ? "the selected track" : "the selected object";
+    const String they = lost.lostCount == 1 ? "it cannot" : "they cannot";
+    const String text = "Delete " + what + "? " + (track ? "With it go " + lost.names + ". " : String()) +
+                        "Objects > Add object offers no such object for " + lost.lost + ": " + they +
+                        " be put back.";
+    const int answer = Platform::askQuestion(text.c_str(), productName.c_str(), {"Delete", "Cancel"}, 1);
+    if (answer == 0) return true;
+    if (editor)
+        editor->showMessage("Not deleted: " + what + " stays, and with it " + lost.lost +
+                            (answer == Platform::QuestionNotShown
+                                 ? String(", which cannot be put back; no message box can ask whether to delete it.")
+                                 : String(".")));
+    return false;
 }
 
 void ObjectEditorEdit::onMouseDown(const ScreenPoint&, uint16_t button, bool, bool, uint8_t) {
@@ -471,6 +514,9 @@ void ObjectEditorEdit::couplePanel() {
     } else if (flipped) {
         editor->showMessage(whatTheNextClickBinds(display));
     }
+    // A right click's turn-round lasts to the next left click on the panel,
+    // whatever that click did.
+    if (clicked) endTurnRound(*display);
     // The panel shows the link the object has: what a click there did not
     // bind is not shown as bound.
     switch (wanted) {
@@ -479,6 +525,13 @@ void ObjectEditorEdit::couplePanel() {
     default: display->selectedJunction = junctionHolder()->junction; break;
     }
     panelTool = wanted;
+}
+
+void ObjectEditorEdit::endTurnRound(TrafficControl::Display& display) const {
+    display.cursorReversed = 0;
+    Scene::TerrainObject* holder = junctionHolder();
+    if (display.tool == TrafficControl::Display::ToolJunction && holder)
+        display.previewPosition = holder->linkMode == Scene::TerrainObject::LinkInverted ? 1 : 0;
 }
 
 String ObjectEditorEdit::whyNothingPicked(int tool) const {
@@ -542,12 +595,39 @@ bool ObjectEditorEdit::takePick(TrafficControl::Display* display, Scene::Terrain
         const bool inverted = display->previewPosition == Scene::TerrainObject::LinkInverted;
         const bool wasInverted = holder->linkMode == Scene::TerrainObject::LinkInverted;
         const bool sameJunction = display->selectedJunction == holder->junction;
+        // The switch by where it lies: the junction it follows is no name of
+        // it (a bind can make it follow one named after another switch).
+        String what = joint ? bindableJointName(*joint) : switchesOf(*holder);
+        if (what.empty()) what = "the object";
         if (sameJunction && wasInverted == inverted) {
-            *words = "Already bound: " + (joint ? bindableJointName(*joint) : String("the object")) +
-                     " follows that junction; its link is unchanged.";
+            *words = "Already bound: " + what + " follows that junction; its link is unchanged.";
             return false;
         }
         const String before = linkedJunctionName(*holder);
+        const String junction = SceneLink::junctionName(*display->selectedJunction);
+        // A junction throws one switch: taking one that throws another is
+        // asked first.
+        int thrown = 0;
+        const String others = sameJunction || !(joint || holder->carriesSwitchJoint())
+                                  ? String()
+                                  : switchesThrownBy(*display->selectedJunction, holder, &thrown);
+        if (!others.empty()) {
+            const String text = "Junction " + junction + " already throws " + others + ". Bind " + what +
+                                " to it as well? Then " + junction + (thrown > 1 ? " throws all of them" : " throws both") +
+                                (before.empty() ? String("") : ", and " + what + " no longer follows " + before) +
+                                ".";
+            const int answer = Platform::askQuestion(text.c_str(), productName.c_str(), {"Bind", "Cancel"}, 1);
+            if (answer != 0) {
+                *words = "Not bound: " + what +
+                         (before.empty() ? String(" follows no junction") : " still follows junction " + before) +
+                         ", and junction " + junction + " throws " + others + " alone" +
+                         (answer == Platform::QuestionNotShown
+                              ? String("; no message box can ask whether to bind it to a junction that throws "
+                                       "another switch.")
+                              : String("."));
+                return false;
+            }
+        }
         // The junction throws this switch's joint and no other.
         if (joint) holder = Scene::carrierToLink(*joint);
         if (!holder) return false;
@@ -557,20 +637,17 @@ bool ObjectEditorEdit::takePick(TrafficControl::Display* display, Scene::Terrain
         // another place (a leg laid again at the switch moves the others).
         const uint8_t position = SceneLink::junctionPosition(*display->selectedJunction);
         holder->setState(inverted ? uint8_t(1 - position) : position);
-        const String junction = SceneLink::junctionName(*display->selectedJunction);
-        Vector3D at;
-        const String what = !joint                     ? String("the object")
-                            : sameJunction              ? switchName(*joint)
-                            : switchPlace(*joint, &at) ? String::format("the switch at %.1f, %.1f", at.x, at.z)
-                                                        : String("the switch");
+        // Bound, a turnout is a switch.
+        const String bound = joint ? switchName(*joint) : what;
         const String rest = "with " + junction + " at rest " + atRest(inverted, joint != nullptr);
         if (sameJunction)
-            *words = "Bound the other way: " + what + " now follows junction " + junction +
+            *words = "Bound the other way: " + bound + " now follows junction " + junction +
                      (inverted ? " inverted: " : " the normal way: ") + rest + " (" +
                      atRest(wasInverted, joint != nullptr, true) + ").";
         else
-            *words = "Bound: " + what + " follows junction " + junction + (inverted ? " inverted: " : ": ") + rest +
+            *words = "Bound: " + bound + " follows junction " + junction + (inverted ? " inverted: " : ": ") + rest +
                      (before.empty() ? String(".") : " (it followed " + before + ").");
+        if (!others.empty()) *words += " Junction " + junction + " throws " + others + " too.";
         if (inverted)
             *words += " To bind it the normal way, right click the panel without moving, then click " + junction +
                       " again.";
@@ -578,6 +655,23 @@ bool ObjectEditorEdit::takePick(TrafficControl::Display* display, Scene::Terrain
     }
     default: return false;
     }
+}
+
+String ObjectEditorEdit::switchesThrownBy(const TrafficControl::Junction& junction,
+                                          const Scene::TerrainObject* except, int* count) const {
+    Scene::World* w = world();
+    if (!w) return String();
+    const String name = SceneLink::junctionName(junction);
+    String names;
+    for (const Scene::TerrainTile* tile : w->tiles)
+        for (const Scene::TerrainObject* object : tile->objects) {
+            if (object == except) continue;
+            const bool follows = object->junction ? object->junction == &junction
+                                                  : !object->junctionName.empty() && object->junctionName == name;
+            const String switches = follows ? switchesOf(*object, count) : String();
+            if (!switches.empty()) names += (names.empty() ? "" : " and ") + switches;
+        }
+    return names;
 }
 
 String ObjectEditorEdit::boundWords(const Scene::TerrainTrackObject& track) {

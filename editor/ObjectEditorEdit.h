@@ -7,8 +7,11 @@
 // selection is coupled every frame with the signalman's panel: the panel
 // shows the object's signal, track cursor or junction (for a piece at a
 // switch, the switch's), a left click that picks one there binds the object
-// to it, and a click that binds nothing says why. "editobj_unbind" clears
-// the link. CONTROL_DELETE removes the selection.
+// to it (to a junction that throws another switch only after a question),
+// and a click that binds nothing says why; a right click's turn-round lasts
+// to the next left click there, the end of the tool or a new selection.
+// "editobj_unbind" clears the link. CONTROL_DELETE removes the selection,
+// after a question when it takes an object no catalogue can put back.
 #include <cstdint>
 #include <set>
 
@@ -23,8 +26,10 @@ class RenderEngine;
 }
 namespace TrafficControl {
 class Display;
+class Junction;
 }
 namespace Scene {
+class BaseObject;
 class HUDFrame;
 class TerrainObject;
 class TerrainTrackObject;
@@ -76,7 +81,8 @@ public:
     void onLinkClicked(int32_t id);
     // Clears the selection's link to traffic control: a post's signal, a
     // block joint's or other track object's block point, the junction of
-    // the switch the selection shows on the panel. Says what it cleared.
+    // the switch the selection shows on the panel (the switch then stands
+    // at its first place, its leg straight on). Says what it cleared.
     void onUnbindClicked(int32_t id);
     // Left presses in the two picking modes.
     void pickTarget();
@@ -114,7 +120,8 @@ private:
     Vector3D clickCamera, clickCameraAngles;
 
     // A pick made on the panel since the last frame, bound into the object
-    // when it is one the object can take; true when the link changed. In
+    // when it is one the object can take (a junction that throws another
+    // switch only after the user says so); true when the link changed. In
     // `words` what was bound (a switch: which junction, whether inverted,
     // where it leads with the junction at rest), else why nothing was
     // (empty when nothing needs saying).
@@ -123,11 +130,24 @@ private:
     // counter's boundary and the block a train running the way the piece
     // under it was laid enters, another object's block.
     static String boundWords(const Scene::TerrainTrackObject& track);
+    // The switches that follow the junction, but those of `except`, by where
+    // they lie ("the switch at 402.0, 390.0"); empty when none does. Adds
+    // how many to `count`.
+    String switchesThrownBy(const TrafficControl::Junction& junction, const Scene::TerrainObject* except,
+                            int* count) const;
     // Why a left click on the panel that picked nothing bound nothing.
     String whyNothingPicked(int tool) const;
     // After a right click without moving turned the panel's pick round:
     // what the next left click binds.
     String whatTheNextClickBinds(const TrafficControl::Display* display) const;
+    // Whether the object (`track`: one that carries track) may be deleted:
+    // a delete that takes an object no catalogue can put back asks first,
+    // naming it; a no (or no box to ask with) says on the message line that
+    // nothing was deleted.
+    bool mayDelete(Scene::BaseObject& object, bool track);
+    // Ends a right click's turn-round on the panel: the next left click binds
+    // the way the object's link stands.
+    void endTurnRound(TrafficControl::Display& display) const;
     // Whether the mouse and the camera are where the last selecting click
     // had them; records them for the next click.
     bool sameSpotAsLastClick();

@@ -375,8 +375,12 @@ void ObjectEditorEdit::onUnbindClicked(int32_t) {
         Scene::TerrainObject* holder = junctionHolder();
         Scene::TrackJoint* joint = selectedSwitch();
         if (holder && holder->hasJunctionLink()) {
-            unbound = (joint ? bindableJointName(*joint) : String("the object")) + " follows no junction";
+            // Left to itself, a switch stands at its leg straight on (its
+            // first place), whatever its junction last set.
+            unbound = (joint ? bindableJointName(*joint) : String("the object")) + " follows no junction" +
+                      (joint ? " and stands at its leg straight on" : " and stands straight on");
             holder->linkJunction(nullptr, 0);
+            holder->setState(0);
         }
     }
     if (unbound.empty()) {

@@ -15,10 +15,6 @@ String linkedJunctionName(const Scene::TerrainObject& object) {
 }
 
 String switchName(const Scene::TrackJoint& joint) {
-    if (joint.carrier) {
-        const String name = linkedJunctionName(*joint.carrier);
-        if (!name.empty()) return "switch " + name;
-    }
     Vector3D at;
     if (!switchPlace(joint, &at)) return "the switch";
     return String::format("the switch at %.1f, %.1f", at.x, at.z);

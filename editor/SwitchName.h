@@ -1,6 +1,7 @@
 #pragma once
-// A switch as the editor names it to the user: by the junction its carrier
-// follows, else by where its joint lies.
+// A switch as the editor names it to the user: by where its joint lies. The
+// junction a switch follows is no name of it: a bind can make a switch
+// follow a junction named after another switch.
 #include "foundation/String.h"
 
 struct Vector3D;
@@ -10,8 +11,8 @@ class TerrainObject;
 class TrackJoint;
 }
 
-// "switch X4A" by the junction the joint's carrier follows (bound or kept by
-// name); "the switch at 402.0, 530.0" for one that follows none.
+// "the switch at 402.0, 530.0" (x and z of the joint); "the switch" for a
+// joint without a pose or partner.
 String switchName(const Scene::TrackJoint& joint);
 
 // A joint the signalman's panel can bind, as the editor names it: a switch's

@@ -155,7 +155,7 @@ String junctionLinksGone(const JunctionLinks& before, const Scene::World& world)
         auto still = now.find(entry.first);
         if (still != now.end() && still->second >= entry.second) continue;
         if (!names.empty()) names += ", ";
-        names += "the junction link of switch " + entry.first;
+        names += "the switch link to junction " + entry.first;
     }
     return names;
 }

@@ -35,7 +35,7 @@ using JunctionLinks = std::map<String, int>;
 JunctionLinks junctionLinks(const Scene::World& world);
 
 // The links of `before` that fewer objects of the world hold now (a switch's
-// link went with the last piece at it): 'the junction link of switch X4A'.
+// link went with the last piece at it): 'the switch link to junction X4A'.
 // Empty when none went.
 String junctionLinksGone(const JunctionLinks& before, const Scene::World& world);
 

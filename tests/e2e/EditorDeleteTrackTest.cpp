@@ -1,10 +1,14 @@
 // The real program in the editor on the sample map, as a user deletes
 // track: Objects > Edit object, a click on the track between the Westgate
-// platforms, Delete, Map > Save, Map > Quit. The map is written whole (no
-// temporary file left), and opened again it says nothing about missing track.
+// platforms, Delete, "Delete" in the question box that asks first (the
+// track carries objects no catalogue offers), Map > Save, Map > Quit. The
+// map is written whole (no temporary file left), and opened again it says
+// nothing about missing track.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "EditorSession.h"
 
@@ -43,6 +47,32 @@ protected:
         return false;
     }
     static bool dark(const unsigned char* c, size_t) { return c[0] + c[1] + c[2] < 240; }
+    // The program's question box, a top-level window of its own with the
+    // program's title (shown by another process): its first button
+    // ("Delete") clicked, once the box is up. False when no box came up.
+    bool pressFirstButtonOfTheBox() {
+        for (int i = 0; i < 1200 && !ended(pid); i++) {
+            // Lines such as '0x600002 "Orvane": ()  926x127+177+299  +177+299'.
+            std::istringstream tree(run("xwininfo -root -children 2>/dev/null"));
+            std::string line;
+            while (std::getline(tree, line)) {
+                unsigned long id = 0;
+                int w = 0, h = 0, x = 0, y = 0;
+                const size_t title = line.find("\"Orvane\":");
+                const size_t size = line.find("  ", title == std::string::npos ? 0 : title + 10);
+                if (title == std::string::npos || size == std::string::npos ||
+                    std::sscanf(line.c_str(), " %lx", &id) != 1 || id == window ||
+                    std::sscanf(line.c_str() + size, " %dx%d+%d+%d", &w, &h, &x, &y) != 4 || w < 100 || h < 50)
+                    continue;
+                // The buttons stand side by side in the middle of the box's
+                // foot, the first one ending just left of the middle.
+                xdo("mousemove " + std::to_string(x + w / 2 - 25) + " " + std::to_string(y + h - 24) + " click 1");
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     // The track's dark ballast; the ground where it was differs from it
     // (green or greyish, lighter or darker as the terrain has it there).
     std::vector<unsigned char> ballast;
@@ -62,7 +92,15 @@ protected:
 TEST_F(EditorDeleteTrackTest, TrackDeletedAndSavedLoadsWithoutMissingTrack) {
     const std::string original = mapBytes();
     ASSERT_FALSE(original.empty());
-    openEditor();
+    // A run without boxes first answers the display settings, as a user
+    // would at the first start, so that the run with boxes opens the menu.
+    pid = start({"SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null"}, output, sample);
+    ASSERT_NE(findWindow(pid), 0u) << readAll(output);
+    kill(pid, SIGTERM);
+    ASSERT_EQ(waitFor(pid, 120), 0) << readAll(output);
+    // With message boxes: the track carries a platform's stop marker, which
+    // no catalogue offers, so the delete asks first.
+    openEditor({"ORVANE_NO_MESSAGE_BOX"});
     if (HasFatalFailure()) return;
 
     // The editor opens on the Westgate platforms looking east; the track
@@ -78,6 +116,7 @@ TEST_F(EditorDeleteTrackTest, TrackDeletedAndSavedLoadsWithoutMissingTrack) {
     // Selected: the frame names the bed of its track ("Ballast") in black.
     ASSERT_TRUE(waitForBox(805, 759, dark, 0.03)) << "the track is selected";
     xdo("key Delete");
+    ASSERT_TRUE(pressFirstButtonOfTheBox()) << "the delete asks first: " << readAll(output);
     ASSERT_TRUE(groundShows(trackX, trackY)) << "the ground shows where the track was";
 
     openMapMenu();

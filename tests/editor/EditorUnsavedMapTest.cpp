@@ -323,8 +323,8 @@ TEST_F(EditorUnsavedMapTest, LoadAnsweredSaveOnANewMapLoadsAfterSaveAs) {
     EXPECT_EQ(contents("B.map"), originalB);
 }
 
-// The user's map is not replaced by the one loaded after it (issue: Load,
-// then Save wrote the loaded map over the first).
+// Map > Load of B.map over A.map, a tile added, Quit answered "Save": the
+// edit goes to B.map, the map loaded last, and A.map keeps its bytes.
 TEST_F(EditorUnsavedMapTest, AMapLoadedAndEditedIsSavedToItsOwnFileOnly) {
     start("A.map");
     load("B.map");
@@ -341,7 +341,8 @@ TEST_F(EditorUnsavedMapTest, AMapLoadedAndEditedIsSavedToItsOwnFileOnly) {
     EXPECT_NE(contents("B.map").find("Line B"), std::string::npos);
 }
 
-// Saved, then run: nothing to ask about (issue: right after Save as, Quit asked).
+// A tile added, Map > Save as "Copy", five seconds of frames, then Quit:
+// nothing is left unsaved, so Quit asks nothing.
 TEST_F(EditorUnsavedMapTest, NoQuestionAfterSaveAsAndSecondsOfFrames) {
     start("A.map");
     addTile();

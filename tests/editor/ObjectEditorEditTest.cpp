@@ -7,6 +7,7 @@
 #include "editor/EditorPanel.h"
 #include "editor/ObjectEditorEdit.h"
 #include "editor/EditorInputControl.h"
+#include "platform/window/MessageBox.h"
 #include "scene/TerrainSplineObject.h"
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"
@@ -358,6 +359,9 @@ TEST_F(ObjectEditorEditTest, EachSelectionLoadsItsOwnCursorIntoThePanel) {
     EXPECT_EQ(second->controlCursor.element, block->elements[2]) << "not the first object's cursor";
     EXPECT_EQ(panel->schematic.cursor.element, block->elements[2]);
 
+    // No catalogue here offers the object: "Delete" to the question.
+    Platform::setMessageBoxMode(Platform::MessageBoxMode::Record);
+    Platform::queueAnswer(0);
     tool->onControl(EditorDelete, true);
     tool->update(0.02f);
     EXPECT_EQ(panel->schematic.tool, TrafficControl::Display::ToolNone);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "SampleEditor.h"
+#include "fixtures/TrackHands.h"
 #include "editor/ObjectEditorEdit.h"
 #include "editor/WireEditor.h"
 #include "foundation/PackIndex.h"
@@ -565,7 +566,7 @@ TEST_F(EditorRoundTrip, DeletingTrackSavesAMapThatLoadsTheSameNetwork) {
         auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
         ASSERT_TRUE(tool);
         ASSERT_EQ(tool->selection.get(), target) << "the click selects it";
-        key(EditorDelete);
+        fixtures::pressDelete(*this, target);
         frame();
         EXPECT_EQ(world().tracks.size(), tracksBefore - carried);
         const MapFacts edited = factsOf(world());
@@ -644,7 +645,7 @@ TEST_F(EditorRoundTrip, DeletingTrackUnderAPlacedConsistTakesTheConsistAlong) {
     auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
     ASSERT_TRUE(tool);
     ASSERT_EQ(tool->selection.get(), carrier);
-    key(EditorDelete);
+    fixtures::pressDelete(*this, carrier);
     EXPECT_FALSE(carHandle.isAlive());
     EXPECT_TRUE(editor->mapFile->trains.empty());
     EXPECT_EQ(editor->followedTrain, nullptr);

@@ -237,16 +237,19 @@ TEST_F(LaidAtAJoint, PiecesThatDoNotFitAreNotLaidOrLeftFreeAndSaid) {
         key(EditorCancel);
         key(EditorCancel);
     }
+    Vector3D at;
+    ASSERT_TRUE(fixtures::switchJointAt(world(), switchAt("YW2"))->pose(&at, nullptr));
+    const std::string yw2 = String::format("the switch at %.1f, %.1f", at.x, at.z).c_str();
     const struct {
         const char* name;
         bool towardsTheSwitch;
-        const char* said;
+        std::string said;
     } rows[] = {
-        {"C from Y3 to YW2", true, "The piece's end meets switch YW2 25.4 degrees off the switch's line"},
+        {"C from Y3 to YW2", true, "The piece's end meets " + yw2 + " 25.4 degrees off the switch's line"},
         {"C from YW2 to Y3", false,
-         "The piece is laid as the diverging leg of switch YW2 (state 1). The piece's end meets the track end it "
-         "was pointed at 25.4 degrees off line, more than join mode joins a piece at a track end (20 degrees): it is "
-         "left free."},
+         "The piece is laid as the diverging leg of " + yw2 +
+             " (state 1). The piece's end meets the track end it was pointed at 25.4 degrees off line, more than "
+             "join mode joins a piece at a track end (20 degrees): it is left free."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

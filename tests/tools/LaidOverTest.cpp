@@ -129,11 +129,11 @@ TEST_F(LaidOver, APieceOverASwitchsPieceTakesItsPlacesWhenThatIsDeleted) {
         bool join;
         std::vector<const char*> said;
     } rows[] = {
-        {"X1A's leg straight on", 402, 500, 402, 530, false, {"lies over the track at switch X1A: its end there"}},
-        {"X1B's leg straight on", 398, 510, 398, 550, false, {"lies over the track at switch X1B: its start there"}},
-        {"X1A's single side", 402, 530, 402, 535, false, {"lies over the track at switch X1A: its start there"}},
+        {"X1A's leg straight on", 402, 500, 402, 530, false, {"lies over the track at the switch at 402.0, 530.0: its end there"}},
+        {"X1B's leg straight on", 398, 510, 398, 550, false, {"lies over the track at the switch at 398.0, 510.0: its start there"}},
+        {"X1A's single side", 402, 530, 402, 535, false, {"lies over the track at the switch at 402.0, 530.0: its start there"}},
         {"the diagonal of X1", 398, 510, 402, 530, true,
-         {"lies over the track at switch X1B: its start there", "lies over the track at switch X1A: its end there"}},
+         {"lies over the track at the switch at 398.0, 510.0: its start there", "lies over the track at the switch at 402.0, 530.0: its end there"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -57,7 +57,7 @@ protected:
         auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
         ASSERT_TRUE(tool);
         ASSERT_EQ(tool->selection.get(), plain->owner.get());
-        key(EditorDelete);
+        fixtures::pressDelete(*this, tool->selection.get());
         key(EditorCancel);
         frame();
         *from = fixtures::endAt(world(), start);

@@ -383,15 +383,19 @@ TEST_F(PanelLinkClicks, UnbindClearsEachKindOfLink) {
         const char* what;
         Scene::TerrainObject* object;  // the one selected
         Scene::TerrainObject* bound;   // the one whose link goes
-        const char* said;
+        std::string said;
     };
+    Vector3D x1aAt;
+    ASSERT_TRUE(x1a->pose(&x1aAt, nullptr));
     const Row table[] = {
         {"post", post("WG2E"), post("WG2E"), "Unbound: the post shows no signal (it showed \"WG2E\")."},
         {"block joint", joint("WGB"), joint("WGB"), "Unbound: the block joint counts at no block boundary"},
         {"axle counter", counter, counter, "Unbound: the axle counter counts at no block boundary"},
         {"departure board", board("WG2"), board("WG2"), "Unbound: the object is bound to no block"},
         {"switch", dynamic_cast<Scene::TerrainObject*>(singleSide->owner.get()), x1a->carrier,
-         "Unbound: switch X1A follows no junction."},
+         String::format("Unbound: the switch at %.1f, %.1f follows no junction and stands at its leg straight on.",
+                        x1aAt.x, x1aAt.z)
+             .c_str()},
     };
     std::map<uint32_t, std::string> links = controlLinks(world());
     for (const Row& row : table) {

@@ -82,12 +82,12 @@ TEST_F(SwitchLegPlace, ACurveToTheOpenDoesNotTakeTheLegsPlace) {
         Scene::Track* curve = fixtures::lay(*this, across.from(world()), away, 20.0f, {EditorTrackCurve});
         ASSERT_TRUE(curve);
         EXPECT_TRUE(turnout->branches[0].vacant()) << "the leg's place stays vacant";
-        EXPECT_NE(message().find("does not lie where a leg of switch X1B lay"), std::string::npos) << message();
+        EXPECT_NE(message().find("does not lie where a leg of the switch at "), std::string::npos) << message();
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
 
         ASSERT_TRUE(fixtures::deletePiece(*this, curve));
         ASSERT_TRUE(fixtures::lay(*this, across.from(world()), across.to(world()), {EditorTrackStraight}));
-        EXPECT_NE(message().find("leg straight on of switch X1B"), std::string::npos) << message();
+        EXPECT_NE(message().find("leg straight on of the switch at "), std::string::npos) << message();
         EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "");
     }
 }
@@ -149,7 +149,7 @@ TEST_F(SwitchLegPlace, ADivergingLegOfAnotherCourseTakesTheVacantPlace) {
         ASSERT_TRUE(curve);
         EXPECT_EQ(turnout->branches.size(), 2u);
         EXPECT_EQ(turnout->branches[1].track, curve);
-        EXPECT_NE(message().find("diverging leg of switch X1B"), std::string::npos) << message();
+        EXPECT_NE(message().find("diverging leg of the switch at "), std::string::npos) << message();
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
     }
 }

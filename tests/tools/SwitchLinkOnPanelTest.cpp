@@ -82,6 +82,38 @@ protected:
         frame();
         return tool->selection.get() == piece->owner.get();
     }
+    // A click on the piece as selectPieceNear makes it, in the Edit object
+    // tool already open: a new selection.
+    bool reselectPieceNear(Scene::Track* piece, const Vector3D& near) {
+        if (editor->panelShown) editor->onCommand(602);
+        Vector3D start, end, at;
+        piece->getPose(0.0f, &start, nullptr);
+        piece->getPose(1.0f, &end, nullptr);
+        piece->getPose((start - near).length() < (end - near).length() ? 0.35f : 0.65f, &at, nullptr);
+        aim(at);
+        click();
+        frame();
+        editor->onCommand(602);
+        frame();
+        frame();
+        return tool && tool->selection.get() == piece->owner.get();
+    }
+    // "the switch at 402.0, 530.0": the switch as the editor names it.
+    static std::string placeOf(const Scene::TrackJoint& joint) {
+        Vector3D at;
+        EXPECT_TRUE(joint.pose(&at, nullptr));
+        return String::format("the switch at %.1f, %.1f", at.x, at.z).c_str();
+    }
+    // The switch links of the saved map, read back in a fresh world.
+    std::map<uint32_t, std::string> savedLinks() {
+        Scene::World fresh(engine.get(), game.get());
+        MapFile map(&fresh, game.get());
+        const SavedLoad load = loadSaved(map);
+        EXPECT_TRUE(load.opened && load.loaded) << load.printed;
+        std::map<uint32_t, std::string> links = fixtures::controlLinks(fresh);
+        fresh.clear();
+        return links;
+    }
     // A click on the junction's line on the panel, dragged into view.
     void clickJunction(const char* name) {
         TrafficControl::Junction* j = junction(name);
@@ -114,7 +146,7 @@ TEST_F(SwitchLinkOnPanel, ARelaidSwitchIsLinkedFromAnyPieceAtIt) {
     }
     ASSERT_EQ(following("X4A"), 1);
     ASSERT_TRUE(fixtures::deletePiece(*this, pieces[DivergingLeg]));
-    EXPECT_NE(shown().find(", the junction link of switch X4A. "), std::string::npos) << shown();
+    EXPECT_NE(shown().find(", the switch link to junction X4A. "), std::string::npos) << shown();
     EXPECT_EQ(following("X4A"), 0);
 
     // The single side from the track beyond it to the switch, the leg
@@ -143,7 +175,7 @@ TEST_F(SwitchLinkOnPanel, ARelaidSwitchIsLinkedFromAnyPieceAtIt) {
             press("editobj_unbind");
             frame();
             EXPECT_EQ(following("X4A"), 0);
-            EXPECT_EQ(shown().rfind("Unbound: switch X4A follows no junction.", 0), 0u) << shown();
+            EXPECT_EQ(shown().rfind("Unbound: " + placeOf(*turnout) + " follows no junction and stands at its leg straight on.", 0), 0u) << shown();
             EXPECT_EQ(panel()->selectedJunction, nullptr);
         }
         clickJunction("X4A");
@@ -206,7 +238,7 @@ TEST_F(SwitchLinkOnPanel, ASwitchOnACarrierOfItsOwnIsReachedThroughAPieceAtIt) {
     ASSERT_TRUE(selectPieceNear(diagonal, x1a));
     ASSERT_EQ(panel()->tool, TrafficControl::Display::ToolJunction);
     EXPECT_EQ(panel()->selectedJunction, junction("X1A"));
-    EXPECT_NE(shown().find("shows and binds switch X1A"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("shows and binds " + placeOf(*turnout) + ", the one nearer"), std::string::npos) << shown();
     press("editobj_unbind");
     frame();
     EXPECT_FALSE(own->hasJunctionLink());
@@ -254,15 +286,6 @@ TEST_F(SwitchLinkOnPanel, ABindAfterARightClickWithoutMovingSaysItIsInverted) {
     ASSERT_EQ(panel()->selectedJunction, junction("X1A"));
     const ScreenPoint empty = fixtures::emptyPanelPoint(*panel());
     ASSERT_TRUE(panel()->contains(empty));
-    auto savedLinks = [&] {
-        Scene::World fresh(engine.get(), game.get());
-        MapFile map(&fresh, game.get());
-        const SavedLoad load = loadSaved(map);
-        EXPECT_TRUE(load.opened && load.loaded) << load.printed;
-        std::map<uint32_t, std::string> links = fixtures::controlLinks(fresh);
-        fresh.clear();
-        return links;
-    };
 
     fixtures::clickStill(*this, empty, 4);
     EXPECT_EQ(shown(),
@@ -270,10 +293,10 @@ TEST_F(SwitchLinkOnPanel, ABindAfterARightClickWithoutMovingSaysItIsInverted) {
               "its diverging leg). A right click without moving turns it back.");
     EXPECT_EQ(carrier->linkMode, Scene::TerrainObject::LinkDirect) << "nothing bound yet";
     clickJunction("X1A");
-    EXPECT_EQ(shown(),
-              "Bound the other way: switch X1A now follows junction X1A inverted: with X1A at rest it leads onto its "
-              "diverging leg (it led onto its leg straight on). To bind it the normal way, right click the panel "
-              "without moving, then click X1A again.");
+    EXPECT_EQ(shown(), "Bound the other way: " + placeOf(*turnout) +
+                           " now follows junction X1A inverted: with X1A at rest it leads onto its diverging leg (it "
+                           "led onto its leg straight on). To bind it the normal way, right click the panel without "
+                           "moving, then click X1A again.");
     EXPECT_EQ(carrier->linkMode, Scene::TerrainObject::LinkInverted);
     junction("X1A")->setPosition(0);
     tick();
@@ -286,15 +309,151 @@ TEST_F(SwitchLinkOnPanel, ABindAfterARightClickWithoutMovingSaysItIsInverted) {
               "Turned back: the next click on a junction binds it the normal way (with the junction at rest it leads "
               "onto its leg straight on).");
     clickJunction("X1A");
-    EXPECT_EQ(shown(),
-              "Bound the other way: switch X1A now follows junction X1A the normal way: with X1A at rest it leads "
-              "onto its leg straight on (it led onto its diverging leg).");
+    EXPECT_EQ(shown(), "Bound the other way: " + placeOf(*turnout) +
+                           " now follows junction X1A the normal way: with X1A at rest it leads onto its leg "
+                           "straight on (it led onto its diverging leg).");
     clickJunction("X1A");
-    EXPECT_EQ(shown(), "Already bound: switch X1A follows that junction; its link is unchanged.");
+    EXPECT_EQ(shown(), "Already bound: " + placeOf(*turnout) + " follows that junction; its link is unchanged.");
     tick();
     EXPECT_EQ(turnout->selected, 0);
     save();
     EXPECT_EQ(savedLinks(), sample);
+}
+
+// The README's steps: Edit object, X1A's single side, F8, a left click on
+// the line of YW1, the depot's junction, which throws the depot's switch.
+// The bind asks first, naming both switches by where they lie; "Cancel", and
+// no box to ask with, bind nothing and say so. "Bind" binds and says that
+// YW1 throws both. Turned round, a click on YW1 binds the other way without
+// a question, the switch named by where it lies, not "YW1". Saved, the
+// depot's switch keeps its link.
+TEST_F(SwitchLinkOnPanel, ABindToAJunctionThatThrowsAnotherSwitchAsksFirst) {
+    const Vector3D x1a = switchAt("X1A");
+    Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1a);
+    Scene::TrackJoint* depot = fixtures::switchJointAt(world(), switchAt("YW1"));
+    ASSERT_TRUE(turnout && turnout->carrier && depot && depot->carrier);
+    const uint32_t depotCarrier = depot->carrier->id;
+    const std::string ours = placeOf(*turnout), theirs = placeOf(*depot);
+    ASSERT_TRUE(selectPieceNear(fixtures::switchPiece(turnout, SingleSide), x1a));
+    ASSERT_EQ(panel()->selectedJunction, junction("X1A"));
+    const std::string asked = "Junction YW1 already throws " + theirs + ". Bind " + ours +
+                              " to it as well? Then YW1 throws both, and " + ours + " no longer follows X1A.";
+
+    for (int answer : {1, Platform::QuestionNotShown}) {
+        SCOPED_TRACE(answer == 1 ? "Cancel" : "no box to ask with");
+        Platform::clearShownMessages();
+        if (answer >= 0) Platform::queueAnswer(answer);
+        clickJunction("YW1");
+        ASSERT_EQ(Platform::shownMessages().size(), 1u);
+        EXPECT_EQ(Platform::shownMessages()[0].text, asked);
+        EXPECT_EQ(shown().rfind("Not bound: " + ours + " still follows junction X1A, and junction YW1 throws " +
+                                    theirs + " alone",
+                                0),
+                  0u)
+            << shown();
+        EXPECT_EQ(answer == 1, shown().find("no message box") == std::string::npos) << shown();
+        EXPECT_EQ(turnout->carrier->junction, junction("X1A"));
+        EXPECT_EQ(following("YW1"), 1);
+        EXPECT_EQ(panel()->selectedJunction, junction("X1A")) << "the panel shows the link kept";
+        EXPECT_FALSE(editor->hasUnsavedEdits());
+    }
+
+    Platform::clearShownMessages();
+    Platform::queueAnswer(0);
+    clickJunction("YW1");
+    ASSERT_EQ(Platform::shownMessages().size(), 1u);
+    EXPECT_EQ(Platform::shownMessages()[0].text, asked);
+    EXPECT_EQ(shown(), "Bound: " + ours +
+                           " follows junction YW1: with YW1 at rest it leads onto its leg straight on (it followed "
+                           "X1A). Junction YW1 throws " +
+                           theirs + " too.");
+    EXPECT_EQ(turnout->carrier->junction, junction("YW1"));
+    EXPECT_EQ(following("YW1"), 2);
+    EXPECT_EQ(following("X1A"), 0);
+
+    Platform::clearShownMessages();
+    fixtures::clickStill(*this, fixtures::emptyPanelPoint(*panel()), 4);
+    clickJunction("YW1");
+    EXPECT_TRUE(Platform::shownMessages().empty()) << "the same junction the other way asks nothing";
+    EXPECT_EQ(shown().rfind("Bound the other way: " + ours + " now follows junction YW1 inverted: ", 0), 0u)
+        << shown();
+    EXPECT_EQ(turnout->carrier->linkMode, Scene::TerrainObject::LinkInverted);
+    save();
+    std::map<uint32_t, std::string> links = savedLinks();
+    EXPECT_EQ(links[depotCarrier], "junction YW1 mode 0") << "the depot's switch is unchanged";
+    EXPECT_EQ(links[turnout->carrier->id], "junction YW1 mode 1");
+}
+
+// A right click without moving turns round what the next left click on the
+// panel binds; that click ends it, whatever it did, and so do Escape with a
+// new Edit object, and a new selection: after each a click on X1A binds
+// nothing ("Already bound").
+TEST_F(SwitchLinkOnPanel, ATurnRoundEndsAtTheNextClickEscapeAndANewSelection) {
+    const Vector3D x1a = switchAt("X1A");
+    Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1a);
+    ASSERT_TRUE(turnout && turnout->carrier);
+    Scene::Track* single = fixtures::switchPiece(turnout, SingleSide);
+    ASSERT_TRUE(selectPieceNear(single, x1a));
+    const std::string ours = placeOf(*turnout);
+    enum Ender { EmptyClick, Escape, NewSelection };
+    for (Ender ender : {EmptyClick, Escape, NewSelection}) {
+        SCOPED_TRACE(ender == EmptyClick ? "a left click on an empty part" : ender == Escape ? "Escape" : "a new selection");
+        fixtures::clickStill(*this, fixtures::emptyPanelPoint(*panel()), 4);
+        ASSERT_EQ(shown().rfind("Turned round: ", 0), 0u) << shown();
+        switch (ender) {
+        case EmptyClick: fixtures::clickStill(*this, fixtures::emptyPanelPoint(*panel()), 1); break;
+        case Escape:
+            key(EditorCancel);
+            frame();
+            ASSERT_TRUE(selectPieceNear(single, x1a));
+            break;
+        case NewSelection: ASSERT_TRUE(reselectPieceNear(single, x1a)); break;
+        }
+        clickJunction("X1A");
+        EXPECT_EQ(shown(), "Already bound: " + ours + " follows that junction; its link is unchanged.");
+        EXPECT_EQ(turnout->carrier->linkMode, Scene::TerrainObject::LinkDirect);
+    }
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+}
+
+// X1A bound inverted (a right click without moving, a click on X1A): with
+// X1A at rest the switch leads onto its diverging leg. Unbind leaves it at
+// its leg straight on, and says so; saved and read back so.
+TEST_F(SwitchLinkOnPanel, UnbindLeavesTheSwitchAtItsLegStraightOn) {
+    const Vector3D x1a = switchAt("X1A");
+    Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1a);
+    ASSERT_TRUE(turnout && turnout->carrier);
+    const std::string ours = placeOf(*turnout);
+    ASSERT_TRUE(selectPieceNear(fixtures::switchPiece(turnout, DivergingLeg), x1a));
+    fixtures::clickStill(*this, fixtures::emptyPanelPoint(*panel()), 4);
+    clickJunction("X1A");
+    ASSERT_EQ(turnout->carrier->linkMode, Scene::TerrainObject::LinkInverted);
+    junction("X1A")->setPosition(0);
+    tick();
+    ASSERT_EQ(turnout->selected, 1) << "at rest onto the diagonal";
+
+    press("editobj_unbind");
+    tick();
+    EXPECT_EQ(shown(), "Unbound: " + ours +
+                           " follows no junction and stands at its leg straight on. Bind it again with a click on "
+                           "the signalman's panel (F8).");
+    EXPECT_FALSE(turnout->carrier->hasJunctionLink());
+    EXPECT_EQ(turnout->selected, 0);
+    junction("X1A")->setPosition(1);
+    tick();
+    EXPECT_EQ(turnout->selected, 0) << "the junction throws it no more";
+    save();
+    Scene::World fresh(engine.get(), game.get());
+    {
+        MapFile map(&fresh, game.get());
+        const SavedLoad load = loadSaved(map);
+        ASSERT_TRUE(load.opened && load.loaded) << load.printed;
+        Scene::TrackJoint* saved = fixtures::switchJointAt(fresh, x1a);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->selected, 0) << "saved at its leg straight on";
+        EXPECT_FALSE(saved->carrier && saved->carrier->hasJunctionLink());
+    }
+    fresh.clear();
 }
 
 // A map the build before saved after a siding was laid at the far end of

@@ -4,9 +4,11 @@
 // crossing that stood on the deleted piece or the removed tile.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "SampleEditor.h"
+#include "editor/ObjectEditorEdit.h"
 #include "editor/TerrainEditor.h"
 #include "fixtures/ControlFileHands.h"
 #include "fixtures/TrackHands.h"
@@ -86,7 +88,7 @@ TEST_F(TrackObjectsGone, DeletesNameLinksKeptByNameAndTheSwitchLinkTheyTake) {
             editor->withdrawMessage("The deleted track");
             ASSERT_TRUE(fixtures::deletePiece(*this, piece));
         }
-        EXPECT_NE(shown().find("the junction link of switch X4A. Place the objects again with Objects > Add "
+        EXPECT_NE(shown().find("the switch link to junction X4A. Place the objects again with Objects > Add "
                                "object, lay a piece at the switch again, and bind them with Edit object."),
                   std::string::npos)
             << shown();
@@ -108,6 +110,58 @@ TEST_F(TrackObjectsGone, DeletingATerminusLastPieceSaysWhatCannotBePutBack) {
                        "buffer stop at " + at + ". Place the other again with Objects > Add object and bind it with "
                        "Edit object. Objects > Add object offers no such object for the stop marker of platform "
                        "\"WG2\", the buffer stop at " + at + ": they cannot be put back.");
+}
+
+// WG2's second platform piece, from (398, 450) to (398, 500), carries signal
+// WG2E, the departure board bound to block WG2, AI marker "WG2" and start
+// marker "WG2"; the sample's catalogue offers neither the board nor the AI
+// marker. Delete asks first, naming them: "Cancel", and no box to ask with,
+// delete nothing and say so; "Delete" deletes, and the message line says
+// what went.
+TEST_F(TrackObjectsGone, ADeleteThatTakesWhatCannotBePutBackAsksFirst) {
+    Scene::Track* piece = nullptr;
+    for (const auto& entry : world().tracks) {
+        const Vector3D a = entry.second->start.position, b = entry.second->end.position;
+        auto near = [](const Vector3D& p, float x, float z) { return std::hypot(p.x - x, p.z - z) < 0.5f; };
+        if ((near(a, 398, 450) && near(b, 398, 500)) || (near(a, 398, 500) && near(b, 398, 450)))
+            piece = entry.second;
+    }
+    ASSERT_NE(piece, nullptr);
+    const uint32_t id = piece->id;
+    const size_t standing = piece->objects.size();
+    editor->onCommand(302);
+    auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+    ASSERT_NE(tool, nullptr);
+    for (float t : {0.3f, 0.5f, 0.7f, 0.15f, 0.85f}) {
+        Vector3D at;
+        piece->getPose(t, &at, nullptr);
+        aim(at);
+        click();
+        if (tool->selection.get() == piece->owner.get()) break;
+    }
+    ASSERT_EQ(tool->selection.get(), piece->owner.get());
+    const std::string lost = "the object bound to block WG2, AI marker \"WG2\"";
+    const std::string asked = "Delete the selected track? With it go signal \"WG2E\", " + lost +
+                              ", start marker \"WG2\". Objects > Add object offers no such object for " + lost +
+                              ": they cannot be put back.";
+    for (int answer : {1, Platform::QuestionNotShown}) {
+        SCOPED_TRACE(answer == 1 ? "Cancel" : "no box to ask with");
+        Platform::clearShownMessages();
+        if (answer >= 0) Platform::queueAnswer(answer);
+        key(EditorDelete);
+        ASSERT_EQ(Platform::shownMessages().size(), 1u);
+        EXPECT_EQ(Platform::shownMessages()[0].text, asked);
+        EXPECT_EQ(shown().rfind("Not deleted: the selected track stays, and with it " + lost, 0), 0u) << shown();
+        ASSERT_EQ(world().tracks.count(id), 1u);
+        EXPECT_EQ(world().tracks[id]->objects.size(), standing);
+        EXPECT_EQ(tool->selection.get(), piece->owner.get()) << "still selected";
+        EXPECT_FALSE(editor->hasUnsavedEdits());
+    }
+    Platform::queueAnswer(0);
+    key(EditorDelete);
+    EXPECT_EQ(world().tracks.count(id), 0u);
+    EXPECT_EQ(shown().rfind("The deleted track took with it: signal \"WG2E\", " + lost, 0), 0u) << shown();
+    EXPECT_TRUE(editor->hasUnsavedEdits());
 }
 
 TEST_F(TrackObjectsGone, RemovingATileNamesWhatWasOnIt) {
