@@ -15,7 +15,10 @@
 
 #include "LineWalk.h"
 #include "RelayEditor.h"
+#include "editor/ObjectEditorEdit.h"
+#include "fixtures/LinesideHands.h"
 #include "fixtures/TrackHands.h"
+#include "platform/window/MessageBox.h"
 #include "fixtures/SeedRange.h"
 #include "foundation/Matrix4x4.h"
 #include "scene/TerrainObject.h"
@@ -443,6 +446,72 @@ protected:
         return true;
     }
 
+    // Objects > Edit object, a click on a piece at a switch a third of the
+    // way from the switch, F8, a click on the line of another switch's
+    // junction, which asks first: "Cancel" binds nothing; "Bind" binds the
+    // switch to that junction (which then throws two switches, and the line
+    // leads where it led with every junction at rest and every one thrown),
+    // and a click on its own junction binds it back. The original.
+    bool bindElsewhere(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                       const std::vector<std::string>& original) {
+        Scene::TrackJoint* turnout = nullptr;
+        for (Scene::TrackJoint* j : {piece->startJoint, piece->endJoint}) {
+            if (j && j->branches.size() > 1) turnout = j;
+            if (j && j->partner && j->partner->branches.size() > 1) turnout = j->partner;
+        }
+        if (!turnout || !turnout->carrier || !turnout->carrier->junction) return false;
+        Scene::TerrainObject* carrier = turnout->carrier;
+        const std::string own = SceneLink::junctionName(*carrier->junction).c_str();
+        std::vector<std::string> others;
+        for (const sample::SwitchPlan& sw : sample::samplePlan().switches)
+            if (sw.name != own) others.push_back(sw.name);
+        const std::string other = others[random() % others.size()];
+        TrafficControl::Junction* theirs = editor->controls.front()->findJunction(other.c_str());
+        TrafficControl::Junction* ours = editor->controls.front()->findJunction(own.c_str());
+        if (!theirs || !ours) return false;
+        const bool bind = random() % 2;
+        SCOPED_TRACE("switch " + own + " bound to " + other + (bind ? ", then back" : ", cancelled"));
+
+        Vector3D at, point, start, end;
+        turnout->pose(&point, nullptr);
+        piece->getPose(0.0f, &start, nullptr);
+        piece->getPose(1.0f, &end, nullptr);
+        piece->getPose((start - point).length() < (end - point).length() ? 0.35f : 0.65f, &at, nullptr);
+        if (editor->panelShown) editor->onCommand(602);
+        editor->onCommand(302);
+        auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+        if (!tool) return false;
+        aim(at);
+        click();
+        frame();
+        if (tool->selection.get() != piece->owner.get()) {
+            key(EditorCancel);
+            return false;  // something else under the mouse there
+        }
+        editor->onCommand(602);
+        frame();
+        Platform::clearShownMessages();
+        Platform::queueAnswer(bind ? 0 : 1);
+        EXPECT_TRUE(fixtures::clickJunction(*this, *theirs));
+        tick();
+        EXPECT_EQ(Platform::shownMessages().size(), 1u) << "the bind asks first";
+        EXPECT_EQ(turnout->carrier->junction, bind ? theirs : ours) << message();
+        if (walks) {
+            EXPECT_EQ(walks->faults(world()), "") << "bound";
+        }
+        if (bind) {
+            EXPECT_TRUE(fixtures::clickJunction(*this, *ours));
+            tick();
+            EXPECT_EQ(turnout->carrier->junction, ours) << message();
+        }
+        Platform::clearShownMessages();
+        key(EditorCancel);
+        editor->onCommand(602);
+        frame();
+        expectNetwork(original, names);
+        return true;
+    }
+
     // Terrain > Remove, a click on the tile, "Remove" to the question what
     // goes with it, Escape.
     void removeTile(const Scene::TerrainTile& tile) {
@@ -754,7 +823,9 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
 // either deleted; Terrain > Remove on the tile under a piece; S or C pressed
 // at a joined end, a piece laid back over the track there, the piece under
 // it deleted and laid again; a curve and a straight laid on from one end,
-// the next piece deleted and laid again. After every step the network is
+// the next piece deleted and laid again; a switch bound on the panel to
+// another switch's junction (the question answered either way) and bound
+// back. After every step the network is
 // sound (every junction throws its switch's joint alone, every joint's
 // carrier lists it), a walk along the selected places from every track end
 // of the map as made, with every switch at rest and thrown, ends where it
@@ -781,13 +852,13 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
     };
     enum Kind {
         Leg, Diagonal, Single, Platform, LinesEnd, Plain, Kinked, BothLegs, LaidOver, FarEnd,
-        Stray, SidingBeside, OverTheWhole, RemoveTile, LaidBack, CurveThenStraight, Kinds
+        Stray, SidingBeside, OverTheWhole, RemoveTile, LaidBack, CurveThenStraight, BindElsewhere, Kinds
     };
     const char* kinds[Kinds] = {"leg",        "diagonal",         "single side",      "platform",
                                 "line's end", "plain",            "off line",         "both legs",
                                 "laid over",  "far end of a leg", "stray at a joint", "siding beside a switch",
                                 "laid over the whole", "tile removed", "laid back at a joined end",
-                                "curve then straight"};
+                                "curve then straight", "bound to another junction"};
     const struct {
         const char* name;
         int key;
@@ -894,6 +965,8 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         for (Kind k : {Platform, Plain, Kinked})
             for (Scene::Track* t : byKind[k])
                 if (t->length >= 10.0f) byKind[LaidBack].push_back(t);
+        for (Kind k : {Leg, Single})
+            byKind[BindElsewhere].insert(byKind[BindElsewhere].end(), byKind[k].begin(), byKind[k].end());
         for (Scene::Track* t : byKind[Plain])
             for (uint8_t which = 0; which < 2; ++which) {
                 const End next = across(t, which);
@@ -922,7 +995,7 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             continue;
         }
         if (kind == Stray || kind == SidingBeside || kind == OverTheWhole || kind == LaidBack ||
-            kind == CurveThenStraight) {
+            kind == CurveThenStraight || kind == BindElsewhere) {
             // A leg's stray goes at its far end, where a plain joint is.
             const int farEnd = piece->startJoint && piece->startJoint->branches.size() > 1 ? 1 : 0;
             const bool done =
@@ -931,6 +1004,7 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 : kind == SidingBeside ? sidingBesideASwitch(piece, random, names, original)
                 : kind == LaidBack     ? laidBackAtAJoinedEnd(piece, random, names, original)
                 : kind == CurveThenStraight ? curveThenStraight(piece, random, names, original)
+                : kind == BindElsewhere     ? bindElsewhere(piece, random, names, original)
                                             : laidOverTheWhole(piece, random, names, original);
             if (HasFatalFailure()) return;
             if (done) ++ran, ++byKindRan[kind];
