@@ -115,6 +115,42 @@ INSTANTIATE_TEST_SUITE_P(Modes, HoldWestgate1, ::testing::Values(uint8_t(0), uin
                              return std::string(info.param ? "AiMode" : "PlayerMode");
                          });
 
+// `WG1 VVI` typed at 08:00:30 in AI mode, before 105 comes out of the
+// depot: it stands short of WG1E at "Departure held", its automatic driver
+// with the handle at brake, not at power (the status line showed "Throttle:
+// 4.00" as it crept up to the signal), until `WG1 VVO` at 08:04, and goes
+// within a minute.
+class HeldBeforeItComes : public PlayerBesideAi {
+protected:
+    uint8_t aiMode() const override { return 1; }
+};
+
+TEST_F(HeldBeforeItComes, ItsDriverWaitsWithTheBrakeNotThePower) {
+    runUntil(8 * 3600 + 30);
+    command("WG1 VVI");
+    const TrafficControl::Signal* exit = system->findSignal(String("WG1E"));
+    ASSERT_NE(exit, nullptr);
+    float held = 0.0f;
+    std::string powered;
+    while (system->clock < 8 * 3600 + 4 * 60) {
+        step();
+        TrainCab* driving = drivingCabOfTheUnit();
+        if (!driving || !unitIn("WG1") || driving->vehicle->speed != 0.0f || !exit->currentState ||
+            exit->currentState->name != "Departure held")
+            continue;
+        held += Step;
+        if (driving->powerNotch > 0 && powered.empty())
+            powered = std::string(driving->getStatusText().c_str()) + " at " + linewatch::clockText(system->clock);
+    }
+    EXPECT_GE(held, 120.0f) << "105 stood in WG1 at \"Departure held\"\n" << lineState();
+    EXPECT_EQ(powered, "") << "the status line while held";
+    command("WG1 VVO");
+    const uint32_t released = system->clock;
+    while (unitIn("WG1") && system->clock < released + 60) step();
+    EXPECT_FALSE(unitIn("WG1")) << "105 left WG1 within a minute of VVO\n" << lineState();
+    EXPECT_TRUE(watch->faults.empty()) << faults();
+}
+
 // How unit 105 comes out of the depot into WG1.
 struct EarlyArrival {
     enum How {
