@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -149,6 +150,38 @@ TEST_F(HeldBeforeItComes, ItsDriverWaitsWithTheBrakeNotThePower) {
     while (unitIn("WG1") && system->clock < released + 60) step();
     EXPECT_FALSE(unitIn("WG1")) << "105 left WG1 within a minute of VVO\n" << lineState();
     EXPECT_TRUE(watch->faults.empty()) << faults();
+}
+
+// AI mode: as 105 moves off from WG1 on its first run the user takes its cab
+// (A), brings it to 15 km/h by hand and hands it back (A): the automatic
+// driver carries on out of Westgate without a stand (it braked to a stand
+// and dwelt there again when it had drawn up after the hold).
+class HandedBackLeaving : public hands::HandsFixture {
+protected:
+    uint8_t aiMode() const override { return 1; }
+};
+
+TEST_F(HandedBackLeaving, TheDriverCarriesOnTheRunOut) {
+    TrainCab* driving = nullptr;
+    while (system->clock < 8 * 3600 + 10 * 60) {
+        step();
+        driving = drivingCabOfTheUnit();
+        if (system->clock >= 8 * 3600 + 3 * 60 && driving && unitIn("WG1") && driving->vehicle->speed != 0.0f) break;
+    }
+    ASSERT_TRUE(driving && unitIn("WG1") && driving->vehicle->speed != 0.0f) << "105 moves off\n" << lineState();
+    ASSERT_TRUE(user->takeCab(driving));
+    user->takeBack();
+    ASSERT_FALSE(driving->isDriverActive());
+    user->handleTo(4);
+    while (std::fabs(driving->vehicle->speed) * 3.6f < 15.0f && system->clock < 8 * 3600 + 10 * 60) step();
+    user->ai();
+    ASSERT_TRUE(driving->isDriverActive());
+    std::string stood;
+    while (stood.empty() && (unitIn("WG1") || unitIn("WGA"))) {
+        step();
+        if (driving->vehicle->speed == 0.0f) stood = linewatch::clockText(system->clock);
+    }
+    EXPECT_EQ(stood, "") << "a stand before 105 left Westgate\n" << lineState();
 }
 
 // How unit 105 comes out of the depot into WG1.
