@@ -11,7 +11,6 @@
 #include "traffic/Control.h"
 #include "traffic/ServiceOrder.h"
 #include "traffic/Signal.h"
-#include "traffic/SignalState.h"
 #include "train/Consist.h"
 #include "train/Train.h"
 #include "train/TrainAtpSystemDef.h"
@@ -241,14 +240,6 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
         applies = true;
     }
 
-    // Standing before a signal that holds the platform's departures there is
-    // nothing to close up for: no creeping with power; the stop state waits
-    // for the signal with the brake on.
-    if (stands && cab->atpSignalCode() < 1 && departureHeldAhead()) {
-        allowed = 0.0f;
-        applies = false;
-    }
-
     // 6: crossing speed near gates.
     if (driver->crossingSpeed > 0.0f) {
         if (!gateNear) {
@@ -310,22 +301,6 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
         return new TrainStateStop(cab, driver, lead);
     }
     return nullptr;
-}
-
-bool TrainStateDrive::departureHeldAhead() const {
-    // The signal the protection reads, as it reads it: the one the next
-    // block joint leads to.
-    TrackSearchFilter filter;
-    filter.insert(TrackSearchQuery::objects(Kinds::BlockJoint, 500.0f));
-    std::vector<TrackSearchResult> results;
-    searchAhead(filter, results);
-    std::sort(results.begin(), results.end());
-    if (results.empty() || results.front().distance > 500.0f) return false;
-    auto* joint = dynamic_cast<Scene::TerrainTrackObject*>(results.front().trackObject.get());
-    if (!joint || !joint->controlCursor.isValid()) return false;
-    const TrafficControl::Signal* signal = joint->controlCursor.nextSignal(results.front().facing);
-    // A state bound to a platform applies only while the platform holds.
-    return signal && signal->currentState && signal->currentState->platform;
 }
 
 bool TrainStateDrive::stopsAt(Scene::TerrainTrackObject* object, uint32_t& action,

@@ -57,8 +57,6 @@ public:
     static const BrakingCurve curvePlatform;
 
 private:
-    // The signal ahead shows a platform's departure hold.
-    bool departureHeldAhead() const;
     // Whether this train stops at the platform marker; gives the action and
     // the order's entry for it.
     bool stopsAt(Scene::TerrainTrackObject* marker, uint32_t& action, TrafficControl::ServiceOrder*& entry) const;

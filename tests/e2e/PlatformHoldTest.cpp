@@ -116,42 +116,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, HoldWestgate1, ::testing::Values(uint8_t(0), uin
                              return std::string(info.param ? "AiMode" : "PlayerMode");
                          });
 
-// `WG1 VVI` typed at 08:00:30 in AI mode, before 105 comes out of the
-// depot: it stands short of WG1E at "Departure held", its automatic driver
-// with the handle at brake, not at power (the status line showed "Throttle:
-// 4.00" as it crept up to the signal), until `WG1 VVO` at 08:04, and goes
-// within a minute.
-class HeldBeforeItComes : public PlayerBesideAi {
-protected:
-    uint8_t aiMode() const override { return 1; }
-};
-
-TEST_F(HeldBeforeItComes, ItsDriverWaitsWithTheBrakeNotThePower) {
-    runUntil(8 * 3600 + 30);
-    command("WG1 VVI");
-    const TrafficControl::Signal* exit = system->findSignal(String("WG1E"));
-    ASSERT_NE(exit, nullptr);
-    float held = 0.0f;
-    std::string powered;
-    while (system->clock < 8 * 3600 + 4 * 60) {
-        step();
-        TrainCab* driving = drivingCabOfTheUnit();
-        if (!driving || !unitIn("WG1") || driving->vehicle->speed != 0.0f || !exit->currentState ||
-            exit->currentState->name != "Departure held")
-            continue;
-        held += Step;
-        if (driving->powerNotch > 0 && powered.empty())
-            powered = std::string(driving->getStatusText().c_str()) + " at " + linewatch::clockText(system->clock);
-    }
-    EXPECT_GE(held, 120.0f) << "105 stood in WG1 at \"Departure held\"\n" << lineState();
-    EXPECT_EQ(powered, "") << "the status line while held";
-    command("WG1 VVO");
-    const uint32_t released = system->clock;
-    while (unitIn("WG1") && system->clock < released + 60) step();
-    EXPECT_FALSE(unitIn("WG1")) << "105 left WG1 within a minute of VVO\n" << lineState();
-    EXPECT_TRUE(watch->faults.empty()) << faults();
-}
-
 // AI mode: as 105 moves off from WG1 on its first run the user takes its cab
 // (A), brings it to 15 km/h by hand and hands it back (A): the automatic
 // driver carries on out of Westgate without a stand (it braked to a stand
@@ -226,6 +190,12 @@ protected:
             !(exit->currentState && exit->currentState->name == "Departure held"))
             shown = std::string(exit->currentState ? exit->currentState->name.c_str() : "nothing") + " at " +
                     linewatch::clockText(system->clock);
+        // Standing at the marker while held, the automatic driver's cab
+        // shows no power on its status line (it crept up with the handle
+        // at 4 when it stood short).
+        TrainCab* driving = drivingCabOfTheUnit();
+        if (stood && !left && system->clock < runTime && driving && driving->powerNotch > 0 && powered.empty())
+            powered = std::string(driving->getStatusText().c_str()) + " at " + linewatch::clockText(system->clock);
     }
     // Metres from the unit's end nearer WG1E to the joint it is read at.
     float toExit() const {
@@ -243,7 +213,7 @@ protected:
     uint32_t runTime = 0;
     uint32_t stood = 0, left = 0;
     float short_ = 0.0f;
-    std::string shown;
+    std::string shown, powered;
 };
 
 TEST_P(EarlyInWestgate1, TheUnitNumberedThereDrawsUpToTheMarkerAndWaitsForItsRunsTime) {
@@ -287,6 +257,7 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereDrawsUpToTheMarkerAndWaitsForItsRun
     const TrafficControl::TimetableEntry* first = system->timetables.at(String("T105"))->entries.front();
     EXPECT_EQ(first->trainCode, unitRecord()->code) << "the depot numbered it for its first run";
     EXPECT_EQ(shown, "") << "WG1E showed only \"Departure held\" while 105 waited";
+    EXPECT_EQ(powered, "") << "the driving cab's status line while 105 waited";
     ASSERT_NE(left, 0u) << "105 left WG1 within a minute of its run's time\n" << lineState();
     EXPECT_GE(left, runTime) << "105 left WG1 at " << linewatch::clockText(left) << ", its run "
                              << first->trainCode.c_str() << " at " << linewatch::clockText(runTime);
