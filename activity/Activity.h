@@ -44,6 +44,7 @@ class AiService;
 class Display;
 class MessageAIOrder;
 class MessageYardTrackQuery;
+class MessageStandQuery;
 }  // namespace TrafficControl
 
 class Activity : public GameType, public Scene::HUDListener, public ControlSetOwner {
@@ -109,6 +110,9 @@ public:
     bool handleAIOrder(Control* system, TrafficControl::MessageAIOrder* order);
     // Always true: answered or dropped, and deleted.
     bool handleYardTrackQuery(Control* system, TrafficControl::MessageYardTrackQuery* query);
+    // Answered (a train stands at the marker) or dropped (no such marker),
+    // and deleted: true; stays queued while the train there moves: false.
+    bool handleStandQuery(Control* system, TrafficControl::MessageStandQuery* query);
     // Whether a trigger condition holds on the system.
     static bool conditionHolds(const Control& system, const String& condition);
 

@@ -131,6 +131,8 @@ void Activity::drainMessages() {
                 usedUp = handleAIOrder(system, static_cast<TrafficControl::MessageAIOrder*>(message));
             else if (message->type == Message::yardTrackQuery)
                 usedUp = handleYardTrackQuery(system, static_cast<TrafficControl::MessageYardTrackQuery*>(message));
+            else if (message->type == Message::standQuery)
+                usedUp = handleStandQuery(system, static_cast<TrafficControl::MessageStandQuery*>(message));
             else
                 delete message;
             if (usedUp) it = queue.erase(it);
@@ -161,6 +163,29 @@ bool Activity::handleAIOrder(Control* system, TrafficControl::MessageAIOrder* or
     if (!coupler || !coupler->driver || coupler->coupledVehicle || heldByBuffer(coupler)) return false;
     if (!couplerTakesOrder || !couplerTakesOrder(coupler, order->service)) return false;
     delete order;
+    return true;
+}
+
+bool Activity::handleStandQuery(Control* system, TrafficControl::MessageStandQuery* query) {
+    auto found = aiMarkers.find(query->marker);
+    auto* marker = found == aiMarkers.end() ? nullptr
+                                            : dynamic_cast<Scene::TerrainTrackObject*>(found->second.get());
+    if (!marker) {
+        delete query;
+        return true;
+    }
+    // The train nearest the marker within its reach, as an order there finds
+    // it, standing.
+    const float range = ActivityMarkers::range(*marker);
+    TrackSearchFilter filter;
+    filter.insert(TrackSearchQuery::vehicleEnds(range, 0));
+    std::vector<TrackSearchResult> results;
+    marker->trackPosition.search(searchSide(*marker), filter, results);
+    keepWithin(results, range);
+    const TrainCoupler* coupler = results.empty() ? nullptr : couplerOf(results.front());
+    if (!coupler || !coupler->owner || coupler->owner->speed != 0.0f) return false;
+    system->incoming.push_back(new TrafficControl::MessageStandReply(query->platform, query->train));
+    delete query;
     return true;
 }
 

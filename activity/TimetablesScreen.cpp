@@ -13,6 +13,12 @@ namespace {
 
 const uint32_t INK = 0xFFD8DDDD;
 const uint32_t BLACK = 0xFF000000;
+// The lines of the table and of the notes hold text 14 pixels high whole:
+// at a smaller pitch each line ran into the next and the sheet's bottom
+// edge cut through the last.
+const float Pitch = 16.0f;
+// The first station line, below the title bar and the strip of run labels.
+const float FirstLine = 20.0f + Pitch;
 
 // The height, at most `height`, at which the text fits `width` pixels: a run
 // number of two digits ("105-11") is drawn smaller rather than cut off.
@@ -46,7 +52,7 @@ TimetablesScreen::Frame TimetablesScreen::frameOf(const TimetableSheet& sheet) c
     const float W = engine ? float(engine->settings.width) : 0.0f;
     const float H = engine ? float(engine->settings.height) : 0.0f;
     Frame f;
-    f.h = 32.0f + 12.0f * float(sheet.listedCount());
+    f.h = FirstLine + Pitch * float(sheet.listedCount());
     f.L = W / 4;
     f.R = 3 * W / 4;
     f.T = H / 2 - f.h / 2;
@@ -79,7 +85,7 @@ void TimetablesScreen::draw() {
     size_t noted = 0;
     for (size_t k = 0; k < shown; ++k)
         if (!sheet->services[first + k].note.empty()) ++noted;
-    const float notesHeight = noted ? 24.0f + 12.0f * float(noted) : 0.0f;
+    const float notesHeight = noted ? Pitch * float(2 + noted) : 0.0f;
     const float bottom = T + h + notesHeight;
     auto column = [&](size_t k) { return L + 60 + 40 * float(k); };
 
@@ -95,47 +101,47 @@ void TimetablesScreen::draw() {
     e.drawLine(Vector2D(R - 4, T + 4), Vector2D(R - 16, T + 16), ink, 2.0f);
     e.drawLine(Vector2D(R - 16, T + 4), Vector2D(R - 4, T + 16), ink, 2.0f);
 
-    rect(L + 60, T + 20, R, T + 32, 0x18FFFFFF, 0);
+    rect(L + 60, T + 20, R, T + FirstLine, 0x18FFFFFF, 0);
 
     int m = 0;
     for (size_t k = 0; k < shown; ++k) {
         const ServiceColumn& s = sheet->services[first + k];
         const float x = column(k);
-        text(x + 3, T + 20, x + 37, T + 32, s.label, fittedHeight(e, s.label, 34, 14));
+        text(x + 3, T + 20, x + 37, T + FirstLine, s.label, fittedHeight(e, s.label, 34, 14));
         if (s.note.empty()) continue;
         ++m;
         if (m == 1) {
-            rect(L, T + h + 12, R, T + h + 32, 0x08FFFFFF, 0);
-            text(L + 65, T + h + 12, R, T + h + 24, "Notes", 14);
+            rect(L, T + h + Pitch, R, T + h + 2 * Pitch, 0x08FFFFFF, 0);
+            text(L + 65, T + h + Pitch, R, T + h + 2 * Pitch, "Notes", 14);
         }
-        text(x + 3, T + h, x + 37, T + h + 12, String::format("%d)", m), 14, 0);
-        const float y = T + h + 12 + 12 * float(m);
-        text(L + 65, y, R - 5, y + 12, String::format("%d) ", m) + s.note, 14);
+        text(x + 3, T + h, x + 37, T + h + Pitch, String::format("%d)", m), 14, 0);
+        const float y = T + h + Pitch * float(1 + m);
+        text(L + 65, y, R - 5, y + Pitch, String::format("%d) ", m) + s.note, 14);
     }
 
     rect(L, T + 20, L + 60, bottom, 0x22FFFFFF, BLACK);
 
-    float y = 32;
+    float y = FirstLine;
     size_t listed = 0;
     for (size_t i = 0; i < sheet->stations.size(); ++i) {
         const StationLine& line = sheet->stations[i];
         if (!line.listed()) continue;
         ++listed;
-        if (listed % 2 == 0) rect(L, T + y, R, T + y + 12, 0x08FFFFFF, 0);
+        if (listed % 2 == 0) rect(L, T + y, R, T + y + Pitch, 0x08FFFFFF, 0);
         if (line.topLevel) {
-            text(L + 15, T + y, L + 60, T + y + 12, line.code, 14);
-            e.drawTriangle(Vector2D(L + 3, T + y + 3), Vector2D(L + 14, T + y + 3), Vector2D(L + 8.5f, T + y + 9),
+            text(L + 15, T + y, L + 60, T + y + Pitch, line.code, 14);
+            e.drawTriangle(Vector2D(L + 3, T + y + 5), Vector2D(L + 14, T + y + 5), Vector2D(L + 8.5f, T + y + 11),
                            ink, none);
         } else {
-            text(L + 25, T + y, L + 60, T + y + 12, line.code, 14);
-            rect(L + 19, T + y + 5, L + 21, T + y + 7, INK, 0);
+            text(L + 25, T + y, L + 60, T + y + Pitch, line.code, 14);
+            rect(L + 19, T + y + 7, L + 21, T + y + 9, INK, 0);
         }
         for (size_t k = 0; k < shown; ++k) {
             const ServiceColumn& s = sheet->services[first + k];
             const float x = column(k);
-            if (i < s.cells.size()) text(x + 3, T + y, x + 37, T + y + 12, s.cells[i], 14);
+            if (i < s.cells.size()) text(x + 3, T + y, x + 37, T + y + Pitch, s.cells[i], 14);
         }
-        y += 12;
+        y += Pitch;
     }
 }
 

@@ -106,6 +106,8 @@ void Control::update(float dt) {
                     y->onTrackReply(reply);
                     break;
                 }
+        } else if (m->type == Message::standReply) {
+            deliverStandReply(*static_cast<MessageStandReply*>(m));
         }
         delete m;
     }
@@ -119,6 +121,18 @@ void Control::update(float dt) {
         accumulator -= 1.0;
     }
     tick();
+}
+
+void Control::deliverStandReply(const MessageStandReply& reply) {
+    Platform* platform = findPlatform(reply.platform);
+    if (!platform) return;
+    // The train still in the platform under the code it was asked about.
+    for (Block* block : platform->blocks)
+        for (TrainRecord* record : block->trains)
+            if (record->code == reply.train) {
+                platform->trainStood(record);
+                return;
+            }
 }
 
 void Control::tick() {

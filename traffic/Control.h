@@ -17,6 +17,7 @@ class Crossing;
 class Junction;
 class JunctionGroup;
 class Message;
+class MessageStandReply;
 class PathReservation;
 class Platform;
 class Route;
@@ -169,6 +170,9 @@ public:
 private:
     friend class TrafficControl::Yard; // renumbers the train standing in a block
     void tick();
+    // A train stands at the marker a platform asked about: the platform
+    // holds it there if it is still the train numbered there.
+    void deliverStandReply(const TrafficControl::MessageStandReply& reply);
     void linkAll();
     uint16_t renumberRecord(TrafficControl::TrainRecord* subject, const String& newCode, bool replace,
                             const String& timetableCode, TrafficControl::TimetableEntry* entry);

@@ -14,6 +14,8 @@ public:
     static constexpr int32_t aiOrder = 0x10001;
     static constexpr int32_t yardTrackQuery = 0x20001;
     static constexpr int32_t yardTrackReply = 0x20002;
+    static constexpr int32_t standQuery = 0x30001;
+    static constexpr int32_t standReply = 0x30002;
 
     // Anything a message may carry; owned and deleted with the message.
     class Payload {
@@ -63,6 +65,29 @@ public:
     std::vector<Entry> contents;
 
     MessageYardTrackReply(Yard* yard, const String& trackCode) : Message(yardTrackReply), yard(yard), trackCode(trackCode) {}
+};
+
+// Tell when a train stands at the marker: the train numbered at the platform
+// is held there for its run's time once it stands. Answered once, by a
+// MessageStandReply; withdrawn when the train leaves the platform first.
+class MessageStandQuery : public Message {
+public:
+    String marker;
+    String platform;
+    String train; // the record's code
+
+    MessageStandQuery(const String& marker, const String& platform, const String& train)
+        : Message(standQuery), marker(marker), platform(platform), train(train) {}
+};
+
+// The answer: a train stands at the query's marker.
+class MessageStandReply : public Message {
+public:
+    String platform;
+    String train;
+
+    MessageStandReply(const String& platform, const String& train)
+        : Message(standReply), platform(platform), train(train) {}
 };
 
 } // namespace TrafficControl

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include "traffic/Control.h"
 #include "traffic/ExpectedArrival.h"
+#include "traffic/Message.h"
+#include "traffic/Route.h"
 #include "traffic/Station.h"
 #include "traffic/TimetableEntry.h"
 #include "traffic/TrainRecord.h"
@@ -107,11 +109,46 @@ void Platform::holdFor(const ExpectedArrival* call) {
 
 void Platform::trainNumbered(TrainRecord* record) {
     const ExpectedArrival* call = record->expectedArrival;
+    if (!call || call->time <= control->clock + 30u) return;
+    // Held at once, the exit signal would fall in front of a train still
+    // running in (one that came in unnumbered has its route out): the hold
+    // waits until it stands where its run is handed over. Without such a
+    // marker nothing tells that, and it is held at once.
+    const Route* route = record->entry ? record->entry->route : nullptr;
+    const String* marker = nullptr;
+    if (route) {
+        auto found = route->aiMarkers.find(record->block);
+        if (found != route->aiMarkers.end()) marker = &found->second;
+    }
+    if (!marker) {
+        holdFor(call);
+        return;
+    }
+    withdrawStandQuery(record->code);
+    control->outgoing.push_back(new MessageStandQuery(*marker, name, record->code));
+}
+
+void Platform::trainStood(TrainRecord* record) {
+    const ExpectedArrival* call = record->expectedArrival;
     if (call && call->time > control->clock + 30u) holdFor(call);
+}
+
+void Platform::withdrawStandQuery(const String& train) {
+    std::list<Message*>& queue = control->outgoing;
+    for (auto it = queue.begin(); it != queue.end();) {
+        const auto* query = (*it)->type == Message::standQuery ? static_cast<const MessageStandQuery*>(*it) : nullptr;
+        if (query && query->platform == name && query->train == train) {
+            delete *it;
+            it = queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Platform::trainLeft(TrainRecord* record, bool quiet) {
     record->expectedArrival = nullptr;
+    withdrawStandQuery(record->code);
     if (record->entry) {
         ExpectedArrival* call = nullptr;
         for (ExpectedArrival* a : present)
@@ -143,6 +180,7 @@ void Platform::trainLeft(TrainRecord* record, bool quiet) {
 }
 
 void Platform::removeTrain(TrainRecord* record, bool unmatched) {
+    withdrawStandQuery(record->code);
     if (unmatched) eraseFirst(unmatchedTrains, record);
     if (record->expectedArrival) eraseFirst(present, record->expectedArrival);
 }

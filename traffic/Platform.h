@@ -47,8 +47,12 @@ public:
     void trainArrived(TrainRecord* record, bool quiet);
     // A train that came in without a run was numbered for one here (the yard
     // numbers the trains it sends out where they arrive): early for its
-    // call, it is held until the call's time as if it had come in numbered.
+    // call, it is held until the call's time as if it had come in numbered,
+    // from when it stands at the marker where its run is handed over (the
+    // game is asked to tell; trainStood).
     void trainNumbered(TrainRecord* record);
+    // The train numbered here stands at its run's marker.
+    void trainStood(TrainRecord* record);
     // The train left, or (quiet) is taken off for a renumbering, split or
     // release.
     void trainLeft(TrainRecord* record, bool quiet);
@@ -65,6 +69,8 @@ public:
 private:
     // A stopping call more than 30 s ahead holds departures until its time.
     void holdFor(const ExpectedArrival* call);
+    // The system's question whether the train coded so stands here goes.
+    void withdrawStandQuery(const String& train);
     // The first call of the record's entry in the expected list within the
     // hour ahead.
     ExpectedArrival* findCall(TrainRecord* record) const;

@@ -193,7 +193,8 @@ void Yard::renumberDeparture() {
         // pick another train of the same service number.
         if (control->renumberRecord(record, number, false, String(), nullptr) != 0) return;
         // Numbered in a platform ahead of its run, it waits there for the
-        // run's time as a train that came in numbered does, whoever drives it.
+        // run's time as a train that came in numbered does, whoever drives
+        // it, once it stands there.
         if (Platform* platform = record->block ? record->block->platform : nullptr) platform->trainNumbered(record);
         return;
     }

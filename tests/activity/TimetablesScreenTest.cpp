@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -203,8 +204,9 @@ TEST_F(TimetablesScreenTest, DrawsTheSheetAtItsPixels) {
     EXPECT_EQ(screen->title, "Public");
     ASSERT_EQ(screen->sheets.size(), 2u);
     screen->draw();
-    // Four listed lines: h = 80; three notes: 24 + 36. L 200, R 600, T 260.
-    const float L = 200, R = 600, T = 260, h = 80, bottom = T + h + 60;
+    // Lines 16 pixels apart, which hold text 14 high. Four listed lines:
+    // h = 36 + 64; three notes: 32 + 48. L 200, R 600, T 250.
+    const float L = 200, R = 600, T = 250, h = 100, bottom = T + h + 80;
     const std::vector<Drawn> frame = {
         rect(L, T, R, bottom, 0xDD40484F, BLACK),
         rect(L, T, R, T + 20, 0x22FFFFFF, BLACK),
@@ -215,35 +217,36 @@ TEST_F(TimetablesScreenTest, DrawsTheSheetAtItsPixels) {
         triangle(L + 73.5f, T + 11, L + 86.5f, T + 11, L + 80, T + 18, INK, 0),
         line(R - 4, T + 4, R - 16, T + 16, INK, 2),
         line(R - 16, T + 4, R - 4, T + 16, INK, 2),
-        rect(L + 60, T + 20, R, T + 32, 0x18FFFFFF, 0),
-        text(263, T + 20, 297, T + 32, "D11", 14, INK),
-        rect(L, T + h + 12, R, T + h + 32, 0x08FFFFFF, 0),
-        text(L + 65, T + h + 12, R, T + h + 24, "Notes", 14, INK),
-        text(263, T + h, 297, T + h + 12, "1)", 14, INK, 0),
-        text(L + 65, T + h + 24, R - 5, T + h + 36, "1) Decouple to N1 and N2", 14, INK),
-        text(303, T + 20, 337, T + 32, "D22", 14, INK),
+        rect(L + 60, T + 20, R, T + 36, 0x18FFFFFF, 0),
+        text(263, T + 20, 297, T + 36, "D11", 14, INK),
+        rect(L, T + h + 16, R, T + h + 32, 0x08FFFFFF, 0),
+        text(L + 65, T + h + 16, R, T + h + 32, "Notes", 14, INK),
+        text(263, T + h, 297, T + h + 16, "1)", 14, INK, 0),
+        text(L + 65, T + h + 32, R - 5, T + h + 48, "1) Decouple to N1 and N2", 14, INK),
+        text(303, T + 20, 337, T + 36, "D22", 14, INK),
     };
     ASSERT_GE(engine.calls.size(), frame.size());
     for (size_t i = 0; i < frame.size(); ++i) EXPECT_EQ(engine.calls[i], frame[i]) << "call " << i;
 
     const Drawn expected[] = {
-        text(343, T + h, 377, T + h + 12, "3)", 14, INK, 0),
-        text(L + 65, T + h + 48, R - 5, T + h + 60, "3) Couple with train Q7", 14, INK),
+        text(343, T + h, 377, T + h + 16, "3)", 14, INK, 0),
+        text(L + 65, T + h + 64, R - 5, T + h + 80, "3) Couple with train Q7", 14, INK),
         rect(L, T + 20, L + 60, bottom, 0x22FFFFFF, BLACK),
         // A: a top-level line with its triangle and its cells
-        text(L + 15, T + 32, L + 60, T + 44, "A", 14, INK),
-        triangle(L + 3, T + 35, L + 14, T + 35, L + 8.5f, T + 41, INK, 0),
-        text(263, T + 32, 297, T + 44, "07:00", 14, INK),
+        text(L + 15, T + 36, L + 60, T + 52, "A", 14, INK),
+        triangle(L + 3, T + 41, L + 14, T + 41, L + 8.5f, T + 47, INK, 0),
+        text(263, T + 36, 297, T + 52, "07:00", 14, INK),
         // B: the second listed line has a band; a member is indented with a dot
-        rect(L, T + 44, R, T + 56, 0x08FFFFFF, 0),
-        text(L + 25, T + 44, L + 60, T + 56, "B", 14, INK),
-        rect(L + 19, T + 49, L + 21, T + 51, INK, 0),
-        text(343, T + 44, 377, T + 56, "    |", 14, INK),
-        text(303, T + 44, 337, T + 56, "", 14, INK),
-        // D follows C (E is not listed) and is the fourth line
-        rect(L, T + 68, R, T + 80, 0x08FFFFFF, 0),
-        text(L + 15, T + 68, L + 60, T + 80, "D", 14, INK),
-        text(343, T + 68, 377, T + 80, "24:10", 14, INK),
+        rect(L, T + 52, R, T + 68, 0x08FFFFFF, 0),
+        text(L + 25, T + 52, L + 60, T + 68, "B", 14, INK),
+        rect(L + 19, T + 59, L + 21, T + 61, INK, 0),
+        text(343, T + 52, 377, T + 68, "    |", 14, INK),
+        text(303, T + 52, 337, T + 68, "", 14, INK),
+        // D follows C (E is not listed) and is the fourth line, the last
+        // one ending at the table's bottom edge
+        rect(L, T + 84, R, T + h, 0x08FFFFFF, 0),
+        text(L + 15, T + 84, L + 60, T + h, "D", 14, INK),
+        text(343, T + 84, 377, T + h, "24:10", 14, INK),
     };
     for (const Drawn& d : expected) EXPECT_TRUE(engine.has(d)) << d;
     EXPECT_EQ(engine.find("E"), nullptr);
@@ -267,7 +270,7 @@ TEST_F(TimetablesScreenTest, ScrollingShowsOtherColumnsAndRenumbersNotes) {
     screen->draw();
     EXPECT_EQ(engine.find("D21"), nullptr);
     EXPECT_EQ(engine.find("Notes"), nullptr);
-    EXPECT_EQ(engine.calls[0], rect(75, 260, 225, 340, 0xDD40484F, BLACK));
+    EXPECT_EQ(engine.calls[0], rect(75, 250, 225, 350, 0xDD40484F, BLACK));
 
     engine.calls.clear();
     engine.settings.width = 100;
@@ -276,7 +279,7 @@ TEST_F(TimetablesScreenTest, ScrollingShowsOtherColumnsAndRenumbersNotes) {
 }
 
 TEST_F(TimetablesScreenTest, ButtonsScrollAndTurnSheets) {
-    // First sheet: L 200, T 260; the table ends at y 340, the notes band below it does not count.
+    // First sheet: L 200, T 250; the table ends at y 350, the notes band below it does not count.
     TimetableSheet& s = *screen->sheets[0];
     struct Step {
         float x, y;
@@ -284,21 +287,21 @@ TEST_F(TimetablesScreenTest, ButtonsScrollAndTurnSheets) {
         bool taken;
         uint32_t first, current;
     } steps[] = {
-        {211, 264, 1, true, 3, 0},      // forward, at the button's corner: bounded at the three services
-        {218, 276, 1, true, 3, 0},      // forward again at the other corner
-        {209, 270, 1, true, 0, 0},      // back from 3 gives 0
-        {210, 270, 1, true, 0, 0},      // between the two buttons
-        {280, 265, 1, true, 0, 0},      // previous sheet on the first sheet
-        {274, 278, 1, true, 0, 1},      // next sheet
-        // the second sheet lists one line: T 278, previous at y 280-287, next at 289-296
-        {286, 290, 1, true, 0, 1},      // next sheet on the last sheet
-        {280, 280, 1, true, 0, 0},      // previous sheet
-        {220, 264, 4, true, 0, 0},      // any other button is swallowed without acting
-        {400, 340, 1, true, 0, 0},      // bottom edge of the table
-        {400, 341, 1, false, 0, 0},     // the notes band falls through
+        {211, 254, 1, true, 3, 0},      // forward, at the button's corner: bounded at the three services
+        {218, 266, 1, true, 3, 0},      // forward again at the other corner
+        {209, 260, 1, true, 0, 0},      // back from 3 gives 0
+        {210, 260, 1, true, 0, 0},      // between the two buttons
+        {280, 255, 1, true, 0, 0},      // previous sheet on the first sheet
+        {274, 268, 1, true, 0, 1},      // next sheet
+        // the second sheet lists one line: T 274, previous at y 276-283, next at 285-292
+        {286, 286, 1, true, 0, 1},      // next sheet on the last sheet
+        {280, 276, 1, true, 0, 0},      // previous sheet
+        {220, 254, 4, true, 0, 0},      // any other button is swallowed without acting
+        {400, 350, 1, true, 0, 0},      // bottom edge of the table
+        {400, 351, 1, false, 0, 0},     // the notes band falls through
         {199, 300, 1, false, 0, 0},
         {601, 300, 1, false, 0, 0},
-        {400, 259, 1, false, 0, 0},
+        {400, 249, 1, false, 0, 0},
     };
     for (const Step& st : steps) {
         EXPECT_EQ(click(st.x, st.y, st.button), st.taken) << st.x << "," << st.y;
@@ -306,13 +309,13 @@ TEST_F(TimetablesScreenTest, ButtonsScrollAndTurnSheets) {
         EXPECT_EQ(screen->current, st.current) << st.x << "," << st.y;
     }
     s.firstService = 2;
-    click(205, 270);
+    click(205, 260);
     EXPECT_EQ(s.firstService, 0u);
     s.firstService = 9;  // set from outside: scrolled back by four
-    click(205, 270);
+    click(205, 260);
     EXPECT_EQ(s.firstService, 5u);
     // The close box takes the press (the mode hides the screen).
-    EXPECT_TRUE(click(595, 262));
+    EXPECT_TRUE(click(595, 252));
 }
 
 TEST_F(TimetablesScreenTest, WithoutSheetsNothingIsDrawnOrTaken) {
@@ -342,14 +345,14 @@ TEST_F(TimetablesFixture, TwoDigitRunNumbersAreShownWholeInTheirColumns) {
     device->clearCalls();
     screen.draw();
 
-    // The first column's label box: (263, 280) to (297, 292) in the 40 px
+    // The first column's label box: (263, 270) to (297, 286) in the 40 px
     // column from 260; the label strip itself reaches the sheet's right edge.
     const gpu::RecordedCall* label = nullptr;
     for (const gpu::RecordedCall* call : device->all("drawPrimitiveUP")) {
         const std::vector<float> xy = corners(*call);
         bool inside = !xy.empty();
         for (size_t k = 0; k + 1 < xy.size(); k += 2)
-            inside = inside && xy[k] >= 260 && xy[k] <= 300 && xy[k + 1] >= 280 && xy[k + 1] <= 292;
+            inside = inside && xy[k] >= 260 && xy[k] <= 300 && xy[k + 1] >= 270 && xy[k + 1] <= 286;
         if (inside) label = call;
     }
     ASSERT_NE(label, nullptr);
@@ -362,9 +365,34 @@ TEST_F(TimetablesFixture, TwoDigitRunNumbersAreShownWholeInTheirColumns) {
     bool whole = false;
     for (unsigned height = 6; height <= 14 && !whole; ++height) {
         device->clearCalls();
-        dx->drawText(Vector2D(263, 280), Vector2D(800, 600), "105-11", height, Color32(INK), -1);
+        dx->drawText(Vector2D(263, 270), Vector2D(800, 600), "105-11", height, Color32(INK), -1);
         const gpu::RecordedCall* free = device->last("drawPrimitiveUP");
         whole = free && free->bytes == drawn;
     }
     EXPECT_TRUE(whole) << "every glyph of 105-11, none cut";
+}
+
+// Each line is as high as its text: the glyphs of a time end within the
+// line's box, above the next line and above the sheet's bottom edge, whose
+// border the last line's times ran into.
+TEST_F(TimetablesScreenTest, LinesHoldTheirTextWhole) {
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    settings.width = 800;
+    settings.height = 600;
+    auto* device = new gpu::RecordingDevice(800, 600);
+    std::unique_ptr<Render::DXRenderEngine> dx(Render::DXRenderEngine::createHeadless(&settings, device));
+    // How far below its box's top the lowest glyph of a time reaches.
+    device->clearCalls();
+    dx->drawText(Vector2D(0, 100), Vector2D(800, 600), "08:08", 14, Color32(INK), -1);
+    const gpu::RecordedCall* glyphs = device->last("drawPrimitiveUP");
+    ASSERT_NE(glyphs, nullptr);
+    float depth = 0.0f;
+    const std::vector<float> xy = corners(*glyphs);
+    for (size_t k = 1; k < xy.size(); k += 2) depth = std::max(depth, xy[k] - 100.0f);
+
+    screen->draw();
+    const Drawn* cell = engine.find("07:00");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_GT(cell->b.y - cell->a.y, depth) << "a line's box, the glyphs reaching " << depth << " px down";
 }

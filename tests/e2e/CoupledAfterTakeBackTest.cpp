@@ -1,7 +1,7 @@
 // "Morning Service" in AI mode: the user takes 105's cab back from the
-// automatic driver on its first run past Riverside (the cab keeps the run's
-// order), brakes to a stand and backs into 101, which comes up behind under
-// its automatic driver on its own first run. The two couple,
+// automatic driver on its first run (the cab keeps the run's order), brakes
+// to a stand between Westgate and Market and backs into 101, which comes up
+// behind under its automatic driver on its own first run. The two couple,
 // only the user's cab stays on, and A takes the joined train through 101's
 // runs: the cab takes 101's run, and 105's own run is left out as a run
 // nobody ran (its calls leave the departure boards, and the depot gives up
@@ -49,7 +49,7 @@ TEST_F(CoupledAfterTakeBack, TheJoinedTrainRunsTheStruckUnitsRunsAndYoursAreLeft
     while (system->clock < 8 * 3600 + 20 * 60) {
         step();
         driving = drivingCabOfTheUnit();
-        if (system->clock > 8 * 3600 + 6 * 60 && runOf(driving, "T105") && std::fabs(driving->vehicle->speed) > 10.0f)
+        if (system->clock > 8 * 3600 + 5 * 60 && runOf(driving, "T105") && std::fabs(driving->vehicle->speed) > 10.0f)
             break;
     }
     ASSERT_TRUE(runOf(driving, "T105")) << "105 on its first run by 08:20";

@@ -8,17 +8,19 @@
 // - The timetable's: unit 105 comes out of the depot into WG1 about a minute
 //   before its first run, and the depot numbers it there. Whoever drives it
 //   (the automatic driver of AI mode; in player mode the user's cab handed
-//   over on Y1, or while running out through the ladder), it stands at
-//   "Departure held" with its route out set until its run's time, and
-//   leaves then.
+//   over on Y1, or while running out through the ladder, or the user's
+//   hands), it runs in up to the stop marker; standing there, it is held at
+//   "Departure held" until its run's time and leaves within 15 s of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <ostream>
 #include <string>
 
-#include "MorningService.h"
+#include "HandsFixture.h"
 #include "traffic/Platform.h"
 
 namespace {
@@ -114,24 +116,107 @@ INSTANTIATE_TEST_SUITE_P(Modes, HoldWestgate1, ::testing::Values(uint8_t(0), uin
                              return std::string(info.param ? "AiMode" : "PlayerMode");
                          });
 
+// AI mode: as 105 moves off from WG1 on its first run the user takes its cab
+// (A), brings it to 15 km/h by hand and hands it back (A): the automatic
+// driver carries on out of Westgate without a stand (it braked to a stand
+// and dwelt there again when it had drawn up after the hold).
+class HandedBackLeaving : public hands::HandsFixture {
+protected:
+    uint8_t aiMode() const override { return 1; }
+};
+
+TEST_F(HandedBackLeaving, TheDriverCarriesOnTheRunOut) {
+    TrainCab* driving = nullptr;
+    while (system->clock < 8 * 3600 + 10 * 60) {
+        step();
+        driving = drivingCabOfTheUnit();
+        if (system->clock >= 8 * 3600 + 3 * 60 && driving && unitIn("WG1") && driving->vehicle->speed != 0.0f) break;
+    }
+    ASSERT_TRUE(driving && unitIn("WG1") && driving->vehicle->speed != 0.0f) << "105 moves off\n" << lineState();
+    ASSERT_TRUE(user->takeCab(driving));
+    user->takeBack();
+    ASSERT_FALSE(driving->isDriverActive());
+    user->handleTo(4);
+    while (std::fabs(driving->vehicle->speed) * 3.6f < 15.0f && system->clock < 8 * 3600 + 10 * 60) step();
+    user->ai();
+    ASSERT_TRUE(driving->isDriverActive());
+    std::string stood;
+    while (stood.empty() && (unitIn("WG1") || unitIn("WGA"))) {
+        step();
+        if (driving->vehicle->speed == 0.0f) stood = linewatch::clockText(system->clock);
+    }
+    EXPECT_EQ(stood, "") << "a stand before 105 left Westgate\n" << lineState();
+}
+
 // How unit 105 comes out of the depot into WG1.
 struct EarlyArrival {
     enum How {
         AiMode,         // the automatic driver of AI mode
         HandedOverOnY1, // player mode: E and A on Y1 once its signal has cleared
         HandedOverRunning, // player mode: E, F, the handle to 4, and 12 s later, in the ladder, E and A
+        ByHand,         // player mode: driven by hand to the marker from 08:01:30, then on to Market at once
     } how;
     const char* name;
 };
 
 void PrintTo(const EarlyArrival& e, std::ostream* out) { *out << e.name; }
 
-class EarlyInWestgate1 : public PlayerBesideAi, public ::testing::WithParamInterface<EarlyArrival> {
+class EarlyInWestgate1 : public hands::HandsFixture, public ::testing::WithParamInterface<EarlyArrival> {
 protected:
     uint8_t aiMode() const override { return GetParam().how == EarlyArrival::AiMode ? 1 : 0; }
+
+    void SetUp() override {
+        hands::HandsFixture::SetUp();
+        if (HasFatalFailure()) return;
+        exit = system->findSignal(String("WG1E"));
+        ASSERT_NE(exit, nullptr);
+        runTime = system->timetables.at(String("T105"))->entries.front()->time;
+    }
+    // Every substep until 105 has left WG1: when it first stood there and
+    // how far short of WG1E, when it left, and what WG1E showed other than
+    // "Departure held" from 2 s after the stand (the signal's next tick)
+    // to the run's time.
+    void afterStep() override {
+        hands::HandsFixture::afterStep();
+        if (left || !exit) return;
+        const TrafficControl::TrainRecord* unit = unitRecord();
+        const bool inWestgate = unit && unit->block && unit->block->name == "WG1";
+        if (inWestgate && !stood && cab->vehicle->speed == 0.0f) {
+            stood = system->clock;
+            short_ = toExit();
+        }
+        if (stood && !inWestgate) left = system->clock;
+        if (stood && !left && system->clock >= stood + 2 && system->clock < runTime && shown.empty() &&
+            !(exit->currentState && exit->currentState->name == "Departure held"))
+            shown = std::string(exit->currentState ? exit->currentState->name.c_str() : "nothing") + " at " +
+                    linewatch::clockText(system->clock);
+        // Standing at the marker while held, the automatic driver's cab
+        // shows no power on its status line (it crept up with the handle
+        // at 4 when it stood short).
+        TrainCab* driving = drivingCabOfTheUnit();
+        if (stood && !left && system->clock < runTime && driving && driving->powerNotch > 0 && powered.empty())
+            powered = std::string(driving->getStatusText().c_str()) + " at " + linewatch::clockText(system->clock);
+    }
+    // Metres from the unit's end nearer WG1E to the joint it is read at.
+    float toExit() const {
+        float nearest = hands::Inf;
+        for (const ConsistMember* m : cab->vehicle->getConsist()->members)
+            for (const TrainCoupler* c : m->vehicle->couplers)
+                for (int8_t side : {int8_t(1), int8_t(-1)}) {
+                    float at = 0.0f;
+                    if (c && linewatch::signalAhead(c->trackPosition, side, &at) == exit) nearest = std::min(nearest, at);
+                }
+        return nearest;
+    }
+
+    const TrafficControl::Signal* exit = nullptr;
+    uint32_t runTime = 0;
+    uint32_t stood = 0, left = 0;
+    float short_ = 0.0f;
+    std::string shown, powered;
 };
 
-TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
+TEST_P(EarlyInWestgate1, TheUnitNumberedThereDrawsUpToTheMarkerAndWaitsForItsRunsTime) {
     const uint32_t handOver = 8 * 3600 + 80;
     switch (GetParam().how) {
     case EarlyArrival::AiMode:
@@ -153,36 +238,30 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
         press(cabkeys::Ai);
         ASSERT_NE(drivingCabOfTheUnit(), nullptr);
         break;
+    case EarlyArrival::ByHand:
+        // The user stops at the marker and means to go on at once: the
+        // exit signal and the protection keep the unit there.
+        user->standUntil(8 * 3600 + 90);
+        user->switchOn();
+        ASSERT_TRUE(user->driveTo(hands::Goal{hands::Goal::Marker, "WG1", 0.0f}, 8 * 3600 + 10 * 60)) << lineState();
+        user->ready();
+        user->driveTo(hands::Goal{hands::Goal::Marker, "MK1", 0.0f}, runTime + 60);
+        break;
     }
-    const TrafficControl::TimetableEntry* first = system->timetables.at(String("T105"))->entries.front();
-    const uint32_t runTime = first->time;
-    const TrafficControl::Signal* exit = system->findSignal(String("WG1E"));
-    ASSERT_NE(exit, nullptr);
-
-    // Until it leaves WG1: when it came to a stand there, and whether the
-    // exit signal showed anything but "Departure held" before the run's time.
-    uint32_t stood = 0, left = 0;
-    std::string shown;
-    while (!left && system->clock < runTime + 60) {
-        step();
-        const TrafficControl::TrainRecord* unit = unitRecord();
-        const bool inWestgate = unit && unit->block && unit->block->name == "WG1";
-        if (inWestgate && !stood && cab->vehicle->speed == 0.0f) stood = system->clock;
-        if (stood && !inWestgate) left = system->clock;
-        if (stood && !left && system->clock < runTime && shown.empty() &&
-            !(exit->currentState && exit->currentState->name == "Departure held"))
-            shown = std::string(exit->currentState ? exit->currentState->name.c_str() : "nothing") + " at " +
-                    linewatch::clockText(system->clock);
-    }
-    std::printf("%s: stood in WG1 at %s, left at %s\n", GetParam().name, linewatch::clockText(stood).c_str(),
-                linewatch::clockText(left).c_str());
+    while (!left && system->clock < runTime + 60) step();
+    std::printf("%s: stood in WG1 at %s, %.0f m short of WG1E, left at %s\n", GetParam().name,
+                linewatch::clockText(stood).c_str(), double(short_), linewatch::clockText(left).c_str());
     ASSERT_NE(stood, 0u) << "105 stood in WG1\n" << lineState();
     EXPECT_LT(stood + 30, runTime) << "105 came into WG1 more than 30 s before its run";
+    EXPECT_LT(short_, 15.0f) << "105 first stood at the marker, not short of it";
+    const TrafficControl::TimetableEntry* first = system->timetables.at(String("T105"))->entries.front();
     EXPECT_EQ(first->trainCode, unitRecord()->code) << "the depot numbered it for its first run";
     EXPECT_EQ(shown, "") << "WG1E showed only \"Departure held\" while 105 waited";
+    EXPECT_EQ(powered, "") << "the driving cab's status line while 105 waited";
     ASSERT_NE(left, 0u) << "105 left WG1 within a minute of its run's time\n" << lineState();
     EXPECT_GE(left, runTime) << "105 left WG1 at " << linewatch::clockText(left) << ", its run "
                              << first->trainCode.c_str() << " at " << linewatch::clockText(runTime);
+    EXPECT_LE(left, runTime + 15) << "105 left WG1 at " << linewatch::clockText(left);
     EXPECT_TRUE(watch->faults.empty()) << faults();
 }
 
@@ -190,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, EarlyInWestgate1,
                          ::testing::Values(EarlyArrival{EarlyArrival::AiMode, "AiMode"},
                                            EarlyArrival{EarlyArrival::HandedOverOnY1, "HandedOverOnY1At080120"},
                                            EarlyArrival{EarlyArrival::HandedOverRunning,
-                                                        "HandedOverRunningInTheLadder"}),
+                                                        "HandedOverRunningInTheLadder"},
+                                           EarlyArrival{EarlyArrival::ByHand, "ByHandToTheMarker"}),
                          [](const ::testing::TestParamInfo<EarlyArrival>& info) {
                              return std::string(info.param.name);
                          });

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "TrafficFixtures.h"
 #include "traffic/ExpectedArrival.h"
+#include "traffic/Message.h"
 #include "traffic/Platform.h"
 #include "traffic/Route.h"
 #include "traffic/Station.h"
@@ -117,6 +118,58 @@ TEST_F(StationTest, EarlyStoppingTrainHoldsTheDepartureUntilItsTime) {
             ++held;
         }
         EXPECT_EQ(held, c.heldFor);
+    }
+}
+
+// A train the yard numbers in the platform for a call more than 30 s ahead
+// is held from when the game tells that it stands at the run's marker
+// there, not while it still runs in; one that leaves first is asked about
+// no more. Without a marker for its block it is held at once.
+TEST_F(StationTest, ATrainNumberedHereIsHeldOnceItStandsAtItsRunsMarker) {
+    const struct {
+        const char* name;
+        bool marker;    // the run's route has a marker for block A
+        uint32_t early; // seconds before the call
+        bool leaves;    // the train leaves before it stands
+        bool heldAtOnce, asked, heldWhenStanding;
+    } cases[] = {
+        {"stands at the marker", true, 60, false, false, true, true},
+        {"20 s early", true, 20, false, false, false, false},
+        {"leaves first", true, 60, true, false, true, false},
+        {"no marker", false, 60, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        applyOverlay(*control, std::string("<r><route code=\"R\"><aimarkers>") +
+                                   (c.marker ? "<m block=\"A\" marker=\"M1\"/>" : "") + "</aimarkers></route></r>");
+        TrainRecord* r = callAndTrain(p1, control->clock + c.early);
+        r->entry->route = control->routes["R"];
+        Block* a = control->findBlock("A");
+        r->block = a;
+        a->trains.push_back(r);
+        p1->trainArrived(r, true);  // as the yard's renumbering puts it back
+        p1->trainNumbered(r);
+        EXPECT_EQ(p1->holdsDepartures(), c.heldAtOnce);
+        const MessageStandQuery* query = nullptr;
+        for (const Message* m : control->outgoing)
+            if (m->type == Message::standQuery) query = static_cast<const MessageStandQuery*>(m);
+        ASSERT_EQ(query != nullptr, c.asked);
+        if (query) {
+            EXPECT_EQ(query->marker, "M1");
+            EXPECT_EQ(query->platform, "1");
+            EXPECT_EQ(query->train, "100411");
+        }
+        if (c.leaves) {
+            p1->trainLeft(r, false);
+            a->trains.clear();
+            r->block = nullptr;
+            EXPECT_TRUE(control->outgoing.empty()) << "the question is withdrawn";
+        }
+        control->incoming.push_back(new MessageStandReply("1", "100411"));
+        control->update(0.5f);
+        EXPECT_EQ(p1->holdsDepartures(), c.heldWhenStanding);
+        a->trains.clear();
     }
 }
 
