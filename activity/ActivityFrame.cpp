@@ -58,12 +58,30 @@ TrainCoupler* couplerOf(const TrackSearchResult& result) {
 
 bool heldByBuffer(const TrainCoupler* coupler) { return coupler && coupler->attachedObject.isAlive(); }
 
+// The AI marker of that code, or null.
+Scene::TerrainTrackObject* markerNamed(const std::map<String, Scene::ObjectHandle>& markers, const String& code) {
+    auto found = markers.find(code);
+    return found == markers.end() ? nullptr : dynamic_cast<Scene::TerrainTrackObject*>(found->second.get());
+}
+
 // The walk reports whole pieces; only what lies within range counts.
 void keepWithin(std::vector<TrackSearchResult>& results, float range) {
     std::vector<TrackSearchResult> kept;
     for (TrackSearchResult& r : results)
         if (r.distance <= range) kept.push_back(std::move(r));
     results.swap(kept);
+}
+
+// The coupler of the train nearest the marker within its reach, where an
+// order there finds it; null without one.
+TrainCoupler* nearestAt(const Scene::TerrainTrackObject& marker) {
+    const float range = ActivityMarkers::range(marker);
+    TrackSearchFilter filter;
+    filter.insert(TrackSearchQuery::vehicleEnds(range, 0));
+    std::vector<TrackSearchResult> results;
+    marker.trackPosition.search(searchSide(marker), filter, results);
+    keepWithin(results, range);
+    return results.empty() ? nullptr : couplerOf(results.front());
 }
 
 }  // namespace
@@ -142,9 +160,7 @@ void Activity::drainMessages() {
 }
 
 bool Activity::handleAIOrder(Control* system, TrafficControl::MessageAIOrder* order) {
-    auto found = aiMarkers.find(order->marker);
-    auto* marker = found == aiMarkers.end() ? nullptr
-                                            : dynamic_cast<Scene::TerrainTrackObject*>(found->second.get());
+    Scene::TerrainTrackObject* marker = markerNamed(aiMarkers, order->marker);
     if (!marker) {
         std::printf("AI Marker %s not found\n", order->marker.c_str());
         // Nobody else will run the service.
@@ -152,14 +168,7 @@ bool Activity::handleAIOrder(Control* system, TrafficControl::MessageAIOrder* or
         delete order;
         return true;
     }
-    const float range = ActivityMarkers::range(*marker);
-    TrackSearchFilter filter;
-    filter.insert(TrackSearchQuery::vehicleEnds(range, 0));
-    std::vector<TrackSearchResult> results;
-    marker->trackPosition.search(searchSide(*marker), filter, results);
-    keepWithin(results, range);
-    if (results.empty()) return false;
-    TrainCoupler* coupler = couplerOf(results.front());
+    TrainCoupler* coupler = nearestAt(*marker);
     if (!coupler || !coupler->driver || coupler->coupledVehicle || heldByBuffer(coupler)) return false;
     if (!couplerTakesOrder || !couplerTakesOrder(coupler, order->service)) return false;
     delete order;
@@ -167,22 +176,13 @@ bool Activity::handleAIOrder(Control* system, TrafficControl::MessageAIOrder* or
 }
 
 bool Activity::handleStandQuery(Control* system, TrafficControl::MessageStandQuery* query) {
-    auto found = aiMarkers.find(query->marker);
-    auto* marker = found == aiMarkers.end() ? nullptr
-                                            : dynamic_cast<Scene::TerrainTrackObject*>(found->second.get());
+    Scene::TerrainTrackObject* marker = markerNamed(aiMarkers, query->marker);
     if (!marker) {
         delete query;
         return true;
     }
-    // The train nearest the marker within its reach, as an order there finds
-    // it, standing.
-    const float range = ActivityMarkers::range(*marker);
-    TrackSearchFilter filter;
-    filter.insert(TrackSearchQuery::vehicleEnds(range, 0));
-    std::vector<TrackSearchResult> results;
-    marker->trackPosition.search(searchSide(*marker), filter, results);
-    keepWithin(results, range);
-    const TrainCoupler* coupler = results.empty() ? nullptr : couplerOf(results.front());
+    // The train an order there finds, standing.
+    const TrainCoupler* coupler = nearestAt(*marker);
     if (!coupler || !coupler->owner || coupler->owner->speed != 0.0f) return false;
     system->incoming.push_back(new TrafficControl::MessageStandReply(query->platform, query->train));
     delete query;
@@ -190,9 +190,7 @@ bool Activity::handleStandQuery(Control* system, TrafficControl::MessageStandQue
 }
 
 bool Activity::handleYardTrackQuery(Control* system, TrafficControl::MessageYardTrackQuery* query) {
-    auto found = aiMarkers.find(query->marker);
-    auto* marker = found == aiMarkers.end() ? nullptr
-                                            : dynamic_cast<Scene::TerrainTrackObject*>(found->second.get());
+    Scene::TerrainTrackObject* marker = markerNamed(aiMarkers, query->marker);
     if (!marker) {
         delete query;
         return true;

@@ -123,6 +123,15 @@ std::vector<float> corners(const gpu::RecordedCall& call) {
     }
     return out;
 }
+// An 800 by 600 engine drawing on the device, which it owns.
+std::unique_ptr<Render::DXRenderEngine> headlessEngine(gpu::RecordingDevice* device) {
+    RenderSettings settings;
+    settings.fullscreen = 0;
+    settings.width = 800;
+    settings.height = 600;
+    return std::unique_ptr<Render::DXRenderEngine>(Render::DXRenderEngine::createHeadless(&settings, device));
+}
+
 }  // namespace
 
 TEST_F(TimetablesFixture, SheetListsStationsAndGroups) {
@@ -333,12 +342,8 @@ TEST_F(TimetablesScreenTest, WithoutSheetsNothingIsDrawnOrTaken) {
 // reaches the device for the label is the whole text, as drawn without a
 // box, and within the column's text box.
 TEST_F(TimetablesFixture, TwoDigitRunNumbersAreShownWholeInTheirColumns) {
-    RenderSettings settings;
-    settings.fullscreen = 0;
-    settings.width = 800;
-    settings.height = 600;
     auto* device = new gpu::RecordingDevice(800, 600);
-    std::unique_ptr<Render::DXRenderEngine> dx(Render::DXRenderEngine::createHeadless(&settings, device));
+    std::unique_ptr<Render::DXRenderEngine> dx = headlessEngine(device);
     control.timetables["T1"]->entries[0]->dutyCode = "105-11";  // the first column
     auto doc = parse(std::string("<timetables>") + LINE_SHEET + "</timetables>");
     TimetablesScreen screen(nullptr, dx.get(), doc->children[0], &control);
@@ -376,12 +381,8 @@ TEST_F(TimetablesFixture, TwoDigitRunNumbersAreShownWholeInTheirColumns) {
 // line's box, above the next line and above the sheet's bottom edge, whose
 // border the last line's times ran into.
 TEST_F(TimetablesScreenTest, LinesHoldTheirTextWhole) {
-    RenderSettings settings;
-    settings.fullscreen = 0;
-    settings.width = 800;
-    settings.height = 600;
     auto* device = new gpu::RecordingDevice(800, 600);
-    std::unique_ptr<Render::DXRenderEngine> dx(Render::DXRenderEngine::createHeadless(&settings, device));
+    std::unique_ptr<Render::DXRenderEngine> dx = headlessEngine(device);
     // How far below its box's top the lowest glyph of a time reaches.
     device->clearCalls();
     dx->drawText(Vector2D(0, 100), Vector2D(800, 600), "08:08", 14, Color32(INK), -1);

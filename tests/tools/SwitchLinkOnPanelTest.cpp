@@ -62,6 +62,14 @@ protected:
         return count;
     }
 
+    // The point of the piece where a third of it lies behind towards `near`.
+    static Vector3D pointNear(const Scene::Track* piece, const Vector3D& near) {
+        Vector3D start, end, at;
+        piece->getPose(0.0f, &start, nullptr);
+        piece->getPose(1.0f, &end, nullptr);
+        piece->getPose((start - near).length() < (end - near).length() ? 0.35f : 0.65f, &at, nullptr);
+        return at;
+    }
     // Objects > Edit object and a click on the piece where a third of it
     // lies behind towards the switch at `near`; the panel shown (F8). Whether
     // the click selected the piece's carrier.
@@ -70,11 +78,7 @@ protected:
         editor->onCommand(302);
         tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
         if (!tool || !piece) return false;
-        Vector3D start, end, at;
-        piece->getPose(0.0f, &start, nullptr);
-        piece->getPose(1.0f, &end, nullptr);
-        piece->getPose((start - near).length() < (end - near).length() ? 0.35f : 0.65f, &at, nullptr);
-        aim(at);
+        aim(pointNear(piece, near));
         click();
         frame();
         if (!editor->panelShown) editor->onCommand(602);
@@ -86,11 +90,7 @@ protected:
     // tool already open: a new selection.
     bool reselectPieceNear(Scene::Track* piece, const Vector3D& near) {
         if (editor->panelShown) editor->onCommand(602);
-        Vector3D start, end, at;
-        piece->getPose(0.0f, &start, nullptr);
-        piece->getPose(1.0f, &end, nullptr);
-        piece->getPose((start - near).length() < (end - near).length() ? 0.35f : 0.65f, &at, nullptr);
-        aim(at);
+        aim(pointNear(piece, near));
         click();
         frame();
         editor->onCommand(602);
