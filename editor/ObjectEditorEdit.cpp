@@ -666,9 +666,7 @@ String ObjectEditorEdit::switchesThrownBy(const TrafficControl::Junction& juncti
     for (const Scene::TerrainTile* tile : w->tiles)
         for (const Scene::TerrainObject* object : tile->objects) {
             if (object == except) continue;
-            const bool follows = object->junction ? object->junction == &junction
-                                                  : !object->junctionName.empty() && object->junctionName == name;
-            const String switches = follows ? switchesOf(*object, count) : String();
+            const String switches = linkedJunctionName(*object) == name ? switchesOf(*object, count) : String();
             if (!switches.empty()) names += (names.empty() ? "" : " and ") + switches;
         }
     return names;

@@ -29,12 +29,12 @@ bool sameWay(const Track& piece, const Track& other) {
 
 // `over`'s end `overEnd` goes into `old`'s place (end `oldEnd`) in the joint
 // there, when its own joint there is free or a further place of that joint.
-bool takeEnd(World& world, Track& old, uint8_t oldEnd, Track& over, uint8_t overEnd) {
+void takeEnd(World& world, Track& old, uint8_t oldEnd, Track& over, uint8_t overEnd) {
     TrackJoint* joint = oldEnd ? old.endJoint : old.startJoint;
-    if (!joint) return false;
+    if (!joint) return;
     auto place = std::find_if(joint->branches.begin(), joint->branches.end(),
                               [&](const TrackBranch& b) { return b.track == &old && b.end == oldEnd; });
-    if (place == joint->branches.end()) return false;
+    if (place == joint->branches.end()) return;
     const size_t at = size_t(place - joint->branches.begin());
     TrackJoint* own = overEnd ? over.endJoint : over.startJoint;
     if (own == joint) {
@@ -58,20 +58,17 @@ bool takeEnd(World& world, Track& old, uint8_t oldEnd, Track& over, uint8_t over
         joint->branches = kept;
         joint->selected = uint8_t(selection);
     } else {
-        if (own && (own->partner || own->branches.size() != 1)) return false;
+        if (own && (own->partner || own->branches.size() != 1)) return;
         joint->branches[at] = TrackBranch{&over, over.id, overEnd};
         over.setJoint(overEnd, joint);
         if (own) {
-            TerrainObject* carrier = own->carrier;
-            if (carrier) carrier->releaseJoint(own);
+            // The piece's own free joint, carried by the piece's object.
+            if (own->carrier) own->carrier->releaseJoint(own);
             world.removeJoint(own);
             delete own;
-            if (carrier && !carrier->mesh && carrier->ownTracks.empty() && carrier->ownJoints.empty())
-                carrier->destroy();
         }
     }
     old.setJoint(oldEnd, nullptr);
-    return true;
 }
 
 // The track objects standing on `old` move onto `over` where they stood.
@@ -127,11 +124,9 @@ Track* pieceLaidOver(const World& world, const Track& piece, const std::function
     return found;
 }
 
-int takeOverPlaces(World& world, Track& old, Track& over) {
+void takeOverPlaces(World& world, Track& old, Track& over) {
     const bool same = sameWay(over, old);
-    int taken = 0;
-    for (uint8_t which = 0; which < 2; ++which)
-        taken += takeEnd(world, old, which, over, same ? which : uint8_t(1 - which));
+    for (uint8_t which = 0; which < 2; ++which) takeEnd(world, old, which, over, same ? which : uint8_t(1 - which));
     moveObjects(old, over, same);
     // The wire hangs over the place, not the sleepers.
     const TrackFrame& first = same ? old.start : old.end;
@@ -142,7 +137,6 @@ int takeOverPlaces(World& world, Track& old, Track& over) {
     }
     if (over.thirdRailSide == 0 && old.thirdRailSide != 0)
         over.thirdRailSide = same ? old.thirdRailSide : uint8_t(3 - old.thirdRailSide);
-    return taken;
 }
 
 }  // namespace Scene

@@ -23,7 +23,7 @@ Track* pieceLaidOver(const World& world, const Track& piece, const std::function
 // the joint there), `over` goes into `old`'s place in the joint there and its
 // free joint goes; the track objects standing on `old` move onto `over`
 // where they stood; `over` takes `old`'s wire and third rail where it has
-// none. The number of ends taken over.
-int takeOverPlaces(World& world, Track& old, Track& over);
+// none.
+void takeOverPlaces(World& world, Track& old, Track& over);
 
 }  // namespace Scene
