@@ -11,6 +11,7 @@
 #include "foundation/Clock.h"
 #include "game/Game.h"
 #include "scene/World.h"
+#include "track/LineAtTurnout.h"
 #include "traffic/RunMarkers.h"
 #include "traffic/TrackBindings.h"
 
@@ -52,8 +53,10 @@ void Activity::showMessage(const String& text) {
 
 void Activity::reportMissingOnTrack() {
     Scene::World* world = getWorld();
-    if (!world || controls.empty() || !controls.front()) return;
-    const TrafficControl::MissingOnTrack missing = TrafficControl::missingOnTrack(*controls.front(), *world);
+    if (!world) return;
+    const TrafficControl::MissingOnTrack missing = controls.empty() || !controls.front()
+                                                       ? TrafficControl::MissingOnTrack()
+                                                       : TrafficControl::missingOnTrack(*controls.front(), *world);
     // The AI markers where automatic runs take over their train: one the map
     // lacks drops each run due there.
     std::vector<String> markers;
@@ -64,7 +67,14 @@ void Activity::reportMissingOnTrack() {
                 markers.push_back(marker);
     }
     std::sort(markers.begin(), markers.end());
-    if (missing.empty() && markers.empty()) return;
+    const String cuts = world ? Scene::describeCuts(Scene::lineCuts(*world)) : String();
+    const String cut = cuts.empty() ? String()
+                                    : "The line is cut " + cuts +
+                                          ": a train stops there. Lay the track again in the route editor.";
+    if (missing.empty() && markers.empty()) {
+        if (!cut.empty()) showMessage(cut);
+        return;
+    }
     std::vector<String> parts;
     if (!missing.signals.empty())
         parts.push_back("no post for " + listed(missing.signals, "signal", "the signals") +
@@ -84,5 +94,5 @@ void Activity::reportMissingOnTrack() {
     if (!markers.empty())
         text += String(" An AI marker is put back with Objects > Add object where a catalogue offers one, its "
                        "code variable set to the marker's name.");
-    showMessage(text);
+    showMessage(cut.empty() ? text : text + " " + cut);
 }

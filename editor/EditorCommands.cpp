@@ -31,6 +31,7 @@
 #include "platform/sys/TerminationSignal.h"
 #include "platform/window/MessageBox.h"
 #include "scene/World.h"
+#include "track/LineAtTurnout.h"
 #include "traffic/Control.h"
 
 namespace {
@@ -396,6 +397,12 @@ bool Editor::saveMap(const String& pack, const String& file, String* written) {
         return false;
     }
     if (written) *written = onDisk;
+    if (Scene::World* w = getWorld()) {
+        const std::vector<Scene::LineCut> cuts = Scene::lineCuts(*w);
+        if (!cuts.empty())
+            showMessage("Saved " + pack + "::" + onDisk + " with the line cut " + Scene::describeCuts(cuts) +
+                        ": a train stops there until track is laid again along where the deleted track lay.");
+    }
     return true;
 }
 

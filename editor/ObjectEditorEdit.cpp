@@ -13,6 +13,7 @@
 #include "foundation/Vector2D.h"
 #include "editor/EditorInputControl.h"
 #include "editor/SwitchName.h"
+#include "editor/LineChanges.h"
 #include "editor/TrackObjectsGone.h"
 #include "foundation/FileKey.h"
 #include "foundation/ProductName.h"
@@ -176,13 +177,15 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
         const NamedObjects gone = namedObjectsGoing({object}, false, editor ? editor->placeable : PlaceableObjects());
         Scene::World* w = world();
         const JunctionLinks linked = w ? junctionLinks(*w) : JunctionLinks();
+        const LineChanges line(w);
         object->destroy();
         if (editor) {
             // What the selection said is gone with it.
             editor->withdrawMessage("The piece lies at");
             editor->withdrawMessage("Selected: the piece laid");
         }
-        reportObjectsGone(editor, "The deleted track", gone, w ? junctionLinksGone(linked, *w) : String());
+        reportObjectsGone(editor, "The deleted track", gone, w ? junctionLinksGone(linked, *w) : String(),
+                          line.afterEdit(w));
         markEdited();
         // Picking for an object that is gone would leave the tool stuck. The
         // frame keeps the deleted object's values; its handlers find no

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/Editor.h"
+#include "editor/LineChanges.h"
 #include "editor/TrackObjectsGone.h"
 #include "render/TerrainBrush.h"
 #include "foundation/Color32.h"
@@ -204,11 +205,13 @@ void TerrainEditor::removeObjects(Scene::TerrainTile* tile, const JunctionLinks&
     if (editor && !pieces.empty()) editor->removeVehiclesOn(pieces);
     const NamedObjects gone = namedObjectsGoing({tile->objects.begin(), tile->objects.end()}, true,
                                                 editor ? editor->placeable : PlaceableObjects());
+    Scene::World* w = world();
+    const LineChanges line(w);
     // Destroying one may take others along (those standing on its track).
     for (const Scene::ObjectHandle& handle : objects)
         if (Scene::BaseObject* object = handle.get()) object->destroy();
-    Scene::World* w = world();
-    reportObjectsGone(editor, "The removed tile", gone, w ? junctionLinksGone(linked, *w) : String());
+    reportObjectsGone(editor, "The removed tile", gone, w ? junctionLinksGone(linked, *w) : String(),
+                      line.afterEdit(w));
 }
 
 Scene::TerrainTile* TerrainEditor::addNeighbour(Scene::World* world, Scene::TerrainTile* tile, const Vector3D& p) {

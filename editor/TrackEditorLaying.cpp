@@ -192,6 +192,7 @@ bool TrackEditor::layPiece() {
 
     const Scene::ObjectHandle owner = piece->handle();
     TrackEndJoin joining(w, piece, trackMode == ModeJoin);
+    std::vector<TrackEndJoin::Notice> joined;
     for (size_t k = 0; k < frames.size(); ++k) {
         const SegmentFrames& f = frames[k];
         auto* track = new Scene::Track(&owner, f.type, &f.start, &f.end, w->newTrackId());
@@ -201,10 +202,10 @@ bool TrackEditor::layPiece() {
         piece->addTrack(track);
         for (TrackEndJoin::End* e : {&ends[2 * k], &ends[2 * k + 1]}) {
             e->track = track;
-            const String notice = joining.join(*e);
-            if (!notice.empty()) notices.push_back(notice);
+            joined.push_back(joining.join(*e));
         }
     }
+    for (const String& notice : joining.finish(joined)) notices.push_back(notice);
     for (const auto& entry : shortOfPointed) {
         const TrackEndJoin::End& e = ends[entry.first];
         const Scene::TrackJoint* joint = e.which ? e.track->endJoint : e.track->startJoint;

@@ -12,25 +12,30 @@
 //  3 the joint of a switch's single side on its    free (said)             (the same)
 //    side
 //  4 a joint on its side keeps a vacant place and  that place              the deleted piece's place
-//    the piece lies where the deleted one lay
-//    (where that is not known, the end in line
-//    with the partner); or it has no places and
-//    the end is in line with the partner
+//    the piece lies along the deleted one (where
+//    that is not known, the end in line with the
+//    partner); or it has no places and the end is
+//    in line with the partner
 //  5 a joint on its side has the end's pose        a further place (said)  a turnout's second place
-//  6 join mode pointed at a joint on its side,     a further place (said)  the user laid a diverging
-//    within JoinLimitDegrees of it                                         piece there
-//  7 a free joint faces the end in line            its partner             a plain connection
-//  8 a switch's joint without partner faces the    its partner (said)      the switch's single side
+//  6 a joint on its side whose partner faces the   a further place (said)  the piece runs on from the
+//    end in line                                                           track across the joint
+//  7 join mode pointed at a joint on its side,     a further place (said)  the user laid a diverging
+//    within JoinLimitDegrees of its line                                   piece there
+//  8 a free joint faces the end in line            its partner             a plain connection
+//  9 a switch's joint without partner faces the    its partner (said)      the switch's single side
 //    end, in line with the leg straight on
-//  9 a track end without joint faces it in line    its partner             a plain connection
-// 10 join mode pointed at a free end facing it,    its partner (said)      the user joined them
+// 10 a track end without joint faces it in line    its partner             a plain connection
+// 11 join mode pointed at a free end facing it,    its partner (said)      the user joined them
 //    within JoinLimitDegrees
-// 11 anything else                                 free, said where the end lies on a track end
+// 12 anything else                                 free, said where the end lies on a track end
 //
-// A further place never takes the line: a turnout that no junction throws
-// leads where it led (track/SwitchJoint.h). In join mode one that runs on
-// straighter from the partner than the piece in the first place goes in
-// front of it, where a junction bound later throws it at rest.
+// A further place takes the line only by the rule of turnouts that no
+// junction throws (track/LineAtTurnout.h), applied once every end of the
+// piece is joined: where the line stops short (a vacant place, or track
+// that ends free) and the piece leads on along its way. Anywhere else the
+// turnout leads where it led. In join mode a piece that runs on straighter
+// from the partner than the piece in the first place goes in front of it,
+// where a junction bound later throws it at rest.
 #include "editor/TrackEndJoin.h"
 
 #include <algorithm>
@@ -43,6 +48,7 @@
 #include "scene/TerrainObject.h"
 #include "scene/World.h"
 #include "track/LaidOver.h"
+#include "track/LineAtTurnout.h"
 #include "track/SwitchJoint.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
@@ -181,19 +187,6 @@ Scene::TrackJoint* bareSwitchAt(Scene::World* world, const Scene::TrackJoint* ex
     return nullptr;
 }
 
-// Whether the shorter of two pieces that meet at a joint lies along the
-// longer (its ends and middle within 0.15 m of the longer's course).
-bool liesAlong(const Scene::Track& a, const Scene::Track& b) {
-    const Scene::Track& shorter = a.length <= b.length ? a : b;
-    const Scene::Track& longer = a.length <= b.length ? b : a;
-    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
-        Vector3D p;
-        shorter.getPose(t, &p, nullptr);
-        if (longer.distanceTo(p) > 0.15f) return false;
-    }
-    return true;
-}
-
 // Whether a piece runs on straight from its end at a joint: its middle and
 // far end lie within 0.15 m of the line out of the joint.
 bool runsStraightOn(const Scene::Track& laid, uint8_t end, const Vector3D& position, const Vector3D& outward) {
@@ -203,7 +196,7 @@ bool runsStraightOn(const Scene::Track& laid, uint8_t end, const Vector3D& posit
         laid.getPose(t, &p, nullptr);
         const Vector3D span = p - position;
         const float along = span.x * ahead.x + span.y * ahead.y + span.z * ahead.z;
-        if ((span - ahead * along).length() > 0.15f) return false;
+        if ((span - ahead * along).length() > Scene::AlongTolerance) return false;
     }
     return true;
 }
@@ -232,7 +225,8 @@ LegPlace legPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool
     if (places.empty()) return {};
     // The place of a deleted leg that the piece lies along.
     for (size_t k = 0; k < places.size(); ++k)
-        if (places[k].vacant() && places[k].was && liesAlong(laid, *places[k].was)) return {k, String()};
+        if (places[k].vacant() && places[k].was && Scene::liesOverAPartOf(laid, *places[k].was))
+            return {k, String()};
     // Over a leg that is there: its place once that leg is deleted.
     for (const TrackBranch& place : places)
         if (place.track && Scene::liesWhereItLay(laid, *place.track))
@@ -257,11 +251,18 @@ LegPlace legPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool
     // A switch left with one place (maps saved by an earlier build) takes it
     // as its second, or in its first when that is vacant.
     if (places.size() == 1) return {first.vacant() ? size_t(0) : SIZE_MAX, String()};
-    if (first.track && liesAlong(laid, *first.track)) return {std::nullopt, besideTrack(laid, first.track, name, end)};
+    if (first.track && Scene::liesAlong(laid, *first.track)) return {std::nullopt, besideTrack(laid, first.track, name, end)};
     if (joint.hasVacancy())
         return {std::nullopt, "The piece does not lie where a leg of " + name + " lay: its " + end +
                                   " there is left free."};
     return {std::nullopt, "Every leg of " + name + " is laid: the piece's " + end + " there is left free."};
+}
+
+// "the track towards 402.0, 615.0": a piece named by its far end from the
+// joint at its end `end`.
+String towards(const Scene::Track& piece, uint8_t end) {
+    const Vector3D far = endPosition(piece, uint8_t(1 - end));
+    return String::format("the track towards %.1f, %.1f", far.x, far.z);
 }
 
 // Where a turnout that no junction throws leads: onto the piece in its
@@ -269,10 +270,34 @@ LegPlace legPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool
 String leadsOnto(const Scene::TrackJoint& joint) {
     const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
     if (!line || !line->track)
-        return "into the place of a deleted track, kept vacant: a train stops there until a piece is laid again "
-               "where that track lay";
-    const Vector3D far = endPosition(*line->track, uint8_t(1 - line->end));
-    return String::format("onto the track towards %.1f, %.1f", far.x, far.z);
+        return "into the place of a deleted track, kept vacant: a train stops there until track is laid again "
+               "along where that track lay";
+    return "onto " + towards(*line->track, line->end);
+}
+
+// The direction out of a turnout along the track it leads onto (the piece
+// in its selected place, or the deleted one there), else its pose.
+bool lineDirection(const Scene::TrackJoint& joint, Vector3D* angles) {
+    const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
+    const Scene::Track* piece = line ? (line->track ? line->track : line->was.get()) : nullptr;
+    if (piece) return *angles = outwardOf(*piece, line->end), true;
+    Vector3D at;
+    return placeOf(joint, &at, angles);
+}
+
+// The piece a joint's selected place holds (null: none or vacant).
+const Scene::Track* selectedPiece(const Scene::TrackJoint& joint) {
+    const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
+    return line ? line->track : nullptr;
+}
+
+// Why the line left the piece it led onto for the piece now in the
+// selected place: that one stopped short.
+String whyMoved(const Scene::TrackJoint& joint, const Scene::Track* before) {
+    if (!before) return "it lies along the deleted track's way";
+    for (const TrackBranch& b : joint.branches)
+        if (b.track == before) return towards(*before, b.end) + ", which it led onto, ends free";
+    return "the track it led onto ends free";
 }
 
 // Where a joint lies, for the user.
@@ -285,7 +310,11 @@ String jointPlace(const Scene::TrackJoint& joint) {
 }  // namespace
 
 TrackEndJoin::TrackEndJoin(Scene::World* world_, Scene::TerrainObject* piece_, bool joinMode_)
-    : world(world_), piece(piece_), joinMode(joinMode_) {}
+    : world(world_), piece(piece_), joinMode(joinMode_) {
+    for (const auto& entry : world->joints)
+        if (entry.second && Scene::isThrownByNothing(*entry.second))
+            ledBefore.push_back({entry.second, selectedPiece(*entry.second)});
+}
 
 TrackEndJoin::Meeting TrackEndJoin::meetingOf(const End& end) const {
     if (end.pointed && (endPosition(*end.pointed, end.pointedWhich) - end.position).length() <= MatchDistance)
@@ -303,15 +332,32 @@ TrackEndJoin::Meeting TrackEndJoin::meetingOf(const End& end) const {
     return m;
 }
 
-String TrackEndJoin::join(const End& end) {
+TrackEndJoin::Notice TrackEndJoin::join(const End& end) {
     const Vector3D& P = end.position;
     const Vector3D& O = end.outward;
     const String name = endName(end.which);
+    auto said = [](const String& text) {
+        Notice notice;
+        notice.text = text;
+        return notice;
+    };
+    // A further place of a turnout: which way it leads is worded once every
+    // end is joined.
+    auto further = [&](Scene::TrackJoint& joint, const String& text, const String& subject, const String& tail) {
+        Notice notice;
+        notice.text = text;
+        notice.line = &joint;
+        notice.laid = end.track;
+        notice.ledOnto = selectedPiece(joint);
+        notice.subject = subject;
+        notice.tail = tail;
+        return notice;
+    };
     // 1: a joint of this piece (an item's common start).
     for (Scene::TrackJoint* joint : made)
         if (joint->matches(P, O, true)) {
             joint->addBranch(end.track, end.which);
-            return String();
+            return Notice();
         }
 
     std::vector<Scene::TrackJoint*> same;
@@ -329,15 +375,17 @@ String TrackEndJoin::join(const End& end) {
         Vector3D line;
         const float degrees = switchLine(*joint, &line) ? degreesBetween(O, line) : 0.0f;
         const LegPlace leg = legPlace(*joint, *end.track, straightOn, degrees, name, P, O);
-        if (!leg.place) return leaveFree(end, leg.why);
+        if (!leg.place) return said(leaveFree(end, leg.why));
         const size_t at_ = std::min(*leg.place, joint->branches.size());
+        const bool vacant = at_ < joint->branches.size() && joint->branches[at_].vacant();
         String notice = "The piece is laid as " +
                         String(at_ == 0 ? "the leg straight on" : at_ == 1 ? "the diverging leg" : "a further leg") +
                         " of " + switchName(*joint) + String::format(" (state %u)", unsigned(at_));
         if (at_ != 0 && degrees > NoAngle)
             notice += String::format(", its %s %.1f degrees off the switch's line", name.c_str(), degrees);
+        if (vacant) notice += ", in the place of the deleted leg";
         takePlace(end, *joint, *leg.place);
-        return notice + ".";
+        return said(notice + ".");
     }
     // 3: the joint of a switch's single side: a switch selects its legs only.
     for (Scene::TrackJoint* joint : same)
@@ -345,7 +393,7 @@ String TrackEndJoin::join(const End& end) {
             const Scene::Track* single = nullptr;
             for (const TrackBranch& b : joint->branches)
                 if (b.track && (!single || Scene::liesWhereItLay(*end.track, *b.track))) single = b.track;
-            return leaveFree(end, besideTrack(*end.track, single, switchName(*joint->partner), name));
+            return said(leaveFree(end, besideTrack(*end.track, single, switchName(*joint->partner), name)));
         }
     // 4: a deleted piece's vacant place (a joint without places keeps one
     // for its partner).
@@ -353,41 +401,51 @@ String TrackEndJoin::join(const End& end) {
         const bool inLineWithPartner = joint->partner && joint->partner->matches(P, O, false);
         if (joint->branches.empty() && inLineWithPartner) {
             takePlace(end, *joint, SIZE_MAX);
-            return String();
+            return Notice();
         }
         for (size_t k = 0; k < joint->branches.size(); ++k) {
             const TrackBranch& b = joint->branches[k];
-            if (!b.vacant() || !(b.was ? Scene::liesWhereItLay(*end.track, *b.was) : inLineWithPartner)) continue;
+            if (!b.vacant() || !(b.was ? Scene::liesOverAPartOf(*end.track, *b.was) : inLineWithPartner)) continue;
+            const Scene::Track* before = selectedPiece(*joint);
             takePlace(end, *joint, k);
-            if (!Scene::isTurnout(*joint)) return String();
-            const String there = bindableJointName(*joint);
-            if (joint->selected == k)
-                return String::format("The piece's %s takes the place of the deleted track at ", name.c_str()) +
-                       there + ": the line leads onto it again.";
-            return String::format("The piece's %s takes the place of the deleted track at ", name.c_str()) + there +
-                   ", which leads on as before, " + leadsOnto(*joint) + ".";
+            if (!Scene::isTurnout(*joint)) return Notice();
+            const String there = String::format("The piece's %s takes the place of the deleted track at ",
+                                                name.c_str()) +
+                                 bindableJointName(*joint);
+            if (joint->selected == k) return said(there + ": the line leads onto it again.");
+            Notice notice = further(*joint, there + ", which ", String(), ".");
+            notice.ledOnto = before;
+            return notice;
         }
     }
-    // 5: the pose of a joint on its side (a turnout's second place).
-    for (Scene::TrackJoint* joint : same)
-        if (joint->matches(P, O, true)) {
+    // 5: the pose of a joint on its side (a turnout's second place); 6: a
+    // joint on its side across which the end runs on in line from the
+    // partner.
+    for (int inLine = 0; inLine < 2; ++inLine)
+        for (Scene::TrackJoint* joint : same) {
+            if (inLine ? !(joint->partner && joint->partner->matches(P, O, false)) : !joint->matches(P, O, true))
+                continue;
             const bool plain = !Scene::isTurnout(*joint);
             const String there = plain ? "the joint " + jointPlace(*joint) : bindableJointName(*joint);
+            Notice notice =
+                further(*joint,
+                        String::format("The piece's %s takes a further place at ", name.c_str()) + there +
+                            (plain ? ", which becomes a turnout that no junction throws" : " (no junction throws it)") +
+                            ": ",
+                        "it ", ".");
             takePlace(end, *joint, SIZE_MAX);
-            return String::format("The piece's %s takes a further place at ", name.c_str()) + there +
-                   (plain ? ", which becomes a turnout that no junction throws" : " (no junction throws it)") +
-                   ": it leads on as before, " + leadsOnto(*joint) + ".";
+            return notice;
         }
-    // 6: join mode pointed at a joint on its side.
+    // 7: join mode pointed at a joint on its side.
     const Meeting met = meetingOf(end);
     if (joinMode && met.pointed) {
         Scene::TrackJoint* theirs = met.which ? met.track->endJoint : met.track->startJoint;
         Scene::TrackJoint* joint = nullptr;
         for (Scene::TrackJoint* j : same)
             if (j == theirs || (theirs && theirs->partner == j)) joint = j;
-        if (joint) {
-            Vector3D at, line;
-            placeOf(*joint, &at, &line);
+        Vector3D line;
+        if (joint && lineDirection(*joint, &line)) {
+            // Measured against the track the turnout leads onto.
             const float degrees = degreesBetween(O, line);
             if (degrees <= JoinLimitDegrees) {
                 // Running on straighter from the partner than the piece in
@@ -398,18 +456,49 @@ String TrackEndJoin::join(const End& end) {
                     joint->branches.empty() ? -1.0f : Scene::offLine(*joint, joint->branches.front());
                 const bool straightOn = mine >= 0 && first >= 0 && mine + MatchAngle < first;
                 const bool plain = !Scene::isTurnout(*joint);
+                Notice notice = further(
+                    *joint,
+                    String::format("The piece's %s joins the track end it was pointed at", name.c_str()) +
+                        (straightOn ? String(" as the way straight on")
+                                    : String::format(", %.1f degrees off the track there", degrees)) +
+                        (plain ? ": the joint there becomes a turnout that no junction throws, and "
+                               : ": the turnout there (no junction throws it) "),
+                    String(), straightOn ? "; bound to a junction, it leads onto this piece at rest." : ".");
                 takePlace(end, *joint, straightOn ? 0 : SIZE_MAX);
-                return String::format("The piece's %s joins the track end it was pointed at", name.c_str()) +
-                       (straightOn ? String(" as the way straight on")
-                                   : String::format(", %.1f degrees off the track there", degrees)) +
-                       (plain ? ": the joint there becomes a turnout that no junction throws, and leads on as before, "
-                              : ": the turnout there (no junction throws it) leads on as before, ") +
-                       leadsOnto(*joint) +
-                       (straightOn ? "; bound to a junction, it leads onto this piece at rest." : ".");
+                return notice;
             }
         }
     }
-    return partnerOrFree(end, met);
+    return said(partnerOrFree(end, met));
+}
+
+std::vector<String> TrackEndJoin::finish(const std::vector<Notice>& notices) {
+    const std::vector<Scene::TrackJoint*> moved = Scene::settleLines(*world);
+    std::vector<String> texts;
+    // Which way a turnout leads now, against where it led before.
+    auto way = [&](const Scene::TrackJoint& joint, const Scene::Track* before, const Scene::Track* laid) {
+        const Scene::Track* now = selectedPiece(joint);
+        if (now == before) return "leads on as before, " + leadsOnto(joint);
+        if (now && now == laid) return "leads onto this piece now: " + whyMoved(joint, before);
+        return "now leads " + leadsOnto(joint) + ": " + whyMoved(joint, before);
+    };
+    for (const Notice& notice : notices) {
+        if (!notice.line) {
+            if (!notice.text.empty()) texts.push_back(notice.text);
+            continue;
+        }
+        texts.push_back(notice.text + notice.subject + way(*notice.line, notice.ledOnto, notice.laid) + notice.tail);
+    }
+    for (Scene::TrackJoint* joint : moved) {
+        bool named = false;
+        for (const Notice& notice : notices) named |= notice.line == joint;
+        if (named) continue;
+        const Scene::Track* before = nullptr;
+        for (const auto& entry : ledBefore)
+            if (entry.first == joint) before = entry.second;
+        texts.push_back("The line at " + bindableJointName(*joint) + " " + way(*joint, before, nullptr) + ".");
+    }
+    return texts;
 }
 
 Scene::TrackJoint* TrackEndJoin::makeJoint(const End& end) {
@@ -447,12 +536,12 @@ String TrackEndJoin::partnerOrFree(const End& end, const Meeting& met) {
     const String name = endName(end.which);
     Scene::TrackJoint* joint = makeJoint(end);
     String notice;
-    // 7: a free joint facing it in line.
+    // 8: a free joint facing it in line.
     joint->autoConnect(world);
-    // 8: a switch's joint without partner: the end is its single side.
+    // 9: a switch's joint without partner: the end is its single side.
     if (!joint->partner)
         if (Scene::TrackJoint* turnout = bareSwitchAt(world, joint, P, O)) joint->link(turnout);
-    // 9: a track end without joint.
+    // 10: a track end without joint.
     if (!joint->partner) joinBareEnd(world, joint, end.track);
 
     Scene::TrackJoint* theirs = met.track ? (met.which ? met.track->endJoint : met.track->startJoint) : nullptr;
@@ -460,7 +549,7 @@ String TrackEndJoin::partnerOrFree(const End& end, const Meeting& met) {
     const float degrees = !met.track ? 0.0f
                           : facing   ? degreesBetween(O, inward(*met.track, met.which))
                                      : degreesBetween(O, outwardOf(*met.track, met.which));
-    // 10: join mode pointed at a free end facing it.
+    // 11: join mode pointed at a free end facing it.
     if (!joint->partner && joinMode && met.pointed && facing && !(theirs && theirs->partner) &&
         degrees <= JoinLimitDegrees) {
         if (theirs)
@@ -468,7 +557,8 @@ String TrackEndJoin::partnerOrFree(const End& end, const Meeting& met) {
         else
             joinBareEnd(world, joint, end.track, met.track, met.which);
         if (joint->partner)
-            notice = String::format("The piece's %s joins the track end it was pointed at, %.1f degrees off line.",
+            notice = String::format("The piece's %s joins the track end it was pointed at, %.1f degrees off line: a "
+                                    "train off that track runs onto this piece.",
                                     name.c_str(), degrees);
     }
     if (joint->partner && Scene::isSwitchJoint(*joint->partner)) {
@@ -477,7 +567,7 @@ String TrackEndJoin::partnerOrFree(const End& end, const Meeting& met) {
         Scene::settleOnPiece(*joint->partner, *piece);
     }
     if (joint->partner || !met.track) return notice;
-    // 11: free. Where it lies on a track end, the user is told why.
+    // 12: free. Where it lies on a track end, the user is told why.
     const String there = met.pointed ? "the track end it was pointed at" : "a track end";
     if (degrees > JoinLimitDegrees)
         return String::format("The piece's %s meets ", name.c_str()) + there +

@@ -6,6 +6,7 @@
 // free; where the preview put it on a track end and it stays free, the user
 // is told why.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/String.h"
@@ -36,18 +37,37 @@ public:
         uint8_t pointedWhich = 0;
     };
 
+    // What an end's join tells the user: `text`, and where it made the end
+    // a place of a turnout that no junction throws, which way that leads
+    // once every end is joined (`subject` + the way + `tail`).
+    struct Notice {
+        String text;
+        Scene::TrackJoint* line = nullptr;
+        const Scene::Track* laid = nullptr;
+        const Scene::Track* ledOnto = nullptr;  // the piece it led onto before
+        String subject, tail;
+    };
+
     // `piece` carries the tracks laid; `joinMode` is the track tool's join
     // mode (G).
     TrackEndJoin(Scene::World* world, Scene::TerrainObject* piece, bool joinMode);
 
-    // Joins the end by the rule. What the user should be told, or "".
-    String join(const End& end);
+    // Joins the end by the rule.
+    Notice join(const End& end);
+    // After every end of the piece is joined: each turnout that no junction
+    // throws leads on by its rule (track/LineAtTurnout.h), and the notices
+    // are worded by where it leads then, in order, with a word for each
+    // other turnout whose line moved. The texts that are not empty.
+    std::vector<String> finish(const std::vector<Notice>& notices);
 
 private:
     Scene::World* world;
     Scene::TerrainObject* piece;
     bool joinMode;
     std::vector<Scene::TrackJoint*> made;  // the joints made for this piece
+    // What each turnout that no junction throws led onto before the piece
+    // (null: a vacant place).
+    std::vector<std::pair<const Scene::TrackJoint*, const Scene::Track*>> ledBefore;
 
     // The track end an end meets: the one pointed at when it lies there,
     // else the nearest end of another piece within 0.1 m; none (null track)
@@ -62,8 +82,8 @@ private:
     Scene::TrackJoint* makeJoint(const End& end);
     // Cases 2 and 3 left the end free, for the reason given.
     String leaveFree(const End& end, const String& why);
-    // Cases 2, 4, 5 and 6: the end takes a place of an existing joint.
+    // Cases 2 and 4 to 7: the end takes a place of an existing joint.
     void takePlace(const End& end, Scene::TrackJoint& joint, size_t place);
-    // Cases 7 to 11: a new joint, partnered or free.
+    // Cases 8 to 12: a new joint, partnered or free.
     String partnerOrFree(const End& end, const Meeting& met);
 };

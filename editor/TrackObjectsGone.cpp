@@ -160,8 +160,13 @@ String junctionLinksGone(const JunctionLinks& before, const Scene::World& world)
     return names;
 }
 
-void reportObjectsGone(Editor* editor, const char* by, const NamedObjects& named, const String& links) {
-    if (!editor || (named.names.empty() && links.empty())) return;
+void reportObjectsGone(Editor* editor, const char* by, const NamedObjects& named, const String& links,
+                       const String& line) {
+    if (!editor) return;
+    if (named.names.empty() && links.empty()) {
+        if (!line.empty()) editor->showMessage(line);
+        return;
+    }
     String text = String(by) + " took with it: " + named.names + (named.names.empty() || links.empty() ? "" : ", ") +
                   links + ".";
     const bool place = named.count > named.lostCount;
@@ -182,5 +187,5 @@ void reportObjectsGone(Editor* editor, const char* by, const NamedObjects& named
                     ? " Objects > Add object offers no such object: " + they + " be put back."
                     : " Objects > Add object offers no such object for " + named.lost + ": " + they + " be put back.";
     }
-    editor->showMessage(text);
+    editor->showMessage(line.empty() ? text : text + " " + line);
 }

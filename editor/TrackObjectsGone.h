@@ -42,5 +42,7 @@ String junctionLinksGone(const JunctionLinks& before, const Scene::World& world)
 // Tells the user on the editor's message line (and the terminal) that the
 // delete (`by`: "the deleted track", "the removed tile") took the named
 // objects and the junction links with it, how to put them back and which
-// cannot be; nothing when both are empty.
-void reportObjectsGone(Editor* editor, const char* by, const NamedObjects& named, const String& links = String());
+// cannot be; then what it did to the line (`line`, editor/LineChanges.h).
+// Nothing when all are empty.
+void reportObjectsGone(Editor* editor, const char* by, const NamedObjects& named, const String& links = String(),
+                       const String& line = String());

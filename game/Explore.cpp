@@ -14,6 +14,7 @@
 #include "game/MapFile.h"
 #include "game/Player.h"
 #include "game/ToolDock.h"
+#include "track/LineAtTurnout.h"
 #include "train/VehicleViews.h"
 #include "hud/HUDControl.h"
 #include "hud/HUDMenuBar.h"
@@ -45,9 +46,24 @@ float clampRange(float value, float low, float high) {
 
 }  // namespace
 
-Explore::Explore(Game* g, FileKey map) : GameType(g, map) { buildMenus(); }
+Explore::Explore(Game* g, FileKey map) : GameType(g, map) {
+    buildMenus();
+    reportCuts();
+}
 
-Explore::Explore(Game* g, const String& pack, const String& map) : GameType(g, pack, map) { buildMenus(); }
+Explore::Explore(Game* g, const String& pack, const String& map) : GameType(g, pack, map) {
+    buildMenus();
+    reportCuts();
+}
+
+void Explore::reportCuts() {
+    Scene::World* world = getWorld();
+    if (!world) return;
+    const std::vector<Scene::LineCut> cuts = Scene::lineCuts(*world);
+    if (cuts.empty()) return;
+    showMessage("The line is cut " + Scene::describeCuts(cuts) +
+                ": a train stops there. Lay the track again in the route editor.");
+}
 
 Explore::~Explore() {
     // The walking person stays on the world's update list; its handle there

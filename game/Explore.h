@@ -117,6 +117,9 @@ public:
     void openOverlayFrame();
     // Prints the line and shows it on the screen.
     void showMessage(const String& text);
+    // At the start: where the map's line is cut at a place kept vacant for
+    // deleted track.
+    void reportCuts();
 
 private:
     void buildMenus();

@@ -5,6 +5,7 @@
 #include "render/RenderEngine.h"
 #include "scene/World.h"
 #include "track/SwitchJoint.h"
+#include "track/VacantCourses.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ bool MapFile::load(FileStream& stream) {
     }
     const bool whole = world->read(stream, version);
     world->resolveJoints();
+    // The courses of deleted pieces whose places joints keep vacant.
+    if (whole) Scene::readVacantCourses(stream, *world, source.c_str());
     // A switch's carrier that an earlier build left holding another turnout
     // gives it up, so that its junction throws its own switch only.
     Scene::mendCarriers(*world);
@@ -109,7 +112,10 @@ void MapFile::save(FileStream& stream, const String& pack, const String& baseNam
         camera[5] = engine->roll;
     }
     stream.write(camera, 4, 6);
-    if (world) world->write(stream);
+    if (world) {
+        world->write(stream);
+        Scene::writeVacantCourses(stream, *world);
+    }
 }
 
 void MapFile::reset() {

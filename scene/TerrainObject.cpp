@@ -158,13 +158,19 @@ void TerrainObject::resolveLinks() {
 
 void TerrainObject::destroy() {
     // A piece that another lies over from end to end hands that one its
-    // places, the objects standing on it and its wire.
+    // places, the objects standing on it and its wire; at an end where a
+    // piece lies over a part of it, that piece takes its place.
     if (world) {
         const std::set<const Track*> own(ownTracks.begin(), ownTracks.end());
+        auto going = [&](const Track* t) { return own.count(t) != 0; };
         for (Track* track : ownTracks) {
             if (world->findTrack(track->id) != track) continue;  // a preview's
-            if (Track* over = pieceLaidOver(*world, *track, [&](const Track* t) { return own.count(t) != 0; }))
-                takeOverPlaces(*world, *track, *over);
+            if (Track* over = pieceLaidOver(*world, *track, going)) takeOverPlaces(*world, *track, *over);
+            for (uint8_t which = 0; which < 2; ++which) {
+                uint8_t end = 0;
+                if (Track* part = partLaidOver(*world, *track, which, going, &end))
+                    takeOverEnd(*world, *track, which, *part, end);
+            }
         }
     }
     for (Track* track : ownTracks) {
@@ -224,9 +230,13 @@ void TerrainObject::detachFromNetwork() {
     for (TrackJoint* joint : ownJoints) keeping.push_back(keepingOf(*joint, *this));
     std::stable_partition(keeping.begin(), keeping.end(), [](const JointKeeping& k) { return k.keepsJunction; });
     std::map<TrackJoint*, int> keptVacant;
-    for (TrackJoint* joint : joints)
-        if (!switches.count(joint))
-            if (const int kept = linePlaceKept(*joint, isGone); kept >= 0) keptVacant[joint] = kept;
+    std::map<TrackJoint*, std::pair<const Track*, uint8_t>> lineOnto;
+    for (TrackJoint* joint : joints) {
+        if (switches.count(joint)) continue;
+        const LineAfterDelete after = lineAfterDelete(*joint, isGone);
+        if (after.vacant >= 0) keptVacant[joint] = after.vacant;
+        if (after.onto) lineOnto[joint] = {after.onto, after.ontoEnd};
+    }
 
     // A switch's joint keeps the places of the pieces that go, so that its
     // state still selects by place; a turnout that no junction throws keeps
@@ -243,6 +253,11 @@ void TerrainObject::detachFromNetwork() {
             joint->vacateBranches([&](const TrackBranch& b) { return &b == place; });
         }
         if (joint->removeBranches(isGone) || kept != keptVacant.end()) changed.insert(joint);
+        const auto onto = lineOnto.find(joint);
+        if (onto != lineOnto.end())
+            for (size_t k = 0; k < joint->branches.size(); ++k)
+                if (joint->branches[k].track == onto->second.first && joint->branches[k].end == onto->second.second)
+                    joint->selected = uint8_t(k);
     }
 
     // A joint stays while it joins a piece; one with vacant places only,
@@ -253,6 +268,15 @@ void TerrainObject::detachFromNetwork() {
         if (!joint->hasPiece() && !(!joint->branches.empty() && joint->partner && joint->partner->hasPiece() &&
                                     (switches.count(joint) || !changed.count(joint))))
             dying.insert(joint);
+
+    // Joints that stay and lose their partner here: each is joined again to
+    // a free end that faces it in line (a turnout left with no piece but the
+    // deleted one's vacant place goes, and the track across it meets the
+    // piece laid back there).
+    std::vector<TrackJoint*> widowed;
+    for (TrackJoint* joint : joints)
+        if (!dying.count(joint) && joint->partner && dying.count(joint->partner) && joint->hasPiece())
+            widowed.push_back(joint);
 
     // The own joints that stay go to their keepers.
     for (const JointKeeping& k : keeping) {
@@ -293,6 +317,15 @@ void TerrainObject::detachFromNetwork() {
     }
     for (const ObjectHandle& handle : bare)
         if (BaseObject* object = handle.get()) object->destroy();
+    if (world && !widowed.empty()) {
+        std::map<uint32_t, TrackJoint*> staying;
+        for (const auto& entry : world->joints)
+            if (entry.second && !dying.count(entry.second)) staying.insert(entry);
+        for (TrackJoint* joint : widowed) {
+            joint->unlink();
+            joint->autoConnect(staying);
+        }
+    }
 }
 
 void TerrainObject::setMesh(Render::Mesh* mesh_) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/Matrix4x4.h"
 #include "scene/TerrainObject.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
@@ -15,8 +16,7 @@ namespace Scene {
 
 namespace {
 
-// Ends and courses this close lie in one place (metres).
-const float Apart = 0.15f;
+const float Apart = AlongTolerance;
 const float Pi = 3.14159265358979f;
 
 Vector3D endOf(const Track& t, uint8_t which) { return which ? t.end.position : t.start.position; }
@@ -112,6 +112,69 @@ bool liesWhereItLay(const Track& piece, const Track& other) {
         if (other.distanceTo(p) > Apart) return false;
     }
     return true;
+}
+
+bool liesAlong(const Track& a, const Track& b) {
+    const Track& shorter = a.length <= b.length ? a : b;
+    const Track& longer = a.length <= b.length ? b : a;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        Vector3D p;
+        shorter.getPose(t, &p, nullptr);
+        if (longer.distanceTo(p) > Apart) return false;
+    }
+    return runsInLineAt(shorter, 0, longer) && runsInLineAt(shorter, 1, longer);
+}
+
+bool liesOverAPartOf(const Track& piece, const Track& other) {
+    return piece.length <= other.length + Apart && liesAlong(piece, other);
+}
+
+bool runsInLineAt(const Track& piece, uint8_t which, const Track& course) {
+    Vector3D at, angles;
+    piece.getPose(float(which), &at, &angles);
+    const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(angles);
+    // The chord of the course nearest the point.
+    const int steps = std::max(1, int(std::ceil(course.length / 0.5f)));
+    Vector3D a, nearestChord;
+    course.getPose(0.0f, &a, nullptr);
+    float nearest = 1e30f;
+    for (int k = 1; k <= steps; ++k) {
+        Vector3D b;
+        course.getPose(float(k) / float(steps), &b, nullptr);
+        const Vector3D ab = b - a, ap = at - a;
+        const float span = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+        float u = span > 0.0f ? (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / span : 0.0f;
+        u = std::min(1.0f, std::max(0.0f, u));
+        const float d = (at - (a + ab * u)).length();
+        if (d < nearest && span > 0.0f) nearest = d, nearestChord = ab * (1.0f / std::sqrt(span));
+        a = b;
+    }
+    if (nearest > 1e29f) return false;
+    const float along = std::fabs(ahead.x * nearestChord.x + ahead.y * nearestChord.y + ahead.z * nearestChord.z);
+    return along >= std::cos(InLineAngle);
+}
+
+Track* partLaidOver(const World& world, const Track& old, uint8_t which,
+                    const std::function<bool(const Track*)>& going, uint8_t* end) {
+    const TrackJoint* joint = which ? old.endJoint : old.startJoint;
+    if (!joint) return nullptr;
+    const Vector3D at = endOf(old, which);
+    Track* found = nullptr;
+    for (const auto& entry : world.tracks) {
+        Track* t = entry.second;
+        if (!t || t == &old || going(t)) continue;
+        for (uint8_t e = 0; e < 2; ++e) {
+            if ((endOf(*t, e) - at).length() > Apart || !liesOverAPartOf(*t, old)) continue;
+            const TrackJoint* own = e ? t->endJoint : t->startJoint;
+            if (own && own != joint && (own->partner || own->branches.size() != 1)) continue;
+            if (!found || t->length > found->length) found = t, *end = e;
+        }
+    }
+    return found;
+}
+
+void takeOverEnd(World& world, Track& old, uint8_t which, Track& part, uint8_t partEnd) {
+    takeEnd(world, old, which, part, partEnd);
 }
 
 Track* pieceLaidOver(const World& world, const Track& piece, const std::function<bool(const Track*)>& going) {

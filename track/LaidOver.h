@@ -1,7 +1,9 @@
 #pragma once
-// Renewing a piece of track by laying another over it from end to end and
-// deleting the old one: the piece laid over takes the old piece's places in
-// the joints at both ends, the objects standing on it and its wire.
+// Renewing a piece of track by laying another over it and deleting the old
+// one: a piece laid over it from end to end takes the old piece's places in
+// the joints at both ends, the objects standing on it and its wire; a piece
+// over a part of it, from one of its ends, takes its place at that end.
+#include <cstdint>
 #include <functional>
 
 namespace Scene {
@@ -9,10 +11,31 @@ namespace Scene {
 class Track;
 class World;
 
+// Courses this close lie along each other (metres): the one tolerance of
+// "lies along" and "lies where it lay".
+constexpr float AlongTolerance = 0.15f;
+
 // Whether `piece` lies where `other` lies (or lay) from end to end: its two
 // ends at the other's two ends, either way round, and its course along the
-// other's (each within 0.15 m).
+// other's (each within AlongTolerance).
 bool liesWhereItLay(const Track& piece, const Track& other);
+
+// Pieces within this angle of each other run in line (radians; the joining
+// rule's).
+constexpr float InLineAngle = 0.015f;
+
+// Whether the shorter of two pieces that meet at one end lies along the
+// longer: its ends and its course within AlongTolerance of the longer's, and
+// at each of its ends running in line with the longer there.
+bool liesAlong(const Track& a, const Track& b);
+
+// Whether `piece`, meeting `other` at one end, lies over it or over a part
+// of it: no longer than it and along it, so that it ends on its course.
+bool liesOverAPartOf(const Track& piece, const Track& other);
+
+// Whether `piece` at its end `which` runs in line (either way) with
+// `course` where that end is nearest it.
+bool runsInLineAt(const Track& piece, uint8_t which, const Track& course);
 
 // The piece of the world, other than those `going` names, that lies over
 // `piece` from end to end (of several, the one laid last); null without one.
@@ -25,5 +48,18 @@ Track* pieceLaidOver(const World& world, const Track& piece, const std::function
 // where they stood; `over` takes `old`'s wire and third rail where it has
 // none.
 void takeOverPlaces(World& world, Track& old, Track& over);
+
+// The piece of the world, other than those `going` names, that lies over a
+// part of `old` from its end `which`: with an end there, no longer than
+// `old` and along its course, its own joint there free or a further place
+// of the joint there (of several, the longest); null without one. Its end
+// there goes to `*end`.
+Track* partLaidOver(const World& world, const Track& old, uint8_t which,
+                    const std::function<bool(const Track*)>& going, uint8_t* end);
+
+// `part`'s end `partEnd` takes `old`'s place at `old`'s end `which` (the
+// line with it, where the joint led onto `old`); its own free joint there
+// goes.
+void takeOverEnd(World& world, Track& old, uint8_t which, Track& part, uint8_t partEnd);
 
 }  // namespace Scene

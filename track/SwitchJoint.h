@@ -7,8 +7,10 @@
 // of its own). A turnout that no junction throws leads where it led: a
 // piece laid at it takes a further place and leaves the selection alone;
 // when the piece it leads onto is deleted its place stays, vacant and
-// selected, until a piece is laid again where that one lay (or one laid
-// over it from end to end takes its place, track/LaidOver.h).
+// selected, until a piece is laid again along where that one lay (or one
+// laid over it takes its place, track/LaidOver.h); where what it leads onto
+// ends free, a piece that leads on along that way takes the line
+// (track/LineAtTurnout.h).
 //
 // Every move of a joint from one object to another goes through
 // rehomeJoint, which keeps these rules; deletes, laying, binding and loading
@@ -16,11 +18,14 @@
 #include <functional>
 #include <vector>
 
+#include <cstdint>
+
 struct TrackBranch;
 
 namespace Scene {
 
 class TerrainObject;
+class Track;
 class TrackJoint;
 class World;
 
@@ -75,12 +80,20 @@ bool isThrownByNothing(const TrackJoint& joint);
 // mended (mendCarriers): anywhere else such a turnout leads where it led.
 void leadStraightOn(TrackJoint& joint);
 
-// When the pieces `gone` names go from a turnout that no junction throws:
-// its selected place, when that place's piece goes and the joint keeps a
-// piece; the joint keeps it vacant and selected, so that a train stops
-// there rather than turn onto another piece, and a piece laid again where
-// that one lay takes it back. -1 otherwise.
-int linePlaceKept(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone);
+// When the pieces `gone` names go from a turnout that no junction throws,
+// its selected place's piece among them, and the joint keeps a piece: the
+// place stays, vacant and selected (`vacant`), so that a train stops there
+// rather than turn onto another piece, and a piece laid again along that
+// one's way takes it back (track/LineAtTurnout.h). Where the piece that goes
+// ends free at its far end (a stray the turnout led onto), the line goes
+// instead to the piece that stays, leads on from its own far end and runs
+// on farthest (`onto`). Nothing (-1 and null) otherwise.
+struct LineAfterDelete {
+    int vacant = -1;
+    const Track* onto = nullptr;
+    uint8_t ontoEnd = 0;
+};
+LineAfterDelete lineAfterDelete(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone);
 
 // Whether `object` may carry `joint` after a move. With `link` (a switch's
 // joint that keeps the junction of `link`): the object follows that junction

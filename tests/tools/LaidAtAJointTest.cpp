@@ -248,7 +248,7 @@ TEST_F(LaidAtAJoint, PiecesThatDoNotFitAreNotLaidOrLeftFreeAndSaid) {
         {"C from Y3 to YW2", true, "The piece's end meets " + yw2 + " 25.4 degrees off the switch's line"},
         {"C from YW2 to Y3", false,
          "The piece is laid as the diverging leg of " + yw2 +
-             " (state 1). The piece's end meets the track end it was pointed at 25.4 degrees off line, more than "
+             " (state 1), in the place of the deleted leg. The piece's end meets the track end it was pointed at 25.4 degrees off line, more than "
              "join mode joins a piece at a track end (20 degrees): it is left free."},
     };
     for (const auto& row : rows) {

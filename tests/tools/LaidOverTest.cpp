@@ -53,65 +53,72 @@ protected:
 };
 
 // Track A from 650 to 700 (chainage 250 to 300), a plain piece, renewed in
-// two parts: the first 20 m laid with S, the rest laid up to the next piece.
-// With the old piece deleted first, a unit's position runs from the piece
-// before to the piece after. With the first part laid over the old piece
-// before it is deleted, the joint there keeps the old piece's place, vacant:
-// the first part ends short of where the old one ended, so it never takes
-// the line, and a train stops there, also once the rest is laid; the first
-// part deleted and laid again, the line runs on. Saved and loaded the same.
+// two parts: 20 m laid with S from the track before it (or back from the
+// track after it), the rest laid up to the other track. With the old piece
+// deleted first, a unit's position runs from the track before to the track
+// after. With the first part laid over the old piece before it is deleted,
+// the first part takes the old piece's place when it goes, and the message
+// line says so: a train runs onto it, and once the rest is laid, through,
+// both ways. Saved and loaded the same.
 TEST_F(LaidOver, APlainPieceRenewedInParts) {
-    for (bool overFirst : {true, false}) {
-        SCOPED_TRACE(overFirst ? "laid over, then the old piece deleted" : "deleted, then laid");
-        openPristine();
-        Scene::Track* old = pieceOf(sample::RowA, 250.0f, 300.0f);
-        ASSERT_TRUE(old);
-        fixtures::Across across;
-        ASSERT_TRUE(across.read(old));
-        const uint32_t beforeId = across.fromId, nextId = across.toId;
-        Scene::Track* before = world().tracks[beforeId];
-
-        auto layFirst = [&] {
-            return fixtures::lay(*this, across.from(world()), plan.rowPoint(sample::RowA, 270.0f), 20.0f,
-                                 {EditorTrackStraight});
-        };
-        Scene::Track* first = nullptr;
-        if (overFirst) {
-            first = layFirst();
-            ASSERT_TRUE(first);
-            ASSERT_TRUE(fixtures::deletePiece(*this, old));
-            Scene::TrackJoint* joint = first->startJoint;
-            ASSERT_TRUE(joint && joint->branches.size() == 2u);
-            EXPECT_TRUE(joint->branches[joint->selected].vacant()) << "the old piece's place, kept";
-            EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 15.0f), nullptr) << "a train stops";
-        } else {
-            ASSERT_TRUE(fixtures::deletePiece(*this, old));
-            first = layFirst();
-            ASSERT_TRUE(first);
+    for (bool overFirst : {true, false})
+        for (bool fromAfter : {false, true}) {
+            SCOPED_TRACE(std::string(overFirst ? "laid over, then the old piece deleted" : "deleted, then laid") +
+                         (fromAfter ? ", from the track after" : ", from the track before"));
+            openPristine();
+            Scene::Track* old = pieceOf(sample::RowA, 250.0f, 300.0f);
+            ASSERT_TRUE(old);
+            fixtures::Across across;
+            ASSERT_TRUE(across.read(old));
+            const uint32_t beforeId = across.fromId, nextId = across.toId;
+            Scene::Track* before = world().tracks[beforeId];
+            // The first part's side: where a train comes from onto it.
+            auto from = [&] { return fromAfter ? across.to(world()) : across.from(world()); };
+            auto onto = [&](float ahead) {
+                return fromAfter ? fixtures::pieceAhead(world().tracks[nextId], 5.0f, -1, ahead)
+                                 : fixtures::pieceAhead(world().tracks[beforeId], before->length - 5.0f, 1, ahead);
+            };
+            auto layFirst = [&] {
+                return fixtures::lay(*this, from(), plan.rowPoint(sample::RowA, fromAfter ? 280.0f : 270.0f), 20.0f,
+                                     {EditorTrackStraight});
+            };
+            Scene::Track* first = nullptr;
+            if (overFirst) {
+                first = layFirst();
+                ASSERT_TRUE(first);
+                editor->message = String();
+                ASSERT_TRUE(fixtures::deletePiece(*this, old));
+                const Vector3D at = first->start.position;
+                EXPECT_NE(message().find(String::format("The line at the joint at %.1f, %.1f now leads onto the "
+                                                        "track towards ",
+                                                        at.x, at.z)
+                                             .c_str()),
+                          std::string::npos)
+                    << message();
+            } else {
+                ASSERT_TRUE(fixtures::deletePiece(*this, old));
+                first = layFirst();
+                ASSERT_TRUE(first);
+            }
             EXPECT_EQ(vacantOutsideSwitches(), "");
-            EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 15.0f), first) << "onto the new piece";
-        }
+            EXPECT_EQ(onto(15.0f), first) << "onto the first part";
 
-        Scene::Track* rest = fixtures::lay(*this, End{first, 1}, across.to(world()), {EditorTrackStraight});
-        ASSERT_TRUE(rest);
-        EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
-        if (overFirst) {
-            EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), nullptr) << "still stops";
-            ASSERT_TRUE(fixtures::deletePiece(*this, first));
-            first = fixtures::lay(*this, across.from(world()), End{rest, 0}, {EditorTrackStraight});
-            ASSERT_TRUE(first);
+            Scene::Track* rest = fixtures::lay(*this, End{first, 1}, fromAfter ? across.from(world()) : across.to(world()),
+                                               {EditorTrackStraight});
+            ASSERT_TRUE(rest);
+            EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+            EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId])
+                << "through to the next";
+            EXPECT_EQ(fixtures::pieceAhead(world().tracks[nextId], 5.0f, -1, 60.0f), before) << "and back";
+
+            save();
+            openSampleLine();
             EXPECT_EQ(vacantOutsideSwitches(), "");
+            EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+            before = world().tracks[beforeId];
+            EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId])
+                << "saved and loaded";
         }
-        EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "through to the next";
-        EXPECT_EQ(fixtures::pieceAhead(world().tracks[nextId], 5.0f, -1, 60.0f), before) << "and back";
-
-        save();
-        openSampleLine();
-        EXPECT_EQ(vacantOutsideSwitches(), "");
-        EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
-        before = world().tracks[beforeId];
-        EXPECT_EQ(fixtures::pieceAhead(before, before->length - 5.0f, 1, 60.0f), world().tracks[nextId]) << "saved and loaded";
-    }
 }
 
 // A piece laid over the whole of a switch's piece, as a user renews it: S

@@ -1,8 +1,8 @@
 // A turnout that no junction throws leads where it led: a piece laid at it,
-// in any mode, takes a further place and never the line, and the message
-// line says which way the turnout leads; when the piece it led onto is
-// deleted its place stays vacant until a piece is laid again where that one
-// lay. Each row as a user met it on "Sample Line".
+// in any mode, takes a further place, and the message line says which way
+// the turnout leads; it takes the line only where what the turnout led onto
+// stops short and the piece leads on along that way. Each row as a user met
+// it on "Sample Line".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,19 +28,21 @@ protected:
 
 // S pressed at a joined end instead of G: a piece laid back over the track
 // in line from the start of the next piece, shorter than the piece it lies
-// on (8.7 m over track 29, whose end meets track 31 at (402, 545); 20 m over
-// track 41 from track 43's start at (402, 750)). It takes a further place,
+// on (8.7 m over track 29, whose end meets track 31 at (402, 545); 21.2 m
+// over track 41 from track 43's start at (402, 750)). It takes a further place,
 // and the message line says the joint leads on as before. The piece under it
-// deleted: its place stays, vacant, and a train from the next piece stops
-// there. Laid again with S where it lay: it takes the place back, and a
-// train runs over it onto the track before; saved and loaded the same. The
-// short piece deleted, the network is the sample's.
-TEST_F(LeadsWhereItLed, AShortPieceLaidBackOverTheTrackNeverTakesTheLine) {
+// deleted: the short piece lies over a part of it and takes its place, and
+// a train from the next piece runs onto it to its free end. Laid again with
+// S where it lay: the line leads onto it, for it runs on past where the
+// short piece ends free, and a train runs over it onto the track before;
+// saved and loaded the same. The short piece deleted, the network is the
+// sample's.
+TEST_F(LeadsWhereItLed, AShortPieceLaidBackOverTheTrackGivesTheLineToTheTrackLaidAgain) {
     const struct {
         const char* name;
         float z0, z1;     // the piece laid over, along track A at x = 402
-        float shortTo;    // where the short piece ends
-    } rows[] = {{"over track 29", 535, 545, 536.3f}, {"over track 41", 700, 750, 730}};
+        float pointerX, pointerZ;  // S takes the distance to the pointer
+    } rows[] = {{"over track 29", 535, 545, 407, 537.9f}, {"over track 41", 700, 750, 409, 730}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         openPristine();
@@ -54,7 +56,7 @@ TEST_F(LeadsWhereItLed, AShortPieceLaidBackOverTheTrackNeverTakesTheLine) {
 
         editor->message = String();
         Scene::Track* shortPiece =
-            fixtures::lay(*this, next, Vector3D(409, 0, row.shortTo), row.z1 - row.shortTo, {EditorTrackStraight});
+            fixtures::lay(*this, next, Vector3D(row.pointerX, 0, row.pointerZ), 0.0f, {EditorTrackStraight});
         ASSERT_TRUE(shortPiece);
         const std::string there = String::format("%.1f, %.1f", 402.0f, row.z1).c_str();
         const std::string towards = String::format("%.1f, %.1f", 402.0f, row.z0).c_str();
@@ -69,18 +71,26 @@ TEST_F(LeadsWhereItLed, AShortPieceLaidBackOverTheTrackNeverTakesTheLine) {
         EXPECT_EQ(joint->selectedBranch()->track, under);
         EXPECT_EQ(walks.faults(world()), "");
 
+        editor->message = String();
         ASSERT_TRUE(fixtures::deletePiece(*this, under));
+        const Vector3D shortEnd = shortPiece->end.position;
+        const std::string shortTowards = String::format("%.1f, %.1f", shortEnd.x, shortEnd.z).c_str();
+        EXPECT_NE(message().find("The line at the joint at " + there + " now leads onto the track towards " +
+                                 shortTowards + "."),
+                  std::string::npos)
+            << message();
         save();
-        ASSERT_EQ(joint->branches.size(), 2u);
-        EXPECT_TRUE(joint->branches[joint->selected].vacant()) << "the line leads into the place kept";
-        EXPECT_EQ(onFrom(End{world().tracks[nextId], 0}, 1.0f, 4.0f), nullptr) << "a train stops there";
+        EXPECT_EQ(onFrom(End{world().tracks[nextId], 0}, 1.0f, 4.0f), shortPiece) << "onto the short piece";
+        EXPECT_EQ(onFrom(End{world().tracks[nextId], 0}, 1.0f, shortPiece->length + 2.0f), nullptr)
+            << "to its free end";
         EXPECT_EQ(walks.faults(world()), "");
 
         editor->message = String();
         Scene::Track* laid = fixtures::lay(*this, before, End{world().tracks[nextId], 0}, {EditorTrackStraight});
         ASSERT_TRUE(laid);
-        EXPECT_NE(message().find("takes the place of the deleted track at the turnout at " + there +
-                                 ": the line leads onto it again."),
+        EXPECT_NE(message().find("takes a further place at the joint at " + there +
+                                 ", which becomes a turnout that no junction throws: it leads onto this piece now: "
+                                 "the track towards " + shortTowards + ", which it led onto, ends free."),
                   std::string::npos)
             << message();
         EXPECT_EQ(onFrom(End{world().tracks[nextId], 0}, 1.0f, 4.0f), laid);

@@ -4,8 +4,13 @@
 // thrown, to where it stops. Compared with the same walks on the reference,
 // a walk must end where it ended there, or stop at a place kept vacant (or
 // a free end) on the course of a piece of the reference that was deleted and
-// not laid again; it never ends on a piece the reference lacked.
+// not laid again; every piece it passes lies along the reference's line
+// (it never runs onto a stray). And wherever two piece ends meet in line,
+// a train passes there both ways, unless a place kept vacant for a deleted
+// piece (a cut the user was told of) stops it.
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,9 +21,56 @@
 #include "scene/TerrainObject.h"
 #include "scene/World.h"
 #include "track/Track.h"
+#include "track/LaidOver.h"
 #include "track/TrackJoint.h"
 
 namespace fixtures {
+
+// Every place where two piece ends meet (within 0.1 m) facing each other in
+// line (the joining rule's angle) and a train coming off one of them stops
+// there: at a free end, or at a place kept vacant that no piece lying along
+// the deleted one's way could have filled. One line each.
+inline std::vector<std::string> silentCuts(const Scene::World& world, const PieceNames& names) {
+    std::vector<std::string> cuts;
+    std::vector<std::pair<const Scene::Track*, uint8_t>> ends;
+    for (const auto& entry : world.tracks)
+        for (uint8_t which = 0; which < 2; ++which) ends.push_back({entry.second, which});
+    auto outward = [](const Scene::Track* t, uint8_t which) {
+        Vector3D a;
+        t->getPose(float(which), nullptr, &a);
+        if (!which) a.y += 3.14159265f;
+        return a;
+    };
+    for (const auto& a : ends) {
+        const Vector3D at = a.second ? a.first->end.position : a.first->start.position;
+        const Scene::TrackJoint* j = a.second ? a.first->endJoint : a.first->startJoint;
+        const Scene::TrackJoint* k = j ? j->partner : nullptr;
+        const TrackBranch* into = k && k->selected < k->branches.size() ? &k->branches[k->selected] : nullptr;
+        if (into && into->track) continue;  // a train passes
+        // No train comes onto a piece that a turnout at its other end does
+        // not lead onto (one laid over another, left free at this end).
+        const Scene::TrackJoint* back = a.second ? a.first->startJoint : a.first->endJoint;
+        if (back && back->branches.size() > 1 && back->selectedBranch() &&
+            back->selectedBranch()->track != a.first)
+            continue;
+        const Vector3D out = outward(a.first, a.second);
+        for (const auto& b : ends) {
+            if (b.first == a.first) continue;
+            const Vector3D bt = b.second ? b.first->end.position : b.first->start.position;
+            if ((bt - at).length() > 0.1f) continue;
+            Vector3D in = outward(b.first, b.second);
+            in.y += 3.14159265f;
+            const float dp = std::fabs(out.x) - std::fabs(in.x), dh = Scene::wrapAngle(out.y - in.y);
+            if (std::sqrt(dp * dp + dh * dh) > 0.015f) continue;
+            // A place kept vacant for a deleted piece that this one does not
+            // lie along is a cut the delete told of.
+            if (into && into->vacant() && into->was && !Scene::liesOverAPartOf(*b.first, *into->was)) continue;
+            cuts.push_back("a train off " + names.end(a.first, a.second) + " stops short of " +
+                           names.end(b.first, b.second) + (into ? " (a vacant place)" : " (a free end)"));
+        }
+    }
+    return cuts;
+}
 
 class LineWalks {
 public:
@@ -38,6 +90,12 @@ public:
         }
     }
 
+    // Where two piece ends meet in line and a train stops there, unsaid.
+    std::string cutsUnsaid(const Scene::World& world) const {
+        std::string text;
+        for (const std::string& cut : silentCuts(world, names)) text += cut + "\n";
+        return text;
+    }
     // Every walk on `world` that ends elsewhere than on the reference, and
     // not where a piece of the reference is gone: one line each (the first
     // eight); "" when the line leads where it led.
@@ -47,6 +105,7 @@ public:
             if (!laidWhereItLay(world, *course)) gone.push_back(course);
         std::string text;
         int wrong = 0;
+        std::map<const Scene::Track*, bool> along;
         for (const Start& s : starts) {
             const Scene::Track* from = pieceFrom(world, s);
             if (!from) continue;
@@ -54,11 +113,22 @@ public:
             for (int thrown = 0; thrown < 2; ++thrown) {
                 const Stop now = walk(*from, which, thrown != 0);
                 const Stop& was = s.ends[thrown];
+                std::string off;
+                for (const Scene::Track* passed : now.passed) {
+                    auto known = along.find(passed);
+                    if (known == along.end()) known = along.emplace(passed, alongTheLine(*passed)).first;
+                    if (off.empty() && !known->second) off = names.end(passed, 0);
+                }
+                if (!off.empty()) {
+                    if (++wrong <= 8)
+                        text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") +
+                                ": passes " + off + " off the line\n";
+                    continue;
+                }
                 if (now.where == was.where) continue;
-                const bool onNew = now.where.find("new") != std::string::npos;
                 bool atGone = false;
                 for (const auto& course : gone) atGone |= course->distanceTo(now.at) < 0.15f;
-                if (atGone && !onNew && now.stopped) continue;
+                if (atGone && now.stopped) continue;
                 if (++wrong <= 8)
                     text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": " + now.where +
                             ", was " + was.where + "\n";
@@ -73,6 +143,7 @@ private:
         std::string where;
         Vector3D at;           // where the walk stopped
         bool stopped = false;  // at a free end or a vacant place
+        std::vector<const Scene::Track*> passed;
     };
     struct Start {
         Vector3D at, far, inside;  // the end walked from, the other, the middle
@@ -97,22 +168,44 @@ private:
         std::set<std::pair<const Scene::Track*, uint8_t>> seen;
         const Scene::Track* t = &from;
         uint8_t entered = which;
+        std::vector<const Scene::Track*> passed;
+        auto stop = [&](const std::string& where, const Vector3D& at, bool stopped) {
+            return Stop{where, at, stopped, passed};
+        };
         for (int step = 0; step < 2000; ++step) {
-            if (!seen.insert({t, entered}).second) return Stop{"a loop", Vector3D(), false};
+            if (!seen.insert({t, entered}).second) return stop("a loop", Vector3D(), false);
+            passed.push_back(t);
             const uint8_t out = uint8_t(1 - entered);
             const Scene::TrackJoint* j = out ? t->endJoint : t->startJoint;
             const Vector3D at = out ? t->end.position : t->start.position;
-            if (!j || !j->partner) return Stop{"the end " + names.end(t, out), at, true};
+            if (!j || !j->partner) return stop("the end " + names.end(t, out), at, true);
             const Scene::TrackJoint* k = j->partner;
             const size_t place = placeOf(*k, thrown);
-            if (place >= k->branches.size()) return Stop{"past the places at " + names.end(t, out), at, true};
+            if (place >= k->branches.size()) return stop("past the places at " + names.end(t, out), at, true);
             const TrackBranch& b = k->branches[place];
-            if (b.vacant()) return Stop{"a vacant place beyond " + names.end(t, out), at, true};
-            if (!b.track) return Stop{"a place on no piece beyond " + names.end(t, out), at, false};
+            if (b.vacant()) return stop("a vacant place beyond " + names.end(t, out), at, true);
+            if (!b.track) return stop("a place on no piece beyond " + names.end(t, out), at, false);
             t = b.track;
             entered = b.end;
         }
-        return Stop{"too far", Vector3D(), false};
+        return stop("too far", Vector3D(), false);
+    }
+    // Whether a piece lies along the reference's courses (its ends and
+    // middle within 0.15 m of them).
+    bool alongTheLine(const Scene::Track& piece) const {
+        if (names.end(&piece, 0).compare(0, 3, "new") != 0) return true;
+        for (float u : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+            Vector3D p;
+            piece.getPose(u, &p, nullptr);
+            bool near = false;
+            for (const auto& course : courses)
+                if (course->distanceTo(p) < 0.15f) {
+                    near = true;
+                    break;
+                }
+            if (!near) return false;
+        }
+        return true;
     }
     // The piece of `world` that lies where the reference piece lay, from end
     // to end.

@@ -56,6 +56,7 @@ protected:
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "") << step;
         if (walks) {
             EXPECT_EQ(walks->faults(world()), "") << step;
+            EXPECT_EQ(walks->cutsUnsaid(world()), "") << step;
         }
         if (!laid) return;
         for (uint8_t which = 0; which < 2; ++which) {
@@ -386,9 +387,10 @@ protected:
     // S or C pressed at a joined end instead of G: a piece laid from the end
     // of the track across a plain piece's joint back over that piece (S: in
     // line over 20 to 90 per cent of it; C: a curve leaving it). It takes a
-    // further place and never the line. The plain piece deleted (the line
-    // stops where it lay) and laid again: the line runs over it; the piece
-    // laid back deleted, the original.
+    // further place, not the line. The plain piece deleted (the line stops
+    // where it lay, or at the end of the part of it laid back with S, which
+    // takes its place) and laid again: the line runs over it; the piece laid
+    // back deleted, the original.
     bool laidBackAtAJoinedEnd(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
                               const std::vector<std::string>& original) {
         const uint8_t which = uint8_t(random() % 2);
@@ -410,6 +412,165 @@ protected:
         if (!laid) return clicked;
         EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid) << "a train runs onto the piece laid again";
         EXPECT_TRUE(deleteStep("the piece laid back deleted", back));
+        expectNetwork(original, names);
+        return true;
+    }
+
+    // A stray laid with G from open ground 25 m off, 5 to 15 degrees off the
+    // piece's course on its side, to the end `at` (pointed at that end or
+    // the one across it); null where the ground there is not open.
+    Scene::Track* strayTo(const End& at, std::mt19937& random) {
+        Vector3D out;
+        at.track->getPose(float(at.which), nullptr, &out);
+        if (!at.which) out.y += 3.14159265f;
+        const float drawn = 5.0f + float(random() % 11);
+        const bool pointAtThePiece = random() % 2;
+        Vector3D from[2];
+        for (int sign : {0, 1}) {
+            const float h = out.y + 3.14159265f + (sign ? 1.0f : -1.0f) * drawn * 3.14159265f / 180.0f;
+            from[sign] = at.position() + Vector3D(std::sin(h), 0, std::cos(h)) * 25.0f;
+            from[sign].y = 0.0f;
+        }
+        const Vector3D start = clearance(from[0]) > clearance(from[1]) ? from[0] : from[1];
+        if (clearance(start) < 4.0f || !fixtures::openGround(*this, start)) return nullptr;
+        const End beside = across(at.track, at.which);
+        if (!pointAtThePiece && !beside.track) return nullptr;
+        return fixtures::layBetween(*this, start, (pointAtThePiece ? at : beside).inward(1.5f), 0.0f,
+                                    {EditorTrackJoin});
+    }
+
+    // A straight plain piece deleted and laid back with S in two parts, from
+    // either end first, split 30 to 70 per cent along; before it, perhaps a
+    // stray laid with G at one of its joined ends (the delete then keeps the
+    // piece's place, vacant, and says so), and perhaps the map saved and
+    // opened again after the delete. The first part takes the place: after
+    // the second a train runs through both ways; the stray deleted, the
+    // original.
+    bool laidBackInParts(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                         const std::vector<std::string>& original) {
+        Across a;
+        if (!a.read(piece)) return false;
+        const std::shared_ptr<const Scene::Track> course = piece->outline();
+        const bool withStray = random() % 2, reopened = random() % 2, fromTheEnd = random() % 2;
+        const float part = 0.3f + 0.4f * float(random() % 1000) / 1000.0f;
+        SCOPED_TRACE(std::string("laid back in parts at ") + std::to_string(int(part * 100)) + " per cent" +
+                     (fromTheEnd ? ", from its end first" : ", from its start first") +
+                     (withStray ? ", a stray beside" : "") + (reopened ? ", opened again after the delete" : ""));
+        uint32_t strayId = 0;
+        if (withStray) {
+            Scene::Track* stray = strayTo(End{piece, uint8_t(random() % 2)}, random);
+            if (!stray) return false;
+            expectStep("stray laid", stray);
+            strayId = stray->id;
+        }
+        editor->message = String();
+        if (!deleteStep("the piece deleted", piece)) return false;
+        if (reopened) {
+            save();
+            openSampleLine();
+        }
+        Vector3D split;
+        course->getPose(fromTheEnd ? 1.0f - part : part, &split, nullptr);
+        if (!fixtures::openGround(*this, split)) return false;
+        const End first = fromTheEnd ? a.to(world()) : a.from(world());
+        Scene::Track* one = layStep("the first part laid", first, split, part * course->length, EditorTrackStraight);
+        if (!one) {
+            ADD_FAILURE() << "no first part laid";
+            return true;
+        }
+        // The first part's free end: the one away from the track it was laid from.
+        const End onesEnd = (one->start.position - first.position()).length() < 0.15f ? End{one, 1} : End{one, 0};
+        EXPECT_LT((onesEnd.position() - split).length(), 0.5f) << "the first part ends where it was pointed";
+        Scene::Track* two =
+            layStep("the second part laid", onesEnd, fromTheEnd ? a.from(world()) : a.to(world()), EditorTrackStraight);
+        if (!two) {
+            ADD_FAILURE() << "no second part laid";
+            return true;
+        }
+        EXPECT_EQ(onFrom(first, 3.0f), one) << "onto the first part";
+        EXPECT_EQ(onFrom(fromTheEnd ? a.from(world()) : a.to(world()), 3.0f), two) << "onto the second part";
+        if (strayId && world().tracks.count(strayId)) {
+            EXPECT_TRUE(deleteStep("the stray deleted", world().tracks[strayId]));
+        }
+        save();
+        std::string faults;
+        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
+        EXPECT_EQ(faults, "");
+        return true;
+    }
+
+    // A plain piece deleted, a short piece laid by mistake with S from the
+    // track at one of its ends back along its way (30 to 80 per cent), the
+    // piece laid again from end to end, the mistake deleted: the piece laid
+    // again takes the line from the mistake, which ends free; the original.
+    bool mistakeFirst(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                      const std::vector<std::string>& original) {
+        Across a;
+        if (!a.read(piece)) return false;
+        const std::shared_ptr<const Scene::Track> course = piece->outline();
+        const int mode = relayMode(piece, a.from(world()), a.to(world()));
+        const bool atTheEnd = random() % 2;
+        const float part = 0.3f + 0.5f * float(random() % 1000) / 1000.0f;
+        SCOPED_TRACE(std::string("a mistake first at the piece's ") + (atTheEnd ? "end, " : "start, ") +
+                     std::to_string(int(part * 100)) + " per cent");
+        if (!deleteStep("the piece deleted", piece)) return false;
+        Vector3D pointer;
+        course->getPose(atTheEnd ? 1.0f - part : part, &pointer, nullptr);
+        if (!fixtures::openGround(*this, pointer)) return false;
+        const End at = atTheEnd ? a.to(world()) : a.from(world());
+        Scene::Track* mistake = layStep("a mistake laid", at, pointer, part * course->length, EditorTrackStraight);
+        if (!mistake) {
+            ADD_FAILURE() << "no mistake laid";
+            return true;
+        }
+        Scene::Track* laid = layStep("the piece laid again", a.from(world()), a.to(world()), mode);
+        if (!laid) {
+            ADD_FAILURE() << "not laid again";
+            return true;
+        }
+        EXPECT_EQ(onFrom(atTheEnd ? a.to(world()) : a.from(world()), 3.0f), laid) << "onto the piece laid again";
+        EXPECT_TRUE(deleteStep("the mistake deleted", mistake));
+        expectNetwork(original, names);
+        return true;
+    }
+
+    // A plain piece deleted, a stray laid with G from the ground to the
+    // track at one of its ends (it joins that end), the piece laid again
+    // from end to end: it takes the line from the stray, which ends free;
+    // the stray deleted, the original.
+    bool strayFirst(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                    const std::vector<std::string>& original) {
+        Across a;
+        if (!a.read(piece)) return false;
+        const int mode = relayMode(piece, a.from(world()), a.to(world()));
+        const bool atTheEnd = random() % 2;
+        SCOPED_TRACE(std::string("a stray first at the piece's ") + (atTheEnd ? "end" : "start"));
+        if (!deleteStep("the piece deleted", piece)) return false;
+        const End at = atTheEnd ? a.to(world()) : a.from(world());
+        // From the side the piece lay on, 5 to 15 degrees off the track's
+        // line there.
+        Vector3D out;
+        at.track->getPose(float(at.which), nullptr, &out);
+        if (!at.which) out.y += 3.14159265f;
+        const float drawn = 5.0f + float(random() % 11);
+        const float h = out.y + (random() % 2 ? 1.0f : -1.0f) * drawn * 3.14159265f / 180.0f;
+        Vector3D start = at.position() + Vector3D(std::sin(h), 0, std::cos(h)) * 20.0f;
+        start.y = 0.0f;
+        if (clearance(start) < 4.0f || !fixtures::openGround(*this, start)) return false;
+        editor->message = String();
+        Scene::Track* stray = fixtures::layBetween(*this, start, at.inward(1.5f), 0.0f, {EditorTrackJoin});
+        if (!stray) return false;
+        // Joined to the free end, the stray takes the line from it, as the
+        // message line says: no walk is checked until the piece is back.
+        EXPECT_NE(message().find("a train off that track runs onto this piece"), std::string::npos) << message();
+        EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+        Scene::Track* laid = layStep("the piece laid again", a.from(world()), a.to(world()), mode);
+        if (!laid) {
+            ADD_FAILURE() << "not laid again";
+            return true;
+        }
+        EXPECT_EQ(onFrom(at, 3.0f), laid) << "onto the piece laid again, not the stray";
+        EXPECT_TRUE(deleteStep("the stray deleted", stray));
         expectNetwork(original, names);
         return true;
     }
@@ -810,8 +971,8 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
 // platform's track, a piece that ends the line, a plain piece, a piece that
 // meets a neighbour out of line (the chords of a curve); both legs of a
 // switch (deleted and laid again each in an order drawn); a piece replaced by
-// one laid over its first part, the old one deleted, the rest laid up to the
-// next piece and the first part deleted and laid again; a siding laid in
+// one laid over its first part, the old one deleted (the first part takes
+// its place), the rest laid up to the next piece; a siding laid in
 // curve mode at the far end of a switch's leg, the switch's single side
 // deleted before (and laid back before or after, or not deleted), the switch
 // thrown, the siding deleted again; a stray piece laid with G from the
@@ -852,13 +1013,15 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
     };
     enum Kind {
         Leg, Diagonal, Single, Platform, LinesEnd, Plain, Kinked, BothLegs, LaidOver, FarEnd,
-        Stray, SidingBeside, OverTheWhole, RemoveTile, LaidBack, CurveThenStraight, BindElsewhere, Kinds
+        Stray, SidingBeside, OverTheWhole, RemoveTile, LaidBack, CurveThenStraight, BindElsewhere, InParts,
+        MistakeFirst, StrayFirst, Kinds
     };
     const char* kinds[Kinds] = {"leg",        "diagonal",         "single side",      "platform",
                                 "line's end", "plain",            "off line",         "both legs",
                                 "laid over",  "far end of a leg", "stray at a joint", "siding beside a switch",
                                 "laid over the whole", "tile removed", "laid back at a joined end",
-                                "curve then straight", "bound to another junction"};
+                                "curve then straight", "bound to another junction", "laid back in parts",
+                                "a mistake first", "a stray first"};
     const struct {
         const char* name;
         int key;
@@ -967,6 +1130,11 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 if (t->length >= 10.0f) byKind[LaidBack].push_back(t);
         for (Kind k : {Leg, Single})
             byKind[BindElsewhere].insert(byKind[BindElsewhere].end(), byKind[k].begin(), byKind[k].end());
+        // Laid back in parts where the track runs straight; a mistake or a
+        // stray laid first where a plain piece was deleted.
+        byKind[InParts] = byKind[LaidOver];
+        byKind[MistakeFirst] = byKind[LaidBack];
+        byKind[StrayFirst] = byKind[LaidBack];
         for (Scene::Track* t : byKind[Plain])
             for (uint8_t which = 0; which < 2; ++which) {
                 const End next = across(t, which);
@@ -995,7 +1163,8 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             continue;
         }
         if (kind == Stray || kind == SidingBeside || kind == OverTheWhole || kind == LaidBack ||
-            kind == CurveThenStraight || kind == BindElsewhere) {
+            kind == CurveThenStraight || kind == BindElsewhere || kind == InParts || kind == MistakeFirst ||
+            kind == StrayFirst) {
             // A leg's stray goes at its far end, where a plain joint is.
             const int farEnd = piece->startJoint && piece->startJoint->branches.size() > 1 ? 1 : 0;
             const bool done =
@@ -1005,6 +1174,9 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 : kind == LaidBack     ? laidBackAtAJoinedEnd(piece, random, names, original)
                 : kind == CurveThenStraight ? curveThenStraight(piece, random, names, original)
                 : kind == BindElsewhere     ? bindElsewhere(piece, random, names, original)
+                : kind == InParts           ? laidBackInParts(piece, random, names, original)
+                : kind == MistakeFirst      ? mistakeFirst(piece, random, names, original)
+                : kind == StrayFirst        ? strayFirst(piece, random, names, original)
                                             : laidOverTheWhole(piece, random, names, original);
             if (HasFatalFailure()) return;
             if (done) ++ran, ++byKindRan[kind];
@@ -1078,11 +1250,9 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             const End firstsEnd = (first->end.position - point).length() < 0.15f ? End{first, 1} : End{first, 0};
             Scene::Track* rest = layStep("the rest laid", firstsEnd, r.across.to(world()), r.key);
             ASSERT_TRUE(rest);
-            // The line stops where the old piece lay until the first part,
-            // which ends short of where it ended, is laid again after it.
-            const End restsStart = (rest->start.position - point).length() < 0.15f ? End{rest, 0} : End{rest, 1};
-            ASSERT_TRUE(deleteStep("the first part deleted", first));
-            ASSERT_TRUE(layStep("the first part laid again", r.across.from(world()), restsStart, r.key));
+            // The first part took the old piece's place: the line runs on
+            // over both parts.
+            EXPECT_EQ(onFrom(r.across.from(world()), 3.0f), first) << "onto the first part";
         } else {
             // A piece under another object (a level crossing's deck) cannot be
             // clicked.

@@ -42,9 +42,12 @@ TEST_F(TrackObjectsGone, DeletingAPieceNamesWhatStoodOnIt) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(fixtures::deletePiece(*this, leg));
     const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string cut =
+        "The switch at 402.0, 530.0 keeps the deleted leg's place (state 0), vacant: set to 0, it leads nowhere, and "
+        "a train stops there until a leg is laid again along where that one lay.";
     const std::string said =
         "The deleted track took with it: the block joint of boundary WG1 | WGA, signal \"WGAW\". Place them again "
-        "with Objects > Add object and bind them with Edit object.";
+        "with Objects > Add object and bind them with Edit object. " + cut;
     EXPECT_EQ(shown(), said);
     EXPECT_NE(printed.find(said), std::string::npos) << printed;
     // The panel shows WGAW as a signal without a post.
@@ -54,14 +57,15 @@ TEST_F(TrackObjectsGone, DeletingAPieceNamesWhatStoodOnIt) {
     EXPECT_EQ(editor->controls.front()->findSignal("WGAE")->posted, 1);
     editor->onCommand(602);
 
-    // A piece laid again carries nothing: deleting it says nothing.
+    // A piece laid again carries nothing: deleting it says only where the
+    // line is cut.
     editor->withdrawMessage("The deleted track");
     Scene::Track* relaid = fixtures::lay(*this, fixtures::endAt(world(), plan.rowPoint(sample::RowA, 100.0f)),
                                          plan.rowPoint(sample::RowA, 131.5f), 30.0f, {EditorTrackStraight});
     ASSERT_NE(relaid, nullptr);
     editor->withdrawMessage("The piece is laid as");
     ASSERT_TRUE(fixtures::deletePiece(*this, relaid));
-    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(shown(), cut);
 }
 
 // With the map's control file removed (Traffic control > Control files) the
@@ -75,7 +79,9 @@ TEST_F(TrackObjectsGone, DeletesNameLinksKeptByNameAndTheSwitchLinkTheyTake) {
     ASSERT_TRUE(fixtures::deletePiece(*this, leg));
     EXPECT_EQ(shown(),
               "The deleted track took with it: the block joint of block WGA, signal \"WGAW\". Place them again "
-              "with Objects > Add object and bind them with Edit object.");
+              "with Objects > Add object and bind them with Edit object. The switch at 402.0, 530.0 keeps the "
+              "deleted leg's place (state 0), vacant: set to 0, it leads nowhere, and a train stops there until a "
+              "leg is laid again along where that one lay.");
 
     for (const sample::SwitchPlan& s : plan.switches) {
         if (s.name != "X4A") continue;

@@ -1,0 +1,78 @@
+#include "editor/LineChanges.h"
+
+#include "editor/SwitchName.h"
+#include "foundation/Vector3D.h"
+#include "scene/World.h"
+#include "track/LineAtTurnout.h"
+#include "track/SwitchJoint.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+
+namespace {
+
+uint32_t selectedId(const Scene::TrackJoint& joint) {
+    const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
+    return line && line->track ? line->track->id : 0;
+}
+
+// "the track towards 402.0, 615.0" for the selected place's piece.
+String towardsSelected(const Scene::TrackJoint& joint) {
+    const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
+    if (!line || !line->track) return "the place of a deleted track";
+    Vector3D far;
+    line->track->getPose(float(1 - line->end), &far, nullptr);
+    return String::format("the track towards %.1f, %.1f", far.x, far.z);
+}
+
+}  // namespace
+
+LineChanges::LineChanges(const Scene::World* world) {
+    if (!world) return;
+    for (const auto& entry : world->joints) {
+        const Scene::TrackJoint* joint = entry.second;
+        if (!joint) continue;
+        Seen s;
+        s.joint = joint->id;
+        s.isSwitch = Scene::isSwitchJoint(*joint);
+        s.turnout = Scene::isThrownByNothing(*joint);
+        if (!s.isSwitch && !s.turnout) continue;
+        s.line = selectedId(*joint);
+        for (const TrackBranch& b : joint->branches) s.vacant.push_back(b.vacant());
+        seen.push_back(s);
+    }
+}
+
+String LineChanges::afterEdit(Scene::World* world) const {
+    if (!world) return String();
+    Scene::settleLines(*world);
+    String text;
+    auto add = [&](const String& one) { text = text.empty() ? one : text + " " + one; };
+    for (const Seen& s : seen) {
+        const Scene::TrackJoint* joint = world->findJoint(s.joint);
+        if (!joint || !joint->hasPiece()) continue;
+        Vector3D at;
+        const String place = switchPlace(*joint, &at) ? String::format("%.1f, %.1f", at.x, at.z) : String("?");
+        if (s.isSwitch && Scene::isSwitchJoint(*joint)) {
+            for (size_t k = 0; k < joint->branches.size(); ++k) {
+                if (!joint->branches[k].vacant() || (k < s.vacant.size() && s.vacant[k])) continue;
+                add("The switch at " + place +
+                    String::format(" keeps the deleted leg's place (state %u), vacant: set to %u, it leads nowhere, "
+                                   "and a train stops there until a leg is laid again along where that one lay.",
+                                   unsigned(k), unsigned(k)));
+            }
+            continue;
+        }
+        if (!s.turnout) continue;
+        const uint32_t now = selectedId(*joint);
+        if (now == s.line) continue;
+        if (now == 0 && joint->partner)
+            add("The line is cut at " + place +
+                ": the turnout there keeps the deleted track's place, vacant, and leads into it; a train stops there "
+                "until track is laid again along where the deleted track lay (in one piece or more, from either "
+                "end).");
+        else if (now != 0)
+            add("The line at " + (Scene::isTurnout(*joint) ? "the turnout at " : String("the joint at ")) + place +
+                " now leads onto " + towardsSelected(*joint) + ".");
+    }
+    return text;
+}

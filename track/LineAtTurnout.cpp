@@ -1,0 +1,241 @@
+#include "track/LineAtTurnout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "scene/World.h"
+#include "track/LaidOver.h"
+#include "track/SwitchJoint.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+
+namespace Scene {
+
+namespace {
+
+const float Pi = 3.14159265358979f;
+// Runs differing by less than this reach alike (metres).
+const float SameReach = AlongTolerance;
+
+Vector3D endOf(const Track& t, uint8_t which) { return which ? t.end.position : t.start.position; }
+
+// The point `d` metres along the run; false past its end.
+bool pointAlong(const LineRun& run, float d, Vector3D* point) {
+    for (const auto& piece : run.pieces) {
+        const Track& t = *piece.first;
+        if (d <= t.length) {
+            t.getPoseAtDistance(piece.second ? t.length - d : d, point, nullptr);
+            return true;
+        }
+        d -= t.length;
+    }
+    return false;
+}
+
+// The distance from a point `d` metres along another run to this run's
+// course near `d` metres along it.
+float distanceNear(const LineRun& run, float d, const Vector3D& point) {
+    const float window = 2.0f + 0.1f * d;
+    float nearest = 1e9f, from = 0.0f;
+    for (const auto& piece : run.pieces) {
+        const float to = from + piece.first->length;
+        if (to >= d - window && from <= d + window) nearest = std::min(nearest, piece.first->distanceTo(point));
+        from = to;
+    }
+    return nearest;
+}
+
+// Whether the course of `shorter` lies along `longer` (points at quarters
+// of its length within AlongTolerance) and where it stops runs in line with
+// `longer` there.
+bool runLiesAlong(const LineRun& shorter, const LineRun& longer) {
+    if (shorter.pieces.empty()) return false;
+    for (float f : {0.25f, 0.5f, 0.75f, 1.0f}) {
+        const float d = f * shorter.metres;
+        Vector3D p;
+        if (!pointAlong(shorter, d, &p) || distanceNear(longer, d, p) > AlongTolerance) return false;
+    }
+    const Track* last = shorter.pieces.back().first;
+    const uint8_t out = uint8_t(1 - shorter.pieces.back().second);
+    const Track* nearest = nullptr;
+    float gap = 1e30f;
+    for (const auto& piece : longer.pieces) {
+        const float d = piece.first->distanceTo(shorter.stop);
+        if (d < gap) gap = d, nearest = piece.first;
+    }
+    return nearest && runsInLineAt(*last, out, *nearest);
+}
+
+Vector3D placeOf(const TrackJoint& joint) {
+    Vector3D at;
+    if (joint.pose(&at, nullptr) || (joint.partner && joint.partner->pose(&at, nullptr))) return at;
+    for (const TrackBranch& b : joint.branches)
+        if (b.was) return endOf(*b.was, b.end);
+    return at;
+}
+
+}  // namespace
+
+LineRun runFrom(const TrackBranch& place, const std::function<bool(const Track*)>& gone) {
+    LineRun run;
+    const Track* t = place.track;
+    uint8_t entered = place.end;
+    std::set<std::pair<const Track*, uint8_t>> seen;
+    if (!t) {
+        run.endsFree = true;
+        return run;
+    }
+    for (;;) {
+        if (gone && gone(t)) {
+            run.endsFree = true;
+            run.stop = endOf(*t, entered);
+            return run;
+        }
+        if (!seen.insert({t, entered}).second) return run;  // a loop leads on
+        run.pieces.push_back({t, entered});
+        run.metres += t->length;
+        const uint8_t out = uint8_t(1 - entered);
+        run.stop = endOf(*t, out);
+        if (run.metres >= LineReach) return run;
+        const TrackJoint* exit = out ? t->endJoint : t->startJoint;
+        const TrackJoint* next = exit ? exit->partner : nullptr;
+        const TrackBranch* into = next ? next->selectedBranch() : nullptr;
+        if (!into) {
+            run.endsFree = true;
+            return run;
+        }
+        t = into->track;
+        entered = into->end;
+    }
+}
+
+bool inLineWithPartner(const TrackJoint& joint, const TrackBranch& place) {
+    const Track* piece = place.track ? place.track : place.was.get();
+    if (!piece || !joint.partner) return false;
+    Vector3D at, out;
+    piece->getPose(float(place.end), &at, &out);
+    if (place.end == 0) out.y += Pi;
+    return joint.partner->matches(at, out, false);
+}
+
+bool leadsOn(const TrackBranch& place) {
+    if (!place.track) return false;
+    const TrackJoint* far = place.end ? place.track->startJoint : place.track->endJoint;
+    return far && far->partner;
+}
+
+int lineTakenOver(const TrackJoint& joint) {
+    if (!isThrownByNothing(joint) || !joint.partner || joint.selected >= joint.branches.size()) return -1;
+    const TrackBranch& line = joint.branches[joint.selected];
+    int best = -1;
+    float farthest = 0.0f;
+    auto consider = [&](size_t k, float metres) {
+        if (best < 0 || metres > farthest + SameReach) best = int(k), farthest = metres;
+    };
+    if (line.vacant()) {
+        // Laid again along the deleted piece's way (where that is not
+        // known, on in line from the track across the joint).
+        for (size_t k = 0; k < joint.branches.size(); ++k) {
+            const TrackBranch& b = joint.branches[k];
+            if (!b.track) continue;
+            if (line.was ? !liesOverAPartOf(*b.track, *line.was) : !inLineWithPartner(joint, b)) continue;
+            consider(k, runFrom(b).metres);
+        }
+        return best;
+    }
+    // Onto a piece whose far end is free: a piece that leads on from its own
+    // far end takes the line where it runs on along that piece past its end,
+    // or on in line from the track across the joint where that piece turns
+    // off it.
+    if (!line.track || leadsOn(line)) return -1;
+    const LineRun led = runFrom(line);
+    const bool ledInLine = inLineWithPartner(joint, line);
+    for (size_t k = 0; k < joint.branches.size(); ++k) {
+        const TrackBranch& b = joint.branches[k];
+        if (k == joint.selected || !b.track || !leadsOn(b)) continue;
+        const LineRun run = runFrom(b);
+        if (run.metres <= led.metres + SameReach) continue;
+        if (runLiesAlong(led, run) || (!ledInLine && inLineWithPartner(joint, b))) consider(k, run.metres);
+    }
+    return best;
+}
+
+void takeLine(TrackJoint& joint, size_t place) {
+    std::vector<TrackBranch>& places = joint.branches;
+    if (place >= places.size()) return;
+    const size_t line = joint.selected;
+    if (line < places.size() && line != place && places[line].vacant()) {
+        const TrackBranch moved = places[place];
+        places[line] = TrackBranch{moved.track, moved.trackId, moved.end};
+        places.erase(places.begin() + std::ptrdiff_t(place));
+        joint.selected = uint8_t(place < line ? line - 1 : line);
+        return;
+    }
+    joint.selected = uint8_t(place);
+}
+
+std::vector<TrackJoint*> settleLines(World& world) {
+    std::vector<TrackJoint*> moved;
+    // A line moved can make another end free or lead on: a few rounds.
+    for (int round = 0; round < 8; ++round) {
+        bool any = false;
+        for (const auto& entry : world.joints) {
+            TrackJoint* joint = entry.second;
+            if (!joint) continue;
+            const int place = lineTakenOver(*joint);
+            if (place < 0) continue;
+            takeLine(*joint, size_t(place));
+            any = true;
+            if (std::find(moved.begin(), moved.end(), joint) == moved.end()) moved.push_back(joint);
+        }
+        if (!any) break;
+    }
+    return moved;
+}
+
+std::vector<LineCut> lineCuts(const World& world) {
+    std::vector<LineCut> cuts;
+    for (const auto& entry : world.joints) {
+        const TrackJoint* joint = entry.second;
+        if (!joint || !joint->hasPiece()) continue;
+        LineCut cut;
+        cut.joint = joint;
+        cut.isSwitch = isSwitchJoint(*joint);
+        if (cut.isSwitch) {
+            for (size_t k = 0; k < joint->branches.size(); ++k)
+                if (joint->branches[k].vacant()) cut.places.push_back(k);
+        } else if (isThrownByNothing(*joint) && joint->partner && joint->selected < joint->branches.size() &&
+                   joint->branches[joint->selected].vacant()) {
+            cut.places.push_back(joint->selected);
+        }
+        if (cut.places.empty()) continue;
+        cut.at = placeOf(*joint);
+        cuts.push_back(cut);
+    }
+    std::sort(cuts.begin(), cuts.end(), [](const LineCut& a, const LineCut& b) {
+        return a.at.x != b.at.x ? a.at.x < b.at.x : a.at.z < b.at.z;
+    });
+    return cuts;
+}
+
+String describeCuts(const std::vector<LineCut>& cuts) {
+    String text;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        const LineCut& cut = cuts[i];
+        String one = String::format("at %.1f, %.1f, where ", cut.at.x, cut.at.z);
+        if (cut.isSwitch) {
+            String states;
+            for (size_t k = 0; k < cut.places.size(); ++k)
+                states += String(k == 0 ? "" : k + 1 == cut.places.size() ? " or " : ", ") +
+                          String::format("%u", unsigned(cut.places[k]));
+            one += "the switch set to " + states + " leads into the place of a deleted leg";
+        } else {
+            one += "a turnout leads into the place of a deleted track";
+        }
+        text += String(i == 0 ? "" : i + 1 == cuts.size() ? " and " : "; ") + one;
+    }
+    return text;
+}
+
+}  // namespace Scene

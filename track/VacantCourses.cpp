@@ -1,0 +1,77 @@
+#include "track/VacantCourses.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "foundation/Stream.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+#include "track/TrackRecord.h"
+
+namespace Scene {
+
+namespace {
+const uint32_t BlockVersion = 1;
+}  // namespace
+
+void writeVacantCourses(Stream& stream, const World& world) {
+    uint32_t count = 0;
+    for (const auto& entry : world.joints)
+        if (entry.second)
+            for (size_t k = 0; k < entry.second->branches.size() && k < 256; ++k)
+                count += entry.second->branches[k].vacant() && entry.second->branches[k].was;
+    if (count == 0) return;
+    stream.writeValue<uint32_t>(VacantCoursesTag);
+    stream.writeValue<uint32_t>(BlockVersion);
+    stream.writeValue<uint32_t>(count);
+    for (const auto& entry : world.joints) {
+        const TrackJoint* joint = entry.second;
+        if (!joint) continue;
+        for (size_t k = 0; k < joint->branches.size() && k < 256; ++k) {
+            const TrackBranch& b = joint->branches[k];
+            if (!b.vacant() || !b.was) continue;
+            stream.writeValue<uint32_t>(joint->id);
+            stream.writeValue<uint8_t>(uint8_t(k));
+            stream.writeValue<uint8_t>(b.was->type);
+            TrackRecord::writeFrame(stream, b.was->start);
+            TrackRecord::writeFrame(stream, b.was->end);
+            stream.writeValue<float>(b.was->verticalCurveRadius);
+        }
+    }
+}
+
+bool readVacantCourses(Stream& stream, World& world, const char* source) {
+    uint32_t tag = 0;
+    if (stream.read(&tag, 4, 1) != 1) return true;  // no block
+    try {
+        if (tag != VacantCoursesTag) throw StreamError{258};
+        const uint32_t version = TrackRecord::readExact<uint32_t>(stream);
+        if (version != BlockVersion) throw StreamError{259};
+        const uint32_t count = TrackRecord::readExact<uint32_t>(stream);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t jointId = TrackRecord::readExact<uint32_t>(stream);
+            const uint8_t place = TrackRecord::readExact<uint8_t>(stream);
+            const uint8_t type = TrackRecord::readExact<uint8_t>(stream);
+            TrackFrame start, end;
+            TrackRecord::readFrame(stream, &start);
+            TrackRecord::readFrame(stream, &end);
+            const float radius = TrackRecord::readExact<float>(stream);
+            TrackJoint* joint = world.findJoint(jointId);
+            if (!joint || place >= joint->branches.size() || !joint->branches[place].vacant()) continue;
+            auto course = std::make_shared<Track>(nullptr, type, &start, &end, 0);
+            if (radius == radius) course->verticalCurveRadius = radius;  // not NaN
+            course->rebuild();
+            joint->branches[place].was = course;
+        }
+    } catch (const StreamError& error) {
+        std::printf("Map %s: the courses of deleted track kept after its body are damaged (stream error %d); "
+                    "a piece laid at such a place takes it only where it runs on in line\n",
+                    source, int(error.code));
+        std::fflush(stdout);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Scene
