@@ -69,13 +69,18 @@ std::vector<YardControlScreen::RowBox> YardControlScreen::rowOf(const BoardTrack
     if (!t) return row;
     const float d = board.direction < 0 ? -1.0f : 1.0f;
     const float X = left() + board.position.x;
-    auto boxAt = [&](RowBox::Kind kind, float x, size_t slot) {
+    auto boxAt = [&](RowBox::Kind kind, float x, size_t slot, float width = 30) {
         RowBox b;
         b.kind = kind;
-        b.x0 = d > 0 ? x : x - 30;
-        b.x1 = d > 0 ? x + 30 : x;
+        b.x0 = d > 0 ? x : x - width;
+        b.x1 = d > 0 ? x + width : x;
         b.slot = slot;
         row.push_back(b);
+    };
+    // A train number wider than its label box widens the box, so that it
+    // shows whole; the row goes on beyond it.
+    auto labelWidth = [&](const String& train) {
+        return engine ? std::max(30.0f, std::ceil(engine->textWidth(train, 14)) + 4) : 30.0f;
     };
     float x = X;
     if (t->frontFree != 0) {
@@ -86,15 +91,16 @@ std::vector<YardControlScreen::RowBox> YardControlScreen::rowOf(const BoardTrack
         const TrafficControl::YardSlot& s = t->board[i];
         if (s.joined == 0) x += 10 * d;
         const bool named = !s.train.empty();
+        const float label = named ? labelWidth(s.train) : 0.0f;
         if (named && s.side == 1) {
-            boxAt(RowBox::Label, x, i);
-            x += 30 * d;
+            boxAt(RowBox::Label, x, i, label);
+            x += label * d;
         }
         boxAt(RowBox::Slot, x, i);
         x += 30 * d;
         if (named && s.side == -1) {
-            boxAt(RowBox::Label, x, i);
-            x += 30 * d;
+            boxAt(RowBox::Label, x, i, label);
+            x += label * d;
         }
     }
     if (t->backFree != 0) {

@@ -143,6 +143,7 @@ private:
     bool pressTrack(const BoardTrack& board, float px, float py);
     void stepMode(uint8_t& mode, int step);
     void scrollTable(bool departures, int step);
-    void typeDigit(uint8_t& value, int digit, bool code);
+    // False when the field is full: the digit is refused.
+    bool typeDigit(uint8_t& value, int digit, bool code);
     void enter();
 };

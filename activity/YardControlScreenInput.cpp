@@ -120,12 +120,15 @@ bool YardControlScreen::pressTrack(const BoardTrack& board, float px, float py) 
     return false;
 }
 
-void YardControlScreen::typeDigit(uint8_t& value, int c, bool code) {
+bool YardControlScreen::typeDigit(uint8_t& value, int c, bool code) {
     const int digit = c - '0';
     if (value == 0 || (code && (value == STOP_S || value == STOP_C)))
         value = uint8_t(digit);
     else if (value <= 8)
         value = uint8_t(value * 10 + digit);
+    else
+        return false;
+    return true;
 }
 
 void YardControlScreen::onChar(int c) {
@@ -162,7 +165,8 @@ void YardControlScreen::onChar(int c) {
     } else if (focus == 2 && (c == 's' || c == 'S')) {
         stopCode = STOP_S;
     } else if (c >= '0' && c <= '9') {
-        typeDigit(value, c, focus == 2);
+        if (!typeDigit(value, c, focus == 2))
+            hint = focus == 1 ? "The car count takes 2 digits, up to 89" : "The stop code takes 2 digits, up to 89";
     } else if (c > ' ' && c < 127) {
         hint = focus == 1 ? "The car count takes digits" : "The stop code takes digits, s or c";
     }
@@ -174,6 +178,10 @@ void YardControlScreen::enter() {
         if (focus != 0) return;
         if (trainNumber.empty()) {
             hint = "Type the train number, then Enter";
+            return;
+        }
+        if (!yard->findDeparture(trainNumber)) {
+            hint = "No departure is numbered " + trainNumber + " (see the Departures table)";
             return;
         }
         if (firstSlot >= selectedTrack->board.size() || lastSlot >= selectedTrack->board.size()) {

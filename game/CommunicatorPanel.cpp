@@ -8,10 +8,6 @@
 namespace {
 
 const uint32_t TextColour = 0xFF222222;
-const uint32_t StripColour = 0xFF34506A;
-const uint32_t TitleColour = 0xFFFFFFFF;
-const uint32_t CloseFill = 0xFFB8C2CC;
-const uint32_t CloseInk = 0xFF1A1A1A;
 const unsigned TextHeight = 14;
 const int8_t AlignLeft = -1;
 const int8_t AlignCentre = 0;
@@ -65,16 +61,6 @@ void CommunicatorPanel::draw() {
     float l = x, t = y;
     engine->drawRect(Vector2D(l, t), Vector2D(l + Width, t + Height), Color32(0xFFFFFFFFu), Color32(0u), background,
                      Vector2D(0, 0), Vector2D(1, 1));
-    // The title strip that drags the window, and the close box at its right end.
-    engine->drawRect(Vector2D(l, t), Vector2D(l + Width, t + TitleHeight), Color32(StripColour), Color32(0u), nullptr,
-                     Vector2D(0, 0), Vector2D(1, 1));
-    engine->drawText(Vector2D(l + 6, t + 3), Vector2D(l + CloseBoxLeft - 4, t + 17), "Communicator", TextHeight,
-                     Color32(TitleColour), AlignLeft);
-    const float c0 = l + CloseBoxLeft + 1, c1 = l + Width - 1;
-    engine->drawRect(Vector2D(c0, t + 1), Vector2D(c1, t + TitleHeight - 1), Color32(CloseFill), Color32(CloseInk),
-                     nullptr, Vector2D(0, 0), Vector2D(1, 1));
-    engine->drawLine(Vector2D(c0 + 5, t + 6), Vector2D(c1 - 5, t + TitleHeight - 6), Color32(CloseInk), 2.0f);
-    engine->drawLine(Vector2D(c1 - 5, t + 6), Vector2D(c0 + 5, t + TitleHeight - 6), Color32(CloseInk), 2.0f);
     engine->drawText(Vector2D(l + 143, t + 26), Vector2D(l + 503, t + 40), "Not logged in", TextHeight,
                      Color32(TextColour), AlignCentre);
     engine->drawText(Vector2D(l + 143, t + 40), Vector2D(l + 503, t + 54),

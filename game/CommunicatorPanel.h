@@ -1,7 +1,8 @@
 #pragma once
 // A 512 x 256 window, hidden at start, that the user drags by its title strip
-// and closes with the box at the strip's right end. It shows a fixed
-// placeholder. The owning mode offers it every event first and draws it last.
+// (the top 20 rows of its picture) and closes with the box at the strip's
+// right end. It draws its pack's picture with a fixed placeholder over it.
+// The owning mode offers it every event first and draws it last.
 #include <cstdint>
 #include "foundation/ScreenPoint.h"
 

@@ -80,6 +80,21 @@ TEST_F(YardBoardTest, DrawsPictureCloseBoxAndTracks) {
     EXPECT_TRUE(engine.has(rowText(120, 150, 150, "-3m", DIMMED_TEXT)));
 }
 
+// A train number wider than a label box widens the box, so that it shows
+// whole; the row goes on after it.
+TEST_F(YardBoardTest, LabelsWidenToTheirTrainNumber) {
+    engine.charWidth = 7;  // "999999" is 42 px
+    t1->board[2].train = "999999";
+    t2->board[1].train = "1099AD";
+    draw();
+    const Drawn drawn[] = {
+        rowBox(230, 276, 150, LABEL_GREY), rowText(230, 276, 150, "999999"),
+        rowBox(276, 306, 150, SLOT_GREY),  rowBox(306, 336, 150, SLOT_GREY),
+        rowBox(484, 530, 200, LABEL_GREY), rowText(484, 530, 200, "1099AD"),
+    };
+    for (const Drawn& d : drawn) EXPECT_TRUE(engine.has(d)) << d;
+}
+
 TEST_F(YardBoardTest, SlotEntryFormShowsTheRangeAndTheSide) {
     board->selectedTrack = t1;
     board->firstSlot = 0;

@@ -204,6 +204,14 @@ TEST_F(YardBoardTest, HintsSayWhatIsMissing) {
         {505, std::string(1, ENTER), "Type the train number and, after Tab, the car count"},
         {505, std::string(1, TAB) + "x", "The car count takes digits"},
         {505, std::string(2, TAB) + "q", "The stop code takes digits, s or c"},
+        // a digit past what the field holds is refused, and said so
+        {505, std::string(1, TAB) + "1234567", "The car count takes 2 digits, up to 89"},
+        {505, std::string(1, TAB) + "95", "The car count takes 2 digits, up to 89"},
+        {505, std::string(1, TAB) + "89", ""},
+        {505, std::string(2, TAB) + "991", "The stop code takes 2 digits, up to 89"},
+        {505, std::string(2, TAB) + "s12", ""},
+        // a departure is planned only for a number of the table
+        {205, std::string("999999") + ENTER, "No departure is numbered 999999 (see the Departures table)"},
         {505, std::string("Q") + ENTER + "1", ""},
     };
     for (const Case& c : cases) {
@@ -244,6 +252,8 @@ TEST_F(YardBoardTest, EscapeClosesTheFormWithoutAChange) {
 }
 
 TEST_F(YardBoardTest, EnterPlansADeparture) {
+    departure("D9", 1);
+    departure("D8", 1);
     press(205, 150);
     press(175, 150);
     press(175, 150);  // front of the train at the first slot
@@ -251,7 +261,7 @@ TEST_F(YardBoardTest, EnterPlansADeparture) {
     EXPECT_EQ(board->selectedTrack, t1) << "no train number: nothing happens";
     type(std::string("D9") + ENTER);
     EXPECT_EQ(board->selectedTrack, nullptr);
-    ASSERT_EQ(yard.departures.size(), 1u);
+    ASSERT_EQ(yard.departures.size(), 2u) << "the table's own departure is planned";
     EXPECT_EQ(yard.departures[0]->code, "D9");
     EXPECT_EQ(yard.departures[0]->assignedTrack, t1);
     EXPECT_EQ(yard.departures[0]->units, 2);
@@ -265,7 +275,8 @@ TEST_F(YardBoardTest, EnterPlansADeparture) {
     t1->board.resize(1);
     type(std::string(1, ENTER));
     EXPECT_EQ(board->selectedTrack, t1);
-    EXPECT_EQ(yard.departures.size(), 1u);
+    EXPECT_EQ(board->hint, "The vehicles on the track changed: click them again");
+    EXPECT_EQ(yard.departures[1]->assignedTrack, nullptr);
 }
 
 TEST_F(YardBoardTest, EnterAnnouncesAnArrival) {

@@ -108,7 +108,7 @@ TEST(CommunicatorPanel, DrawsThePlaceholder) {
     panel.x = 100;
     panel.y = 50;
     panel.draw();
-    ASSERT_EQ(engine.items.size(), 18u);
+    ASSERT_EQ(engine.items.size(), 13u);
     const PanelEngine::Item& back = engine.items[0];
     EXPECT_EQ(back.kind, 'r');
     EXPECT_EQ(back.points, (std::vector<float>{100, 50, 612, 306}));
@@ -117,24 +117,9 @@ TEST(CommunicatorPanel, DrawsThePlaceholder) {
     EXPECT_EQ(back.fill, 0xFFFFFFFFu);
     EXPECT_EQ(back.border, 0u);
 
-    // Over the picture, where a press drags and closes: the title strip (the
-    // top 20 rows) with its name in white, and the crossed close box in its
-    // last 20 pixels.
-    const PanelEngine::Item& strip = engine.items[1];
-    EXPECT_EQ(strip.kind, 'r');
-    EXPECT_EQ(strip.points, (std::vector<float>{100, 50, 612, 70}));
-    EXPECT_EQ(strip.fill, 0xFF34506Au);
-    EXPECT_EQ(strip.texture, nullptr);
-    EXPECT_EQ(engine.items[2].text, "Communicator");
-    EXPECT_EQ(engine.items[2].points, (std::vector<float>{106, 53, 588, 67}));
-    EXPECT_EQ(engine.items[2].fill, 0xFFFFFFFFu);
-    const PanelEngine::Item& box = engine.items[3];
-    EXPECT_EQ(box.kind, 'r');
-    EXPECT_EQ(box.points, (std::vector<float>{593, 51, 611, 69}));
-    EXPECT_EQ(box.border, 0xFF1A1A1Au);
-    EXPECT_EQ(engine.items[4].kind, 'l');
-    EXPECT_EQ(engine.items[4].points, (std::vector<float>{598, 56, 606, 64}));
-    EXPECT_EQ(engine.items[5].points, (std::vector<float>{606, 56, 598, 64}));
+    // The pack's picture carries the title strip and the close box: only
+    // the placeholder's texts are drawn over it.
+    for (size_t k = 1; k < engine.items.size(); ++k) EXPECT_EQ(engine.items[k].kind, 't') << k;
 
     struct Text {
         std::string text;

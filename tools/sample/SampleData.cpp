@@ -110,8 +110,8 @@ bool writeMap(const LinePlan& plan, const std::string& pack, const std::string& 
 }
 
 // The communicator's window picture, 512 x 256: a light sheet in a dark
-// frame, with a tinted field left of the texts. The window draws its title
-// strip and close box over the top 20 rows.
+// frame, with a tinted field left of the texts. A press in the top 20 rows
+// drags the window, one in their last 20 pixels closes it.
 std::string communicatorBack() {
     ImageWriter::Pixels p = ImageWriter::Pixels::filled(512, 256, 0xFFE8EAE6);
     for (uint32_t y = 28; y < 248; ++y)
