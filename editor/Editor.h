@@ -134,6 +134,10 @@ public:
     // calls this. What the running world changes by itself (object variables
     // such as "#frametime", signal states, previews) is no edit.
     void markEdited() { ++edits; }
+    // Rises with every edit and every command given (a menu item or its
+    // key): a tool that refused an action it could not ask about carries it
+    // out when it is given again with nothing of these between.
+    uint64_t editsAndCommands() const { return edits + commands; }
     // The map was changed since it was last loaded, made new or saved.
     bool hasUnsavedEdits() const { return edits != savedEdits; }
     // Map > Save writes to the pack and file of the GameType part. A new map
@@ -159,6 +163,7 @@ public:
 private:
     uint64_t edits = 0;           // raised by markEdited
     uint64_t savedEdits = 0;      // edits when last loaded, made new or saved
+    uint64_t commands = 0;        // raised by onCommand
     DropCommand afterSaveAs = DropNone;  // carried out once Save as has written the map
     // The command last refused because no question could be shown; given
     // again at once (no other command, no edit between), it is carried out

@@ -129,6 +129,7 @@ void Editor::startTool(EditorTool kind, int mode) {
 }
 
 void Editor::onCommand(int command) {
+    ++commands;
     // Any other command in between: a refused command given again asks again.
     const DropCommand drop = command == 101 ? NewMap : command == 106 ? QuitEditor : DropNone;
     if (drop != refusedWithoutBox) refusedWithoutBox = DropNone;

@@ -165,6 +165,8 @@ void ObjectEditorEdit::drawOverlay() {
 void ObjectEditorEdit::onControl(int id, bool pressed) {
     ObjectEditor::onControl(id, pressed);
     if (!pressed) return;
+    // Another key in between: a delete refused without a box asks again.
+    if (id != EditorDelete) deleteRefused.reset();
     if (id == EditorDelete) {
         Scene::BaseObject* object = selection.get();
         if (!object) return;
@@ -201,27 +203,36 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
 }
 
 bool ObjectEditorEdit::mayDelete(Scene::BaseObject& object, bool track) {
+    // Refused for want of a box and given again at once (no click, key,
+    // command or edit between): carried out without a question.
+    const bool again = deleteRefused.get() == &object && editor && deleteRefusedAt == editor->editsAndCommands();
+    deleteRefused.reset();
     // The selection itself counts: an AI marker deleted is as lost as one
     // that goes with its track.
     const NamedObjects lost = namedObjectsGoing({&object}, true, editor ? editor->placeable : PlaceableObjects());
-    if (lost.lost.empty()) return true;
+    if (lost.lost.empty() || again) return true;
     const String what = track ? "the selected track" : "the selected object";
     const String they = lost.lostCount == 1 ? "it cannot" : "they cannot";
-    const String text = "Delete " + what + "? " + (track ? "With it go " + lost.names + ". " : String()) +
-                        "Objects > Add object offers no such object for " + lost.lost + ": " + they +
-                        " be put back.";
+    const String cannot = "Objects > Add object offers no such object for " + lost.lost + ": " + they + " be put back.";
+    const String text = "Delete " + what + "? " + (track ? "With it go " + lost.names + ". " : String()) + cannot;
     const int answer = Platform::askQuestion(text.c_str(), productName.c_str(), {"Delete", "Cancel"}, 1);
     if (answer == 0) return true;
-    if (editor)
-        editor->showMessage("Not deleted: " + what + " stays, and with it " + lost.lost +
-                            (answer == Platform::QuestionNotShown
-                                 ? String(", which cannot be put back; no message box can ask whether to delete it.")
-                                 : String(".")));
+    if (!editor) return false;
+    if (answer == Platform::QuestionNotShown) {
+        deleteRefused = selection;
+        deleteRefusedAt = editor->editsAndCommands();
+        editor->showMessage("Not deleted yet: no message box can ask whether to delete " + what + ". " +
+                            (track ? "With it would go " + lost.names + ". " : String()) + cannot +
+                            " Press Delete again at once to delete it.");
+        return false;
+    }
+    editor->showMessage("Not deleted: " + what + " stays, and with it " + lost.lost + ".");
     return false;
 }
 
 void ObjectEditorEdit::onMouseDown(const ScreenPoint&, uint16_t button, bool, bool, uint8_t) {
     if (button != 1) return;
+    deleteRefused.reset();
     if (targetMode)
         pickTarget();
     else if (linkMode)

@@ -9,9 +9,10 @@
 // switch, the switch's), a left click that picks one there binds the object
 // to it (to a junction that throws another switch only after a question),
 // and a click that binds nothing says why; a right click's turn-round lasts
-// to the next left click there, the end of the tool or a new selection.
-// "editobj_unbind" clears the link. CONTROL_DELETE removes the selection,
-// after a question when it takes an object no catalogue can put back.
+// to the next left click there, the end of the tool, a new selection or
+// Unbind. "editobj_unbind" clears the link. CONTROL_DELETE removes the
+// selection, after a question when it takes an object no catalogue can put
+// back (without a box to ask with, when it is given again at once).
 #include <cstdint>
 #include <set>
 
@@ -142,9 +143,14 @@ private:
     String whatTheNextClickBinds(const TrafficControl::Display* display) const;
     // Whether the object (`track`: one that carries track) may be deleted:
     // a delete that takes an object no catalogue can put back asks first,
-    // naming it; a no (or no box to ask with) says on the message line that
-    // nothing was deleted.
+    // naming it; a no says on the message line that nothing was deleted.
+    // Where no box can ask, the line says what would go, and the same
+    // delete given again at once is carried out.
     bool mayDelete(Scene::BaseObject& object, bool track);
+    // The object of a delete refused because no box could ask, and the
+    // editor's edits and commands then.
+    Scene::ObjectHandle deleteRefused;
+    uint64_t deleteRefusedAt = 0;
     // Ends a right click's turn-round on the panel: the next left click binds
     // the way the object's link stands.
     void endTurnRound(TrafficControl::Display& display) const;

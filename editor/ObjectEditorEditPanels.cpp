@@ -5,6 +5,7 @@
 
 #include "editor/ObjectEditorEdit.h"
 #include "editor/Editor.h"
+#include "editor/EditorPanel.h"
 #include "foundation/FileKey.h"
 #include "hud/HUDButton.h"
 #include "hud/HUDLabel.h"
@@ -383,6 +384,10 @@ void ObjectEditorEdit::onUnbindClicked(int32_t) {
             holder->setState(0);
         }
     }
+    // Unbind ends a right click's turn-round on the panel, whatever it
+    // cleared: the next click binds the way the link stands (once cleared,
+    // the normal way).
+    if (TrafficControl::Display* display = editor->panel ? editor->panel->display() : nullptr) endTurnRound(*display);
     if (unbound.empty()) {
         editor->showMessage("The selected object is bound to nothing: nothing to unbind.");
         return;

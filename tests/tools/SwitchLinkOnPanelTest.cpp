@@ -386,18 +386,20 @@ TEST_F(SwitchLinkOnPanel, ABindToAJunctionThatThrowsAnotherSwitchAsksFirst) {
 
 // A right click without moving turns round what the next left click on the
 // panel binds; that click ends it, whatever it did, and so do Escape with a
-// new Edit object, and a new selection: after each a click on X1A binds
-// nothing ("Already bound").
-TEST_F(SwitchLinkOnPanel, ATurnRoundEndsAtTheNextClickEscapeAndANewSelection) {
+// new Edit object, a new selection and Unbind: after each a click on X1A
+// binds the way the link stands ("Already bound"; after Unbind the normal
+// way).
+TEST_F(SwitchLinkOnPanel, ATurnRoundEndsAtTheNextClickEscapeANewSelectionAndUnbind) {
     const Vector3D x1a = switchAt("X1A");
     Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1a);
     ASSERT_TRUE(turnout && turnout->carrier);
     Scene::Track* single = fixtures::switchPiece(turnout, SingleSide);
     ASSERT_TRUE(selectPieceNear(single, x1a));
     const std::string ours = placeOf(*turnout);
-    enum Ender { EmptyClick, Escape, NewSelection };
-    for (Ender ender : {EmptyClick, Escape, NewSelection}) {
-        SCOPED_TRACE(ender == EmptyClick ? "a left click on an empty part" : ender == Escape ? "Escape" : "a new selection");
+    enum Ender { EmptyClick, Escape, NewSelection, Unbind };
+    const char* const names[] = {"a left click on an empty part", "Escape", "a new selection", "Unbind"};
+    for (Ender ender : {EmptyClick, Escape, NewSelection, Unbind}) {
+        SCOPED_TRACE(names[ender]);
         fixtures::clickStill(*this, fixtures::emptyPanelPoint(*panel()), 4);
         ASSERT_EQ(shown().rfind("Turned round: ", 0), 0u) << shown();
         switch (ender) {
@@ -408,17 +410,26 @@ TEST_F(SwitchLinkOnPanel, ATurnRoundEndsAtTheNextClickEscapeAndANewSelection) {
             ASSERT_TRUE(selectPieceNear(single, x1a));
             break;
         case NewSelection: ASSERT_TRUE(reselectPieceNear(single, x1a)); break;
+        case Unbind:
+            press("editobj_unbind");
+            tick();
+            break;
         }
         clickJunction("X1A");
-        EXPECT_EQ(shown(), "Already bound: " + ours + " follows that junction; its link is unchanged.");
+        EXPECT_EQ(shown(), ender == Unbind ? "Bound: " + ours +
+                                                 " follows junction X1A: with X1A at rest it leads onto its leg "
+                                                 "straight on."
+                                           : "Already bound: " + ours + " follows that junction; its link is "
+                                                                        "unchanged.");
         EXPECT_EQ(turnout->carrier->linkMode, Scene::TerrainObject::LinkDirect);
+        EXPECT_EQ(editor->hasUnsavedEdits(), ender == Unbind);
     }
-    EXPECT_FALSE(editor->hasUnsavedEdits());
 }
 
 // X1A bound inverted (a right click without moving, a click on X1A): with
 // X1A at rest the switch leads onto its diverging leg. Unbind leaves it at
-// its leg straight on, and says so; saved and read back so.
+// its leg straight on, and says so; saved and read back so. A click on X1A
+// then binds it the normal way.
 TEST_F(SwitchLinkOnPanel, UnbindLeavesTheSwitchAtItsLegStraightOn) {
     const Vector3D x1a = switchAt("X1A");
     Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1a);
@@ -454,6 +465,11 @@ TEST_F(SwitchLinkOnPanel, UnbindLeavesTheSwitchAtItsLegStraightOn) {
         EXPECT_FALSE(saved->carrier && saved->carrier->hasJunctionLink());
     }
     fresh.clear();
+
+    // The inverted bind is gone with the link: a click on X1A binds it the normal way.
+    clickJunction("X1A");
+    EXPECT_EQ(shown(), "Bound: " + ours + " follows junction X1A: with X1A at rest it leads onto its leg straight on.");
+    EXPECT_EQ(turnout->carrier->linkMode, Scene::TerrainObject::LinkDirect);
 }
 
 // A map the build before saved after a siding was laid at the far end of

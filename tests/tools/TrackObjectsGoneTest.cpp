@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "SampleEditor.h"
@@ -34,6 +35,45 @@ protected:
         return nullptr;
     }
     std::string shown() const { return editor->messageShown() ? editor->message.c_str() : ""; }
+
+    // WG2's second platform piece, from (398, 450) to (398, 500), what stands
+    // on it, the objects of it that cannot be put back, and the question a
+    // delete of it asks.
+    uint32_t platformPiece = 0;
+    size_t standing = 0;
+    const std::string lost = "the object bound to block WG2, AI marker \"WG2\"";
+    const std::string asked = "Delete the selected track? With it go signal \"WG2E\", " + lost +
+                              ", start marker \"WG2\". Objects > Add object offers no such object for " + lost +
+                              ": they cannot be put back.";
+
+    // A click on the piece in the Edit object tool; whether it selected it.
+    bool clickOn(const Scene::Track* piece, ObjectEditorEdit* tool) {
+        for (float t : {0.3f, 0.5f, 0.7f, 0.15f, 0.85f}) {
+            Vector3D at;
+            piece->getPose(t, &at, nullptr);
+            aim(at);
+            click();
+            if (tool->selection.get() == piece->owner.get()) return true;
+        }
+        return false;
+    }
+    // Objects > Edit object with the platform piece selected; null when it
+    // could not be.
+    ObjectEditorEdit* selectPlatformPiece() {
+        Scene::Track* piece = nullptr;
+        for (const auto& entry : world().tracks) {
+            const Vector3D a = entry.second->start.position, b = entry.second->end.position;
+            auto near = [](const Vector3D& p, float x, float z) { return std::hypot(p.x - x, p.z - z) < 0.5f; };
+            if ((near(a, 398, 450) && near(b, 398, 500)) || (near(a, 398, 500) && near(b, 398, 450)))
+                piece = entry.second;
+        }
+        if (!piece) return nullptr;
+        platformPiece = piece->id;
+        standing = piece->objects.size();
+        editor->onCommand(302);
+        auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+        return tool && clickOn(piece, tool) ? tool : nullptr;
+    }
 };
 
 TEST_F(TrackObjectsGone, DeletingAPieceNamesWhatStoodOnIt) {
@@ -121,53 +161,82 @@ TEST_F(TrackObjectsGone, DeletingATerminusLastPieceSaysWhatCannotBePutBack) {
 // WG2's second platform piece, from (398, 450) to (398, 500), carries signal
 // WG2E, the departure board bound to block WG2, AI marker "WG2" and start
 // marker "WG2"; the sample's catalogue offers neither the board nor the AI
-// marker. Delete asks first, naming them: "Cancel", and no box to ask with,
-// delete nothing and say so; "Delete" deletes, and the message line says
-// what went.
+// marker. Delete asks first, naming them: "Cancel" deletes nothing and says
+// so; "Delete" deletes, and the message line says what went.
 TEST_F(TrackObjectsGone, ADeleteThatTakesWhatCannotBePutBackAsksFirst) {
-    Scene::Track* piece = nullptr;
-    for (const auto& entry : world().tracks) {
-        const Vector3D a = entry.second->start.position, b = entry.second->end.position;
-        auto near = [](const Vector3D& p, float x, float z) { return std::hypot(p.x - x, p.z - z) < 0.5f; };
-        if ((near(a, 398, 450) && near(b, 398, 500)) || (near(a, 398, 500) && near(b, 398, 450)))
-            piece = entry.second;
-    }
-    ASSERT_NE(piece, nullptr);
-    const uint32_t id = piece->id;
-    const size_t standing = piece->objects.size();
-    editor->onCommand(302);
-    auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
-    ASSERT_NE(tool, nullptr);
-    for (float t : {0.3f, 0.5f, 0.7f, 0.15f, 0.85f}) {
-        Vector3D at;
-        piece->getPose(t, &at, nullptr);
-        aim(at);
-        click();
-        if (tool->selection.get() == piece->owner.get()) break;
-    }
-    ASSERT_EQ(tool->selection.get(), piece->owner.get());
-    const std::string lost = "the object bound to block WG2, AI marker \"WG2\"";
-    const std::string asked = "Delete the selected track? With it go signal \"WG2E\", " + lost +
-                              ", start marker \"WG2\". Objects > Add object offers no such object for " + lost +
-                              ": they cannot be put back.";
-    for (int answer : {1, Platform::QuestionNotShown}) {
-        SCOPED_TRACE(answer == 1 ? "Cancel" : "no box to ask with");
+    ObjectEditorEdit* tool = selectPlatformPiece();
+    ASSERT_TRUE(tool);
+    Platform::queueAnswer(1);
+    key(EditorDelete);
+    ASSERT_EQ(Platform::shownMessages().size(), 1u);
+    EXPECT_EQ(Platform::shownMessages()[0].text, asked);
+    EXPECT_EQ(shown(), "Not deleted: the selected track stays, and with it " + lost + ".");
+    ASSERT_EQ(world().tracks.count(platformPiece), 1u);
+    EXPECT_EQ(world().tracks[platformPiece]->objects.size(), standing);
+    EXPECT_EQ(tool->selection.get(), world().tracks[platformPiece]->owner.get()) << "still selected";
+    EXPECT_FALSE(editor->hasUnsavedEdits());
+
+    Platform::queueAnswer(0);
+    key(EditorDelete);
+    EXPECT_EQ(world().tracks.count(platformPiece), 0u);
+    EXPECT_EQ(shown().rfind("The deleted track took with it: signal \"WG2E\", " + lost, 0), 0u) << shown();
+    EXPECT_TRUE(editor->hasUnsavedEdits());
+}
+
+// Where no message box can ask, the delete is refused with a line that says
+// what would go; the same Delete given again at once deletes. A click, another
+// key, a command or an edit in between makes it ask again; flying the camera
+// does not.
+TEST_F(TrackObjectsGone, WithoutABoxTheSameDeleteGivenAgainDeletes) {
+    ObjectEditorEdit* const tool = selectPlatformPiece();
+    ASSERT_TRUE(tool);
+    const std::string refused = "Not deleted yet: no message box can ask whether to delete the selected track. With "
+                                "it would go signal \"WG2E\", " + lost + ", start marker \"WG2\". Objects > Add "
+                                "object offers no such object for " + lost + ": they cannot be put back. Press "
+                                "Delete again at once to delete it.";
+    struct Between {
+        const char* what;
+        std::function<void()> act;
+        bool deletes;
+    };
+    const Scene::Track* piece = world().tracks[platformPiece];
+    const Between cases[] = {
+        {"a click on the piece again", [&] { ASSERT_TRUE(clickOn(piece, tool)); }, false},
+        {"another key", [&] { key(EditorToggleCant); }, false},
+        {"a command (F8)", [&] { editor->onCommand(602); }, false},
+        {"an edit", [&] { editor->markEdited(); }, false},
+        {"flying the camera",
+         [&] {
+             editor->inputControl->onControl(1, true);
+             frame();
+             editor->inputControl->onControl(1, false);
+         },
+         true},
+    };
+    for (const Between& between : cases) {
+        SCOPED_TRACE(between.what);
         Platform::clearShownMessages();
-        if (answer >= 0) Platform::queueAnswer(answer);
         key(EditorDelete);
         ASSERT_EQ(Platform::shownMessages().size(), 1u);
         EXPECT_EQ(Platform::shownMessages()[0].text, asked);
-        EXPECT_EQ(shown().rfind("Not deleted: the selected track stays, and with it " + lost, 0), 0u) << shown();
-        ASSERT_EQ(world().tracks.count(id), 1u);
-        EXPECT_EQ(world().tracks[id]->objects.size(), standing);
+        EXPECT_EQ(shown(), refused);
+        ASSERT_EQ(world().tracks.count(platformPiece), 1u);
         EXPECT_EQ(tool->selection.get(), piece->owner.get()) << "still selected";
-        EXPECT_FALSE(editor->hasUnsavedEdits());
+
+        between.act();
+        key(EditorDelete);
+        EXPECT_EQ(Platform::shownMessages().size(), between.deletes ? 1u : 2u) << "asked again";
+        ASSERT_EQ(world().tracks.count(platformPiece), between.deletes ? 0u : 1u);
+        if (between.deletes) {
+            EXPECT_EQ(shown().rfind("The deleted track took with it: signal \"WG2E\", " + lost, 0), 0u) << shown();
+            break;
+        }
+        EXPECT_EQ(shown(), refused);
+        // The next case starts afresh: the panel hidden, the piece selected again.
+        if (editor->panelShown) editor->onCommand(602);
+        ASSERT_TRUE(clickOn(piece, tool));
     }
-    Platform::queueAnswer(0);
-    key(EditorDelete);
-    EXPECT_EQ(world().tracks.count(id), 0u);
-    EXPECT_EQ(shown().rfind("The deleted track took with it: signal \"WG2E\", " + lost, 0), 0u) << shown();
-    EXPECT_TRUE(editor->hasUnsavedEdits());
+    EXPECT_EQ(world().tracks.count(platformPiece), 0u);
 }
 
 TEST_F(TrackObjectsGone, RemovingATileNamesWhatWasOnIt) {
