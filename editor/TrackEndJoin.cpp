@@ -202,14 +202,17 @@ bool runsStraightOn(const Scene::Track& laid, uint8_t end, const Vector3D& posit
 }
 
 // Said of an end left free at the track `there` of a switch (`name`): a
-// piece over that track from end to end takes its place when it is deleted.
+// piece over that track from end to end, or over a part of it from the
+// switch, takes its place when it is deleted.
 String besideTrack(const Scene::Track& laid, const Scene::Track* there, const String& name, const String& end) {
     if (there && Scene::liesWhereItLay(laid, *there))
         return "The piece lies over the track at " + name + ": its " + end +
                " there is left free until that track is deleted; then the piece takes its place, with what stands "
                "on it.";
-    return "The piece lies beside the track at " + name + ", not over the whole of it: its " + end +
-           " there is left free.";
+    if (there && Scene::liesOverAPartOf(laid, *there))
+        return "The piece lies over a part of the track at " + name + ": its " + end +
+               " there is left free until that track is deleted; then the piece takes its place there.";
+    return "The piece lies beside the track at " + name + ", not over it: its " + end + " there is left free.";
 }
 
 // The place a new end takes in a switch's joint (SIZE_MAX: appended), or
