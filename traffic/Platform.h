@@ -48,10 +48,11 @@ public:
     // A train that came in without a run was numbered for one here (the yard
     // numbers the trains it sends out where they arrive): early for its
     // call, it is held until the call's time as if it had come in numbered,
-    // from when it stands at the marker where its run is handed over (the
-    // game is asked to tell; trainStood).
+    // from when it stands at the marker where its run is handed over, or
+    // comes up to it too fast to stop there (the game is asked to tell;
+    // trainStood).
     void trainNumbered(TrainRecord* record);
-    // The train numbered here stands at its run's marker.
+    // The train numbered here is to be held at its run's marker.
     void trainStood(TrainRecord* record);
     // The train left, or (quiet) is taken off for a renumbering, split or
     // release.
