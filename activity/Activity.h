@@ -111,8 +111,8 @@ public:
     // Always true: answered or dropped, and deleted.
     bool handleYardTrackQuery(Control* system, TrafficControl::MessageYardTrackQuery* query);
     // Answered, and deleted: true, once the train asked about, nearest the
-    // marker, stands or comes up to it too fast to stop there, and at once
-    // when the map has no such marker. Stays queued otherwise: false.
+    // marker, stands or runs driven by hand, and at once when the map has
+    // no such marker. Stays queued otherwise: false.
     bool handleStandQuery(Control* system, TrafficControl::MessageStandQuery* query);
     // Whether a trigger condition holds on the system.
     static bool conditionHolds(const Control& system, const String& condition);

@@ -68,10 +68,10 @@ public:
 };
 
 // Tell when the train numbered at the platform, in the named block, stands
-// at the marker, or comes up to it too fast to stop there unless held: it
-// is held there for its run's time from then on. Answered once, by a
-// MessageStandReply, at once when the map has no such marker; withdrawn
-// when the train leaves the platform first.
+// at the marker (at once when it runs driven by hand, which may not stop
+// there): it is held there for its run's time from then on. Answered once,
+// by a MessageStandReply, at once when the map has no such marker;
+// withdrawn when the train leaves the platform first.
 class MessageStandQuery : public Message {
 public:
     String marker;

@@ -113,9 +113,9 @@ void Platform::trainNumbered(TrainRecord* record) {
     if (!call || call->time <= control->clock + 30u) return;
     // Held at once, the exit signal would fall in front of a train still
     // running in (one that came in unnumbered has its route out): the hold
-    // waits until it stands where its run is handed over, or comes up to
-    // it too fast to stop there. Without such a marker nothing tells that,
-    // and it is held at once.
+    // waits until it stands where its run is handed over (the game holds a
+    // train driven by hand at once). Without such a marker nothing tells
+    // that, and it is held at once.
     const Route* route = record->entry ? record->entry->route : nullptr;
     const String* marker = nullptr;
     if (route && record->block) {

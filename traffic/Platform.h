@@ -48,8 +48,8 @@ public:
     // A train that came in without a run was numbered for one here (the yard
     // numbers the trains it sends out where they arrive): early for its
     // call, it is held until the call's time as if it had come in numbered,
-    // from when it stands at the marker where its run is handed over, or
-    // comes up to it too fast to stop there (the game is asked to tell;
+    // from when it stands at the marker where its run is handed over (the
+    // game is asked to tell, and tells at once for a train driven by hand;
     // trainStood).
     void trainNumbered(TrainRecord* record);
     // The train numbered here is to be held at its run's marker.
