@@ -110,8 +110,9 @@ public:
     bool handleAIOrder(Control* system, TrafficControl::MessageAIOrder* order);
     // Always true: answered or dropped, and deleted.
     bool handleYardTrackQuery(Control* system, TrafficControl::MessageYardTrackQuery* query);
-    // Answered (a train stands at the marker) or dropped (no such marker),
-    // and deleted: true; stays queued while the train there moves: false.
+    // Answered, and deleted: true, once the train asked about, nearest the
+    // marker, stands or runs driven by hand, and at once when the map has
+    // no such marker. Stays queued otherwise: false.
     bool handleStandQuery(Control* system, TrafficControl::MessageStandQuery* query);
     // Whether a trigger condition holds on the system.
     static bool conditionHolds(const Control& system, const String& condition);

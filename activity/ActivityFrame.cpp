@@ -17,7 +17,10 @@
 #include "traffic/Message.h"
 #include "traffic/SchematicDisplay.h"
 #include "traffic/TrainRecord.h"
+#include "train/BlockAt.h"
+#include "train/Consist.h"
 #include "train/Train.h"
+#include "train/TrainCab.h"
 #include "train/TrainCoupler.h"
 
 #include "activity/PlayerDutyScreen.h"
@@ -82,6 +85,14 @@ TrainCoupler* nearestAt(const Scene::TerrainTrackObject& marker) {
     marker.trackPosition.search(searchSide(marker), filter, results);
     keepWithin(results, range);
     return results.empty() ? nullptr : couplerOf(results.front());
+}
+
+// Whether an automatic driver drives the vehicle's train.
+bool drivenAutomatically(const Train& vehicle) {
+    if (!vehicle.member || !vehicle.member->consist) return false;
+    for (const TrainCab* cab : vehicle.member->consist->cabs)
+        if (cab && cab->driver.isActive()) return true;
+    return false;
 }
 
 }  // namespace
@@ -177,13 +188,19 @@ bool Activity::handleAIOrder(Control* system, TrafficControl::MessageAIOrder* or
 
 bool Activity::handleStandQuery(Control* system, TrafficControl::MessageStandQuery* query) {
     Scene::TerrainTrackObject* marker = markerNamed(aiMarkers, query->marker);
-    if (!marker) {
-        delete query;
-        return true;
+    if (marker) {
+        const TrainCoupler* coupler = nearestAt(*marker);
+        if (!coupler || !coupler->owner) return false;
+        // Another train may stand there while the one asked about still
+        // runs in: only the block it was numbered in counts.
+        const TrafficControl::Block* block = blockAt(coupler->trackPosition);
+        if (!block || block->name != query->block) return false;
+        // The automatic driver stops at the marker: it draws up under the
+        // clear signal and is held once it stands. Driven by hand, a unit
+        // may run on without a stop: it is held at once, while it has room
+        // to stop for the signal.
+        if (coupler->owner->speed != 0.0f && drivenAutomatically(*coupler->owner)) return false;
     }
-    // The train an order there finds, standing.
-    const TrainCoupler* coupler = nearestAt(*marker);
-    if (!coupler || !coupler->owner || coupler->owner->speed != 0.0f) return false;
     system->incoming.push_back(new TrafficControl::MessageStandReply(query->platform, query->train));
     delete query;
     return true;

@@ -126,11 +126,14 @@ void Control::update(float dt) {
 void Control::deliverStandReply(const MessageStandReply& reply) {
     Platform* platform = findPlatform(reply.platform);
     if (!platform) return;
-    // The train still in the platform under the code it was asked about.
+    // The train still in the platform under the code it was asked about,
+    // if it is the one nearest the marker in its block; else the question
+    // is asked again.
     for (Block* block : platform->blocks)
         for (TrainRecord* record : block->trains)
             if (record->code == reply.train) {
-                platform->trainStood(record);
+                if (block->firstTrain() == record) platform->trainStood(record);
+                else platform->trainNumbered(record);
                 return;
             }
 }

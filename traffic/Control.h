@@ -170,8 +170,9 @@ public:
 private:
     friend class TrafficControl::Yard; // renumbers the train standing in a block
     void tick();
-    // A train stands at the marker a platform asked about: the platform
-    // holds it there if it is still the train numbered there.
+    // The game tells that the train a platform asked about is to be held
+    // at its marker: the platform holds it if it is still the train
+    // numbered there, first in its block.
     void deliverStandReply(const TrafficControl::MessageStandReply& reply);
     void linkAll();
     uint16_t renumberRecord(TrafficControl::TrainRecord* subject, const String& newCode, bool replace,

@@ -67,20 +67,23 @@ public:
     MessageYardTrackReply(Yard* yard, const String& trackCode) : Message(yardTrackReply), yard(yard), trackCode(trackCode) {}
 };
 
-// Tell when a train stands at the marker: the train numbered at the platform
-// is held there for its run's time once it stands. Answered once, by a
-// MessageStandReply; withdrawn when the train leaves the platform first.
+// Tell when the train numbered at the platform, in the named block, stands
+// at the marker (at once when it runs driven by hand, which may not stop
+// there): it is held there for its run's time from then on. Answered once,
+// by a MessageStandReply, at once when the map has no such marker;
+// withdrawn when the train leaves the platform first.
 class MessageStandQuery : public Message {
 public:
     String marker;
     String platform;
     String train; // the record's code
+    String block; // where the record stands
 
-    MessageStandQuery(const String& marker, const String& platform, const String& train)
-        : Message(standQuery), marker(marker), platform(platform), train(train) {}
+    MessageStandQuery(const String& marker, const String& platform, const String& train, const String& block)
+        : Message(standQuery), marker(marker), platform(platform), train(train), block(block) {}
 };
 
-// The answer: a train stands at the query's marker.
+// The answer: hold the train the query named.
 class MessageStandReply : public Message {
 public:
     String platform;

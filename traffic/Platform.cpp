@@ -1,6 +1,7 @@
 #include "traffic/Platform.h"
 #include <algorithm>
 #include <cstdlib>
+#include "traffic/Block.h"
 #include "traffic/Control.h"
 #include "traffic/ExpectedArrival.h"
 #include "traffic/Message.h"
@@ -112,11 +113,12 @@ void Platform::trainNumbered(TrainRecord* record) {
     if (!call || call->time <= control->clock + 30u) return;
     // Held at once, the exit signal would fall in front of a train still
     // running in (one that came in unnumbered has its route out): the hold
-    // waits until it stands where its run is handed over. Without such a
-    // marker nothing tells that, and it is held at once.
+    // waits until it stands where its run is handed over (the game holds a
+    // train driven by hand at once). Without such a marker nothing tells
+    // that, and it is held at once.
     const Route* route = record->entry ? record->entry->route : nullptr;
     const String* marker = nullptr;
-    if (route) {
+    if (route && record->block) {
         auto found = route->aiMarkers.find(record->block);
         if (found != route->aiMarkers.end()) marker = &found->second;
     }
@@ -125,7 +127,7 @@ void Platform::trainNumbered(TrainRecord* record) {
         return;
     }
     withdrawStandQuery(record->code);
-    control->outgoing.push_back(new MessageStandQuery(*marker, name, record->code));
+    control->outgoing.push_back(new MessageStandQuery(*marker, name, record->code, record->block->name));
 }
 
 void Platform::trainStood(TrainRecord* record) {

@@ -49,9 +49,10 @@ public:
     // numbers the trains it sends out where they arrive): early for its
     // call, it is held until the call's time as if it had come in numbered,
     // from when it stands at the marker where its run is handed over (the
-    // game is asked to tell; trainStood).
+    // game is asked to tell, and tells at once for a train driven by hand;
+    // trainStood).
     void trainNumbered(TrainRecord* record);
-    // The train numbered here stands at its run's marker.
+    // The train numbered here is to be held at its run's marker.
     void trainStood(TrainRecord* record);
     // The train left, or (quiet) is taken off for a renumbering, split or
     // release.

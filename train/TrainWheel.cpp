@@ -11,6 +11,7 @@
 #include "track/TrackObjectKind.h"
 #include "track/TrackSearch.h"
 #include "traffic/Block.h"
+#include "train/BlockAt.h"
 #include "traffic/Signal.h"
 #include "train/Train.h"
 #include "train/TrainSoundDef.h"
@@ -30,50 +31,16 @@ TrainWheel::TrainWheel(Scene::World* world, Render::Mesh* mesh, TrainBogie* bogi
     countAtPlacement();
 }
 
-namespace {
-
-// The nearest block joint or axle counter within 2 km on one side (the
-// joint when both stand at the same distance). A search walks on until
-// every kind asked for is found, so the counter is looked for only as far
-// as the nearest joint: on a line without axle counters asking for both
-// would walk the whole 2 km from every wheel.
-void nearestJointOrCounter(const TrackPosition& from, int8_t side, std::vector<TrackSearchResult>& results) {
-    using namespace Scene::TrackObjectKinds;
-    std::vector<TrackSearchResult> joints, counters;
-    TrackSearchFilter filter;
-    filter.insert(TrackSearchQuery::objects(BlockJoint, 2000.0f));
-    from.search(side, filter, joints);
-    filter.clear();
-    filter.insert(TrackSearchQuery::objects(AxleCounter, joints.empty() ? 2000.0f : joints.front().distance));
-    from.search(side, filter, counters);
-    if (!counters.empty() && (joints.empty() || counters.front().distance < joints.front().distance))
-        results.push_back(counters.front());
-    else if (!joints.empty())
-        results.push_back(joints.front());
-}
-
-}  // namespace
-
 void TrainWheel::countAtPlacement() {
     if (!trackPosition.track) return;
     using namespace Scene::TrackObjectKinds;
-    std::vector<TrackSearchResult> results;
-    nearestJointOrCounter(trackPosition, 1, results);
-    if (results.empty()) nearestJointOrCounter(trackPosition, -1, results);
-    if (!results.empty()) {
-        auto* o = dynamic_cast<Scene::TerrainTrackObject*>(results.front().trackObject.get());
-        if (o && o->controlCursor.isValid()) {
-            bool same = (results.front().facing == 1) == (o->controlCursor.orientation == 1);
-            TrafficControl::Block* block = same ? o->controlCursor.nextBlock : o->controlCursor.block;
-            if (block) block->changeOccupancy(1, nullptr, true);
-        }
-    }
+    if (TrafficControl::Block* block = blockAt(trackPosition)) block->changeOccupancy(1, nullptr, true);
     int8_t magnet = definition ? definition->trackMagnet : 0;
     if (magnet == 0) return;
     TrackSearchFilter linked;
     linked.insert(TrackSearchQuery::objects(LinkedSignalForward, 2000.0f, 1));
     linked.insert(TrackSearchQuery::objects(LinkedSignalBackward, 2000.0f, 1));
-    results.clear();
+    std::vector<TrackSearchResult> results;
     trackPosition.search(int8_t(-magnet), linked, results);
     if (results.empty()) return;
     auto* o = dynamic_cast<Scene::TerrainTrackObject*>(results.front().trackObject.get());

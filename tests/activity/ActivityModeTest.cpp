@@ -30,8 +30,10 @@
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
+#include "track/TrackObjectKind.h"
 #include "traffic/AiService.h"
 #include "traffic/Block.h"
+#include "traffic/BlockElement.h"
 #include "traffic/Control.h"
 #include "traffic/Message.h"
 #include "traffic/SchematicDisplay.h"
@@ -484,6 +486,70 @@ TEST_F(ActivityModeTest, AIOrderWaitsForAFreeCouplerWithADriver) {
         mode->aiMarkers.clear();
     }
     Activity::couplerTakesOrder = saved;
+}
+
+// The game tells a platform to hold the train it numbered once that train,
+// in the block it was numbered in, stands nearest the marker, or at once
+// when it runs driven by hand or the map has no such marker. Another train
+// standing at the marker is not the one asked about. (Vehicles without a
+// cab: none runs under the automatic driver.)
+TEST_F(ActivityModeTest, StandQueryAnswersForTheTrainAskedAbout) {
+    attachSystems(1);
+    writeActivity("");
+    std::unique_ptr<Activity> mode = start();
+    Control* system = mode->controls[0];
+    const struct {
+        const char* name;
+        bool marker;
+        bool otherNearer;  // another train stands between the marker and the one asked about
+        float speed;       // of the train asked about
+        bool answered;
+    } cases[] = {
+        {"stands at the marker", true, false, 0.0f, true},
+        {"another train stands nearer", true, true, 0.0f, false},
+        {"runs in driven by hand", true, false, 5.0f, true},
+        {"no such marker", false, false, 5.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YardScene scene;
+        // A joint 30 m beyond the marker: block B up to it, block A past it.
+        Control blocks;
+        TrafficControl::Block past(&blocks, "A"), before(&blocks, "B");
+        past.elements.push_back(new TrafficControl::BlockElement(&past));
+        const int16_t grid[2] = {0, 0};
+        Scene::TerrainTile* tile = scene.world->getTile(grid);
+        TrackPosition at = TrackPosition::fromDistance(scene.piece, scene.markerAt + 30.0f, 1);
+        Vector3D zero, one(1, 1, 1);
+        auto* joint = new Scene::TerrainTrackObject(scene.world->newObjectId(), scene.world.get(), tile, nullptr, &at,
+                                                    &zero, &zero, &one);
+        tile->objects.push_back(joint);
+        scene.piece->objects.push_back(joint->handle());
+        joint->setKind(Scene::TrackObjectKinds::BlockJoint);
+        joint->controlCursor.place(past.elements[0], 0);
+        joint->controlCursor.block = &past;
+        joint->controlCursor.nextBlock = &before;
+
+        scene.vehicle(1, 40, 60)->speed = c.speed;
+        if (c.otherNearer) scene.vehicle(2, 5, 25);
+        if (c.marker) mode->aiMarkers["W1"] = scene.marker->handle();
+        system->outgoing.push_back(new TrafficControl::MessageStandQuery("W1", "P1", "100411", "A"));
+        mode->update(0.02f);
+        EXPECT_EQ(system->outgoing.empty(), c.answered);
+        EXPECT_EQ(system->incoming.size(), c.answered ? 1u : 0u);
+        if (c.answered && !system->incoming.empty()) {
+            auto* reply = dynamic_cast<TrafficControl::MessageStandReply*>(system->incoming.front());
+            ASSERT_NE(reply, nullptr);
+            EXPECT_EQ(reply->platform, "P1");
+            EXPECT_EQ(reply->train, "100411");
+        }
+        for (auto* m : system->outgoing) delete m;
+        for (auto* m : system->incoming) delete m;
+        system->outgoing.clear();
+        system->incoming.clear();
+        mode->aiMarkers.clear();
+        scene.piece->objects.clear();
+    }
 }
 
 TEST_F(ActivityModeTest, ViewAndConsoleCommandsAndKeyRouting) {

@@ -6,11 +6,14 @@
 //   lets it go within a minute, and the service still ends with every unit
 //   in the depot.
 // - The timetable's: unit 105 comes out of the depot into WG1 about a minute
-//   before its first run, and the depot numbers it there. Whoever drives it
-//   (the automatic driver of AI mode; in player mode the user's cab handed
-//   over on Y1, or while running out through the ladder, or the user's
-//   hands), it runs in up to the stop marker; standing there, it is held at
-//   "Departure held" until its run's time and leaves within 15 s of it.
+//   before its first run, and the depot numbers it there. Under the
+//   automatic driver (of AI mode; in player mode the user's cab handed over
+//   on Y1, or while running out through the ladder) it runs in up to the
+//   stop marker; standing there, it is held at "Departure held" until its
+//   run's time and leaves within 15 s of it. Driven by hand, to the marker
+//   or on to Market without a stop, it finds WG1E falling to "Departure
+//   held" as it comes in, stands short of it and leaves when it clears at
+//   its run's time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,8 +158,11 @@ struct EarlyArrival {
         HandedOverOnY1, // player mode: E and A on Y1 once its signal has cleared
         HandedOverRunning, // player mode: E, F, the handle to 4, and 12 s later, in the ladder, E and A
         ByHand,         // player mode: driven by hand to the marker from 08:01:30, then on to Market at once
+        ThroughByHand,  // player mode: driven by hand from 08:01:30 to Market, with no stop of its own in WG1
     } how;
     const char* name;
+
+    bool automatic() const { return how != ByHand && how != ThroughByHand; }
 };
 
 void PrintTo(const EarlyArrival& e, std::ostream* out) { *out << e.name; }
@@ -172,10 +178,10 @@ protected:
         ASSERT_NE(exit, nullptr);
         runTime = system->timetables.at(String("T105"))->entries.front()->time;
     }
-    // Every substep until 105 has left WG1: when it first stood there and
-    // how far short of WG1E, when it left, and what WG1E showed other than
-    // "Departure held" from 2 s after the stand (the signal's next tick)
-    // to the run's time.
+    // Every substep until 105 has left WG1: when it first stood there, how
+    // far short of WG1E and what WG1E showed then, when it left, and what
+    // WG1E showed other than "Departure held" from 2 s after the stand (the
+    // signal's next tick) to the run's time.
     void afterStep() override {
         hands::HandsFixture::afterStep();
         if (left || !exit) return;
@@ -184,6 +190,7 @@ protected:
         if (inWestgate && !stood && cab->vehicle->speed == 0.0f) {
             stood = system->clock;
             short_ = toExit();
+            shownAtStand = exit->currentState ? exit->currentState->name.c_str() : "nothing";
         }
         if (stood && !inWestgate) left = system->clock;
         if (stood && !left && system->clock >= stood + 2 && system->clock < runTime && shown.empty() &&
@@ -213,10 +220,10 @@ protected:
     uint32_t runTime = 0;
     uint32_t stood = 0, left = 0;
     float short_ = 0.0f;
-    std::string shown, powered;
+    std::string shown, shownAtStand, powered;
 };
 
-TEST_P(EarlyInWestgate1, TheUnitNumberedThereDrawsUpToTheMarkerAndWaitsForItsRunsTime) {
+TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
     const uint32_t handOver = 8 * 3600 + 80;
     switch (GetParam().how) {
     case EarlyArrival::AiMode:
@@ -239,12 +246,18 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereDrawsUpToTheMarkerAndWaitsForItsRun
         ASSERT_NE(drivingCabOfTheUnit(), nullptr);
         break;
     case EarlyArrival::ByHand:
-        // The user stops at the marker and means to go on at once: the
-        // exit signal and the protection keep the unit there.
+        // The user means to stop at the marker and go on at once: the exit
+        // signal and the protection keep the unit short of it until it
+        // clears.
         user->standUntil(8 * 3600 + 90);
         user->switchOn();
         ASSERT_TRUE(user->driveTo(hands::Goal{hands::Goal::Marker, "WG1", 0.0f}, 8 * 3600 + 10 * 60)) << lineState();
         user->ready();
+        user->driveTo(hands::Goal{hands::Goal::Marker, "MK1", 0.0f}, runTime + 60);
+        break;
+    case EarlyArrival::ThroughByHand:
+        // Only the exit signal stops the unit in WG1.
+        user->standUntil(8 * 3600 + 90);
         user->driveTo(hands::Goal{hands::Goal::Marker, "MK1", 0.0f}, runTime + 60);
         break;
     }
@@ -253,7 +266,10 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereDrawsUpToTheMarkerAndWaitsForItsRun
                 linewatch::clockText(stood).c_str(), double(short_), linewatch::clockText(left).c_str());
     ASSERT_NE(stood, 0u) << "105 stood in WG1\n" << lineState();
     EXPECT_LT(stood + 30, runTime) << "105 came into WG1 more than 30 s before its run";
-    EXPECT_LT(short_, 15.0f) << "105 first stood at the marker, not short of it";
+    if (GetParam().automatic())
+        EXPECT_LT(short_, 15.0f) << "105 first stood at the marker, not short of it";
+    else
+        EXPECT_EQ(shownAtStand, "Departure held") << "WG1E fell while 105 came in, " << short_ << " m short of it";
     const TrafficControl::TimetableEntry* first = system->timetables.at(String("T105"))->entries.front();
     EXPECT_EQ(first->trainCode, unitRecord()->code) << "the depot numbered it for its first run";
     EXPECT_EQ(shown, "") << "WG1E showed only \"Departure held\" while 105 waited";
@@ -261,7 +277,7 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereDrawsUpToTheMarkerAndWaitsForItsRun
     ASSERT_NE(left, 0u) << "105 left WG1 within a minute of its run's time\n" << lineState();
     EXPECT_GE(left, runTime) << "105 left WG1 at " << linewatch::clockText(left) << ", its run "
                              << first->trainCode.c_str() << " at " << linewatch::clockText(runTime);
-    EXPECT_LE(left, runTime + 15) << "105 left WG1 at " << linewatch::clockText(left);
+    EXPECT_LE(left, runTime + (GetParam().automatic() ? 15 : 30)) << "105 left WG1 at " << linewatch::clockText(left);
     EXPECT_TRUE(watch->faults.empty()) << faults();
 }
 
@@ -270,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, EarlyInWestgate1,
                                            EarlyArrival{EarlyArrival::HandedOverOnY1, "HandedOverOnY1At080120"},
                                            EarlyArrival{EarlyArrival::HandedOverRunning,
                                                         "HandedOverRunningInTheLadder"},
-                                           EarlyArrival{EarlyArrival::ByHand, "ByHandToTheMarker"}),
+                                           EarlyArrival{EarlyArrival::ByHand, "ByHandToTheMarker"},
+                                           EarlyArrival{EarlyArrival::ThroughByHand, "ByHandThroughToMarket"}),
                          [](const ::testing::TestParamInfo<EarlyArrival>& info) {
                              return std::string(info.param.name);
                          });

@@ -1,5 +1,6 @@
 // Stations and platforms: binding, calls, departure holds and boards.
 #include <gtest/gtest.h>
+#include <memory>
 #include "TrafficFixtures.h"
 #include "traffic/ExpectedArrival.h"
 #include "traffic/Message.h"
@@ -122,21 +123,24 @@ TEST_F(StationTest, EarlyStoppingTrainHoldsTheDepartureUntilItsTime) {
 }
 
 // A train the yard numbers in the platform for a call more than 30 s ahead
-// is held from when the game tells that it stands at the run's marker
-// there, not while it still runs in; one that leaves first is asked about
-// no more. Without a marker for its block it is held at once.
+// is held from when the game tells that it is to be held at the run's
+// marker there, not while it still runs in; one that leaves first is asked
+// about no more, and one another train has got ahead of in its block is
+// asked about again. Without a marker for its block it is held at once.
 TEST_F(StationTest, ATrainNumberedHereIsHeldOnceItStandsAtItsRunsMarker) {
     const struct {
         const char* name;
         bool marker;    // the run's route has a marker for block A
         uint32_t early; // seconds before the call
         bool leaves;    // the train leaves before it stands
-        bool heldAtOnce, asked, heldWhenStanding;
+        bool ahead;     // another train is first in block A when the answer comes
+        bool heldAtOnce, asked, heldWhenStanding, askedAgain;
     } cases[] = {
-        {"stands at the marker", true, 60, false, false, true, true},
-        {"20 s early", true, 20, false, false, false, false},
-        {"leaves first", true, 60, true, false, true, false},
-        {"no marker", false, 60, false, true, false, true},
+        {"stands at the marker", true, 60, false, false, false, true, true, false},
+        {"20 s early", true, 20, false, false, false, false, false, false},
+        {"leaves first", true, 60, true, false, false, true, false, false},
+        {"another train ahead", true, 60, false, true, false, true, false, true},
+        {"no marker", false, 60, false, false, true, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,14 +155,17 @@ TEST_F(StationTest, ATrainNumberedHereIsHeldOnceItStandsAtItsRunsMarker) {
         p1->trainArrived(r, true);  // as the yard's renumbering puts it back
         p1->trainNumbered(r);
         EXPECT_EQ(p1->holdsDepartures(), c.heldAtOnce);
-        const MessageStandQuery* query = nullptr;
-        for (const Message* m : control->outgoing)
-            if (m->type == Message::standQuery) query = static_cast<const MessageStandQuery*>(m);
-        ASSERT_EQ(query != nullptr, c.asked);
-        if (query) {
-            EXPECT_EQ(query->marker, "M1");
-            EXPECT_EQ(query->platform, "1");
-            EXPECT_EQ(query->train, "100411");
+        const auto query = [&]() -> const MessageStandQuery* {
+            for (const Message* m : control->outgoing)
+                if (m->type == Message::standQuery) return static_cast<const MessageStandQuery*>(m);
+            return nullptr;
+        };
+        ASSERT_EQ(query() != nullptr, c.asked);
+        if (query()) {
+            EXPECT_EQ(query()->marker, "M1");
+            EXPECT_EQ(query()->platform, "1");
+            EXPECT_EQ(query()->train, "100411");
+            EXPECT_EQ(query()->block, "A");
         }
         if (c.leaves) {
             p1->trainLeft(r, false);
@@ -166,9 +173,18 @@ TEST_F(StationTest, ATrainNumberedHereIsHeldOnceItStandsAtItsRunsMarker) {
             r->block = nullptr;
             EXPECT_TRUE(control->outgoing.empty()) << "the question is withdrawn";
         }
+        std::unique_ptr<TrainRecord> other;
+        if (c.ahead) {
+            other.reset(new TrainRecord(control.get(), a, "100600", 0, ""));
+            a->trains.push_front(other.get());
+        }
+        for (Message* m : control->outgoing) delete m;
+        control->outgoing.clear();
         control->incoming.push_back(new MessageStandReply("1", "100411"));
         control->update(0.5f);
         EXPECT_EQ(p1->holdsDepartures(), c.heldWhenStanding);
+        EXPECT_EQ(query() != nullptr, c.askedAgain);
+        if (other) control->trainRecords.remove(other.get());
         a->trains.clear();
     }
 }
