@@ -186,6 +186,24 @@ protected:
         return modeBetween(from, to);
     }
 
+    // Open ground `reach` metres from the end `at`, `degrees` off the line
+    // out of its piece (`onThePiece`: back over the piece's side), on the
+    // side farther from other track; false where neither side is open.
+    bool strayStart(const End& at, float degrees, bool onThePiece, float reach, Vector3D* start) {
+        Vector3D out;
+        at.track->getPose(float(at.which), nullptr, &out);
+        if (!at.which) out.y += 3.14159265f;
+        const float base = onThePiece ? out.y + 3.14159265f : out.y;
+        Vector3D from[2];
+        for (int sign : {0, 1}) {
+            const float h = base + (sign ? 1.0f : -1.0f) * degrees * 3.14159265f / 180.0f;
+            from[sign] = at.position() + Vector3D(std::sin(h), 0, std::cos(h)) * reach;
+            from[sign].y = 0.0f;
+        }
+        *start = clearance(from[0]) > clearance(from[1]) ? from[0] : from[1];
+        return clearance(*start) >= 4.0f && fixtures::openGround(*this, *start);
+    }
+
     // A piece laid in join mode (G) from the ground, 5 to 35 degrees off
     // line, to a joined end of a plain piece (pointed at that end or the one
     // across it, the stray on either side of the meeting point): within 20
@@ -199,20 +217,10 @@ protected:
         const uint8_t which = only >= 0 ? uint8_t(only) : uint8_t(random() % 2);
         const End at{piece, which}, beside = across(piece, which);
         if (!beside.track) return false;
-        Vector3D out;
-        piece->getPose(float(which), nullptr, &out);
-        if (!which) out.y += 3.14159265f;
         const bool onThePiece = random() % 2, pointAtThePiece = random() % 2;
         const float drawn = 5.0f + float(random() % 31);
-        const float base = onThePiece ? out.y + 3.14159265f : out.y;
-        Vector3D from[2];
-        for (int sign : {0, 1}) {
-            const float h = base + (sign ? 1.0f : -1.0f) * drawn * 3.14159265f / 180.0f;
-            from[sign] = at.position() + Vector3D(std::sin(h), 0, std::cos(h)) * 25.0f;
-            from[sign].y = 0.0f;
-        }
-        const Vector3D start = clearance(from[0]) > clearance(from[1]) ? from[0] : from[1];
-        if (clearance(start) < 4.0f || !fixtures::openGround(*this, start)) return false;
+        Vector3D start;
+        if (!strayStart(at, drawn, onThePiece, 25.0f, &start)) return false;
         SCOPED_TRACE(std::string("stray ") + std::to_string(int(drawn)) + " degrees " +
                      (onThePiece ? "on the piece's side" : "beside the track across") + " at " + names.end(piece, which));
         editor->message = String();
@@ -420,19 +428,10 @@ protected:
     // piece's course on its side, to the end `at` (pointed at that end or
     // the one across it); null where the ground there is not open.
     Scene::Track* strayTo(const End& at, std::mt19937& random) {
-        Vector3D out;
-        at.track->getPose(float(at.which), nullptr, &out);
-        if (!at.which) out.y += 3.14159265f;
         const float drawn = 5.0f + float(random() % 11);
         const bool pointAtThePiece = random() % 2;
-        Vector3D from[2];
-        for (int sign : {0, 1}) {
-            const float h = out.y + 3.14159265f + (sign ? 1.0f : -1.0f) * drawn * 3.14159265f / 180.0f;
-            from[sign] = at.position() + Vector3D(std::sin(h), 0, std::cos(h)) * 25.0f;
-            from[sign].y = 0.0f;
-        }
-        const Vector3D start = clearance(from[0]) > clearance(from[1]) ? from[0] : from[1];
-        if (clearance(start) < 4.0f || !fixtures::openGround(*this, start)) return nullptr;
+        Vector3D start;
+        if (!strayStart(at, drawn, true, 25.0f, &start)) return nullptr;
         const End beside = across(at.track, at.which);
         if (!pointAtThePiece && !beside.track) return nullptr;
         return fixtures::layBetween(*this, start, (pointAtThePiece ? at : beside).inward(1.5f), 0.0f,
@@ -549,14 +548,8 @@ protected:
         const End at = atTheEnd ? a.to(world()) : a.from(world());
         // From the side the piece lay on, 5 to 15 degrees off the track's
         // line there.
-        Vector3D out;
-        at.track->getPose(float(at.which), nullptr, &out);
-        if (!at.which) out.y += 3.14159265f;
-        const float drawn = 5.0f + float(random() % 11);
-        const float h = out.y + (random() % 2 ? 1.0f : -1.0f) * drawn * 3.14159265f / 180.0f;
-        Vector3D start = at.position() + Vector3D(std::sin(h), 0, std::cos(h)) * 20.0f;
-        start.y = 0.0f;
-        if (clearance(start) < 4.0f || !fixtures::openGround(*this, start)) return false;
+        Vector3D start;
+        if (!strayStart(at, 5.0f + float(random() % 11), false, 20.0f, &start)) return false;
         editor->message = String();
         Scene::Track* stray = fixtures::layBetween(*this, start, at.inward(1.5f), 0.0f, {EditorTrackJoin});
         if (!stray) return false;
