@@ -22,6 +22,7 @@
 #include "foundation/ClientServer.h"
 #include "foundation/FileStream.h"
 #include "fuzz/FuzzSupport.h"
+#include "foundation/DataStream.h"
 #include "game/MapFile.h"
 #include "render/DXRenderEngine.h"
 #include "render/RenderSettings.h"
@@ -31,6 +32,7 @@
 #include "scene/World.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
+#include "track/VacantCourses.h"
 
 namespace fs = std::filesystem;
 namespace IW = ImageWriter;
@@ -256,6 +258,34 @@ void mapsAfterDeletions(const fs::path& sample) {
 
 }  // namespace
 
+// The courses of deleted track kept after a map's body, as the map saver
+// writes them: a straight and a curve in the vacant places of joints 1 to 3
+// (those the target's world has); whole and cut short.
+void vacantCourses() {
+    Scene::World world(nullptr, nullptr);
+    TrackFrame a, b, c;
+    b.position = Vector3D(0, 0, 50);
+    c.position = Vector3D(10, 0, 40);
+    c.angles = Vector3D(0, 0.3f, 0);
+    const std::shared_ptr<const Scene::Track> courses[] = {
+        std::make_shared<Scene::Track>(nullptr, Scene::Track::Blend, &a, &b, 0),
+        std::make_shared<Scene::Track>(nullptr, Scene::Track::Curve, &a, &c, 0)};
+    for (uint32_t id = 1; id <= 3; ++id) {
+        auto* joint = new Scene::TrackJoint(id, 0);
+        joint->branches.resize(id);
+        for (size_t k = 0; k < joint->branches.size(); ++k) joint->branches[k].was = courses[k % 2];
+        world.addJoint(joint);
+    }
+    DataStream out(true);
+    out.mode = 3;
+    Scene::writeVacantCourses(out, world);
+    const std::string bytes = out.buffer ? std::string(reinterpret_cast<const char*>(out.buffer), size_t(out.size_)) : "";
+    seed("vacant", "courses.bin", bytes);
+    seed("vacant", "cut.bin", bytes.substr(0, bytes.size() / 2));
+    for (const auto& entry : world.joints) delete entry.second;
+    world.joints.clear();
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "Usage: %s <sample folder> <seed folder>\n", argv[0]);
@@ -281,6 +311,7 @@ int main(int argc, char** argv) {
     fromSample(sample, "catalog", {"editor.dat"});
     fromSample(sample, "bindings", {".control"});
     fromSample(sample, "pack", {"files.dat"}, std::string(1, '\0'));
+    vacantCourses();
 
     // A definition whose cabs, couplers and protection system name sub-files:
     // the target's own file, so the same bytes are read as those too.

@@ -146,17 +146,18 @@ int lineTakenOver(const TrackJoint& joint) {
     }
     // Onto a piece whose far end is free: a piece that leads on from its own
     // far end takes the line where it runs on along that piece past its end,
-    // or on in line from the track across the joint where that piece turns
-    // off it.
+    // or on straighter from the track across the joint than that piece.
     if (!line.track || leadsOn(line)) return -1;
     const LineRun led = runFrom(line);
-    const bool ledInLine = inLineWithPartner(joint, line);
+    const float ledOff = offLine(joint, line);
     for (size_t k = 0; k < joint.branches.size(); ++k) {
         const TrackBranch& b = joint.branches[k];
         if (k == joint.selected || !b.track || !leadsOn(b)) continue;
         const LineRun run = runFrom(b);
         if (run.metres <= led.metres + SameReach) continue;
-        if (runLiesAlong(led, run) || (!ledInLine && inLineWithPartner(joint, b))) consider(k, run.metres);
+        const float off = offLine(joint, b);
+        if (runLiesAlong(led, run) || (off >= 0.0f && ledOff >= 0.0f && off + InLineAngle < ledOff))
+            consider(k, run.metres);
     }
     return best;
 }

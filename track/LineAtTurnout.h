@@ -5,9 +5,8 @@
 // way takes its place and the line (in any number of pieces, from either
 // end), as does one already lying over a part of it. A piece that leads on
 // from its own far end takes the line from the stray where it runs on along
-// the stray and past its end, or on in line from the track across the
-// joint where the stray turns off it. Anywhere else the turnout leads where
-// it led.
+// the stray and past its end, or on straighter than the stray from the
+// track across the joint. Anywhere else the turnout leads where it led.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,6 @@
 #include "track/VacantCourses.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -12,7 +13,12 @@
 namespace Scene {
 
 namespace {
+
 const uint32_t BlockVersion = 1;
+
+bool finite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const TrackFrame& f) { return finite(f.position) && finite(f.angles); }
+
 }  // namespace
 
 void writeVacantCourses(Stream& stream, const World& world) {
@@ -42,9 +48,11 @@ void writeVacantCourses(Stream& stream, const World& world) {
 }
 
 bool readVacantCourses(Stream& stream, World& world, const char* source) {
-    uint32_t tag = 0;
-    if (stream.read(&tag, 4, 1) != 1) return true;  // no block
     try {
+        // Nothing after the body: no block (a file stream reads nothing at
+        // its end, a memory stream fails).
+        uint32_t tag = 0;
+        if (stream.eof() || stream.read(&tag, 4, 1) != 1) return true;
         if (tag != VacantCoursesTag) throw StreamError{258};
         const uint32_t version = TrackRecord::readExact<uint32_t>(stream);
         if (version != BlockVersion) throw StreamError{259};
@@ -59,9 +67,13 @@ bool readVacantCourses(Stream& stream, World& world, const char* source) {
             const float radius = TrackRecord::readExact<float>(stream);
             TrackJoint* joint = world.findJoint(jointId);
             if (!joint || place >= joint->branches.size() || !joint->branches[place].vacant()) continue;
+            if (!finite(start) || !finite(end) || !std::isfinite(radius)) continue;
             auto course = std::make_shared<Track>(nullptr, type, &start, &end, 0);
-            if (radius == radius) course->verticalCurveRadius = radius;  // not NaN
+            course->verticalCurveRadius = radius;
             course->rebuild();
+            // A course no laid piece could have.
+            if (!std::isfinite(course->length) || course->length <= 0.0f || course->length > Track::kMaxAutoLength)
+                continue;
             joint->branches[place].was = course;
         }
     } catch (const StreamError& error) {

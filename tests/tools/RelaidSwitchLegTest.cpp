@@ -451,6 +451,11 @@ protected:
         if (!a.read(piece)) return false;
         const std::shared_ptr<const Scene::Track> course = piece->outline();
         const bool withStray = random() % 2, reopened = random() % 2, fromTheEnd = random() % 2;
+        // S lays each part along the piece: the track it is laid from runs
+        // straight on over the whole piece.
+        if (modeBetween(fromTheEnd ? a.to(world()) : a.from(world()), fromTheEnd ? a.from(world()) : a.to(world())) !=
+            EditorTrackStraight)
+            return false;
         const float part = 0.3f + 0.4f * float(random() % 1000) / 1000.0f;
         SCOPED_TRACE(std::string("laid back in parts at ") + std::to_string(int(part * 100)) + " per cent" +
                      (fromTheEnd ? ", from its end first" : ", from its start first") +

@@ -1,0 +1,37 @@
+// The courses of deleted track kept after a map's body, read as the map
+// loader reads them into a world whose joints keep vacant places; then each
+// course read is laid against a piece as the track tool compares them.
+#include <memory>
+
+#include "foundation/DataStream.h"
+#include "scene/World.h"
+#include "track/LaidOver.h"
+#include "track/LineAtTurnout.h"
+#include "track/Track.h"
+#include "track/TrackJoint.h"
+#include "track/VacantCourses.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Scene::World world(nullptr, nullptr);
+    TrackFrame a, b;
+    b.position = Vector3D(0, 0, 50);
+    std::unique_ptr<Scene::Track> piece(new Scene::Track(nullptr, Scene::Track::Blend, &a, &b, 1));
+    for (uint32_t id = 1; id <= 3; ++id) {
+        auto* joint = new Scene::TrackJoint(id, 0);
+        joint->branches.resize(id);  // vacant places
+        if (id == 3) joint->branches.push_back(TrackBranch(piece.get(), 1, 0));
+        world.addJoint(joint);
+    }
+    DataStream stream(const_cast<uint8_t*>(data), int(size), false);
+    Scene::readVacantCourses(stream, world, "fuzz.map");
+    for (const auto& entry : world.joints)
+        for (const TrackBranch& place : entry.second->branches)
+            if (place.was) {
+                Scene::liesOverAPartOf(*piece, *place.was);
+                Scene::runsInLineAt(*place.was, 1, *piece);
+            }
+    Scene::describeCuts(Scene::lineCuts(world));
+    for (const auto& entry : world.joints) delete entry.second;
+    world.joints.clear();
+    return 0;
+}
