@@ -191,15 +191,15 @@ bool Activity::handleStandQuery(Control* system, TrafficControl::MessageStandQue
     if (marker) {
         const TrainCoupler* coupler = nearestAt(*marker);
         if (!coupler || !coupler->owner) return false;
-        // Another train may stand there while the one asked about still
-        // runs in: only the block it was numbered in counts.
-        const TrafficControl::Block* block = blockAt(coupler->trackPosition);
-        if (!block || block->name != query->block) return false;
         // The automatic driver stops at the marker: it draws up under the
         // clear signal and is held once it stands. Driven by hand, a unit
         // may run on without a stop: it is held at once, while it has room
         // to stop for the signal.
         if (coupler->owner->speed != 0.0f && drivenAutomatically(*coupler->owner)) return false;
+        // Another train may stand there while the one asked about still
+        // runs in: only the block it was numbered in counts.
+        const TrafficControl::Block* block = blockAt(coupler->trackPosition);
+        if (!block || block->name != query->block) return false;
     }
     system->incoming.push_back(new TrafficControl::MessageStandReply(query->platform, query->train));
     delete query;

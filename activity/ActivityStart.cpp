@@ -67,10 +67,7 @@ void Activity::reportMissingOnTrack() {
                 markers.push_back(marker);
     }
     std::sort(markers.begin(), markers.end());
-    const String cuts = world ? Scene::describeCuts(Scene::lineCuts(*world)) : String();
-    const String cut = cuts.empty() ? String()
-                                    : "The line is cut " + cuts +
-                                          ": a train stops there. Lay the track again in the route editor.";
+    const String cut = Scene::cutsSaidAtStart(*world);
     if (missing.empty() && markers.empty()) {
         if (!cut.empty()) showMessage(cut);
         return;

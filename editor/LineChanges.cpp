@@ -11,18 +11,10 @@
 namespace {
 
 uint32_t selectedId(const Scene::TrackJoint& joint) {
-    const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
-    return line && line->track ? line->track->id : 0;
+    const TrackBranch* line = joint.selectedBranch();
+    return line ? line->track->id : 0;
 }
 
-// "the track towards 402.0, 615.0" for the selected place's piece.
-String towardsSelected(const Scene::TrackJoint& joint) {
-    const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
-    if (!line || !line->track) return "the place of a deleted track";
-    Vector3D far;
-    line->track->getPose(float(1 - line->end), &far, nullptr);
-    return String::format("the track towards %.1f, %.1f", far.x, far.z);
-}
 
 }  // namespace
 
@@ -70,9 +62,9 @@ String LineChanges::afterEdit(Scene::World* world) const {
                 ": the turnout there keeps the deleted track's place, vacant, and leads into it; a train stops there "
                 "until track is laid again along where the deleted track lay (in one piece or more, from either "
                 "end).");
-        else if (now != 0)
+        else if (const TrackBranch* line = joint->selectedBranch())
             add("The line at " + (Scene::isTurnout(*joint) ? "the turnout at " : String("the joint at ")) + place +
-                " now leads onto " + towardsSelected(*joint) + ".");
+                " now leads onto " + trackTowards(*line->track, line->end) + ".");
     }
     return text;
 }

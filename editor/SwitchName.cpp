@@ -3,11 +3,18 @@
 #include "foundation/Vector3D.h"
 #include "scene/TerrainObject.h"
 #include "track/SwitchJoint.h"
+#include "track/Track.h"
 #include "track/TrackJoint.h"
 #include "traffic/SceneLink.h"
 
 bool switchPlace(const Scene::TrackJoint& joint, Vector3D* at) {
     return joint.pose(at, nullptr) || (joint.partner && joint.partner->pose(at, nullptr));
+}
+
+String trackTowards(const Scene::Track& piece, uint8_t end) {
+    Vector3D far;
+    piece.getPose(float(1 - end), &far, nullptr);
+    return String::format("the track towards %.1f, %.1f", far.x, far.z);
 }
 
 String linkedJunctionName(const Scene::TerrainObject& object) {

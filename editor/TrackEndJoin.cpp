@@ -261,21 +261,14 @@ LegPlace legPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool
     return {std::nullopt, "Every leg of " + name + " is laid: the piece's " + end + " there is left free."};
 }
 
-// "the track towards 402.0, 615.0": a piece named by its far end from the
-// joint at its end `end`.
-String towards(const Scene::Track& piece, uint8_t end) {
-    const Vector3D far = endPosition(piece, uint8_t(1 - end));
-    return String::format("the track towards %.1f, %.1f", far.x, far.z);
-}
-
 // Where a turnout that no junction throws leads: onto the piece in its
 // selected place (named by its far end), or into a vacant place.
 String leadsOnto(const Scene::TrackJoint& joint) {
-    const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
-    if (!line || !line->track)
+    const TrackBranch* line = joint.selectedBranch();
+    if (!line)
         return "into the place of a deleted track, kept vacant: a train stops there until track is laid again "
                "along where that track lay";
-    return "onto " + towards(*line->track, line->end);
+    return "onto " + trackTowards(*line->track, line->end);
 }
 
 // The direction out of a turnout along the track it leads onto (the piece
@@ -290,7 +283,7 @@ bool lineDirection(const Scene::TrackJoint& joint, Vector3D* angles) {
 
 // The piece a joint's selected place holds (null: none or vacant).
 const Scene::Track* selectedPiece(const Scene::TrackJoint& joint) {
-    const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
+    const TrackBranch* line = joint.selectedBranch();
     return line ? line->track : nullptr;
 }
 
@@ -299,7 +292,7 @@ const Scene::Track* selectedPiece(const Scene::TrackJoint& joint) {
 String whyMoved(const Scene::TrackJoint& joint, const Scene::Track* before) {
     if (!before) return "it lies along the deleted track's way";
     for (const TrackBranch& b : joint.branches)
-        if (b.track == before) return towards(*before, b.end) + ", which it led onto, ends free";
+        if (b.track == before) return trackTowards(*before, b.end) + ", which it led onto, ends free";
     return "the track it led onto ends free";
 }
 
@@ -313,11 +306,7 @@ String jointPlace(const Scene::TrackJoint& joint) {
 }  // namespace
 
 TrackEndJoin::TrackEndJoin(Scene::World* world_, Scene::TerrainObject* piece_, bool joinMode_)
-    : world(world_), piece(piece_), joinMode(joinMode_) {
-    for (const auto& entry : world->joints)
-        if (entry.second && Scene::isThrownByNothing(*entry.second))
-            ledBefore.push_back({entry.second, selectedPiece(*entry.second)});
-}
+    : world(world_), piece(piece_), joinMode(joinMode_) {}
 
 TrackEndJoin::Meeting TrackEndJoin::meetingOf(const End& end) const {
     if (end.pointed && (endPosition(*end.pointed, end.pointedWhich) - end.position).length() <= MatchDistance)
@@ -476,7 +465,7 @@ TrackEndJoin::Notice TrackEndJoin::join(const End& end) {
 }
 
 std::vector<String> TrackEndJoin::finish(const std::vector<Notice>& notices) {
-    const std::vector<Scene::TrackJoint*> moved = Scene::settleLines(*world);
+    const std::vector<Scene::LineMove> moved = Scene::settleLines(*world);
     std::vector<String> texts;
     // Which way a turnout leads now, against where it led before.
     auto way = [&](const Scene::TrackJoint& joint, const Scene::Track* before, const Scene::Track* laid) {
@@ -492,14 +481,12 @@ std::vector<String> TrackEndJoin::finish(const std::vector<Notice>& notices) {
         }
         texts.push_back(notice.text + notice.subject + way(*notice.line, notice.ledOnto, notice.laid) + notice.tail);
     }
-    for (Scene::TrackJoint* joint : moved) {
+    for (const Scene::LineMove& move : moved) {
         bool named = false;
-        for (const Notice& notice : notices) named |= notice.line == joint;
+        for (const Notice& notice : notices) named |= notice.line == move.joint;
         if (named) continue;
-        const Scene::Track* before = nullptr;
-        for (const auto& entry : ledBefore)
-            if (entry.first == joint) before = entry.second;
-        texts.push_back("The line at " + bindableJointName(*joint) + " " + way(*joint, before, nullptr) + ".");
+        texts.push_back("The line at " + bindableJointName(*move.joint) + " " + way(*move.joint, move.before, nullptr) +
+                        ".");
     }
     return texts;
 }

@@ -6,7 +6,6 @@
 // free; where the preview put it on a track end and it stays free, the user
 // is told why.
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "foundation/String.h"
@@ -65,9 +64,6 @@ private:
     Scene::TerrainObject* piece;
     bool joinMode;
     std::vector<Scene::TrackJoint*> made;  // the joints made for this piece
-    // What each turnout that no junction throws led onto before the piece
-    // (null: a vacant place).
-    std::vector<std::pair<const Scene::TrackJoint*, const Scene::Track*>> ledBefore;
 
     // The track end an end meets: the one pointed at when it lies there,
     // else the nearest end of another piece within 0.1 m; none (null track)

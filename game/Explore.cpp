@@ -58,11 +58,8 @@ Explore::Explore(Game* g, const String& pack, const String& map) : GameType(g, p
 
 void Explore::reportCuts() {
     Scene::World* world = getWorld();
-    if (!world) return;
-    const std::vector<Scene::LineCut> cuts = Scene::lineCuts(*world);
-    if (cuts.empty()) return;
-    showMessage("The line is cut " + Scene::describeCuts(cuts) +
-                ": a train stops there. Lay the track again in the route editor.");
+    const String cuts = world ? Scene::cutsSaidAtStart(*world) : String();
+    if (!cuts.empty()) showMessage(cuts);
 }
 
 Explore::~Explore() {

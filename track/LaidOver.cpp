@@ -133,24 +133,10 @@ bool runsInLineAt(const Track& piece, uint8_t which, const Track& course) {
     Vector3D at, angles;
     piece.getPose(float(which), &at, &angles);
     const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(angles);
-    // The chord of the course nearest the point.
-    const int steps = std::max(1, int(std::ceil(course.length / 0.5f)));
-    Vector3D a, nearestChord;
-    course.getPose(0.0f, &a, nullptr);
-    float nearest = 1e30f;
-    for (int k = 1; k <= steps; ++k) {
-        Vector3D b;
-        course.getPose(float(k) / float(steps), &b, nullptr);
-        const Vector3D ab = b - a, ap = at - a;
-        const float span = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
-        float u = span > 0.0f ? (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / span : 0.0f;
-        u = std::min(1.0f, std::max(0.0f, u));
-        const float d = (at - (a + ab * u)).length();
-        if (d < nearest && span > 0.0f) nearest = d, nearestChord = ab * (1.0f / std::sqrt(span));
-        a = b;
-    }
-    if (nearest > 1e29f) return false;
-    const float along = std::fabs(ahead.x * nearestChord.x + ahead.y * nearestChord.y + ahead.z * nearestChord.z);
+    // The course's direction where it is nearest the point.
+    Vector3D chord;
+    course.distanceTo(at, &chord);
+    const float along = std::fabs(ahead.x * chord.x + ahead.y * chord.y + ahead.z * chord.z);
     return along >= std::cos(InLineAngle);
 }
 

@@ -75,6 +75,17 @@ Vector3D placeOf(const TrackJoint& joint) {
     return at;
 }
 
+// Whether the place's piece (or the deleted one there) meets the joint in
+// line with the partner's piece across it (the joining rule's angle).
+bool inLineWithPartner(const TrackJoint& joint, const TrackBranch& place) {
+    const Track* piece = place.track ? place.track : place.was.get();
+    if (!piece || !joint.partner) return false;
+    Vector3D at, out;
+    piece->getPose(float(place.end), &at, &out);
+    if (place.end == 0) out.y += Pi;
+    return joint.partner->matches(at, out, false);
+}
+
 }  // namespace
 
 LineRun runFrom(const TrackBranch& place, const std::function<bool(const Track*)>& gone) {
@@ -82,13 +93,9 @@ LineRun runFrom(const TrackBranch& place, const std::function<bool(const Track*)
     const Track* t = place.track;
     uint8_t entered = place.end;
     std::set<std::pair<const Track*, uint8_t>> seen;
-    if (!t) {
-        run.endsFree = true;
-        return run;
-    }
+    if (!t) return run;
     for (;;) {
         if (gone && gone(t)) {
-            run.endsFree = true;
             run.stop = endOf(*t, entered);
             return run;
         }
@@ -101,22 +108,10 @@ LineRun runFrom(const TrackBranch& place, const std::function<bool(const Track*)
         const TrackJoint* exit = out ? t->endJoint : t->startJoint;
         const TrackJoint* next = exit ? exit->partner : nullptr;
         const TrackBranch* into = next ? next->selectedBranch() : nullptr;
-        if (!into) {
-            run.endsFree = true;
-            return run;
-        }
+        if (!into) return run;
         t = into->track;
         entered = into->end;
     }
-}
-
-bool inLineWithPartner(const TrackJoint& joint, const TrackBranch& place) {
-    const Track* piece = place.track ? place.track : place.was.get();
-    if (!piece || !joint.partner) return false;
-    Vector3D at, out;
-    piece->getPose(float(place.end), &at, &out);
-    if (place.end == 0) out.y += Pi;
-    return joint.partner->matches(at, out, false);
 }
 
 bool leadsOn(const TrackBranch& place) {
@@ -176,8 +171,8 @@ void takeLine(TrackJoint& joint, size_t place) {
     joint.selected = uint8_t(place);
 }
 
-std::vector<TrackJoint*> settleLines(World& world) {
-    std::vector<TrackJoint*> moved;
+std::vector<LineMove> settleLines(World& world) {
+    std::vector<LineMove> moved;
     // A line moved can make another end free or lead on: a few rounds.
     for (int round = 0; round < 8; ++round) {
         bool any = false;
@@ -186,9 +181,12 @@ std::vector<TrackJoint*> settleLines(World& world) {
             if (!joint) continue;
             const int place = lineTakenOver(*joint);
             if (place < 0) continue;
+            if (std::none_of(moved.begin(), moved.end(), [&](const LineMove& m) { return m.joint == joint; })) {
+                const TrackBranch* line = joint->selectedBranch();
+                moved.push_back({joint, line ? line->track : nullptr});
+            }
             takeLine(*joint, size_t(place));
             any = true;
-            if (std::find(moved.begin(), moved.end(), joint) == moved.end()) moved.push_back(joint);
         }
         if (!any) break;
     }
@@ -201,7 +199,6 @@ std::vector<LineCut> lineCuts(const World& world) {
         const TrackJoint* joint = entry.second;
         if (!joint || !joint->hasPiece()) continue;
         LineCut cut;
-        cut.joint = joint;
         cut.isSwitch = isSwitchJoint(*joint);
         if (cut.isSwitch) {
             for (size_t k = 0; k < joint->branches.size(); ++k)
@@ -218,6 +215,12 @@ std::vector<LineCut> lineCuts(const World& world) {
         return a.at.x != b.at.x ? a.at.x < b.at.x : a.at.z < b.at.z;
     });
     return cuts;
+}
+
+String cutsSaidAtStart(const World& world) {
+    const String cuts = describeCuts(lineCuts(world));
+    if (cuts.empty()) return cuts;
+    return "The line is cut " + cuts + ": a train stops there. Lay the track again in the route editor.";
 }
 
 String describeCuts(const std::vector<LineCut>& cuts) {

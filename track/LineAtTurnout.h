@@ -32,18 +32,11 @@ constexpr float LineReach = 1000.0f;
 struct LineRun {
     // The pieces passed, each with the end it is entered at.
     std::vector<std::pair<const Track*, uint8_t>> pieces;
-    float metres = 0.0f;
-    // It stops within LineReach at a free end or a vacant place (a loop, or
-    // the reach, and it leads on).
-    bool endsFree = false;
-    Vector3D stop;  // where it stops
+    float metres = 0.0f;  // up to LineReach; a loop ends it
+    Vector3D stop;        // where it stops
 };
 // `gone` names pieces that count as not there (a delete under way).
 LineRun runFrom(const TrackBranch& place, const std::function<bool(const Track*)>& gone = nullptr);
-
-// Whether the place's piece meets the joint in line with the partner's
-// piece across it (the joining rule's angle).
-bool inLineWithPartner(const TrackJoint& joint, const TrackBranch& place);
 
 // Whether the place's piece is joined at its far end.
 bool leadsOn(const TrackBranch& place);
@@ -58,21 +51,27 @@ int lineTakenOver(const TrackJoint& joint);
 void takeLine(TrackJoint& joint, size_t place);
 
 // Every turnout of the world that no junction throws leads on by the rule;
-// the joints whose line moved.
-std::vector<TrackJoint*> settleLines(World& world);
+// the joints whose line moved, each with the piece it led onto before (null:
+// a vacant place).
+struct LineMove {
+    TrackJoint* joint = nullptr;
+    const Track* before = nullptr;
+};
+std::vector<LineMove> settleLines(World& world);
 
 // Where a train stops at a place kept vacant for a deleted piece: at a
 // turnout that no junction throws that leads into one, and at a switch
 // whose state selects one, or that has one (it stops there when the switch
 // is set that way).
 struct LineCut {
-    const TrackJoint* joint = nullptr;
     Vector3D at;
     bool isSwitch = false;
     std::vector<size_t> places;  // the vacant places
 };
 std::vector<LineCut> lineCuts(const World& world);
-// "the turnout at 402.0, 600.0 (...)" for each cut, or "" without one.
+// "at 402.0, 600.0, where ..." for each cut, or "" without one.
 String describeCuts(const std::vector<LineCut>& cuts);
+// What a mode that starts on the world says of its cuts, or "" without one.
+String cutsSaidAtStart(const World& world);
 
 }  // namespace Scene

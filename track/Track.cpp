@@ -336,11 +336,12 @@ std::shared_ptr<const Track> Track::outline() const {
     return copy;
 }
 
-float Track::distanceTo(const Vector3D& point) const {
+float Track::distanceTo(const Vector3D& point, Vector3D* direction) const {
     const int steps = std::max(1, int(std::ceil(length / 0.5f)));
     Vector3D a;
     getPose(0.0f, &a, nullptr);
     float nearest = (point - a).length();
+    float nearestChord = 1e30f;
     for (int k = 1; k <= steps; ++k) {
         Vector3D b;
         getPose(float(k) / float(steps), &b, nullptr);
@@ -348,7 +349,9 @@ float Track::distanceTo(const Vector3D& point) const {
         const float span = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
         float u = span > 0.0f ? (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / span : 0.0f;
         u = std::min(1.0f, std::max(0.0f, u));
-        nearest = std::min(nearest, (point - (a + ab * u)).length());
+        const float d = (point - (a + ab * u)).length();
+        nearest = std::min(nearest, d);
+        if (direction && span > 0.0f && d < nearestChord) nearestChord = d, *direction = ab * (1.0f / std::sqrt(span));
         a = b;
     }
     return nearest;

@@ -76,8 +76,9 @@ public:
     // A copy of the piece's course, owned by nothing and in no world.
     std::shared_ptr<const Track> outline() const;
     // The distance from a point to the piece's course (sampled every half
-    // metre).
-    float distanceTo(const Vector3D& point) const;
+    // metre); with `direction`, the unit direction of the half-metre chord
+    // nearest the point (unchanged for a piece without length).
+    float distanceTo(const Vector3D& point, Vector3D* direction = nullptr) const;
     void setStartWireHeight(float h) { start.wireHeight = h; }
     void setEndWireHeight(float h) { end.wireHeight = h; }
     float wireHeight(float t, bool requireBoth) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "foundation/Stream.h"
 #include "scene/World.h"
@@ -22,28 +23,28 @@ bool finite(const TrackFrame& f) { return finite(f.position) && finite(f.angles)
 }  // namespace
 
 void writeVacantCourses(Stream& stream, const World& world) {
-    uint32_t count = 0;
+    struct Entry {
+        uint32_t joint;
+        uint8_t place;
+        const Track* course;
+    };
+    std::vector<Entry> entries;
     for (const auto& entry : world.joints)
-        if (entry.second)
-            for (size_t k = 0; k < entry.second->branches.size() && k < 256; ++k)
-                count += entry.second->branches[k].vacant() && entry.second->branches[k].was;
-    if (count == 0) return;
+        if (const TrackJoint* joint = entry.second)
+            for (size_t k = 0; k < joint->branches.size() && k < 256; ++k)
+                if (joint->branches[k].vacant() && joint->branches[k].was)
+                    entries.push_back({joint->id, uint8_t(k), joint->branches[k].was.get()});
+    if (entries.empty()) return;
     stream.writeValue<uint32_t>(VacantCoursesTag);
     stream.writeValue<uint32_t>(BlockVersion);
-    stream.writeValue<uint32_t>(count);
-    for (const auto& entry : world.joints) {
-        const TrackJoint* joint = entry.second;
-        if (!joint) continue;
-        for (size_t k = 0; k < joint->branches.size() && k < 256; ++k) {
-            const TrackBranch& b = joint->branches[k];
-            if (!b.vacant() || !b.was) continue;
-            stream.writeValue<uint32_t>(joint->id);
-            stream.writeValue<uint8_t>(uint8_t(k));
-            stream.writeValue<uint8_t>(b.was->type);
-            TrackRecord::writeFrame(stream, b.was->start);
-            TrackRecord::writeFrame(stream, b.was->end);
-            stream.writeValue<float>(b.was->verticalCurveRadius);
-        }
+    stream.writeValue<uint32_t>(uint32_t(entries.size()));
+    for (const Entry& e : entries) {
+        stream.writeValue<uint32_t>(e.joint);
+        stream.writeValue<uint8_t>(e.place);
+        stream.writeValue<uint8_t>(e.course->type);
+        TrackRecord::writeFrame(stream, e.course->start);
+        TrackRecord::writeFrame(stream, e.course->end);
+        stream.writeValue<float>(e.course->verticalCurveRadius);
     }
 }
 
