@@ -11,7 +11,7 @@
 #include "foundation/Clock.h"
 #include "game/Game.h"
 #include "scene/World.h"
-#include "track/LineAtTurnout.h"
+#include "track/LineCuts.h"
 #include "traffic/RunMarkers.h"
 #include "traffic/TrackBindings.h"
 

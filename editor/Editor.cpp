@@ -51,7 +51,10 @@ EditorPanel* (*Editor::makePanel)(const std::shared_ptr<Control>&, Render::Rende
 
 Editor::Editor(Game* g, const String& pack, const String& mapFile) : GameType(g, pack, mapFile) {
     init();
-    if (this->mapFile->damaged) reportDamagedMap(pack, mapFile);
+    if (this->mapFile->damaged)
+        reportDamagedMap(pack, mapFile);
+    else
+        reportKeptCoursesDamage(pack, mapFile);
 }
 
 Editor::Editor(Game* g, FileKey map) : GameType(g, map) { init(); }

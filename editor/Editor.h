@@ -159,6 +159,9 @@ public:
     void onTerminationSignal(int signal) override;
     // Tells the user that the map just loaded is damaged and only Save as writes it.
     void reportDamagedMap(const String& pack, const String& file);
+    // Says on the message line that the map's kept courses of deleted track
+    // were damaged when it was read, and what Map > Save does with them.
+    void reportKeptCoursesDamage(const String& pack, const String& file);
 
 private:
     uint64_t edits = 0;           // raised by markEdited

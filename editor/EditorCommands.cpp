@@ -31,7 +31,7 @@
 #include "platform/sys/TerminationSignal.h"
 #include "platform/window/MessageBox.h"
 #include "scene/World.h"
-#include "track/LineAtTurnout.h"
+#include "track/LineCuts.h"
 #include "traffic/Control.h"
 
 namespace {
@@ -400,9 +400,17 @@ bool Editor::saveMap(const String& pack, const String& file, String* written) {
     if (written) *written = onDisk;
     if (Scene::World* w = getWorld()) {
         const std::vector<Scene::LineCut> cuts = Scene::lineCuts(*w);
+        String said;
         if (!cuts.empty())
-            showMessage("Saved " + pack + "::" + onDisk + " with the line cut " + Scene::describeCuts(cuts) +
-                        ": a train stops there until track is laid again along where the deleted track lay.");
+            said = "Saved " + pack + "::" + onDisk + " with the line cut " + Scene::describeCuts(cuts) +
+                   ": a train stops there until " + Scene::whatMendsCuts(cuts) + ".";
+        if (!w->keptCoursesDamage.empty()) {
+            const String lost = "the courses of deleted track that were damaged when the map was opened are left "
+                                "out; those read before the damage are kept.";
+            said = said.empty() ? "Saved " + pack + "::" + onDisk + ": " + lost : said + " In the save, " + lost;
+            w->keptCoursesDamage = String();
+        }
+        if (!said.empty()) showMessage(said);
     }
     return true;
 }
@@ -421,6 +429,15 @@ bool Editor::refuseLostPack(const String& pack, const String& file) {
              " is gone; nothing was written. Put the folder back and save again, or save the map into another pack "
              "with Map > Save as.");
     return true;
+}
+
+void Editor::reportKeptCoursesDamage(const String& pack, const String& file) {
+    const Scene::World* w = getWorld();
+    if (!w || w->keptCoursesDamage.empty()) return;
+    showMessage("Map " + pack + "::" + file +
+                ": the courses of deleted track kept after its body are damaged; what was read before the damage "
+                "is kept. A piece laid at a place whose course was lost takes it only where it runs on in line, and "
+                "Map > Save keeps only the courses that were read.");
 }
 
 void Editor::reportDamagedMap(const String& pack, const String& file) {
@@ -603,6 +620,7 @@ void Editor::loadMap(const String& pack, const String& file) {
         mapName = file;
         markSaved();
         if (!whole) reportDamagedMap(pack, file);
+        else reportKeptCoursesDamage(pack, file);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "editor/SwitchName.h"
 #include "foundation/Vector3D.h"
 #include "scene/World.h"
-#include "track/LineAtTurnout.h"
 #include "track/SwitchJoint.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
@@ -15,11 +14,11 @@ uint32_t selectedId(const Scene::TrackJoint& joint) {
     return line ? line->track->id : 0;
 }
 
-
 }  // namespace
 
 LineChanges::LineChanges(const Scene::World* world) {
     if (!world) return;
+    cuts = Scene::lineCuts(*world);
     for (const auto& entry : world->joints) {
         const Scene::TrackJoint* joint = entry.second;
         if (!joint) continue;
@@ -29,14 +28,16 @@ LineChanges::LineChanges(const Scene::World* world) {
         s.turnout = Scene::isThrownByNothing(*joint);
         if (!s.isSwitch && !s.turnout) continue;
         s.line = selectedId(*joint);
-        for (const TrackBranch& b : joint->branches) s.vacant.push_back(b.vacant());
+        for (const TrackBranch& b : joint->branches) {
+            s.vacant.push_back(b.vacant());
+            s.pieces.push_back(b.track ? b.track->id : 0);
+        }
         seen.push_back(s);
     }
 }
 
-String LineChanges::afterEdit(Scene::World* world) const {
+String LineChanges::afterEdit(const Scene::World* world) const {
     if (!world) return String();
-    Scene::settleLines(*world);
     String text;
     auto add = [&](const String& one) { text = text.empty() ? one : text + " " + one; };
     for (const Seen& s : seen) {
@@ -46,7 +47,15 @@ String LineChanges::afterEdit(Scene::World* world) const {
         const String place = switchPlace(*joint, &at) ? String::format("%.1f, %.1f", at.x, at.z) : String("?");
         if (s.isSwitch && Scene::isSwitchJoint(*joint)) {
             for (size_t k = 0; k < joint->branches.size(); ++k) {
-                if (!joint->branches[k].vacant() || (k < s.vacant.size() && s.vacant[k])) continue;
+                const TrackBranch& b = joint->branches[k];
+                // A piece laid over a part of the deleted leg took its place.
+                const Scene::TrackJoint* far = b.track ? (b.end ? b.track->startJoint : b.track->endJoint) : nullptr;
+                if (b.track && k < s.pieces.size() && s.pieces[k] != 0 && s.pieces[k] != b.track->id &&
+                    !world->findTrack(s.pieces[k]) && !(far && far->partner))
+                    add("The piece laid over a part of the deleted leg takes its place at the switch at " + place +
+                        String::format(" (state %u): set to %u, it leads onto ", unsigned(k), unsigned(k)) +
+                        trackTowards(*b.track, b.end) + ", which ends free.");
+                if (!b.vacant() || (k < s.vacant.size() && s.vacant[k])) continue;
                 add("The switch at " + place +
                     String::format(" keeps the deleted leg's place (state %u), vacant: set to %u, it leads nowhere, "
                                    "and a train stops there until a leg is laid again along where that one lay.",
@@ -66,5 +75,7 @@ String LineChanges::afterEdit(Scene::World* world) const {
             add("The line at " + (Scene::isTurnout(*joint) ? "the turnout at " : String("the joint at ")) + place +
                 " now leads onto " + trackTowards(*line->track, line->end) + ".");
     }
+    const String ends = Scene::freeEndsSaid(Scene::newCuts(cuts, Scene::lineCuts(*world), true));
+    if (!ends.empty()) add(ends);
     return text;
 }

@@ -29,6 +29,7 @@
 #include "scene/World.h"
 #include "track/SwitchJoint.h"
 #include "track/Track.h"
+#include "track/TrackDelete.h"
 #include "track/TerrainTrackObject.h"
 #include "track/TrackJoint.h"
 #include "track/TrackObjectKind.h"
@@ -180,7 +181,10 @@ void ObjectEditorEdit::onControl(int id, bool pressed) {
         Scene::World* w = world();
         const JunctionLinks linked = w ? junctionLinks(*w) : JunctionLinks();
         const LineChanges line(w);
-        object->destroy();
+        if (w)
+            Scene::deleteWithTrack(*w, {object->handle()});
+        else
+            object->destroy();
         if (editor) {
             // What the selection said is gone with it.
             editor->withdrawMessage("The piece lies at");

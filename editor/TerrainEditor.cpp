@@ -26,6 +26,7 @@
 #include "track/SwitchJoint.h"
 #include "track/TerrainTrackObject.h"
 #include "track/Track.h"
+#include "track/TrackDelete.h"
 #include "track/TrackObjectKind.h"
 
 TerrainEditor::TerrainEditor(Editor* editor, Scene::HUDControl* hudRoot, int mode)
@@ -208,8 +209,12 @@ void TerrainEditor::removeObjects(Scene::TerrainTile* tile, const JunctionLinks&
     Scene::World* w = world();
     const LineChanges line(w);
     // Destroying one may take others along (those standing on its track).
-    for (const Scene::ObjectHandle& handle : objects)
-        if (Scene::BaseObject* object = handle.get()) object->destroy();
+    if (w) {
+        Scene::deleteWithTrack(*w, objects);
+    } else {
+        for (const Scene::ObjectHandle& handle : objects)
+            if (Scene::BaseObject* object = handle.get()) object->destroy();
+    }
     reportObjectsGone(editor, "The removed tile", gone, w ? junctionLinksGone(linked, *w) : String(),
                       line.afterEdit(w));
 }

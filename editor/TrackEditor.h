@@ -30,6 +30,7 @@ namespace Scene {
 class HUDList;
 class HUDText;
 class TerrainSplineObject;
+class Track;
 class TerrainTile;
 class World;
 }
@@ -117,6 +118,9 @@ private:
     void adjustSlopeAndHeight(float dt, Scene::HUDText* slope, Scene::HUDText* height);
     void pickFrame(const Vector3D& point, const Vector3D& angles, const TrackPosition& onTrack, Vector3D* position,
                    Vector3D* frameAngles, PointedEnd* pointed) const;
+    // The free track end (no partner) nearest the point across the ground,
+    // within Scene::EndReach; not the one the piece being laid starts at.
+    Scene::Track* freeEndNear(const Vector3D& point, uint8_t* which) const;
     void modeStep(const Vector3D& position, const Vector3D& angles, Scene::HUDText* length, Scene::HUDText* curve,
                   uint8_t* type, float* run);
 };

@@ -12,7 +12,9 @@
 #include "scene/TerrainSplineObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
+#include "track/JoiningLimits.h"
 #include "track/Track.h"
+#include "track/TrackJoint.h"
 #include "track/TrackPosition.h"
 
 namespace {
@@ -198,22 +200,41 @@ void TrackEditor::pickFrame(const Vector3D& point, const Vector3D& angles, const
     *frameAngles = angles;
     *pointed = PointedEnd();
     Scene::Track* piece = onTrack.track;
-    if (!piece) return;
 
-    const float length = piece->length;
-    const float margin = length >= 5 ? 2.5f : length / 2;
-    const float d = onTrack.distance;
-    if (d < margin) {
-        piece->getPose(0.0f, position, frameAngles);
+    // The track end pointed at: an end of the piece under the pointer within
+    // its margin; else the nearest free track end within reach of the point
+    // (another piece that the pick finds under the pointer, or the ground,
+    // does not hide a free end beside it).
+    Scene::Track* endPiece = nullptr;
+    uint8_t endWhich = 0;
+    if (piece) {
+        const float length = piece->length;
+        const float margin = length >= 5 ? 2.5f : length / 2;
+        const float d = onTrack.distance;
+        if (d < margin)
+            endPiece = piece, endWhich = 0;
+        else if (d > length - margin)
+            endPiece = piece, endWhich = 1;
+    }
+    // Where the pointer is: on the piece under it, or on the ground.
+    Vector3D at = point;
+    if (piece) onTrack.getPose(&at, nullptr, true);
+    uint8_t freeWhich = 0;
+    if (!endPiece)
+        if (Scene::Track* free = freeEndNear(at, &freeWhich)) endPiece = free, endWhich = freeWhich;
+    if (endPiece && endWhich == 0) {
+        endPiece->getPose(0.0f, position, frameAngles);
         frameAngles->x = -frameAngles->x;
         if (trackMode == ModeNone) frameAngles->y += Pi;
-        *pointed = PointedEnd{piece->id, 0};
-    } else if (d > length - margin) {
-        piece->getPose(1.0f, position, frameAngles);
+        *pointed = PointedEnd{endPiece->id, 0};
+    } else if (endPiece) {
+        endPiece->getPose(1.0f, position, frameAngles);
         if (trackMode != ModeNone) frameAngles->y += Pi;
-        *pointed = PointedEnd{piece->id, 1};
-    } else {
+        *pointed = PointedEnd{endPiece->id, 1};
+    } else if (piece) {
         onTrack.getPose(position, frameAngles, true);
+    } else {
+        return;
     }
 
     // Let the chosen end of the item land on the frame.
@@ -230,6 +251,29 @@ void TrackEditor::pickFrame(const Vector3D& point, const Vector3D& angles, const
         frameAngles->x -= segment.endAngles.x;
         frameAngles->y -= segment.endAngles.y + Pi;
     }
+}
+
+Scene::Track* TrackEditor::freeEndNear(const Vector3D& point, uint8_t* which) const {
+    Scene::World* w = world();
+    if (!w) return nullptr;
+    Scene::Track* found = nullptr;
+    float nearest = Scene::EndReach;
+    for (const auto& entry : w->tracks) {
+        Scene::Track* t = entry.second;
+        if (!t) continue;
+        for (uint8_t end = 0; end < 2; ++end) {
+            const Scene::TrackJoint* joint = end ? t->endJoint : t->startJoint;
+            if (joint && joint->partner) continue;
+            Vector3D at;
+            t->getPose(float(end), &at, nullptr);
+            // The end the piece being laid starts at.
+            if (trackMode != ModeNone && (at - startFrame.position).length() <= Scene::MeetDistance) continue;
+            const float dx = at.x - point.x, dz = at.z - point.z;
+            const float d = std::sqrt(dx * dx + dz * dz);
+            if (d <= nearest) nearest = d, found = t, *which = end;
+        }
+    }
+    return found;
 }
 
 void TrackEditor::modeStep(const Vector3D& position, const Vector3D& angles, Scene::HUDText* length,

@@ -17,6 +17,8 @@
 #include "scene/TerrainSplineObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
+#include "track/JoiningLimits.h"
+#include "track/LineCuts.h"
 #include "track/TrackSegment.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
@@ -27,7 +29,7 @@ const float Pi = 3.14159265358979f;
 // Shorter pieces are not laid (metres).
 const float MinimumLength = 0.1f;
 // A pointed track end this close to a new end is where it lies (metres).
-const float MatchDistance = 0.1f;
+const float MatchDistance = Scene::MeetDistance;
 // The course of a piece leaves its ends within this of their headings
 // (radians).
 const float CourseTolerance = 0.2f;
@@ -190,6 +192,9 @@ bool TrackEditor::layPiece() {
         }
     }
 
+    // Where the line stops short before the piece is laid: what the piece
+    // leaves is said.
+    const std::vector<Scene::LineCut> cutsBefore = Scene::lineCuts(*w);
     const Scene::ObjectHandle owner = piece->handle();
     TrackEndJoin joining(w, piece, trackMode == ModeJoin);
     std::vector<TrackEndJoin::Notice> joined;
@@ -214,6 +219,9 @@ bool TrackEditor::layPiece() {
                                          "is left free.",
                                          entry.second, e.which ? "end" : "start"));
     }
+    Scene::forgetMendedCourses(*w);
+    const String cuts = Scene::freeEndsSaid(Scene::newCuts(cutsBefore, Scene::lineCuts(*w), true));
+    if (!cuts.empty()) notices.push_back(cuts);
     // One message for the piece: the terminal and the message line say all.
     if (!notices.empty() && editor) {
         String text;

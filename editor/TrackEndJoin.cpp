@@ -57,9 +57,11 @@
 namespace {
 
 const float Pi = 3.14159265358979f;
-// Ends this close meet (metres), in line within this angle (radians).
-const float MatchDistance = 0.1f;
-const float MatchAngle = 0.015f;
+const float MatchDistance = Scene::MeetDistance;
+const float MatchAngle = Scene::InLineAngle;
+// A piece laid at a vacant place that strays less than this from the
+// deleted piece's course was meant to lie along it (metres).
+const float NearlyAlong = 1.0f;
 // Below this an angle is not worth a word (degrees).
 const float NoAngle = 0.05f;
 
@@ -230,9 +232,13 @@ LegPlace legPlace(const Scene::TrackJoint& joint, const Scene::Track& laid, bool
     for (size_t k = 0; k < places.size(); ++k)
         if (places[k].vacant() && places[k].was && Scene::liesOverAPartOf(laid, *places[k].was))
             return {k, String()};
-    // Over a leg that is there: its place once that leg is deleted.
+    // Over a leg that is there, or a part of it from the switch: its place
+    // once that leg is deleted.
     for (const TrackBranch& place : places)
         if (place.track && Scene::liesWhereItLay(laid, *place.track))
+            return {std::nullopt, besideTrack(laid, place.track, name, end)};
+    for (const TrackBranch& place : places)
+        if (place.track && Scene::liesOverAPartOf(laid, *place.track))
             return {std::nullopt, besideTrack(laid, place.track, name, end)};
     const TrackBranch& first = places.front();
     if (straightOn) {
@@ -294,6 +300,51 @@ String whyMoved(const Scene::TrackJoint& joint, const Scene::Track* before) {
     for (const TrackBranch& b : joint.branches)
         if (b.track == before) return trackTowards(*before, b.end) + ", which it led onto, ends free";
     return "the track it led onto ends free";
+}
+
+// Why a piece laid at a turnout that leads into a vacant place did not take
+// it, where it nearly lies along the deleted piece: how to lay it so that
+// it does.
+String whyNotThePlace(const Scene::TrackJoint& joint, const Scene::Track* laid) {
+    const TrackBranch* line = joint.selected < joint.branches.size() ? &joint.branches[joint.selected] : nullptr;
+    if (!laid || !line || !line->vacant() || !line->was) return String();
+    const Scene::Track& was = *line->was;
+    const Scene::AlongMiss miss = Scene::alongMiss(*laid, was);
+    if (miss.along && miss.end >= 0)
+        return String::format(" (this piece's %s runs %.1f degrees off the deleted track, more than %.1f: a piece "
+                              "takes the place when it reaches from end to end of where that track lay, or runs in "
+                              "line with it; join mode (G) lays a straight piece along it)",
+                              endName(uint8_t(miss.end)), miss.angle * 180.0f / Pi,
+                              Scene::InLineAngle * 180.0f / Pi);
+    if (laid->length > was.length + Scene::AlongTolerance && Scene::alongMiss(was, *laid).along)
+        return " (this piece runs on past where the deleted track ended: a piece takes the place when it ends "
+               "there)";
+    // Nearly along: how far it strays from where that track lay.
+    float off = 0.0f;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        Vector3D p;
+        laid->getPose(t, &p, nullptr);
+        off = std::max(off, was.distanceTo(p));
+    }
+    if (off < NearlyAlong)
+        return String::format(" (this piece lies %.1f cm off where the deleted track lay, more than %.0f cm: lay a "
+                              "piece from end to end of where that track lay, in join mode (G) pointed at its far "
+                              "end, or in curve mode (C) where the line curves)",
+                              off * 100.0f, Scene::AlongTolerance * 100.0f);
+    return String();
+}
+
+// A turnout leads onto the piece laid in the deleted piece's place: again
+// through to the track beyond, or up to the piece's free end.
+String lineOntoIt(const Scene::TrackJoint& joint) {
+    const TrackBranch* line = joint.selectedBranch();
+    if (!line) return "the line leads onto it again.";
+    const uint8_t far = uint8_t(1 - line->end);
+    const Scene::TrackJoint* exit = far ? line->track->endJoint : line->track->startJoint;
+    const Scene::TrackJoint* next = exit ? exit->partner : nullptr;
+    if (next && (next->selectedBranch() || Scene::isSwitchJoint(*next))) return "the line leads onto it again.";
+    const Vector3D at = endPosition(*line->track, far);
+    return String::format("the line leads onto it as far as its free %s at %.1f, %.1f.", endName(far), at.x, at.z);
 }
 
 // Where a joint lies, for the user.
@@ -399,14 +450,15 @@ TrackEndJoin::Notice TrackEndJoin::join(const End& end) {
             const TrackBranch& b = joint->branches[k];
             if (!b.vacant() || !(b.was ? Scene::liesOverAPartOf(*end.track, *b.was) : inLineWithPartner)) continue;
             const Scene::Track* before = selectedPiece(*joint);
+            const bool line = joint->selected == k;
             takePlace(end, *joint, k);
             if (!Scene::isTurnout(*joint)) return Notice();
             const String there = String::format("The piece's %s takes the place of the deleted track at ",
                                                 name.c_str()) +
                                  bindableJointName(*joint);
-            if (joint->selected == k) return said(there + ": the line leads onto it again.");
-            Notice notice = further(*joint, there + ", which ", String(), ".");
+            Notice notice = further(*joint, there + (line ? String(": ") : String(", which ")), String(), ".");
             notice.ledOnto = before;
+            notice.tookLine = line;
             return notice;
         }
     }
@@ -465,18 +517,30 @@ TrackEndJoin::Notice TrackEndJoin::join(const End& end) {
 }
 
 std::vector<String> TrackEndJoin::finish(const std::vector<Notice>& notices) {
-    const std::vector<Scene::LineMove> moved = Scene::settleLines(*world);
+    // The joints the piece was laid at: its own and those across them.
+    std::vector<uint32_t> at;
+    for (const Scene::Track* t : piece->ownTracks)
+        for (const Scene::TrackJoint* joint : {t->startJoint, t->endJoint})
+            if (joint) {
+                at.push_back(joint->id);
+                if (joint->partner) at.push_back(joint->partner->id);
+            }
+    const std::vector<Scene::LineMove> moved = Scene::settleLines(*world, at);
     std::vector<String> texts;
     // Which way a turnout leads now, against where it led before.
     auto way = [&](const Scene::TrackJoint& joint, const Scene::Track* before, const Scene::Track* laid) {
         const Scene::Track* now = selectedPiece(joint);
-        if (now == before) return "leads on as before, " + leadsOnto(joint);
+        if (now == before) return "leads on as before, " + leadsOnto(joint) + whyNotThePlace(joint, laid);
         if (now && now == laid) return "leads onto this piece now: " + whyMoved(joint, before);
         return "now leads " + leadsOnto(joint) + ": " + whyMoved(joint, before);
     };
     for (const Notice& notice : notices) {
         if (!notice.line) {
             if (!notice.text.empty()) texts.push_back(notice.text);
+            continue;
+        }
+        if (notice.tookLine && selectedPiece(*notice.line) == notice.laid) {
+            texts.push_back(notice.text + lineOntoIt(*notice.line));
             continue;
         }
         texts.push_back(notice.text + notice.subject + way(*notice.line, notice.ledOnto, notice.laid) + notice.tail);

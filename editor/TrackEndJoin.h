@@ -10,6 +10,7 @@
 
 #include "foundation/String.h"
 #include "foundation/Vector3D.h"
+#include "track/JoiningLimits.h"
 
 namespace Scene {
 class TerrainObject;
@@ -18,9 +19,7 @@ class TrackJoint;
 class World;
 }  // namespace Scene
 
-// Join mode joins ends that meet at an angle up to this (degrees): the
-// widest a switch's leg turns off its line; a switch takes no leg beyond it.
-constexpr float JoinLimitDegrees = 20.0f;
+using Scene::JoinLimitDegrees;
 
 class TrackEndJoin {
 public:
@@ -45,6 +44,9 @@ public:
         const Scene::Track* laid = nullptr;
         const Scene::Track* ledOnto = nullptr;  // the piece it led onto before
         String subject, tail;
+        // The end took the vacant place the line leads into: worded by
+        // whether a train runs on past the piece's far end.
+        bool tookLine = false;
     };
 
     // `piece` carries the tracks laid; `joinMode` is the track tool's join
@@ -54,9 +56,10 @@ public:
     // Joins the end by the rule.
     Notice join(const End& end);
     // After every end of the piece is joined: each turnout that no junction
-    // throws leads on by its rule (track/LineAtTurnout.h), and the notices
-    // are worded by where it leads then, in order, with a word for each
-    // other turnout whose line moved. The texts that are not empty.
+    // throws at the piece's joints leads on by its rule
+    // (track/LineAtTurnout.h), and the notices are worded by where it leads
+    // then, in order, with a word for each other turnout whose line moved.
+    // The texts that are not empty.
     std::vector<String> finish(const std::vector<Notice>& notices);
 
 private:

@@ -170,12 +170,15 @@ void reportObjectsGone(Editor* editor, const char* by, const NamedObjects& named
     String text = String(by) + " took with it: " + named.names + (named.names.empty() || links.empty() ? "" : ", ") +
                   links + ".";
     const bool place = named.count > named.lostCount;
+    const bool one = named.count - named.lostCount == 1;
     if (place && !links.empty())
-        text += String(" Place the ") + (named.lostCount ? "other " : "") +
-                "objects again with Objects > Add object, lay a piece at the switch again, and bind them with Edit "
+        text += String(" Place the ") + (named.lostCount ? "other " : "") + (one ? "object" : "objects") +
+                " again with Objects > Add object, lay a piece at the switch again, and bind them with Edit "
                 "object.";
-    else if (place && named.lostCount && named.count - named.lostCount == 1)
+    else if (place && named.lostCount && one)
         text += " Place the other again with Objects > Add object and bind it with Edit object.";
+    else if (place && one)
+        text += " Place it again with Objects > Add object and bind it with Edit object.";
     else if (place)
         text += String(" Place ") + (named.lostCount ? "the others" : "them") +
                 " again with Objects > Add object and bind them with Edit object.";

@@ -260,7 +260,8 @@ void mapsAfterDeletions(const fs::path& sample) {
 
 // The courses of deleted track kept after a map's body, as the map saver
 // writes them: a straight and a curve in the vacant places of joints 1 to 3
-// (those the target's world has); whole and cut short.
+// (those the target's world has), then with both as deleted courses too;
+// whole and cut short.
 void vacantCourses() {
     Scene::World world(nullptr, nullptr);
     TrackFrame a, b, c;
@@ -282,6 +283,15 @@ void vacantCourses() {
     const std::string bytes = out.buffer ? std::string(reinterpret_cast<const char*>(out.buffer), size_t(out.size_)) : "";
     seed("vacant", "courses.bin", bytes);
     seed("vacant", "cut.bin", bytes.substr(0, bytes.size() / 2));
+    // With the deleted courses where the line ends free after them.
+    world.deletedCourses.assign(std::begin(courses), std::end(courses));
+    DataStream both(true);
+    both.mode = 3;
+    Scene::writeVacantCourses(both, world);
+    const std::string all =
+        both.buffer ? std::string(reinterpret_cast<const char*>(both.buffer), size_t(both.size_)) : "";
+    seed("vacant", "deleted.bin", all);
+    seed("vacant", "deleted-cut.bin", all.substr(0, bytes.size() + (all.size() - bytes.size()) / 2));
     for (const auto& entry : world.joints) delete entry.second;
     world.joints.clear();
 }

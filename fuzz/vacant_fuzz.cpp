@@ -1,12 +1,14 @@
 // The courses of deleted track kept after a map's body, read as the map
 // loader reads them into a world whose joints keep vacant places; then each
-// course read is laid against a piece as the track tool compares them.
+// course read is laid against a piece as the track tool compares them, and
+// the cuts they make are said.
 #include <memory>
 
 #include "foundation/DataStream.h"
 #include "scene/World.h"
 #include "track/LaidOver.h"
 #include "track/LineAtTurnout.h"
+#include "track/LineCuts.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 #include "track/VacantCourses.h"
@@ -30,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Scene::liesOverAPartOf(*piece, *place.was);
                 Scene::runsInLineAt(*place.was, 1, *piece);
             }
+    for (const auto& course : world.deletedCourses) Scene::alongMiss(*piece, *course);
     Scene::describeCuts(Scene::lineCuts(world));
+    Scene::forgetMendedCourses(world);
     for (const auto& entry : world.joints) delete entry.second;
     world.joints.clear();
     return 0;

@@ -14,7 +14,7 @@
 #include "game/MapFile.h"
 #include "game/Player.h"
 #include "game/ToolDock.h"
-#include "track/LineAtTurnout.h"
+#include "track/LineCuts.h"
 #include "train/VehicleViews.h"
 #include "hud/HUDControl.h"
 #include "hud/HUDMenuBar.h"

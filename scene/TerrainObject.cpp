@@ -12,7 +12,6 @@
 #include "scene/Sound3D.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
-#include "track/LaidOver.h"
 #include "track/SwitchJoint.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
@@ -157,22 +156,6 @@ void TerrainObject::resolveLinks() {
 }
 
 void TerrainObject::destroy() {
-    // A piece that another lies over from end to end hands that one its
-    // places, the objects standing on it and its wire; at an end where a
-    // piece lies over a part of it, that piece takes its place.
-    if (world) {
-        const std::set<const Track*> own(ownTracks.begin(), ownTracks.end());
-        auto going = [&](const Track* t) { return own.count(t) != 0; };
-        for (Track* track : ownTracks) {
-            if (world->findTrack(track->id) != track) continue;  // a preview's
-            if (Track* over = pieceLaidOver(*world, *track, going)) takeOverPlaces(*world, *track, *over);
-            for (uint8_t which = 0; which < 2; ++which) {
-                uint8_t end = 0;
-                if (Track* part = partLaidOver(*world, *track, which, going, &end))
-                    takeOverEnd(*world, *track, which, *part, end);
-            }
-        }
-    }
     for (Track* track : ownTracks) {
         std::vector<ObjectHandle> standing = track->objects;
         for (const ObjectHandle& entry : standing)
@@ -229,35 +212,18 @@ void TerrainObject::detachFromNetwork() {
     std::vector<JointKeeping> keeping;
     for (TrackJoint* joint : ownJoints) keeping.push_back(keepingOf(*joint, *this));
     std::stable_partition(keeping.begin(), keeping.end(), [](const JointKeeping& k) { return k.keepsJunction; });
-    std::map<TrackJoint*, int> keptVacant;
-    std::map<TrackJoint*, std::pair<const Track*, uint8_t>> lineOnto;
-    for (TrackJoint* joint : joints) {
-        if (switches.count(joint)) continue;
-        const LineAfterDelete after = lineAfterDelete(*joint, isGone);
-        if (after.vacant >= 0) keptVacant[joint] = after.vacant;
-        if (after.onto) lineOnto[joint] = {after.onto, after.ontoEnd};
-    }
 
     // A switch's joint keeps the places of the pieces that go, so that its
-    // state still selects by place; a turnout that no junction throws keeps
-    // the place it leads into (track/SwitchJoint.h); any other place goes.
+    // state still selects by place; any other place goes (the route
+    // editor's delete first makes the place a turnout leads into vacant,
+    // track/TrackDelete.h).
     std::set<TrackJoint*> changed;
     for (TrackJoint* joint : joints) {
         if (switches.count(joint)) {
             if (joint->vacateBranches(isGone)) changed.insert(joint);
             continue;
         }
-        const auto kept = keptVacant.find(joint);
-        if (kept != keptVacant.end()) {
-            const TrackBranch* place = &joint->branches[size_t(kept->second)];
-            joint->vacateBranches([&](const TrackBranch& b) { return &b == place; });
-        }
-        if (joint->removeBranches(isGone) || kept != keptVacant.end()) changed.insert(joint);
-        const auto onto = lineOnto.find(joint);
-        if (onto != lineOnto.end())
-            for (size_t k = 0; k < joint->branches.size(); ++k)
-                if (joint->branches[k].track == onto->second.first && joint->branches[k].end == onto->second.second)
-                    joint->selected = uint8_t(k);
+        if (joint->removeBranches(isGone)) changed.insert(joint);
     }
 
     // A joint stays while it joins a piece; one with vacant places only,
@@ -268,15 +234,6 @@ void TerrainObject::detachFromNetwork() {
         if (!joint->hasPiece() && !(!joint->branches.empty() && joint->partner && joint->partner->hasPiece() &&
                                     (switches.count(joint) || !changed.count(joint))))
             dying.insert(joint);
-
-    // Joints that stay and lose their partner here: each is joined again to
-    // a free end that faces it in line (a turnout left with no piece but the
-    // deleted one's vacant place goes, and the track across it meets the
-    // piece laid back there).
-    std::vector<TrackJoint*> widowed;
-    for (TrackJoint* joint : joints)
-        if (!dying.count(joint) && joint->partner && dying.count(joint->partner) && joint->hasPiece())
-            widowed.push_back(joint);
 
     // The own joints that stay go to their keepers.
     for (const JointKeeping& k : keeping) {
@@ -317,15 +274,6 @@ void TerrainObject::detachFromNetwork() {
     }
     for (const ObjectHandle& handle : bare)
         if (BaseObject* object = handle.get()) object->destroy();
-    if (world && !widowed.empty()) {
-        std::map<uint32_t, TrackJoint*> staying;
-        for (const auto& entry : world->joints)
-            if (entry.second && !dying.count(entry.second)) staying.insert(entry);
-        for (TrackJoint* joint : widowed) {
-            joint->unlink();
-            joint->autoConnect(staying);
-        }
-    }
 }
 
 void TerrainObject::setMesh(Render::Mesh* mesh_) {

@@ -49,6 +49,8 @@ void World::clear() {
     renderList.clear();
     controlFiles.clear();
     detachedControls.clear();
+    deletedCourses.clear();
+    keptCoursesDamage = String();
     lastObjectId = 0;
     lastTrackId = 0;
     lastJointId = 0;

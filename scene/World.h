@@ -62,6 +62,14 @@ public:
     // picked or saved, still the neighbour of the tiles beside them; deleted
     // with the world.
     std::list<TerrainTile*> removedTiles;
+    // The courses of deleted pieces that the line ran through, kept while a
+    // free end of the line lies on one (a train stops there; the save and
+    // the start of the modes say so). Owned by nothing else, not in the
+    // registries.
+    std::vector<std::shared_ptr<const Track>> deletedCourses;
+    // What the reader of the map's kept courses found damaged, until the
+    // next save ("" when nothing).
+    String keptCoursesDamage;
     uint32_t lastObjectId = 0;      // highest object id seen
     uint32_t lastTrackId = 0;       // one past the highest track id registered
     uint32_t lastJointId = 0;       // one past the highest joint id registered

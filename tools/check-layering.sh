@@ -19,7 +19,6 @@ interfaces=(
   "scene track/Track.h"
   "scene track/TrackJoint.h"
   "scene track/SwitchJoint.h"
-  "scene track/LaidOver.h"
   "scene track/TrackPosition.h"
   "scene track/TerrainTrackObject.h"
   "scene track/TrackRecord.h"

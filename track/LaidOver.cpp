@@ -100,6 +100,20 @@ void moveObjects(Track& old, Track& over, bool same) {
     old.objects = staying;
 }
 
+// The angle between the piece at its end `which` and the course where it
+// is nearest that end, either way along (radians).
+float angleOff(const Track& piece, uint8_t which, const Track& course) {
+    Vector3D at, angles;
+    piece.getPose(float(which), &at, &angles);
+    const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(angles);
+    Vector3D chord;
+    course.distanceTo(at, &chord);
+    const float along = std::fabs(ahead.x * chord.x + ahead.y * chord.y + ahead.z * chord.z);
+    const Vector3D across(ahead.y * chord.z - ahead.z * chord.y, ahead.z * chord.x - ahead.x * chord.z,
+                          ahead.x * chord.y - ahead.y * chord.x);
+    return std::atan2(across.length(), along);
+}
+
 }  // namespace
 
 bool liesWhereItLay(const Track& piece, const Track& other) {
@@ -114,15 +128,26 @@ bool liesWhereItLay(const Track& piece, const Track& other) {
     return true;
 }
 
-bool liesAlong(const Track& a, const Track& b) {
-    const Track& shorter = a.length <= b.length ? a : b;
-    const Track& longer = a.length <= b.length ? b : a;
+AlongMiss alongMiss(const Track& piece, const Track& course) {
+    AlongMiss miss;
     for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
         Vector3D p;
-        shorter.getPose(t, &p, nullptr);
-        if (longer.distanceTo(p) > Apart) return false;
+        piece.getPose(t, &p, nullptr);
+        if (course.distanceTo(p) > Apart) return miss;
     }
-    return runsInLineAt(shorter, 0, longer) && runsInLineAt(shorter, 1, longer);
+    miss.along = true;
+    for (uint8_t which = 0; which < 2; ++which) {
+        const Vector3D at = endOf(piece, which);
+        if ((at - endOf(course, 0)).length() <= Apart || (at - endOf(course, 1)).length() <= Apart) continue;
+        const float off = angleOff(piece, which, course);
+        if (off > InLineAngle && off > miss.angle) miss.end = which, miss.angle = off;
+    }
+    return miss;
+}
+
+bool liesAlong(const Track& a, const Track& b) {
+    const AlongMiss miss = a.length <= b.length ? alongMiss(a, b) : alongMiss(b, a);
+    return miss.along && miss.end < 0;
 }
 
 bool liesOverAPartOf(const Track& piece, const Track& other) {
@@ -130,14 +155,7 @@ bool liesOverAPartOf(const Track& piece, const Track& other) {
 }
 
 bool runsInLineAt(const Track& piece, uint8_t which, const Track& course) {
-    Vector3D at, angles;
-    piece.getPose(float(which), &at, &angles);
-    const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(angles);
-    // The course's direction where it is nearest the point.
-    Vector3D chord;
-    course.distanceTo(at, &chord);
-    const float along = std::fabs(ahead.x * chord.x + ahead.y * chord.y + ahead.z * chord.z);
-    return along >= std::cos(InLineAngle);
+    return angleOff(piece, which, course) <= InLineAngle;
 }
 
 Track* partLaidOver(const World& world, const Track& old, uint8_t which,

@@ -6,28 +6,35 @@
 #include <cstdint>
 #include <functional>
 
+#include "track/JoiningLimits.h"
+
 namespace Scene {
 
 class Track;
 class World;
-
-// Courses this close lie along each other (metres): the one tolerance of
-// "lies along" and "lies where it lay".
-constexpr float AlongTolerance = 0.15f;
 
 // Whether `piece` lies where `other` lies (or lay) from end to end: its two
 // ends at the other's two ends, either way round, and its course along the
 // other's (each within AlongTolerance).
 bool liesWhereItLay(const Track& piece, const Track& other);
 
-// Pieces within this angle of each other run in line (radians; the joining
-// rule's).
-constexpr float InLineAngle = 0.015f;
-
 // Whether the shorter of two pieces that meet at one end lies along the
 // longer: its ends and its course within AlongTolerance of the longer's, and
-// at each of its ends running in line with the longer there.
+// at each of its ends running in line with the longer there, or lying at an
+// end of the longer (where a curve laid as chords bends, a piece laid from
+// end to end of a chord runs in line with the line there, not the chord).
 bool liesAlong(const Track& a, const Track& b);
+
+// How a piece whose course lies along `course` (its ends and course within
+// AlongTolerance) fails to lie along it: the end that runs off it, away
+// from its ends, and by how much (radians). `along` false: the course lies
+// elsewhere; `end` -1: it lies along.
+struct AlongMiss {
+    bool along = false;
+    int end = -1;
+    float angle = 0.0f;
+};
+AlongMiss alongMiss(const Track& piece, const Track& course);
 
 // Whether `piece`, meeting `other` at one end, lies over it or over a part
 // of it: no longer than it and along it, so that it ends on its course.

@@ -67,14 +67,6 @@ bool runLiesAlong(const LineRun& shorter, const LineRun& longer) {
     return nearest && runsInLineAt(*last, out, *nearest);
 }
 
-Vector3D placeOf(const TrackJoint& joint) {
-    Vector3D at;
-    if (joint.pose(&at, nullptr) || (joint.partner && joint.partner->pose(&at, nullptr))) return at;
-    for (const TrackBranch& b : joint.branches)
-        if (b.was) return endOf(*b.was, b.end);
-    return at;
-}
-
 // Whether the place's piece (or the deleted one there) meets the joint in
 // line with the partner's piece across it (the joining rule's angle).
 bool inLineWithPartner(const TrackJoint& joint, const TrackBranch& place) {
@@ -84,6 +76,18 @@ bool inLineWithPartner(const TrackJoint& joint, const TrackBranch& place) {
     piece->getPose(float(place.end), &at, &out);
     if (place.end == 0) out.y += Pi;
     return joint.partner->matches(at, out, false);
+}
+
+// Whether the deleted piece of a vacant place ended free at its far end
+// (a stray): no track end lies there.
+bool ledNowhere(const World& world, const TrackBranch& place) {
+    if (!place.was) return false;
+    const Vector3D far = endOf(*place.was, uint8_t(1 - place.end));
+    for (const auto& entry : world.tracks)
+        if (const Track* t = entry.second)
+            for (uint8_t which = 0; which < 2; ++which)
+                if ((endOf(*t, which) - far).length() <= MeetDistance) return false;
+    return true;
 }
 
 }  // namespace
@@ -120,7 +124,7 @@ bool leadsOn(const TrackBranch& place) {
     return far && far->partner;
 }
 
-int lineTakenOver(const TrackJoint& joint) {
+int lineTakenOver(const World& world, const TrackJoint& joint) {
     if (!isThrownByNothing(joint) || !joint.partner || joint.selected >= joint.branches.size()) return -1;
     const TrackBranch& line = joint.branches[joint.selected];
     int best = -1;
@@ -136,6 +140,13 @@ int lineTakenOver(const TrackJoint& joint) {
             if (!b.track) continue;
             if (line.was ? !liesOverAPartOf(*b.track, *line.was) : !inLineWithPartner(joint, b)) continue;
             consider(k, runFrom(b).metres);
+        }
+        if (best >= 0 || !ledNowhere(world, line)) return best;
+        // The deleted piece ended free (a stray): the piece that leads on
+        // from its own far end and runs on farthest.
+        for (size_t k = 0; k < joint.branches.size(); ++k) {
+            const TrackBranch& b = joint.branches[k];
+            if (b.track && leadsOn(b)) consider(k, runFrom(b).metres);
         }
         return best;
     }
@@ -171,15 +182,15 @@ void takeLine(TrackJoint& joint, size_t place) {
     joint.selected = uint8_t(place);
 }
 
-std::vector<LineMove> settleLines(World& world) {
+std::vector<LineMove> settleLines(World& world, const std::vector<uint32_t>& at) {
     std::vector<LineMove> moved;
     // A line moved can make another end free or lead on: a few rounds.
     for (int round = 0; round < 8; ++round) {
         bool any = false;
-        for (const auto& entry : world.joints) {
-            TrackJoint* joint = entry.second;
+        for (uint32_t id : at) {
+            TrackJoint* joint = world.findJoint(id);
             if (!joint) continue;
-            const int place = lineTakenOver(*joint);
+            const int place = lineTakenOver(world, *joint);
             if (place < 0) continue;
             if (std::none_of(moved.begin(), moved.end(), [&](const LineMove& m) { return m.joint == joint; })) {
                 const TrackBranch* line = joint->selectedBranch();
@@ -191,55 +202,6 @@ std::vector<LineMove> settleLines(World& world) {
         if (!any) break;
     }
     return moved;
-}
-
-std::vector<LineCut> lineCuts(const World& world) {
-    std::vector<LineCut> cuts;
-    for (const auto& entry : world.joints) {
-        const TrackJoint* joint = entry.second;
-        if (!joint || !joint->hasPiece()) continue;
-        LineCut cut;
-        cut.isSwitch = isSwitchJoint(*joint);
-        if (cut.isSwitch) {
-            for (size_t k = 0; k < joint->branches.size(); ++k)
-                if (joint->branches[k].vacant()) cut.places.push_back(k);
-        } else if (isThrownByNothing(*joint) && joint->partner && joint->selected < joint->branches.size() &&
-                   joint->branches[joint->selected].vacant()) {
-            cut.places.push_back(joint->selected);
-        }
-        if (cut.places.empty()) continue;
-        cut.at = placeOf(*joint);
-        cuts.push_back(cut);
-    }
-    std::sort(cuts.begin(), cuts.end(), [](const LineCut& a, const LineCut& b) {
-        return a.at.x != b.at.x ? a.at.x < b.at.x : a.at.z < b.at.z;
-    });
-    return cuts;
-}
-
-String cutsSaidAtStart(const World& world) {
-    const String cuts = describeCuts(lineCuts(world));
-    if (cuts.empty()) return cuts;
-    return "The line is cut " + cuts + ": a train stops there. Lay the track again in the route editor.";
-}
-
-String describeCuts(const std::vector<LineCut>& cuts) {
-    String text;
-    for (size_t i = 0; i < cuts.size(); ++i) {
-        const LineCut& cut = cuts[i];
-        String one = String::format("at %.1f, %.1f, where ", cut.at.x, cut.at.z);
-        if (cut.isSwitch) {
-            String states;
-            for (size_t k = 0; k < cut.places.size(); ++k)
-                states += String(k == 0 ? "" : k + 1 == cut.places.size() ? " or " : ", ") +
-                          String::format("%u", unsigned(cut.places[k]));
-            one += "the switch set to " + states + " leads into the place of a deleted leg";
-        } else {
-            one += "a turnout leads into the place of a deleted track";
-        }
-        text += String(i == 0 ? "" : i + 1 == cuts.size() ? " and " : "; ") + one;
-    }
-    return text;
 }
 
 }  // namespace Scene

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/String.h"
 #include "foundation/Vector3D.h"
 
 struct TrackBranch;
@@ -43,35 +42,23 @@ bool leadsOn(const TrackBranch& place);
 
 // The place of a turnout that no junction throws that takes the line from
 // the selected one, by the rule above; -1 where the turnout leads where it
-// led.
-int lineTakenOver(const TrackJoint& joint);
+// led. Into a vacant place whose deleted piece ended free at its far end
+// (no track end lies there: a stray was deleted), the piece that leads on
+// from its own far end and runs on farthest takes the line.
+int lineTakenOver(const World& world, const TrackJoint& joint);
 
 // The turnout's line moves to `place`: a piece in a further place moves
 // into a vacant selected place; else the selection goes to it.
 void takeLine(TrackJoint& joint, size_t place);
 
-// Every turnout of the world that no junction throws leads on by the rule;
-// the joints whose line moved, each with the piece it led onto before (null:
-// a vacant place).
+// Every turnout that no junction throws among the joints `at` names (by
+// id: those an edit laid or deleted at) leads on by the rule; the joints
+// whose line moved, each with the piece it led onto before (null: a vacant
+// place). Any other turnout leads where it led.
 struct LineMove {
     TrackJoint* joint = nullptr;
     const Track* before = nullptr;
 };
-std::vector<LineMove> settleLines(World& world);
-
-// Where a train stops at a place kept vacant for a deleted piece: at a
-// turnout that no junction throws that leads into one, and at a switch
-// whose state selects one, or that has one (it stops there when the switch
-// is set that way).
-struct LineCut {
-    Vector3D at;
-    bool isSwitch = false;
-    std::vector<size_t> places;  // the vacant places
-};
-std::vector<LineCut> lineCuts(const World& world);
-// "at 402.0, 600.0, where ..." for each cut, or "" without one.
-String describeCuts(const std::vector<LineCut>& cuts);
-// What a mode that starts on the world says of its cuts, or "" without one.
-String cutsSaidAtStart(const World& world);
+std::vector<LineMove> settleLines(World& world, const std::vector<uint32_t>& at);
 
 }  // namespace Scene

@@ -7,8 +7,7 @@
 #include "scene/TerrainSingleObject.h"
 #include "scene/TerrainTile.h"
 #include "scene/World.h"
-#include "track/LaidOver.h"
-#include "track/LineAtTurnout.h"
+#include "track/JoiningLimits.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 
@@ -145,26 +144,13 @@ void leadStraightOn(TrackJoint& joint) {
     joint.selected = uint8_t(straight);
 }
 
-LineAfterDelete lineAfterDelete(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone) {
-    LineAfterDelete after;
-    if (!isThrownByNothing(joint) || joint.selected >= joint.branches.size()) return after;
+int lineAfterDelete(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone) {
+    if (!isThrownByNothing(joint) || joint.selected >= joint.branches.size()) return -1;
     const TrackBranch& line = joint.branches[joint.selected];
-    if (line.vacant() || !gone(line)) return after;
-    bool kept = false;
-    for (const TrackBranch& b : joint.branches) kept |= !b.vacant() && !gone(b);
-    if (!kept) return after;
-    after.vacant = joint.selected;
-    if (leadsOn(line)) return after;
-    const LineRun led = runFrom(line);
-    auto goneTrack = [&](const Track* t) { return gone(TrackBranch(const_cast<Track*>(t), t->id, 0)); };
-    float farthest = led.metres + AlongTolerance;
-    for (const TrackBranch& b : joint.branches) {
-        if (b.vacant() || !b.track || gone(b) || !leadsOn(b)) continue;
-        const float metres = runFrom(b, goneTrack).metres;
-        if (metres > farthest) farthest = metres, after.onto = b.track, after.ontoEnd = b.end;
-    }
-    if (after.onto) after.vacant = -1;
-    return after;
+    if (line.vacant() || !gone(line)) return -1;
+    for (const TrackBranch& b : joint.branches)
+        if (!b.vacant() && !gone(b)) return joint.selected;
+    return -1;
 }
 
 bool mayCarry(const TerrainObject& object, const TrackJoint& joint, const TerrainObject* link) {

@@ -82,18 +82,11 @@ void leadStraightOn(TrackJoint& joint);
 
 // When the pieces `gone` names go from a turnout that no junction throws,
 // its selected place's piece among them, and the joint keeps a piece: the
-// place stays, vacant and selected (`vacant`), so that a train stops there
-// rather than turn onto another piece, and a piece laid again along that
-// one's way takes it back (track/LineAtTurnout.h). Where the piece that goes
-// ends free at its far end (a stray the turnout led onto), the line goes
-// instead to the piece that stays, leads on from its own far end and runs
-// on farthest (`onto`). Nothing (-1 and null) otherwise.
-struct LineAfterDelete {
-    int vacant = -1;
-    const Track* onto = nullptr;
-    uint8_t ontoEnd = 0;
-};
-LineAfterDelete lineAfterDelete(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone);
+// place that stays, vacant and selected, so that a train stops there rather
+// than turn onto another piece, and a piece laid again along that one's way
+// takes it back (track/LineAtTurnout.h, which also says where the line goes
+// when the piece that went was a stray). -1 otherwise.
+int lineAfterDelete(const TrackJoint& joint, const std::function<bool(const TrackBranch&)>& gone);
 
 // Whether `object` may carry `joint` after a move. With `link` (a switch's
 // joint that keeps the junction of `link`): the object follows that junction

@@ -6,6 +6,7 @@
 
 #include "foundation/Stream.h"
 #include "scene/World.h"
+#include "track/JoiningLimits.h"
 #include "track/Track.h"
 #include "track/TrackRecord.h"
 
@@ -13,8 +14,6 @@ namespace Scene {
 
 namespace {
 const float kPi = 3.1415927f;
-const float kMatchDistance = 0.1f;
-const float kMatchAngle = 0.015f;
 const size_t kMaxBranches = 255;  // the record's count is one byte
 }  // namespace
 
@@ -183,12 +182,12 @@ bool TrackJoint::matches(const Vector3D& Q, const Vector3D& B, bool outward) con
     Vector3D P, A;
     if (!pose(&P, &A)) return false;
     if (!outward) A.y -= kPi;
-    if ((Q - P).length() > kMatchDistance) return false;
+    if ((Q - P).length() > MeetDistance) return false;
     A.z = B.z;
     if ((B.x < 0.0f && A.x > 0.0f) || (B.x > 0.0f && A.x < 0.0f)) A.x = -A.x;
     float dp = wrapAngle(B.x - A.x);
     float dh = wrapAngle(B.y - A.y);
-    return std::sqrt(dp * dp + dh * dh) <= kMatchAngle;
+    return std::sqrt(dp * dp + dh * dh) <= InLineAngle;
 }
 
 void TrackJoint::autoConnect(World* world) {

@@ -20,6 +20,30 @@ const uint32_t BlockVersion = 1;
 bool finite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool finite(const TrackFrame& f) { return finite(f.position) && finite(f.angles); }
 
+void writeCourse(Stream& stream, const Track& course) {
+    stream.writeValue<uint8_t>(course.type);
+    TrackRecord::writeFrame(stream, course.start);
+    TrackRecord::writeFrame(stream, course.end);
+    stream.writeValue<float>(course.verticalCurveRadius);
+}
+
+// One course; null for one no laid piece could have (not numbers, no
+// length, longer than the longest piece).
+std::shared_ptr<Track> readCourse(Stream& stream) {
+    const uint8_t type = TrackRecord::readExact<uint8_t>(stream);
+    TrackFrame start, end;
+    TrackRecord::readFrame(stream, &start);
+    TrackRecord::readFrame(stream, &end);
+    const float radius = TrackRecord::readExact<float>(stream);
+    if (!finite(start) || !finite(end) || !std::isfinite(radius)) return nullptr;
+    auto course = std::make_shared<Track>(nullptr, type, &start, &end, 0);
+    course->verticalCurveRadius = radius;
+    course->rebuild();
+    if (!std::isfinite(course->length) || course->length <= 0.0f || course->length > Track::kMaxAutoLength)
+        return nullptr;
+    return course;
+}
+
 }  // namespace
 
 void writeVacantCourses(Stream& stream, const World& world) {
@@ -34,18 +58,25 @@ void writeVacantCourses(Stream& stream, const World& world) {
             for (size_t k = 0; k < joint->branches.size() && k < 256; ++k)
                 if (joint->branches[k].vacant() && joint->branches[k].was)
                     entries.push_back({joint->id, uint8_t(k), joint->branches[k].was.get()});
-    if (entries.empty()) return;
+    std::vector<const Track*> deleted;
+    for (const auto& course : world.deletedCourses)
+        if (course) deleted.push_back(course.get());
+    if (entries.empty() && deleted.empty()) return;
+    // The first block always comes, so that a reader that knows only it
+    // stops after it.
     stream.writeValue<uint32_t>(VacantCoursesTag);
     stream.writeValue<uint32_t>(BlockVersion);
     stream.writeValue<uint32_t>(uint32_t(entries.size()));
     for (const Entry& e : entries) {
         stream.writeValue<uint32_t>(e.joint);
         stream.writeValue<uint8_t>(e.place);
-        stream.writeValue<uint8_t>(e.course->type);
-        TrackRecord::writeFrame(stream, e.course->start);
-        TrackRecord::writeFrame(stream, e.course->end);
-        stream.writeValue<float>(e.course->verticalCurveRadius);
+        writeCourse(stream, *e.course);
     }
+    if (deleted.empty()) return;
+    stream.writeValue<uint32_t>(DeletedCoursesTag);
+    stream.writeValue<uint32_t>(BlockVersion);
+    stream.writeValue<uint32_t>(uint32_t(deleted.size()));
+    for (const Track* course : deleted) writeCourse(stream, *course);
 }
 
 bool readVacantCourses(Stream& stream, World& world, const char* source) {
@@ -55,33 +86,28 @@ bool readVacantCourses(Stream& stream, World& world, const char* source) {
         uint32_t tag = 0;
         if (stream.eof() || stream.read(&tag, 4, 1) != 1) return true;
         if (tag != VacantCoursesTag) throw StreamError{258};
-        const uint32_t version = TrackRecord::readExact<uint32_t>(stream);
-        if (version != BlockVersion) throw StreamError{259};
+        if (TrackRecord::readExact<uint32_t>(stream) != BlockVersion) throw StreamError{259};
         const uint32_t count = TrackRecord::readExact<uint32_t>(stream);
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t jointId = TrackRecord::readExact<uint32_t>(stream);
             const uint8_t place = TrackRecord::readExact<uint8_t>(stream);
-            const uint8_t type = TrackRecord::readExact<uint8_t>(stream);
-            TrackFrame start, end;
-            TrackRecord::readFrame(stream, &start);
-            TrackRecord::readFrame(stream, &end);
-            const float radius = TrackRecord::readExact<float>(stream);
+            std::shared_ptr<Track> course = readCourse(stream);
             TrackJoint* joint = world.findJoint(jointId);
-            if (!joint || place >= joint->branches.size() || !joint->branches[place].vacant()) continue;
-            if (!finite(start) || !finite(end) || !std::isfinite(radius)) continue;
-            auto course = std::make_shared<Track>(nullptr, type, &start, &end, 0);
-            course->verticalCurveRadius = radius;
-            course->rebuild();
-            // A course no laid piece could have.
-            if (!std::isfinite(course->length) || course->length <= 0.0f || course->length > Track::kMaxAutoLength)
-                continue;
+            if (!course || !joint || place >= joint->branches.size() || !joint->branches[place].vacant()) continue;
             joint->branches[place].was = course;
         }
+        if (stream.eof() || stream.read(&tag, 4, 1) != 1) return true;
+        if (tag != DeletedCoursesTag) throw StreamError{258};
+        if (TrackRecord::readExact<uint32_t>(stream) != BlockVersion) throw StreamError{259};
+        const uint32_t deleted = TrackRecord::readExact<uint32_t>(stream);
+        for (uint32_t i = 0; i < deleted; ++i)
+            if (std::shared_ptr<Track> course = readCourse(stream)) world.deletedCourses.push_back(course);
     } catch (const StreamError& error) {
         std::printf("Map %s: the courses of deleted track kept after its body are damaged (stream error %d); "
                     "a piece laid at such a place takes it only where it runs on in line\n",
                     source, int(error.code));
         std::fflush(stdout);
+        world.keptCoursesDamage = String(source);
         return false;
     }
     return true;

@@ -125,7 +125,9 @@ TEST_F(EditorDeleteTrackTest, TrackDeletedAndSavedLoadsWithoutMissingTrack) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string saved = mapBytes();
     ASSERT_NE(saved, original) << readAll(output);
-    ASSERT_LT(saved.size(), original.size());
+    // The deleted piece's course is kept after the body: the line ends
+    // free where it lay.
+    EXPECT_NE(saved.find("DELC"), std::string::npos);
     openMapMenu();
     clickAt(20, 149);  // "Quit": nothing left unsaved, nothing asked
     EXPECT_EQ(waitFor(pid, 120), 0) << readAll(output);

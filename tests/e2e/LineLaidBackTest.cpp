@@ -123,7 +123,8 @@ protected:
 // unit comes home.
 TEST_F(ServiceOverTrackLaidBack, EveryUnitComesHome) { runToTheEnd(); }
 
-// The stray beside track 37 and 37 deleted: the line is cut at (402, 600).
+// The stray beside track 37 and 37 deleted: the line is cut at (402, 600),
+// where the turnout keeps 37's place, and at 39's start (402, 650).
 std::string cutBesideAStray(fixtures::EditorHands& hands) {
     Scene::Track* t37 = pieceOf(hands, 402, 600, 650);
     if (!t37) return "no track 37";
@@ -135,8 +136,9 @@ std::string cutBesideAStray(fixtures::EditorHands& hands) {
 }
 
 const char* const CutSaid =
-    "The line is cut at 402.0, 600.0, where a turnout leads into the place of a deleted track: a train stops there. "
-    "Lay the track again in the route editor.";
+    "The line is cut at 402.0, 600.0, where a turnout leads into the place of a deleted track and at 402.0, 650.0, "
+    "where track ends free in the place of deleted track: a train stops there. Lay the track again in the route "
+    "editor.";
 
 class ExploreOnACutLine : public explore::Session {
 protected:

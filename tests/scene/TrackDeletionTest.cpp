@@ -1,4 +1,4 @@
-// Deleting a track-carrying object with the editor's destroy: the network
+// Deleting a track-carrying object as the route editor deletes it: the network
 // that stays holds no pointer to what went, saves, loads without a message
 // and comes back the same. Joints are laid out as the sample line lays them
 // (a piece's carrier owns the joints on both sides of its end) and as the
@@ -12,6 +12,7 @@
 #include "scene/TerrainSingleObject.h"
 #include "track/TerrainTrackObject.h"
 #include "track/Track.h"
+#include "track/TrackDelete.h"
 #include "track/TrackJoint.h"
 #include "track/TrackPosition.h"
 
@@ -216,7 +217,8 @@ TEST_F(TrackDeletionTest, DeletingACarrierLeavesASoundNetworkThatRoundTrips) {
         carrier(pieces[2])->hasStateSubMesh = row.states;
         carrier(pieces[2])->setState(1);
         ASSERT_EQ(network(*world), a + b + c + d + e + j1 + j2 + j3 + j4 + j5 + j6);
-        for (const char* name = row.deleted; *name; ++name) carrier(pieces[*name - 'a'])->destroy();
+        for (const char* name = row.deleted; *name; ++name)
+            Scene::deleteWithTrack(*world, {carrier(pieces[*name - 'a'])->handle()});
         EXPECT_EQ(network(*world), row.left);
         expectSound(*world);
         expectRoundTrip();

@@ -165,6 +165,56 @@ TEST_F(LaidOver, APieceOverASwitchsPieceTakesItsPlacesWhenThatIsDeleted) {
     }
 }
 
+// A switch's leg renewed in parts, its first part laid from the switch: S
+// from X1A's single side back over half of its leg straight on, G from
+// X1B's single side over half of the crossover's diagonal. The lay says the
+// part takes the leg's place at the switch when the leg is deleted; the
+// delete says it did, and where the line now ends free.
+TEST_F(LaidOver, ASwitchsLegRenewedInPartsIsSaidAtTheLayAndTheDelete) {
+    const struct {
+        const char* name;
+        float x0, z0, x1, z1;  // the leg, from its far end to the switch
+        float sx, sz;          // the switch's single side starts (or ends) here
+        int key;
+        const char* atLay;
+        const char* atDelete;
+    } rows[] = {
+        {"X1A's leg straight on", 402, 500, 402, 530, 402, 530, EditorTrackStraight,
+         "The piece lies over a part of the track at the switch at 402.0, 530.0: its start there is left free "
+         "until that track is deleted; then the piece takes its place there.",
+         "The piece laid over a part of the deleted leg takes its place at the switch at 402.0, 530.0 (state 0): "
+         "set to 0, it leads onto the track towards 402.0, 515.0, which ends free."},
+        {"X1's diagonal", 402, 530, 398, 510, 398, 510, EditorTrackJoin,
+         "The piece lies over a part of the track at the switch at 398.0, 510.0: its start there is left free "
+         "until that track is deleted; then the piece takes its place there.",
+         "The piece laid over a part of the deleted leg takes its place at the switch at 398.0, 510.0 (state 1): "
+         "set to 1, it leads onto the track towards 400.0, 520.0, which ends free."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        openPristine();
+        Scene::Track* leg = pieceBetween(row.x0, row.z0, row.x1, row.z1);
+        if (!leg) leg = pieceBetween(row.x1, row.z1, row.x0, row.z0);
+        ASSERT_TRUE(leg);
+        // The single side's end at the switch, whose pose points along the leg.
+        Scene::TrackJoint* turnout =
+            fixtures::switchJointAt(world(), Vector3D(row.sx, leg->start.position.y, row.sz));
+        Scene::Track* side = fixtures::switchPiece(turnout, fixtures::SingleSide);
+        ASSERT_TRUE(side);
+        const fixtures::End single{side, uint8_t(side->endJoint == turnout->partner ? 1 : 0)};
+        Vector3D half;
+        leg->getPose(0.5f, &half, nullptr);
+        editor->message = String();
+        Scene::Track* part = fixtures::layBetween(*this, single.inward(1.5f), half, 0.0f, {row.key});
+        ASSERT_TRUE(part);
+        EXPECT_NE(message().find(row.atLay), std::string::npos) << message();
+        editor->message = String();
+        ASSERT_TRUE(fixtures::deletePiece(*this, leg));
+        EXPECT_NE(message().find(row.atDelete), std::string::npos) << message();
+        EXPECT_NE(message().find("The line is cut"), std::string::npos) << message();
+    }
+}
+
 // S over WG2's second platform piece (from (398, 450) to (398, 500)), either
 // way round, and the old piece deleted: the signal, the object bound to the
 // block, the AI marker and the start marker that stood on it stand on the

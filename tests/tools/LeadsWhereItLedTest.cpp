@@ -163,4 +163,45 @@ TEST_F(LeadsWhereItLed, AStraightLaidFromTheEndOfACurveLeavesTheLineOnTheCurve) 
     EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
 }
 
+// A turnout changes only at an edit at its joint. 37 deleted; a siding laid
+// with C from 35's end; then with S from 35's end to (402, 625): a further
+// place at the joint, which leads on onto the siding. The rest laid with S
+// from that piece's end to 39's start, an edit at other joints: the piece
+// now leads on, straighter than the siding, but the turnout at (402, 600)
+// still leads onto the siding, as it does after a stray laid and a piece
+// deleted elsewhere on the map, and saved and opened again.
+TEST_F(LeadsWhereItLed, AnEditAwayFromATurnoutLeavesItsLineAlone) {
+    Scene::Track* t37 = pieceBetween(402, 600, 402, 650);
+    ASSERT_TRUE(t37);
+    const End e35 = fixtures::endAt(world(), t37->start.position, t37);
+    const End s39 = fixtures::endAt(world(), t37->end.position, t37);
+    ASSERT_TRUE(e35.track && s39.track);
+    const uint32_t id35 = e35.track->id, id39 = s39.track->id;
+    ASSERT_TRUE(fixtures::deletePiece(*this, t37));
+    Scene::Track* siding = fixtures::laySiding(*this, End{world().tracks[id35], 1});
+    ASSERT_TRUE(siding);
+    const uint32_t sidingId = siding->id;
+    Scene::Track* half = fixtures::lay(*this, End{world().tracks[id35], 1}, Vector3D(402, 0, 625), 0.0f,
+                                       {EditorTrackStraight});
+    ASSERT_TRUE(half);
+    Scene::TrackJoint* turnout = world().tracks[sidingId]->startJoint;
+    ASSERT_TRUE(turnout && turnout->branches.size() == 2u);
+    auto leadsOnto = [&]() {
+        Scene::Track* t35 = world().tracks[id35];
+        return fixtures::pieceAhead(t35, t35->length - 1.0f, 1, 4.0f);
+    };
+    ASSERT_EQ(leadsOnto(), world().tracks[sidingId]);
+    ASSERT_TRUE(fixtures::lay(*this, End{half, 1}, End{world().tracks[id39], 0}, {EditorTrackStraight}));
+    EXPECT_EQ(leadsOnto(), world().tracks[sidingId]) << "the rest laid at other joints";
+    Scene::Track* t43 = pieceBetween(402, 750, 402, 800);
+    ASSERT_TRUE(t43);
+    ASSERT_TRUE(fixtures::layBetween(*this, End{t43, 1}.inward(1.5f), Vector3D(410, 0, 825), 0.0f,
+                                     {EditorTrackJoin}));
+    ASSERT_TRUE(fixtures::deletePiece(*this, pieceBetween(402, 800, 402, 850)));
+    EXPECT_EQ(leadsOnto(), world().tracks[sidingId]) << "a stray laid and a piece deleted elsewhere";
+    save();
+    openSampleLine();
+    EXPECT_EQ(leadsOnto(), world().tracks[sidingId]) << "saved and opened again";
+}
+
 }  // namespace

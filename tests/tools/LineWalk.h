@@ -5,10 +5,10 @@
 // a walk must end where it ended there, or stop at a place kept vacant (or
 // a free end) on the course of a piece of the reference that was deleted and
 // not laid again; every piece it passes lies along the reference's line
-// (it never runs onto a stray). And wherever two piece ends meet in line,
-// a train passes there both ways, unless a place kept vacant for a deleted
-// piece (a cut the user was told of) stops it.
+// (it never runs onto a stray). Wherever a walk now stops short of where it
+// stopped on the reference, the user was told the place.
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -21,55 +21,29 @@
 #include "scene/TerrainObject.h"
 #include "scene/World.h"
 #include "track/Track.h"
-#include "track/LaidOver.h"
 #include "track/TrackJoint.h"
 
 namespace fixtures {
 
-// Every place where two piece ends meet (within 0.1 m) facing each other in
-// line (the joining rule's angle) and a train coming off one of them stops
-// there: at a free end, or at a place kept vacant that no piece lying along
-// the deleted one's way could have filled. One line each.
-inline std::vector<std::string> silentCuts(const Scene::World& world, const PieceNames& names) {
-    std::vector<std::string> cuts;
-    std::vector<std::pair<const Scene::Track*, uint8_t>> ends;
-    for (const auto& entry : world.tracks)
-        for (uint8_t which = 0; which < 2; ++which) ends.push_back({entry.second, which});
-    auto outward = [](const Scene::Track* t, uint8_t which) {
-        Vector3D a;
-        t->getPose(float(which), nullptr, &a);
-        if (!which) a.y += 3.14159265f;
-        return a;
-    };
-    for (const auto& a : ends) {
-        const Vector3D at = a.second ? a.first->end.position : a.first->start.position;
-        const Scene::TrackJoint* j = a.second ? a.first->endJoint : a.first->startJoint;
-        const Scene::TrackJoint* k = j ? j->partner : nullptr;
-        const TrackBranch* into = k && k->selected < k->branches.size() ? &k->branches[k->selected] : nullptr;
-        if (into && into->track) continue;  // a train passes
-        // No train comes onto a piece that a turnout at its other end does
-        // not lead onto (one laid over another, left free at this end).
-        const Scene::TrackJoint* back = a.second ? a.first->startJoint : a.first->endJoint;
-        if (back && back->branches.size() > 1 && back->selectedBranch() &&
-            back->selectedBranch()->track != a.first)
-            continue;
-        const Vector3D out = outward(a.first, a.second);
-        for (const auto& b : ends) {
-            if (b.first == a.first) continue;
-            const Vector3D bt = b.second ? b.first->end.position : b.first->start.position;
-            if ((bt - at).length() > 0.1f) continue;
-            Vector3D in = outward(b.first, b.second);
-            in.y += 3.14159265f;
-            const float dp = std::fabs(out.x) - std::fabs(in.x), dh = Scene::wrapAngle(out.y - in.y);
-            if (std::sqrt(dp * dp + dh * dh) > 0.015f) continue;
-            // A place kept vacant for a deleted piece that this one does not
-            // lie along is a cut the delete told of.
-            if (into && into->vacant() && into->was && !Scene::liesOverAPartOf(*b.first, *into->was)) continue;
-            cuts.push_back("a train off " + names.end(a.first, a.second) + " stops short of " +
-                           names.end(b.first, b.second) + (into ? " (a vacant place)" : " (a free end)"));
+// The places "x, z" (to one decimal) a text names.
+inline std::vector<std::pair<float, float>> placesNamed(const std::string& text) {
+    std::vector<std::pair<float, float>> places;
+    const char* p = text.c_str();
+    while (*p) {
+        char* end = nullptr;
+        const float x = std::strtof(p, &end);
+        if (end != p && end[0] == ',' && end[1] == ' ' && std::string(p, static_cast<const char*>(end)).find('.') != std::string::npos) {
+            char* after = nullptr;
+            const float z = std::strtof(end + 2, &after);
+            if (after != end + 2) {
+                places.push_back({x, z});
+                p = after;
+                continue;
+            }
         }
+        p = end != p ? end : p + 1;
     }
-    return cuts;
+    return places;
 }
 
 class LineWalks {
@@ -90,10 +64,32 @@ public:
         }
     }
 
-    // Where two piece ends meet in line and a train stops there, unsaid.
-    std::string cutsUnsaid(const Scene::World& world) const {
+    // Every walk on `world` that stops elsewhere than it stopped on the
+    // reference (at a free end or a vacant place) where `said` does not name
+    // the place (within 0.2 m): one line each; "" when every such stop was
+    // said.
+    std::string stopsUnsaid(const Scene::World& world, const std::string& said) const {
+        const std::vector<std::pair<float, float>> named = placesNamed(said);
         std::string text;
-        for (const std::string& cut : silentCuts(world, names)) text += cut + "\n";
+        std::set<std::string> told;
+        for (const Start& s : starts) {
+            const Scene::Track* from = pieceFrom(world, s);
+            if (!from) continue;
+            const uint8_t which = (from->end.position - s.at).length() < 0.15f ? 1 : 0;
+            for (int thrown = 0; thrown < 2; ++thrown) {
+                const Stop now = walk(*from, which, thrown != 0);
+                if (!now.stopped || now.where == s.ends[thrown].where) continue;
+                bool isNamed = false;
+                for (const auto& place : named)
+                    isNamed |= std::hypot(place.first - now.at.x, place.second - now.at.z) <= 0.2f;
+                if (isNamed) continue;
+                char at[64];
+                std::snprintf(at, sizeof at, "%.1f, %.1f", now.at.x, now.at.z);
+                if (told.insert(at).second)
+                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": stops at " +
+                            at + " (" + now.where + "), unsaid\n";
+            }
+        }
         return text;
     }
     // Every walk on `world` that ends elsewhere than on the reference, and

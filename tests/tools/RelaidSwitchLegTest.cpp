@@ -44,8 +44,15 @@ using fixtures::switchPiece;
 
 class RelaidSwitchLeg : public RelayEditor {
 protected:
-    // The walks of the map as made, while a seed runs.
+    // The walks of the map as made, while a seed runs, and what the steps
+    // since said on the message line.
     std::unique_ptr<fixtures::LineWalks> walks;
+    std::string said;
+
+    void startWalks(const fixtures::PieceNames& names) {
+        walks.reset(new fixtures::LineWalks(world(), names));
+        said.clear();
+    }
 
     // After a step: the network is sound (no junction throws more than its
     // switch's joint, every joint's carrier lists it), the line leads where
@@ -54,9 +61,10 @@ protected:
     // piece's end was named on the message line.
     void expectStep(const std::string& step, const Scene::Track* laid = nullptr) {
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "") << step;
+        said += message() + "\n";
         if (walks) {
             EXPECT_EQ(walks->faults(world()), "") << step;
-            EXPECT_EQ(walks->cutsUnsaid(world()), "") << step;
+            EXPECT_EQ(walks->stopsUnsaid(world(), said), "") << step;
         }
         if (!laid) return;
         for (uint8_t which = 0; which < 2; ++which) {
@@ -742,7 +750,7 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
         ASSERT_EQ(opened.find("Cannot"), std::string::npos) << opened;
         const fixtures::PieceNames names(world());
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
-        walks.reset(new fixtures::LineWalks(world(), names));
+        startWalks(names);
         ASSERT_EQ(lines(fixtures::jointFaults(world())), "");
 
         Scene::Track* piece = switchPiece(fixtures::switchJointAt(world(), row.at), row.piece);
@@ -802,7 +810,7 @@ TEST_F(RelaidSwitchLeg, BothLegsDeletedAndLaidAgainInEitherOrder) {
         openPristine();
         const fixtures::PieceNames names(world());
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
-        walks.reset(new fixtures::LineWalks(world(), names));
+        startWalks(names);
         Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1b);
         Across across[2];
         Scene::Track* legs[2] = {switchPiece(turnout, StraightLeg), switchPiece(turnout, DivergingLeg)};
@@ -931,7 +939,7 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
         openPristine();
         const fixtures::PieceNames names(world());
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
-        walks.reset(new fixtures::LineWalks(world(), names));
+        startWalks(names);
         Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), plan.rowPoint(sample::RowB, 110.0f));
         ASSERT_TRUE(turnout);
         const uint32_t turnoutId = turnout->id;
@@ -1033,7 +1041,7 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         openPristine();
         const fixtures::PieceNames names(world());
         const std::vector<std::string> original = fixtures::jointGraph(world(), names);
-        walks.reset(new fixtures::LineWalks(world(), names));
+        startWalks(names);
 
         // The pieces that can be laid again, by kind, and those that meet a
         // neighbour out of line.

@@ -84,7 +84,8 @@ TEST_F(TrackObjectsGone, DeletingAPieceNamesWhatStoodOnIt) {
     const std::string printed = testing::internal::GetCapturedStdout();
     const std::string cut =
         "The switch at 402.0, 530.0 keeps the deleted leg's place (state 0), vacant: set to 0, it leads nowhere, and "
-        "a train stops there until a leg is laid again along where that one lay.";
+        "a train stops there until a leg is laid again along where that one lay. The line is cut at 402.0, 500.0, "
+        "where track ends free in the place of deleted track: a train stops there.";
     const std::string said =
         "The deleted track took with it: the block joint of boundary WG1 | WGA, signal \"WGAW\". Place them again "
         "with Objects > Add object and bind them with Edit object. " + cut;
@@ -108,6 +109,21 @@ TEST_F(TrackObjectsGone, DeletingAPieceNamesWhatStoodOnIt) {
     EXPECT_EQ(shown(), cut);
 }
 
+// A plain piece of the line that carried one block joint: the delete names
+// it, tells the user to place it again, and says where the line now ends.
+TEST_F(TrackObjectsGone, DeletingAPieceWithOneObjectSaysPlaceItAgain) {
+    Scene::Track* t37 = nullptr;
+    for (const auto& entry : world().tracks) {
+        const Vector3D a = entry.second->start.position, b = entry.second->end.position;
+        if (std::hypot(a.x - 402, a.z - 600) < 0.3f && std::hypot(b.x - 402, b.z - 650) < 0.3f) t37 = entry.second;
+    }
+    ASSERT_TRUE(t37);
+    ASSERT_TRUE(fixtures::deletePiece(*this, t37));
+    EXPECT_EQ(shown(), "The deleted track took with it: the block joint of boundary A1 | WGA. Place it again with "
+                       "Objects > Add object and bind it with Edit object. The line is cut at 402.0, 600.0 and at "
+                       "402.0, 650.0, where track ends free in the place of deleted track: a train stops there.");
+}
+
 // With the map's control file removed (Traffic control > Control files) the
 // objects keep their links by name; a delete names them by those names. The
 // last piece of X4A takes the switch's link, and says so.
@@ -121,7 +137,8 @@ TEST_F(TrackObjectsGone, DeletesNameLinksKeptByNameAndTheSwitchLinkTheyTake) {
               "The deleted track took with it: the block joint of block WGA, signal \"WGAW\". Place them again "
               "with Objects > Add object and bind them with Edit object. The switch at 402.0, 530.0 keeps the "
               "deleted leg's place (state 0), vacant: set to 0, it leads nowhere, and a train stops there until a "
-              "leg is laid again along where that one lay.");
+              "leg is laid again along where that one lay. The line is cut at 402.0, 500.0, where track ends free "
+              "in the place of deleted track: a train stops there.");
 
     for (const sample::SwitchPlan& s : plan.switches) {
         if (s.name != "X4A") continue;
@@ -134,7 +151,7 @@ TEST_F(TrackObjectsGone, DeletesNameLinksKeptByNameAndTheSwitchLinkTheyTake) {
             editor->withdrawMessage("The deleted track");
             ASSERT_TRUE(fixtures::deletePiece(*this, piece));
         }
-        EXPECT_NE(shown().find("the switch link to junction X4A. Place the objects again with Objects > Add "
+        EXPECT_NE(shown().find("the switch link to junction X4A. Place the object again with Objects > Add "
                                "object, lay a piece at the switch again, and bind them with Edit object."),
                   std::string::npos)
             << shown();
@@ -155,7 +172,8 @@ TEST_F(TrackObjectsGone, DeletingATerminusLastPieceSaysWhatCannotBePutBack) {
     EXPECT_EQ(shown(), "The deleted track took with it: signal \"WG2W\", the stop marker of platform \"WG2\", the "
                        "buffer stop at " + at + ". Place the other again with Objects > Add object and bind it with "
                        "Edit object. Objects > Add object offers no such object for the stop marker of platform "
-                       "\"WG2\", the buffer stop at " + at + ": they cannot be put back.");
+                       "\"WG2\", the buffer stop at " + at + ": they cannot be put back. The line is cut at "
+                       "398.0, 450.0, where track ends free in the place of deleted track: a train stops there.");
 }
 
 // WG2's second platform piece, from (398, 450) to (398, 500), carries signal

@@ -1,0 +1,56 @@
+#pragma once
+// Where a train stops short on the line: at a place a joint keeps vacant for
+// a deleted piece, and at a free end of track that a train can reach where
+// the line plainly goes on (the end lies on another piece it does not join,
+// stops short of track straight ahead of it, or lies where a deleted piece
+// lay). The line's own ends (buffer stops, the ends of sidings) are none of
+// these. The route editor says each at the edit that makes it and at the
+// save; Explore and activities say them at their start.
+#include <cstddef>
+#include <vector>
+
+#include "foundation/String.h"
+#include "foundation/Vector3D.h"
+
+namespace Scene {
+
+class World;
+
+struct LineCut {
+    enum Kind {
+        TurnoutVacant,  // a turnout that no junction throws leads into a vacant place
+        SwitchVacant,   // a switch set to `places` leads into a vacant place
+        OverTrack,      // a free end lies on another piece, not joined to it
+        ShortOfTrack,   // a free end stops `gap` metres short of track ahead
+        WhereTrackLay,  // a free end lies where a deleted piece lay
+    };
+    Kind kind = TurnoutVacant;
+    Vector3D at;
+    std::vector<size_t> places;  // the vacant places
+    float gap = 0.0f;
+    bool vacant() const { return kind == TurnoutVacant || kind == SwitchVacant; }
+};
+
+// Every cut of the world, by place (x, then z).
+std::vector<LineCut> lineCuts(const World& world);
+// The cuts of `after` that `before` did not have (the same kind within
+// 0.1 m); with `freeEndsOnly`, of the free ends only.
+std::vector<LineCut> newCuts(const std::vector<LineCut>& before, const std::vector<LineCut>& after,
+                             bool freeEndsOnly);
+// "at 402.0, 600.0, where ..." for the cuts, those of one kind together, or
+// "" without one.
+String describeCuts(const std::vector<LineCut>& cuts);
+// What mends the cuts: "lay the track again along where the deleted track
+// lay", "join the track there", or both.
+String whatMendsCuts(const std::vector<LineCut>& cuts);
+// "The line is cut ...: a train stops there." for the free ends among the
+// cuts (an edit's words for what it left), or "" without one.
+String freeEndsSaid(const std::vector<LineCut>& cuts);
+// What a mode that starts on the world says of its cuts, or "" without one.
+String cutsSaidAtStart(const World& world);
+
+// The world's kept courses of deleted pieces on which no free end of track
+// lies go: the line there was laid again or taken up further.
+void forgetMendedCourses(World& world);
+
+}  // namespace Scene
