@@ -63,52 +63,107 @@ bool YardControlScreen::cursorOn() const {
     return (static_cast<long long>(now * 2.0) & 1) != 0;
 }
 
+namespace {
+
+bool named(const TrafficControl::YardSlot& s, int8_t side) { return !s.train.empty() && s.side == side; }
+
+// The end of the run of planned places without vehicles that begins at slot
+// i: one arriving train's places, whose name stands first on side 1 and last
+// on side -1, or places left over from a train partly arrived.
+size_t runEnd(const std::vector<TrafficControl::YardSlot>& board, size_t i) {
+    size_t j = i + 1;
+    if (board[i].vehicle != 0 || named(board[i], -1)) return j;
+    while (j < board.size() && board[j].vehicle == 0 && !named(board[j], 1)) {
+        if (named(board[j++], -1)) break;
+    }
+    return j;
+}
+
+}  // namespace
+
 std::vector<YardControlScreen::RowBox> YardControlScreen::rowOf(const BoardTrack& board) const {
     std::vector<RowBox> row;
     const TrafficControl::YardTrack* t = board.track;
     if (!t) return row;
+    const std::vector<TrafficControl::YardSlot>& slots = t->board;
     const float d = board.direction < 0 ? -1.0f : 1.0f;
     const float X = left() + board.position.x;
-    auto boxAt = [&](RowBox::Kind kind, float x, size_t slot, float width = 30) {
+    // The drawn track ends at its length or at the board's edge; the slots
+    // end before the back end box.
+    const float end = d > 0 ? std::min(X + board.length, right()) : std::max(X - board.length, left());
+    const float limit = t->backFree != 0 ? end - 30 * d : end;
+    auto beyond = [&](float x, float stop) { return d > 0 ? x > stop : x < stop; };
+    auto boxAt = [&](RowBox::Kind kind, float x, size_t slot, float width = 30, size_t count = 1) {
         RowBox b;
         b.kind = kind;
         b.x0 = d > 0 ? x : x - width;
         b.x1 = d > 0 ? x + width : x;
         b.slot = slot;
+        b.count = count;
         row.push_back(b);
     };
-    // A train number wider than its label box widens the box, so that it
-    // shows whole; the row goes on beyond it.
-    auto labelWidth = [&](const String& train) {
-        return engine ? std::max(30.0f, std::ceil(engine->textWidth(train, 14)) + 4) : 30.0f;
+    // A text wider than its box widens the box, so that it shows whole.
+    auto widthOf = [&](const String& text) {
+        return engine ? std::max(30.0f, std::ceil(engine->textWidth(text, 14)) + 4) : 30.0f;
     };
+
+    // A piece is a slot or a run with its labels; the row is laid out
+    // slot by slot, then with runs, and is cut before the first piece that
+    // still does not fit.
+    struct Piece {
+        size_t box, slot;
+        float far;  // the far edge of its last box
+    };
+    std::vector<Piece> pieces;
     float x = X;
-    if (t->frontFree != 0) {
-        boxAt(RowBox::FrontEnd, x, 0);
-        x += 30 * d;
+    for (bool runs : {false, true}) {
+        row.clear();
+        pieces.clear();
+        x = X;
+        if (t->frontFree != 0) {
+            boxAt(RowBox::FrontEnd, x, 0);
+            x += 30 * d;
+        }
+        for (size_t i = 0; i < slots.size();) {
+            const size_t j = runs ? runEnd(slots, i) : i + 1;
+            pieces.push_back(Piece{row.size(), i, 0.0f});
+            if (slots[i].joined == 0) x += 10 * d;
+            auto labels = [&](int8_t side) {
+                for (size_t k = i; k < j; ++k)
+                    if (named(slots[k], side)) {
+                        const float w = widthOf(slots[k].train);
+                        boxAt(RowBox::Label, x, k, w);
+                        x += w * d;
+                    }
+            };
+            labels(1);
+            if (j - i > 1) {
+                const float w = widthOf(String::format("%d cars", int(j - i)));
+                boxAt(RowBox::Run, x, i, w, j - i);
+                x += w * d;
+            } else {
+                boxAt(RowBox::Slot, x, i);
+                x += 30 * d;
+            }
+            labels(-1);
+            pieces.back().far = x;
+            i = j;
+        }
+        if (!beyond(x, limit)) break;
     }
-    for (size_t i = 0; i < t->board.size(); ++i) {
-        const TrafficControl::YardSlot& s = t->board[i];
-        if (s.joined == 0) x += 10 * d;
-        const bool named = !s.train.empty();
-        const float label = named ? labelWidth(s.train) : 0.0f;
-        if (named && s.side == 1) {
-            boxAt(RowBox::Label, x, i, label);
-            x += label * d;
-        }
-        boxAt(RowBox::Slot, x, i);
-        x += 30 * d;
-        if (named && s.side == -1) {
-            boxAt(RowBox::Label, x, i, label);
-            x += label * d;
-        }
+    if (beyond(x, limit) && !pieces.empty()) {
+        const float rest = widthOf(String::format("+%d more", int(slots.size())));
+        size_t cut = 0;
+        while (cut < pieces.size() && !beyond(pieces[cut].far, limit - (10 + rest) * d)) ++cut;
+        row.resize(pieces[cut].box);
+        x = cut > 0 ? pieces[cut - 1].far : (t->frontFree != 0 ? X + 30 * d : X);
+        boxAt(RowBox::Rest, x + 10 * d, pieces[cut].slot, rest, slots.size() - pieces[cut].slot);
     }
     if (t->backFree != 0) {
-        const float xe = X + board.length * d;
         RowBox b;
         b.kind = RowBox::BackEnd;
-        b.x0 = d > 0 ? xe - 30 : xe;
-        b.x1 = d > 0 ? xe : xe + 30;
+        b.x0 = d > 0 ? end - 30 : end;
+        b.x1 = d > 0 ? end : end + 30;
         b.slot = 0;
         row.push_back(b);
     }

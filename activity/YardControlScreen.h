@@ -63,8 +63,11 @@ public:
     String trainNumber;
     uint8_t carCount = 0;               // 0..89; 0 none
     uint8_t stopCode = 0;               // 0 none, 1..89, STOP_S, STOP_C
-    // What the last Enter or key lacked, shown under the entry form until the
-    // next key or click; empty when nothing.
+    // The board's message line: what the last Enter or key lacked, or the
+    // move of a departure planned elsewhere. Shown by the entry form (under
+    // it, or above its track's row where a table's title line lies under
+    // it), and where the form stood once Enter closed it, until the next key
+    // or click; empty when nothing.
     String hint;
     // The first entry shown by the departures and the arrivals table.
     size_t tableScroll[2] = {0, 0};
@@ -104,14 +107,21 @@ public:
     bool cursorOn() const;
 
     // One box of a track's row, in screen pixels, in the order of the row.
+    // Run: the planned places of an arriving train that no vehicle filled
+    // yet, as one box with their count; Rest: the places that the drawn track
+    // has no room for, as one box with their count.
     struct RowBox {
-        enum Kind { FrontEnd, Label, Slot, BackEnd } kind;
+        enum Kind { FrontEnd, Label, Slot, Run, Rest, BackEnd } kind;
         float x0, x1;      // left and right edge
-        size_t slot;       // Label, Slot: the slot's index
+        size_t slot;       // Label, Slot: the slot's index; Run, Rest: the first slot's
+        size_t count = 1;  // Run, Rest: the slots the box stands for
     };
     // The boxes of a track's row, walked from its start: the front end box,
     // the slots with their gaps and train-number labels, and the back end
-    // box at the far end of the drawn track. Y of the row is top() + position.y.
+    // box at the far end of the drawn track (held on the board). A row too
+    // long for the drawn track draws its runs of planned places as Run boxes,
+    // and when it is still too long, ends in a Rest box before the back end
+    // box. Y of the row is top() + position.y.
     std::vector<RowBox> rowOf(const BoardTrack& board) const;
 
     // A table as drawn: its corners, and which entries its rows show. Rows
@@ -130,8 +140,9 @@ public:
     TableView tableOf(bool departures) const;
 
 private:
-    // Where the hint goes: under the first entry form drawn (a track drawn
-    // twice shows the form twice), from its left edge.
+    // Where the message line goes, from the board's top-left corner: x its
+    // left edge, y the middle of the row of the first entry form drawn (a
+    // track drawn twice shows the form twice). Kept when the form closes.
     Vector2D hintAt;
     bool hintPlaced = false;
     void drawTrack(const BoardTrack& board);
@@ -139,6 +150,8 @@ private:
     void drawEndForm(float x0, float x1, float Y, bool front);
     void drawTable(bool departures);
     void drawHint();
+    // Places the message line by the entry's car, where its form stands.
+    void placeHintAtEntry();
     // A press on a track element; false when the pointer misses them all.
     bool pressTrack(const BoardTrack& board, float px, float py);
     void stepMode(uint8_t& mode, int step);

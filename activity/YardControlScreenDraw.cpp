@@ -83,7 +83,9 @@ void YardControlScreen::drawOverlay() {
                      Vector2D(1, 1));
     engine->drawLine(Vector2D(R - 4, T + 4), Vector2D(R - 16, T + 16), Color32(FRAME), 2.0f);
     engine->drawLine(Vector2D(R - 16, T + 4), Vector2D(R - 4, T + 16), Color32(FRAME), 2.0f);
-    hintPlaced = false;
+    // An open form places the message line anew; a closed one leaves it
+    // where the form stood.
+    if (selectedTrack) hintPlaced = false;
     for (const BoardTrack& board : tracks) drawTrack(board);
     if (yard && !yard->departures.empty()) drawTable(true);
     if (yard && !yard->arrivals.empty()) drawTable(false);
@@ -91,13 +93,25 @@ void YardControlScreen::drawOverlay() {
 }
 
 void YardControlScreen::drawHint() {
-    if (hint.empty() || !selectedTrack || !hintPlaced) return;
+    if (hint.empty() || !hintPlaced) return;
     const Painter p{*engine};
-    // Under the form, kept on the board.
+    // Under the form, kept on the board; above the form's row where it would
+    // cover a table's title line with its mode switch and scroll arrows.
     const float width = std::ceil(engine->textWidth(hint, 14)) + 8;
-    const float x0 = std::max(left() + 2, std::min(hintAt.x, right() - 2 - width));
-    p.box(x0, hintAt.y, x0 + width, hintAt.y + 18, HINT_FILL);
-    p.text(x0 + 4, hintAt.y + 2, x0 + width - 2, hintAt.y + 16, hint, 14);
+    const float x0 = std::max(left() + 2, std::min(left() + hintAt.x, right() - 2 - width));
+    const float row = top() + hintAt.y;
+    auto coversTitle = [&](float y) {
+        for (bool departures : {true, false}) {
+            if (!yard || (departures ? yard->departures.empty() : yard->arrivals.empty())) continue;
+            const TableView v = tableOf(departures);
+            if (x0 < v.TR && v.TL < x0 + width && y < v.TT + 20 && v.TT < y + 18) return true;
+        }
+        return false;
+    };
+    float y = row + 29;
+    if (coversTitle(y) && !coversTitle(row - 29) && row - 29 >= top()) y = row - 29;
+    p.box(x0, y, x0 + width, y + 18, HINT_FILL);
+    p.text(x0 + 4, y + 2, x0 + width - 2, y + 16, hint, 14);
 }
 
 void YardControlScreen::drawTrack(const BoardTrack& board) {
@@ -124,6 +138,18 @@ void YardControlScreen::drawTrack(const BoardTrack& board) {
             p.box(b.x0, Y - 9, b.x1, Y + 9, LABEL_GREY);
             p.text(b.x0 + 2, Y - 7, b.x1 - 2, Y + 7, t->board[b.slot].train, 14);
             break;
+        case RowBox::Run:
+            p.box(b.x0, Y - 9, b.x1, Y + 9, SLOT_GREY);
+            p.text(b.x0 + 2, Y - 7, b.x1 - 2, Y + 7, String::format("%d cars", int(b.count)), 14);
+            break;
+        case RowBox::Rest: {
+            p.box(b.x0, Y - 9, b.x1, Y + 9, SLOT_GREY);
+            p.text(b.x0 + 2, Y - 7, b.x1 - 2, Y + 7, String::format("+%d more", int(b.count)), 14);
+            // An entry on a car the row has no room for shows its form here.
+            if (selected && entrySlot < BACK_END && b.slot <= entrySlot && entrySlot < b.slot + b.count)
+                drawSlotForm(b.x0, b.x1, Y);
+            break;
+        }
         case RowBox::Slot: {
             const TrafficControl::YardSlot& s = t->board[b.slot];
             const bool marked = selected && entrySlot < BACK_END && firstSlot <= b.slot && b.slot <= lastSlot;
@@ -152,7 +178,7 @@ void YardControlScreen::drawSlotForm(float x0, float slotRight, float Y) {
         p.arrow(b0 - 1, Y + 9, Y + 27, b0 - 10, Y + 18);
     else
         p.arrow(b1 + 1, Y + 9, Y + 27, b1 + 10, Y + 18);
-    if (!hintPlaced) hintAt = Vector2D(b0, Y + 29);
+    if (!hintPlaced) hintAt = Vector2D(b0 - left(), Y - top());
     hintPlaced = true;
 }
 
@@ -190,7 +216,7 @@ void YardControlScreen::drawEndForm(float x0, float x1, float Y, bool front) {
         p.arrow(x0 - 41, Y + 9, Y + 27, x0 - 50, Y + 18);
     else
         p.arrow(x1 + 41, Y + 9, Y + 27, x1 + 50, Y + 18);
-    if (!hintPlaced) hintAt = Vector2D(front ? x0 - 40 : n0, Y + 29);
+    if (!hintPlaced) hintAt = Vector2D((front ? x0 - 40 : n0) - left(), Y - top());
     hintPlaced = true;
 }
 
@@ -223,10 +249,27 @@ void YardControlScreen::drawTable(bool departures) {
                              Color32(down ? BLACK : DIMMED_TEXT), Color32(FRAME));
     }
 
+    // The code and the train number show whole: their columns widen to the
+    // widest of the list, and push the others right; the status column, the
+    // last, takes what is left.
+    static const float edges[8] = {0.0f, 0.08f, 0.22f, 0.38f, 0.48f, 0.6f, 0.66f, 1.0f};
+    float widest[2] = {0.0f, 0.0f};
+    auto measure = [&](const String& code, const String& train) {
+        widest[0] = std::max(widest[0], std::ceil(engine->textWidth(code, 16)) + 6);
+        widest[1] = std::max(widest[1], std::ceil(engine->textWidth(train, 16)) + 6);
+    };
+    if (departures)
+        for (const TrafficControl::YardDeparture* d : yard->departures) measure(d->code, d->train);
+    else
+        for (const TrafficControl::YardArrival* a : yard->arrivals) measure(a->code, a->train);
+    const float grow0 = std::max(0.0f, widest[0] - edges[1] * w);
+    const float grow1 = std::max(0.0f, widest[1] - (edges[2] - edges[1]) * w);
+    auto edge = [&](int c) {
+        const float x = c == 0 ? 0.0f : c == 1 ? edges[1] * w + grow0 : c < 7 ? edges[c] * w + grow0 + grow1 : w;
+        return TL + std::min(x, w);
+    };
     auto columns = [&](float o, const String (&cells)[7]) {
-        static const float edges[8] = {0.0f, 0.08f, 0.22f, 0.38f, 0.48f, 0.6f, 0.66f, 1.0f};
-        for (int c = 0; c < 7; ++c)
-            p.text(TL + edges[c] * w, TT + 2 + o, TL + edges[c + 1] * w, TT + 20 + o, cells[c], 16);
+        for (int c = 0; c < 7; ++c) p.text(edge(c), TT + 2 + o, edge(c + 1), TT + 20 + o, cells[c], 16);
     };
     auto planned = [](const TrafficControl::YardTrack* track) { return "Planned " + track->code; };
 

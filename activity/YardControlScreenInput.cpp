@@ -1,5 +1,7 @@
 // Mouse presses and typed characters of the yard board: the close box, the
 // mode and scroll arrows of the tables and the entry form.
+#include <vector>
+
 #include "activity/Activity.h"
 #include "activity/YardControlScreen.h"
 #include "traffic/Yard.h"
@@ -16,6 +18,15 @@ const uint16_t WHEEL_DOWN = 16;
 
 bool insideArrow(float x, float y, float fromX, float toX, float TT) {
     return fromX < x && x < toX && TT + 3.5f < y && y < TT + 16.5f;
+}
+
+// " (cars 3, 4)" after a track's code; empty without cars.
+String carsText(const std::vector<int16_t>& cars) {
+    String text;
+    for (int16_t car : cars)
+        text += String::format(text.empty() ? "%u" : ", %u", unsigned(uint16_t(car)));
+    if (text.empty()) return text;
+    return (cars.size() == 1 ? " (car " : " (cars ") + text + ")";
 }
 
 }  // namespace
@@ -86,6 +97,7 @@ bool YardControlScreen::pressTrack(const BoardTrack& board, float px, float py) 
         case RowBox::FrontEnd:
         case RowBox::BackEnd:
             selectedTrack = t;
+            hintPlaced = false;
             entrySlot = b.kind == RowBox::FrontEnd ? FRONT_END : BACK_END;
             side = b.kind == RowBox::FrontEnd ? -1 : 1;
             trainNumber = String();
@@ -100,6 +112,7 @@ bool YardControlScreen::pressTrack(const BoardTrack& board, float px, float py) 
             const uint8_t i = uint8_t(b.slot);
             if (selectedTrack != t || endEntry()) {
                 selectedTrack = t;
+                hintPlaced = false;
                 firstSlot = lastSlot = entrySlot = i;
                 side = 1;
                 trainNumber = String();
@@ -114,6 +127,8 @@ bool YardControlScreen::pressTrack(const BoardTrack& board, float px, float py) 
             return true;
         }
         case RowBox::Label:
+        case RowBox::Run:
+        case RowBox::Rest:
             continue;
         }
     }
@@ -132,8 +147,8 @@ bool YardControlScreen::typeDigit(uint8_t& value, int c, bool code) {
 }
 
 void YardControlScreen::onChar(int c) {
-    if (!selectedTrack) return;
     hint = String();
+    if (!selectedTrack) return;
     if (c == ESCAPE) {
         // Closes the form; the yard is left as it was.
         selectedTrack = nullptr;
@@ -172,6 +187,19 @@ void YardControlScreen::onChar(int c) {
     }
 }
 
+void YardControlScreen::placeHintAtEntry() {
+    for (const BoardTrack& board : tracks) {
+        if (board.track != selectedTrack) continue;
+        for (const RowBox& b : rowOf(board))
+            if ((b.kind == RowBox::Slot || b.kind == RowBox::Rest) && b.slot <= entrySlot &&
+                entrySlot < b.slot + b.count) {
+                hintAt = Vector2D(b.x0 - left(), board.position.y);
+                hintPlaced = true;
+                return;
+            }
+    }
+}
+
 void YardControlScreen::enter() {
     if (!yard || !selectedTrack) return;
     if (!endEntry()) {
@@ -188,6 +216,18 @@ void YardControlScreen::enter() {
             hint = "The vehicles on the track changed: click them again";
             return;
         }
+        // A departure planned elsewhere moves here; the message line says
+        // from where, and stays after the form closes.
+        const TrafficControl::YardDeparture& d = *yard->findDeparture(trainNumber);
+        const TrafficControl::YardTrack* from = d.departed || d.cancelled ? nullptr : d.assignedTrack;
+        const std::vector<int16_t> before = yard->plannedCars(d);
+        std::vector<int16_t> after;
+        for (size_t k = firstSlot; k <= lastSlot; ++k)
+            if (selectedTrack->board[k].vehicle != 0) after.push_back(selectedTrack->board[k].vehicle);
+        if (from && (from != selectedTrack || before != after))
+            hint = (d.train.empty() ? d.code : d.code + " (" + d.train + ")") + " moved from " + from->code +
+                   carsText(before) + " to " + selectedTrack->code + carsText(after);
+        if (!hint.empty() && !hintPlaced) placeHintAtEntry();
         yard->assignTrack(trainNumber, selectedTrack, side, firstSlot, lastSlot);
         selectedTrack = nullptr;
         return;

@@ -58,6 +58,9 @@ public:
 
     // Plans a departure onto board slots first..last of the track.
     bool assignTrack(const String& train, YardTrack* track, int8_t side, uint32_t first, uint32_t last);
+    // The reported vehicles a departure is planned on, in board order; empty
+    // when its track's board does not show them.
+    std::vector<int16_t> plannedCars(const YardDeparture& departure) const;
     // Finds room for count vehicles from the side's end; false without room.
     bool autoAssign(const String& train, YardTrack* track, int8_t side, uint8_t count);
     // Plans an arrival by adding count slots at one end of the board.

@@ -290,6 +290,15 @@ bool Yard::unitSlots(const YardDeparture& d, UnitSlots& at) const {
     return false;
 }
 
+std::vector<int16_t> Yard::plannedCars(const YardDeparture& d) const {
+    std::vector<int16_t> cars;
+    UnitSlots at;
+    if (!unitSlots(d, at)) return cars;
+    for (size_t k = at.first; k < at.last; ++k)
+        if (d.assignedTrack->board[k].vehicle != 0) cars.push_back(d.assignedTrack->board[k].vehicle);
+    return cars;
+}
+
 bool Yard::firstAtExit(const YardDeparture& d) const {
     UnitSlots at;
     if (!unitSlots(d, at)) return true;

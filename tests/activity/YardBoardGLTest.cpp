@@ -121,3 +121,23 @@ TEST_F(GLBoard, EntryFormShowsTheWholeTrainNumber) {
     EXPECT_GT(ink(int(slotRight), int(Y + 11), int(formRight) - 2, int(Y + 25)), 20)
         << "the number's end right of the car";
 }
+
+// Twelve cars announced at the track's back end, more than the drawn track
+// holds: the row stays on its track, left of the back box, and the arrival's
+// places show as one box with their count; nothing lands beyond the board.
+TEST_F(GLBoard, ALongRowStaysOnItsTrack) {
+    board->selectedTrack = nullptr;
+    yard.placeTrain("1099AD", track, 1, 12, 0);
+    paint();
+    const float R = board->right(), Y = board->top() + 60, X = board->left() + 20;
+    const std::vector<YardControlScreen::RowBox> row = board->rowOf(board->tracks[0]);
+    ASSERT_GE(row.size(), 2u);
+    const YardControlScreen::RowBox& places = row[row.size() - 2];  // the last before the back box
+    EXPECT_LE(places.x1, X + 330) << "left of the back box";
+    EXPECT_TRUE(near(rgba, width, int(places.x1) - 2, int(Y + 7), 0x999999)) << "the places' box";
+    EXPECT_GT(ink(int(places.x0) + 2, int(Y - 7), int(places.x1) - 2, int(Y + 7)), 20) << "their count";
+    EXPECT_TRUE(near(rgba, width, int(X + 320), int(Y), 0xffffff)) << "free track before the back box";
+    EXPECT_TRUE(near(rgba, width, int(X + 345), int(Y + 7), 0xdddddd)) << "the back box";
+    for (int x = int(R) + 1; x < int(R) + 40; x += 4)
+        EXPECT_TRUE(near(rgba, width, x, int(Y), 0x000000)) << "right of the board at " << x - int(R);
+}

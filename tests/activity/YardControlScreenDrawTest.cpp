@@ -419,3 +419,116 @@ TEST_F(YardBoardTest, TablesScrollAndDrawNoRowOutsideTheirArea) {
     ASSERT_NE(engine.find("A1"), nullptr);
     EXPECT_EQ(engine.find("A1")->a, Vector2D(420, 440)) << "the list is shown from its start";
 }
+
+// A row longer than its drawn track stays on it, before its back box: the
+// planned places of each arriving train shrink to one box with their count,
+// and what still has no room ends the row in one box with the count left out.
+// Every text fits its box.
+TEST_F(YardBoardTest, LongRowsStayOnTheirTrack) {
+    engine.charWidth = 7;
+    auto fits = [&](const char* what) {
+        for (const Drawn& d : engine.calls) {
+            if (d.kind == Drawn::Rect && d.b.y - d.a.y == 18 && (d.a.y == 141 || d.a.y == 191) && d.a.x != 490) {
+                // T1's row from its start (120) to its back box (490-520),
+                // T2's from its start (600) to its end (300).
+                const bool first = d.a.y == 141;
+                EXPECT_GE(d.a.x, first ? 120 : 300) << what << ": " << d;
+                EXPECT_LE(d.b.x, first ? 490 : 600) << what << ": " << d;
+            }
+            if (d.kind == Drawn::Text && d.height == 14) {
+                EXPECT_LE(engine.textWidth(d.text.c_str(), 14), d.b.x - d.a.x) << what << ": " << d;
+            }
+        }
+    };
+    // Twelve cars at T1's back end, behind its two vehicles and A7's two places.
+    yard.placeTrain("1099ADX", t1, 1, 12, 0);
+    draw();
+    fits("twelve cars");
+    const Drawn t1Row[] = {
+        rowBox(160, 190, 150, SLOT_GREY), rowBox(190, 220, 150, SLOT_GREY),
+        rowBox(230, 260, 150, LABEL_GREY), rowText(230, 260, 150, "A7"),
+        rowBox(260, 306, 150, SLOT_GREY), rowText(260, 306, 150, "2 cars"),
+        rowBox(316, 369, 150, LABEL_GREY), rowText(316, 369, 150, "1099ADX"),
+        rowBox(369, 422, 150, SLOT_GREY), rowText(369, 422, 150, "12 cars"),
+        rowBox(490, 520, 150, LIGHT),
+    };
+    for (const Drawn& d : t1Row) EXPECT_TRUE(engine.has(d)) << d;
+
+    // At T2's front, towards the left: the places stand before their label.
+    yard.placeTrain("B9", t2, -1, 30, 0);
+    draw();
+    fits("thirty cars on T2");
+    for (const Drawn& d : {rowBox(547, 600, 200, SLOT_GREY), rowText(547, 600, 200, "30 cars"),
+                           rowBox(517, 547, 200, LABEL_GREY), rowText(517, 547, 200, "B9")})
+        EXPECT_TRUE(engine.has(d)) << d;
+
+    // Vehicles fill T1 past its back box: the row ends in the count of the
+    // places it has no room for (vehicles 9 to 14 and the twelve planned),
+    // which takes no click.
+    t1->board.clear();
+    t1->pendingBack = 0;
+    for (int16_t v = 1; v <= 14; ++v) t1->board.push_back(fixtures::yardSlot(v, v == 1 ? 0 : 1));
+    yard.placeTrain("1099ADX", t1, 1, 12, 0);
+    draw();
+    fits("fourteen vehicles");
+    const Drawn* rest = engine.find("+18 more");
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest->a, Vector2D(412, 143));
+    EXPECT_TRUE(engine.has(rowText(370, 400, 150, "8")));
+    EXPECT_EQ(engine.find("9"), nullptr);
+    press(int(rest->a.x) + 5, 150);
+    EXPECT_EQ(board->selectedTrack, nullptr);
+}
+
+// The tables show every code and train number whole: their columns widen
+// for the widest of the list and push the others right.
+TEST_F(YardBoardTest, TablesShowTheWholeNumbers) {
+    engine.charWidth = 7;
+    arrival("A1", 2)->train = "1012AD";
+    TrafficControl::YardArrival* wide = arrival("1099ADX", 12);
+    wide->train = "10991234AD";
+    departure("D1", 2)->train = "1012AE";
+    draw();
+    // Arrivals: TL 420, 270 wide; the code column 7 * 7 + 6 = 55 wide, the
+    // train number's 10 * 7 + 6 = 76.
+    for (const Drawn& d : {text(420, 440, 475, 458, "A1", 16, BLACK), text(475, 440, 551, 458, "1012AD", 16, BLACK),
+                           text(420, 458, 475, 476, "1099ADX", 16, BLACK),
+                           text(475, 458, 551, 476, "10991234AD", 16, BLACK),
+                           text(551 + 0.16f * 270, 458, 551 + 0.26f * 270, 476, "", 16, BLACK)})
+        EXPECT_TRUE(engine.has(d)) << d;
+    for (const Drawn& d : engine.of(Drawn::Text))
+        if (d.height == 16 && d.a.y > 422 && (d.a.x < 140 || (d.a.x >= 420 && d.a.x < 560))) {  // codes, trains
+            EXPECT_LE(engine.textWidth(d.text.c_str(), 16), d.b.x - d.a.x) << d;
+        }
+}
+
+// The message line under a form would cover a table's title line, with its
+// mode switch: it stands above the form's row instead.
+TEST_F(YardBoardTest, MessageLineLeavesTheTitleLinesFree) {
+    engine.charWidth = 7;
+    departure("D1", 1);
+    board->departuresArea[0] = Vector2D(10, 78);  // title line 178-198, under T1's forms
+    board->departuresArea[1] = Vector2D(590, 178);
+    for (int x : {135, 205}) {
+        press(x, 150);
+        type("999999\r");
+        draw();
+        const Drawn* said = engine.find(board->hint.c_str());
+        ASSERT_NE(said, nullptr) << x;
+        EXPECT_EQ(said->a.y, 150 - 29 + 2) << x << ": above the row";
+        EXPECT_TRUE(engine.has(triangle(688, 188, 681, 181.5f, 681, 194.5f, BLACK, FRAME))) << x;
+        for (const Drawn& d : engine.of(Drawn::Rect))
+            if (d.colour == HINT_FILL) {
+                EXPECT_TRUE(d.b.y <= 178 || d.a.y >= 198) << x << ": " << d;
+            }
+        type(std::string(1, 27));
+    }
+    // Where nothing lies under the form it stays there.
+    board->departuresArea[0] = Vector2D(10, 320);
+    board->departuresArea[1] = Vector2D(310, 398);
+    press(205, 150);
+    type("999999\r");
+    draw();
+    ASSERT_NE(engine.find(board->hint.c_str()), nullptr);
+    EXPECT_EQ(engine.find(board->hint.c_str())->a.y, 181);
+}

@@ -304,3 +304,67 @@ TEST_F(YardBoardTest, EnterAnnouncesAnArrival) {
     type(std::string(1, ENTER));
     EXPECT_EQ(yard.arrivals.size(), 2u);
 }
+
+// Enter on cars for a departure planned on other cars moves it there and
+// says so on the message line, which stays where the form stood until the
+// next key or click.
+TEST_F(YardBoardTest, EnterMovesAPlannedDepartureAndSaysSo) {
+    struct Case {
+        const char* what;
+        TrafficControl::YardTrack* track;  // where D1 is planned first; null when nowhere
+        size_t named;                      // its named slot there
+        int8_t side;
+        uint8_t units;
+        const char* train;
+        const char* said;
+    } cases[] = {
+        {"from another track", t2, 1, -1, 2, "1012AE", "D1 (1012AE) moved from T2 (cars 201, 202) to T1 (car 102)"},
+        {"without a train number", t2, 1, -1, 2, "", "D1 moved from T2 (cars 201, 202) to T1 (car 102)"},
+        {"from other cars of the track", t1, 1, -1, 2, "1012AE",
+         "D1 (1012AE) moved from T1 (cars 101, 102) to T1 (car 102)"},
+        {"onto the cars it has", t1, 1, -1, 1, "1012AE", ""},
+        {"not planned yet", nullptr, 0, 1, 1, "1012AE", ""},
+    };
+    const std::vector<TrafficControl::YardSlot> board1 = t1->board, board2 = t2->board;
+    for (const Case& c : cases) {
+        t1->board = board1;
+        t2->board = board2;
+        t2->board[1].train = "";
+        for (TrafficControl::YardDeparture* old : yard.departures) delete old;
+        yard.departures.clear();
+        TrafficControl::YardDeparture* d = departure("D1", c.units);
+        d->train = c.train;
+        d->direction = c.side;
+        if (c.track) {
+            for (TrafficControl::YardSlot& s : c.track->board) s.train = "";
+            c.track->board[c.named].train = "D1";
+            c.track->board[c.named].side = c.side;
+            d->assignedTrack = c.track;
+        }
+        press(205, 150);  // vehicle 102
+        type(std::string("D1") + ENTER);
+        EXPECT_EQ(board->selectedTrack, nullptr) << c.what;
+        ASSERT_EQ(yard.departures.size(), 1u) << c.what << ": the move keeps the departure";
+        EXPECT_EQ(d->assignedTrack, t1) << c.what;
+        EXPECT_EQ(t1->board[1].train, "D1") << c.what;
+        EXPECT_EQ(t2->board[1].train, "") << c.what << ": the old cars are left without it";
+        EXPECT_EQ(board->hint, c.said) << c.what;
+        if (!*c.said) continue;
+        // Under the car where the form stood, the form closed.
+        draw();
+        const Drawn* said = engine.find(c.said);
+        ASSERT_NE(said, nullptr) << c.what;
+        EXPECT_EQ(said->a, Vector2D(194, 181)) << c.what;
+        EXPECT_TRUE(engine.has(rect(190, 179, said->b.x + 2, 197, HINT_FILL, BLACK))) << c.what;
+    }
+    // A key, or a click, takes the line away.
+    type("x");
+    EXPECT_EQ(board->hint, "");
+    departure("D2", 1)->assignedTrack = t2;
+    t2->board[0].train = "D2";
+    press(175, 150);
+    type(std::string("D2") + ENTER);
+    EXPECT_NE(board->hint, "");
+    press(400, 300);
+    EXPECT_EQ(board->hint, "");
+}

@@ -206,6 +206,94 @@ TEST_F(SampleBoardsTest, DepotBoardFitsItsTextsAndNamesItsTracks) {
     }
 }
 
+// The depot's board in an 800 x 600 window, as a player meets it: twelve
+// cars announced on Y1, more than its tracks hold, stay on the board, with
+// their whole number in the arrivals table; a refusal under Y5's last car
+// leaves the Departures title line with its mode switch free; D1 (planned on
+// Y2) moved onto that car says from where.
+TEST_F(SampleBoardsTest, DepotBoardInTheSmallestWindow) {
+    ASSERT_EQ(mode->yardBoards.size(), 1u);
+    YardControlScreen* board = mode->yardBoards[0];
+    for (int step = 0; step < 400; ++step) {
+        mode->update(0.1f);
+        game.world->update(0.1f);
+        mode->postUpdate(0.1f);
+    }
+    MeasuringLog log(800, 600);
+    board->engine = &log;
+    board->clockSource = [] { return 1.25; };  // the cursor off
+    auto centreOf = [&](size_t track, bool wanted(const YardControlScreen::RowBox&, const TrafficControl::YardSlot*)) {
+        const BoardTrack& t = board->tracks[track];
+        for (const YardControlScreen::RowBox& b : board->rowOf(t))
+            if (wanted(b, b.kind == YardControlScreen::RowBox::Slot ? &t.track->board[b.slot] : nullptr))
+                return ScreenPoint(int16_t((b.x0 + b.x1) / 2), int16_t(board->top() + t.position.y));
+        ADD_FAILURE() << "no such box on track " << track;
+        return ScreenPoint(0, 0);
+    };
+    auto press = [&](const ScreenPoint& at, uint16_t button = 1) { board->onMouseDown(at, button, false, false, 0); };
+    auto type = [&](const std::string& text) {
+        for (char c : text) board->onChar((unsigned char)c);
+    };
+    auto drawn = [&](const char* what) {
+        log.calls.clear();
+        board->drawOverlay();
+        EXPECT_EQ(overflowing(log), std::vector<std::string>()) << what;
+        for (const Drawn& d : log.calls) {
+            if (d.kind == Drawn::Line) continue;
+            for (float x : {d.a.x, d.b.x}) {
+                EXPECT_GE(x, board->left()) << what << ": " << d;
+                EXPECT_LE(x, board->right()) << what << ": " << d;
+            }
+        }
+    };
+    // Whether the message line covers the title line of a table.
+    auto coversTitle = [&](bool departures) {
+        const YardControlScreen::TableView v = board->tableOf(departures);
+        for (const Drawn& d : log.of(Drawn::Rect))
+            if (d.colour == 0xFFFFF2B0 && d.a.x < v.TR && v.TL < d.b.x && d.a.y < v.TT + 20 && v.TT < d.b.y)
+                return true;
+        return false;
+    };
+
+    press(centreOf(0, [](const YardControlScreen::RowBox& b, const TrafficControl::YardSlot*) {
+        return b.kind == YardControlScreen::RowBox::BackEnd;
+    }));
+    type("1062AD\t12\r");
+    ASSERT_NE(board->yard->findArrival("1062AD"), nullptr);
+    const YardControlScreen::TableView arrivals = board->tableOf(false);
+    press(ScreenPoint(int16_t(arrivals.TL + 20), int16_t(arrivals.TT + 40)), 16);  // the wheel: its row in view
+    drawn("twelve cars on Y1");
+    // The row keeps off Y1's back box at the track's western end, and so off
+    // the track's name on the picture.
+    const BoardTrack& y1 = board->tracks[0];
+    const std::vector<YardControlScreen::RowBox> row = board->rowOf(y1);
+    ASSERT_FALSE(row.empty());
+    ASSERT_EQ(row.back().kind, YardControlScreen::RowBox::BackEnd);
+    for (size_t k = 0; k + 1 < row.size(); ++k) EXPECT_GE(row[k].x0, row.back().x1) << "box " << k;
+    EXPECT_NE(log.find("12 cars"), nullptr);
+    EXPECT_NE(log.find("1062AD"), nullptr) << "the label and the table's row";
+
+    auto car10 = [](const YardControlScreen::RowBox&, const TrafficControl::YardSlot* s) {
+        return s && s->vehicle == 10;
+    };
+    press(centreOf(4, car10));
+    type("999999\r");
+    drawn("a refusal on Y5");
+    EXPECT_NE(log.find("No departure is numbered 999999 (see the Departures table)"), nullptr);
+    EXPECT_FALSE(coversTitle(true));
+    EXPECT_FALSE(coversTitle(false));
+
+    type("\x1b");
+    press(centreOf(4, car10));
+    type("D1\r");
+    EXPECT_EQ(board->hint, "D1 (1012AE) moved from Y2 (cars 3, 4) to Y5 (car 10)");
+    drawn("D1 moved");
+    EXPECT_NE(log.find(board->hint.c_str()), nullptr);
+    EXPECT_FALSE(coversTitle(true));
+    board->engine = session.engine.get();
+    board->clockSource = nullptr;
+}
+
 // The communicator draws its placeholder in dark grey (0xFF222222) from
 // x 143 to 503 and y 26 to 128 of its picture: the sample's picture is
 // light there.
