@@ -243,7 +243,10 @@ bool Editor::exportFileList(const String& name) {
 
 void Editor::update(float dt) {
     GameType::update(dt);
-    if (messageTime > 0) messageTime -= dt;
+    if (messageFresh)
+        messageFresh = false;
+    else if (messageTime > 0)
+        messageTime -= dt;
     tool.update(dt);
     if (TrafficControl::Display* schematic = panel ? panel->display() : nullptr)
         schematic->alignToWindowBottom(PanelHeight);

@@ -117,6 +117,9 @@ public:
     static constexpr float MessageSeconds = 10.0f;
     String message;           // the editor's message line; empty when none
     float messageTime = 0;    // seconds the line is still shown
+    // Shown since the last frame: the frame's time (all of it spent in a
+    // question box, when one asked before the message) does not count.
+    bool messageFresh = false;
 
     // A line on the terminal, a message box and the editor's message line
     // (shown above the bottom of the window, also where no box can open).

@@ -318,6 +318,7 @@ void Editor::showMessage(const String& text) {
     std::fflush(stdout);
     message = text;
     messageTime = MessageSeconds;
+    messageFresh = true;
 }
 
 void Editor::withdrawMessage(const String& lead) {

@@ -1,5 +1,7 @@
 #include "editor/LineChanges.h"
 
+#include <cstring>
+
 #include "editor/SwitchName.h"
 #include "foundation/Vector3D.h"
 #include "scene/World.h"
@@ -75,7 +77,11 @@ String LineChanges::afterEdit(const Scene::World* world) const {
             add("The line at " + (Scene::isTurnout(*joint) ? "the turnout at " : String("the joint at ")) + place +
                 " now leads onto " + trackTowards(*line->track, line->end) + ".");
     }
-    const String ends = Scene::freeEndsSaid(Scene::newCuts(cuts, Scene::lineCuts(*world), true));
-    if (!ends.empty()) add(ends);
+    // Every other place where the line is cut now, that was not before.
+    std::vector<Scene::LineCut> fresh;
+    for (const Scene::LineCut& cut : Scene::newCuts(cuts, Scene::lineCuts(*world), false))
+        if (!cut.vacant() || !std::strstr(text.c_str(), String::format("%.1f, %.1f", cut.at.x, cut.at.z).c_str()))
+            fresh.push_back(cut);
+    if (!fresh.empty()) add("The line is cut " + Scene::describeCuts(fresh) + ": a train stops there.");
     return text;
 }

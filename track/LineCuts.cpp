@@ -161,10 +161,12 @@ std::vector<LineCut> lineCuts(const World& world) {
         if (!joint) continue;
         for (const TrackBranch& b : joint->branches)
             if (b.vacant() && b.was) courses.push_back(b.was.get());
-        if (!joint->hasPiece()) continue;
+        // A joint left with vacant places only stays while track across it
+        // does: a train from there stops at it.
+        if (!joint->hasPiece() && !(joint->partner && joint->partner->hasPiece())) continue;
         LineCut cut;
-        if (isSwitchJoint(*joint)) {
-            cut.kind = LineCut::SwitchVacant;
+        if (isSwitchJoint(*joint) || !joint->hasPiece()) {
+            cut.kind = isSwitchJoint(*joint) ? LineCut::SwitchVacant : LineCut::TurnoutVacant;
             for (size_t k = 0; k < joint->branches.size(); ++k)
                 if (joint->branches[k].vacant()) cut.places.push_back(k);
         } else if (isThrownByNothing(*joint) && joint->partner && joint->selected < joint->branches.size() &&

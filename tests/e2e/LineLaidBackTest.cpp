@@ -1,10 +1,11 @@
 // "Sample Line" with track deleted and laid back in the route editor the
 // ordinary ways users lay a line back, then run: beside a stray, in two
 // pieces; renewed in parts, the old piece deleted between; with a short
-// piece laid first by mistake; with a stray joined to the track first.
-// "Morning Service" in AI mode brings every unit home. A map that still has
-// a place kept vacant for deleted track says where the line is cut when
-// Explore and an activity start on it.
+// piece laid first by mistake; with a stray joined to the track first; in
+// three parts after a piece laid too long, each part started pointed inside
+// the last one's end. "Morning Service" in AI mode brings every unit home.
+// A map where the line is still cut says where when Explore and an activity
+// start on it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,12 +105,47 @@ std::string aMistakeFirst(fixtures::EditorHands& hands) {
     return relaid::putBack(hands, laid, stood);
 }
 
+// A stray with G from 43's end at (402, 800) to the ground at (410, 825);
+// track 45, from there to (402, 850), deleted; a piece laid with S from the
+// turnout 3.5 m too long, over 47's first metres, left there; 45 laid back
+// with S in three parts, each next part pointed a little inside the last
+// one's end, over the long piece.
+std::string threePartsAfterAPieceTooLong(fixtures::EditorHands& hands) {
+    Scene::Track* t45 = pieceOf(hands, 402, 800, 850);
+    if (!t45) return "no track 45";
+    const End e43 = fixtures::endAt(hands.world(), t45->start.position, t45);
+    const End s47 = fixtures::endAt(hands.world(), t45->end.position, t45);
+    if (!e43.track || !s47.track) return "a free end beside track 45";
+    const std::vector<relaid::Lineside> stood = relaid::linesideOn(t45);
+    if (!fixtures::layBetween(hands, e43.inward(1.5f), Vector3D(410, 0, 825), 0.0f, {EditorTrackJoin}))
+        return "no stray laid";
+    if (!fixtures::deletePiece(hands, t45)) return "track 45 cannot be selected";
+    if (!fixtures::lay(hands, e43, Vector3D(402, 0, 853.5f), 0.0f, {EditorTrackStraight}))
+        return "no piece laid too long";
+    Scene::Track* parts[3] = {fixtures::lay(hands, e43, Vector3D(402, 0, 816.7f), 0.0f, {EditorTrackStraight}),
+                              nullptr, nullptr};
+    if (!parts[0]) return "no first part";
+    parts[1] = fixtures::layBetween(hands, End{parts[0], 1}.inward(1.2f), Vector3D(402, 0, 833.3f), 0.0f,
+                                    {EditorTrackStraight});
+    if (!parts[1]) return "no second part";
+    parts[2] = fixtures::layBetween(hands, End{parts[1], 1}.inward(1.3f), s47.inward(1.5f), 0.0f, {EditorTrackStraight});
+    if (!parts[2]) return "no third part";
+    for (relaid::Lineside l : stood) {
+        int k = 0;
+        while (k < 2 && l.distance > parts[k]->length) l.distance -= parts[k++]->length;
+        const std::string why = relaid::putBack(hands, parts[k], {l});
+        if (!why.empty()) return why;
+    }
+    return "";
+}
+
 class ServiceOverTrackLaidBack : public morning::PlayerBesideAi {
 protected:
     uint8_t aiMode() const override { return 1; }
     void editSample() override {
         ASSERT_EQ(relaid::onSampleLine([](fixtures::EditorHands& hands) {
-                      for (auto steps : {laidBackInTwoBesideAStray, renewedInPartsFromTheFarEnd, aMistakeFirst}) {
+                      for (auto steps : {laidBackInTwoBesideAStray, renewedInPartsFromTheFarEnd, aMistakeFirst,
+                                         threePartsAfterAPieceTooLong}) {
                           const std::string why = steps(hands);
                           if (!why.empty()) return why;
                       }

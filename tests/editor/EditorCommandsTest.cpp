@@ -332,6 +332,8 @@ TEST_F(EditorCommandsTest, FailedSaveAsIsShownAndTheDialogStays) {
     bool shown = false;
     for (const auto& item : engine.items) shown = shown || item.text.find("Cannot save map") != std::string::npos;
     EXPECT_TRUE(shown);
+    // The first frame after it (the time the box was up) does not count.
+    editor->update(0.02f);
     editor->update(Editor::MessageSeconds + 1);
     engine.items.clear();
     editor->drawOverlay();

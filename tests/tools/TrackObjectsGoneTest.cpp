@@ -199,6 +199,14 @@ TEST_F(TrackObjectsGone, ADeleteThatTakesWhatCannotBePutBackAsksFirst) {
     EXPECT_EQ(world().tracks.count(platformPiece), 0u);
     EXPECT_EQ(shown().rfind("The deleted track took with it: signal \"WG2E\", " + lost, 0), 0u) << shown();
     EXPECT_TRUE(editor->hasUnsavedEdits());
+    // The frame after the box spans the time it was up: the line that says
+    // what the delete did still shows its full time.
+    editor->update(Editor::MessageSeconds + 20.0f);
+    EXPECT_TRUE(editor->messageShown()) << "after the time the question was up";
+    editor->update(Editor::MessageSeconds - 1.0f);
+    EXPECT_TRUE(editor->messageShown());
+    editor->update(2.0f);
+    EXPECT_FALSE(editor->messageShown());
 }
 
 // Where no message box can ask, the delete is refused with a line that says
