@@ -1,7 +1,8 @@
 // How the main menu reads activity headers and starts the activity mode, and
 // what the mode says at its start about a map that lacks line-side objects
 // its traffic control needs (posts, block joints and axle counters, and the
-// AI markers where its automatic runs take over their trains).
+// AI markers where its automatic runs take over their trains), where its
+// line is cut, and which runs cannot be driven over it.
 #include "activity/Activity.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "scene/World.h"
 #include "track/LineCuts.h"
 #include "traffic/RunMarkers.h"
+#include "traffic/RunWays.h"
 #include "traffic/TrackBindings.h"
 
 namespace {
@@ -21,6 +23,48 @@ namespace {
 String listed(const std::vector<String>& names, const char* one, const char* many) {
     String text = names.size() == 1 ? String(one) : String(many);
     for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : " ") + names[i];
+    return text;
+}
+
+// "1012AE, 1022AE and 1052AE".
+String inTurn(const std::vector<String>& names, const char* last) {
+    String text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += String(i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+    return text;
+}
+
+// "Run 1052AE cannot be driven from WG1 to MK1 over this map: ..." for each
+// way, the ways whose runs go on to the same end merged ("from WG1 or
+// WG2"); "" when every run can be driven.
+String undrivableRunsSaid(const std::vector<TrafficControl::UndrivableWay>& ways) {
+    std::vector<bool> said(ways.size(), false);
+    String text;
+    for (size_t i = 0; i < ways.size(); ++i) {
+        if (said[i]) continue;
+        const TrafficControl::UndrivableWay& way = ways[i];
+        std::vector<String> from = {way.from};
+        for (size_t j = i + 1; j < ways.size() && way.leaves; ++j) {
+            const TrafficControl::UndrivableWay& other = ways[j];
+            if (said[j] || !other.leaves || other.runs != way.runs || other.to != way.to || other.cut != way.cut ||
+                (other.end - way.end).length() > 0.05f)
+                continue;
+            said[j] = true;
+            if (std::find(from.begin(), from.end(), other.from) == from.end()) from.push_back(other.from);
+        }
+        const bool one = way.runs.size() == 1;
+        String sentence = String(one ? "Run " : "Runs ") + inTurn(way.runs, " and ") + " cannot be driven from " +
+                          inTurn(from, " or ") + " to " + way.to + " over this map: " + (one ? "its" : "their") +
+                          String::format(" way ends at %.1f, %.1f, ", way.end.x, way.end.z) +
+                          (way.cut ? "where the line is cut; " : "where the track ends at a buffer stop; ") +
+                          (one ? "its unit" : "their units");
+        if (way.leaves)
+            sentence += " will run there and stand.";
+        else
+            sentence += " will stand at " + way.from + ", where " + (one ? "its" : "their") +
+                        " protection reads no signal ahead.";
+        text += (text.empty() ? "" : " ") + sentence;
+    }
     return text;
 }
 
@@ -68,8 +112,16 @@ void Activity::reportMissingOnTrack() {
     }
     std::sort(markers.begin(), markers.end());
     const String cut = Scene::cutsSaidAtStart(*world);
+    std::vector<TrafficControl::UndrivableWay> undrivable;
+    for (const Control* system : controls)
+        if (system)
+            for (TrafficControl::UndrivableWay& way : TrafficControl::undrivableWays(*system, *world))
+                undrivable.push_back(way);
+    const String runs = undrivableRunsSaid(undrivable);
+    // Where the line is cut, then the runs that cannot be driven.
+    const String line = runs.empty() ? cut : cut.empty() ? runs : cut + " " + runs;
     if (missing.empty() && markers.empty()) {
-        if (!cut.empty()) showMessage(cut);
+        if (!line.empty()) showMessage(line);
         return;
     }
     std::vector<String> parts;
@@ -91,5 +143,5 @@ void Activity::reportMissingOnTrack() {
     if (!markers.empty())
         text += String(" An AI marker is put back with Objects > Add object where a catalogue offers one, its "
                        "code variable set to the marker's name.");
-    showMessage(cut.empty() ? text : text + " " + cut);
+    showMessage(line.empty() ? text : text + " " + line);
 }

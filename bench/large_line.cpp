@@ -9,6 +9,9 @@
 //              tiles in view), beside the frames that follow
 //   frame      one frame's CPU (update, queueing, 3D and 2D pass recorded),
 //              beside the frame of an empty engine
+//   ways       the activity start's search of the ways its runs take between
+//              their stops (traffic/RunWays.h), beside one look at every
+//              piece's track objects
 //   tick       one traffic-control update at the highest game speed (5.12 s
 //              of game time per 20 ms frame), beside an empty system's update
 //   route      setting and releasing the routes of the interlockings'
@@ -42,6 +45,8 @@
 #include "platform/gpu/RecordingDevice.h"
 #include "render/DXRenderEngine.h"
 #include "scene/World.h"
+#include "track/TerrainTrackObject.h"
+#include "track/Track.h"
 #include "traffic/AutoBlockRule.h"
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"
@@ -51,6 +56,7 @@
 #include "traffic/JunctionGroup.h"
 #include "traffic/JunctionGroupMode.h"
 #include "traffic/PathReservation.h"
+#include "traffic/RunWays.h"
 #include "train/Consist.h"
 #include "train/Train.h"
 
@@ -219,6 +225,26 @@ int main(int argc, char** argv) {
                 openedFiles.size(), double(bytes) / (1024.0 * 1024.0), peak, kept);
     std::printf("load: %.1f ms user, %.1f ms system, %ld page faults\n", usageEnd.user - usageStart.user,
                 usageEnd.system - usageStart.system, usageEnd.faults - usageStart.faults);
+
+    // The ways of the activity's runs, before the clock moves them on.
+    if (world && controls && !activity.empty()) {
+        std::vector<std::shared_ptr<Control>> systems = world->controls();
+        size_t undrivable = 0;
+        const double ways = timeEach(5, [&](int) {
+            undrivable = 0;
+            for (auto& c : systems) undrivable += TrafficControl::undrivableWays(*c, *world).size();
+        });
+        const double baseline = timeEach(5, [&](int) {
+            size_t objects = 0;
+            for (const auto& entry : world->tracks)
+                for (const Scene::ObjectHandle& h : entry.second->objects)
+                    if (dynamic_cast<const Scene::TerrainTrackObject*>(h.get())) ++objects;
+            volatile size_t seen = objects;
+            (void)seen;
+        });
+        std::printf("ways: %zu pieces, %zu ways cannot be driven\n", world->tracks.size(), undrivable);
+        rows.push_back({"ways", ways, baseline, "ms"});
+    }
 
     // Frame: the camera at the first train, the recording device keeping nothing.
     device->recording = false;
