@@ -63,8 +63,9 @@ TEST(MissingAIMarker, TheActivitySaysAtItsStartThatItsRunsLackIt) {
               "such signal); no AI marker WG2 (an automatic run due to take over its train there is dropped, and the "
               "train stays where it stands). Put them back in the route editor with Objects > Add object and bind "
               "them with Edit object. An AI marker is put back with Objects > Add object where a catalogue offers "
-              "one, its code variable set to the marker's name. The line is cut at 398.0, 500.0, where track ends "
-              "free in the place of deleted track: a train stops there. Lay the track again in the route editor.");
+              "one, its code variable set to the marker's name. The line is cut at 398.0, 450.0 and at 398.0, 500.0, "
+              "where track ends free in the place of deleted track: a train stops there. Lay the track again in the "
+              "route editor.");
     EXPECT_GT(session.mode->messageUntil, getTime()) << "on the screen";
     EXPECT_NE(printed.find(message), std::string::npos) << "and on the terminal: " << printed;
     session.unload();
