@@ -1,4 +1,6 @@
 #include "editor/Editor.h"
+
+#include <algorithm>
 #include "game/VehicleCamera.h"
 #include "editor/SchematicPanel.h"
 
@@ -243,10 +245,7 @@ bool Editor::exportFileList(const String& name) {
 
 void Editor::update(float dt) {
     GameType::update(dt);
-    if (messageFresh)
-        messageFresh = false;
-    else if (messageTime > 0)
-        messageTime -= dt;
+    messageElapsed += dt;
     tool.update(dt);
     if (TrafficControl::Display* schematic = panel ? panel->display() : nullptr)
         schematic->alignToWindowBottom(PanelHeight);
@@ -303,8 +302,11 @@ void Editor::drawOverlay() {
         panel->render(1);
     }
     // Above the status line, and above the panel while it is shown.
-    if (messageShown() && e)
+    if (messageShown() && e) {
         drawMessageStrip(*e, message, e->settings.height - (cabInput ? 16 : 0) - (panel && panelShown ? PanelHeight : 0));
+        messageTime -= std::min(messageElapsed, MessageFrameSeconds);
+    }
+    messageElapsed = 0;
 }
 
 bool Editor::onChar(char c) {

@@ -117,9 +117,12 @@ public:
     static constexpr float MessageSeconds = 10.0f;
     String message;           // the editor's message line; empty when none
     float messageTime = 0;    // seconds the line is still shown
-    // Shown since the last frame: the frame's time (all of it spent in a
-    // question box, when one asked before the message) does not count.
-    bool messageFresh = false;
+    // The time the updates passed since the line was last drawn: it counts
+    // against the line as it is drawn, at most MessageFrameSeconds a frame,
+    // so that a frame that spans a question box (or another stall) does not
+    // take the line down unseen.
+    float messageElapsed = 0;
+    static constexpr float MessageFrameSeconds = 0.25f;
 
     // A line on the terminal, a message box and the editor's message line
     // (shown above the bottom of the window, also where no box can open).

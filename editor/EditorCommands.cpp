@@ -318,7 +318,7 @@ void Editor::showMessage(const String& text) {
     std::fflush(stdout);
     message = text;
     messageTime = MessageSeconds;
-    messageFresh = true;
+    messageElapsed = 0;
 }
 
 void Editor::withdrawMessage(const String& lead) {

@@ -332,9 +332,10 @@ TEST_F(EditorCommandsTest, FailedSaveAsIsShownAndTheDialogStays) {
     bool shown = false;
     for (const auto& item : engine.items) shown = shown || item.text.find("Cannot save map") != std::string::npos;
     EXPECT_TRUE(shown);
-    // The first frame after it (the time the box was up) does not count.
-    editor->update(0.02f);
-    editor->update(Editor::MessageSeconds + 1);
+    for (int frame = 0; frame * 0.2f < Editor::MessageSeconds + 1; ++frame) {
+        editor->update(0.2f);
+        editor->drawOverlay();
+    }
     engine.items.clear();
     editor->drawOverlay();
     for (const auto& item : engine.items) EXPECT_EQ(item.text.find("Cannot save map"), std::string::npos);

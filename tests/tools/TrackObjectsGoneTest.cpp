@@ -199,14 +199,20 @@ TEST_F(TrackObjectsGone, ADeleteThatTakesWhatCannotBePutBackAsksFirst) {
     EXPECT_EQ(world().tracks.count(platformPiece), 0u);
     EXPECT_EQ(shown().rfind("The deleted track took with it: signal \"WG2E\", " + lost, 0), 0u) << shown();
     EXPECT_TRUE(editor->hasUnsavedEdits());
-    // The frame after the box spans the time it was up: the line that says
-    // what the delete did still shows its full time.
-    editor->update(Editor::MessageSeconds + 20.0f);
+    // The frame after the box spans the time it was up (in several update
+    // steps): the line that says what the delete did still shows for its
+    // time, frame by frame, after it.
+    editor->drawOverlay();
+    editor->update(Editor::MessageSeconds);
+    editor->update(20.0f);
+    editor->drawOverlay();
     EXPECT_TRUE(editor->messageShown()) << "after the time the question was up";
-    editor->update(Editor::MessageSeconds - 1.0f);
-    EXPECT_TRUE(editor->messageShown());
-    editor->update(2.0f);
-    EXPECT_FALSE(editor->messageShown());
+    int frames = 0;
+    for (; editor->messageShown() && frames < 1000; ++frames) {
+        editor->update(0.1f);
+        editor->drawOverlay();
+    }
+    EXPECT_NEAR(frames * 0.1f, Editor::MessageSeconds, 0.5f) << "shown its time, frame by frame";
 }
 
 // Where no message box can ask, the delete is refused with a line that says
