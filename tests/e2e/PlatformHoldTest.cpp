@@ -13,7 +13,9 @@
 //   run's time and leaves within 15 s of it. Driven by hand, to the marker
 //   or on to Market without a stop, it finds WG1E falling to "Departure
 //   held" as it comes in, stands short of it and leaves when it clears at
-//   its run's time.
+//   its run's time; handed to the automatic driver while it stands held
+//   there, it leaves within 15 s of that time, without drawing up to the
+//   marker and dwelling there first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,10 +161,14 @@ struct EarlyArrival {
         HandedOverRunning, // player mode: E, F, the handle to 4, and 12 s later, in the ladder, E and A
         ByHand,         // player mode: driven by hand to the marker from 08:01:30, then on to Market at once
         ThroughByHand,  // player mode: driven by hand from 08:01:30 to Market, with no stop of its own in WG1
+        HeldThenHandedOver, // player mode: driven by hand from 08:01:30, held in WG1, and E and A there
     } how;
     const char* name;
 
-    bool automatic() const { return how != ByHand && how != ThroughByHand; }
+    // Comes into WG1 under the automatic driver.
+    bool automatic() const { return how != ByHand && how != ThroughByHand && how != HeldThenHandedOver; }
+    // Leaves WG1 under the automatic driver.
+    bool leavesAutomatically() const { return how != ByHand && how != ThroughByHand; }
 };
 
 void PrintTo(const EarlyArrival& e, std::ostream* out) { *out << e.name; }
@@ -260,6 +266,16 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
         user->standUntil(8 * 3600 + 90);
         user->driveTo(hands::Goal{hands::Goal::Marker, "MK1", 0.0f}, runTime + 60);
         break;
+    case EarlyArrival::HeldThenHandedOver:
+        // The user means to stop at the marker; held short of it, they
+        // hand the unit over there ten seconds before its run.
+        user->standUntil(8 * 3600 + 90);
+        user->switchOn();
+        user->driveTo(hands::Goal{hands::Goal::Marker, "WG1", 0.0f}, runTime - 10);
+        ASSERT_NE(stood, 0u) << "105 stood in WG1 before it was handed over\n" << lineState();
+        user->ai();
+        ASSERT_TRUE(cab->driver.isActive());
+        break;
     }
     while (!left && system->clock < runTime + 60) step();
     std::printf("%s: stood in WG1 at %s, %.0f m short of WG1E, left at %s\n", GetParam().name,
@@ -277,7 +293,8 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
     ASSERT_NE(left, 0u) << "105 left WG1 within a minute of its run's time\n" << lineState();
     EXPECT_GE(left, runTime) << "105 left WG1 at " << linewatch::clockText(left) << ", its run "
                              << first->trainCode.c_str() << " at " << linewatch::clockText(runTime);
-    EXPECT_LE(left, runTime + (GetParam().automatic() ? 15 : 30)) << "105 left WG1 at " << linewatch::clockText(left);
+    EXPECT_LE(left, runTime + (GetParam().leavesAutomatically() ? 15 : 30))
+        << "105 left WG1 at " << linewatch::clockText(left);
     EXPECT_TRUE(watch->faults.empty()) << faults();
 }
 
@@ -287,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, EarlyInWestgate1,
                                            EarlyArrival{EarlyArrival::HandedOverRunning,
                                                         "HandedOverRunningInTheLadder"},
                                            EarlyArrival{EarlyArrival::ByHand, "ByHandToTheMarker"},
-                                           EarlyArrival{EarlyArrival::ThroughByHand, "ByHandThroughToMarket"}),
+                                           EarlyArrival{EarlyArrival::ThroughByHand, "ByHandThroughToMarket"},
+                                           EarlyArrival{EarlyArrival::HeldThenHandedOver,
+                                                        "HeldByHandThenHandedOver"}),
                          [](const ::testing::TestParamInfo<EarlyArrival>& info) {
                              return std::string(info.param.name);
                          });
