@@ -24,8 +24,12 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "HandsFixture.h"
+#include "track/TerrainTrackObject.h"
+#include "track/TrackObjectKind.h"
+#include "track/TrackSearch.h"
 #include "traffic/Platform.h"
 
 namespace {
@@ -197,6 +201,7 @@ protected:
             stood = system->clock;
             short_ = toExit();
             shownAtStand = exit->currentState ? exit->currentState->name.c_str() : "nothing";
+            withinAtStand = withinThePlatform();
         }
         if (stood && !inWestgate) left = system->clock;
         if (stood && !left && system->clock >= stood + 2 && system->clock < runTime && shown.empty() &&
@@ -222,9 +227,32 @@ protected:
         return nearest;
     }
 
+    // Whether the whole unit stands between WG1's two stop markers (the
+    // sample sets each 1 m inside its end of the platform): each end of it
+    // has one on either side.
+    bool withinThePlatform() const {
+        for (const ConsistMember* m : cab->vehicle->getConsist()->members)
+            for (const TrainCoupler* c : m->vehicle->couplers) {
+                if (!c || c->coupledVehicle) continue;
+                for (int8_t side : {int8_t(1), int8_t(-1)}) {
+                    TrackSearchFilter filter;
+                    filter.insert(TrackSearchQuery::objects(Scene::TrackObjectKinds::PlatformStop, 150.0f, 0, 1));
+                    std::vector<TrackSearchResult> results;
+                    c->trackPosition.search(side, filter, results);
+                    const bool seen = std::any_of(results.begin(), results.end(), [](const TrackSearchResult& r) {
+                        auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
+                        return marker && marker->findVariable("platform").toString() == "WG1";
+                    });
+                    if (!seen) return false;
+                }
+            }
+        return true;
+    }
+
     const TrafficControl::Signal* exit = nullptr;
     uint32_t runTime = 0;
     uint32_t stood = 0, left = 0;
+    bool withinAtStand = false;
     float short_ = 0.0f;
     std::string shown, shownAtStand, powered;
 };
@@ -284,8 +312,10 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
     EXPECT_LT(stood + 30, runTime) << "105 came into WG1 more than 30 s before its run";
     if (GetParam().automatic())
         EXPECT_LT(short_, 15.0f) << "105 first stood at the marker, not short of it";
-    else
+    else {
         EXPECT_EQ(shownAtStand, "Departure held") << "WG1E fell while 105 came in, " << short_ << " m short of it";
+        EXPECT_TRUE(withinAtStand) << "105 stood with the whole unit within WG1, " << short_ << " m short of WG1E";
+    }
     const TrafficControl::TimetableEntry* first = system->timetables.at(String("T105"))->entries.front();
     EXPECT_EQ(first->trainCode, unitRecord()->code) << "the depot numbered it for its first run";
     EXPECT_EQ(shown, "") << "WG1E showed only \"Departure held\" while 105 waited";
