@@ -4,7 +4,7 @@
 // piece laid first by mistake; with a stray joined to the track first.
 // "Morning Service" in AI mode brings every unit home. A map that still has
 // a place kept vacant for deleted track says where the line is cut when
-// Explore and an activity start on it.
+// Explore and an activity start on it, for as long in both.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,8 +13,10 @@
 #include "ExploreSession.h"
 #include "MorningService.h"
 #include "RelaidLegs.h"
+#include "activity/Activity.h"
 #include "fixtures/ActivitySession.h"
 #include "fixtures/TrackHands.h"
+#include "foundation/Clock.h"
 
 namespace {
 
@@ -140,10 +142,17 @@ const char* const CutSaid =
 
 class ExploreOnACutLine : public explore::Session {
 protected:
-    void editSample() override { ASSERT_EQ(relaid::onSampleLine(cutBesideAStray), ""); }
+    void editSample() override {
+        ASSERT_EQ(relaid::onSampleLine(cutBesideAStray), "");
+        started = getTime();
+    }
+    double started = 0;  // program clock before the mode was made
 };
 
-TEST_F(ExploreOnACutLine, SaysWhereTheLineIsCut) { EXPECT_EQ(std::string(mode->message.c_str()), CutSaid); }
+TEST_F(ExploreOnACutLine, SaysWhereTheLineIsCut) {
+    EXPECT_EQ(std::string(mode->message.c_str()), CutSaid);
+    EXPECT_GE(mode->messageUntil, started + Activity::MessageSeconds) << "shown as long as an activity's";
+}
 
 TEST(ActivityOnACutLine, SaysWhereTheLineIsCut) {
     TempDir dir;
@@ -151,9 +160,11 @@ TEST(ActivityOnACutLine, SaysWhereTheLineIsCut) {
     ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
     ASSERT_EQ(relaid::onSampleLine(cutBesideAStray), "");
     ActivitySession session;
+    const double started = getTime();
     ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", 1, &printed));
     const std::string message = session.mode->message.c_str();
     EXPECT_NE(message.find(CutSaid), std::string::npos) << message;
+    EXPECT_GE(session.mode->messageUntil, started + Activity::MessageSeconds);
     EXPECT_NE(printed.find(CutSaid), std::string::npos) << "on the terminal: " << printed;
     session.unload();
     resetPackIndex();
