@@ -85,7 +85,7 @@ public:
     // A line that tells the user what is wrong with the activity's map (and
     // is printed), shown above the status line until `messageUntil` of the
     // program clock, whatever the game speed.
-    static constexpr double MessageSeconds = 30.0;
+    static constexpr double MessageSeconds = StartMessageSeconds;
     String message;
     double messageUntil = 0;
 

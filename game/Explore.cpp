@@ -59,7 +59,7 @@ Explore::Explore(Game* g, const String& pack, const String& map) : GameType(g, p
 void Explore::reportCuts() {
     Scene::World* world = getWorld();
     const String cuts = world ? Scene::cutsSaidAtStart(*world) : String();
-    if (!cuts.empty()) showMessage(cuts);
+    if (!cuts.empty()) showMessage(cuts, StartMessageSeconds);
 }
 
 Explore::~Explore() {
@@ -217,11 +217,11 @@ void Explore::update(float dt) {
     exploreControls->update(dt);
 }
 
-void Explore::showMessage(const String& text) {
+void Explore::showMessage(const String& text, double seconds) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     message = text;
-    messageUntil = getTime() + MessageSeconds;
+    messageUntil = getTime() + seconds;
 }
 
 bool Explore::placeVehicleCamera(const Vector3D& position, const Vector3D& angles, const VehicleCameraView& view) {

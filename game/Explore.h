@@ -63,7 +63,8 @@ public:
     float orbitDistance = 0;
     // A line that tells the user why something was not done, shown above the
     // status line for MessageSeconds of the program clock, whatever the game
-    // speed (and printed).
+    // speed (and printed); what it says at the start stays as long as an
+    // activity's (StartMessageSeconds).
     static constexpr double MessageSeconds = 10.0;
     String message;
     double messageUntil = 0;  // program clock
@@ -115,8 +116,8 @@ public:
     // Command 501 / 606.
     void openAddVehicleFrame();
     void openOverlayFrame();
-    // Prints the line and shows it on the screen.
-    void showMessage(const String& text);
+    // Prints the line and shows it on the screen for `seconds`.
+    void showMessage(const String& text, double seconds = MessageSeconds);
     // At the start: where the map's line is cut at a place kept vacant for
     // deleted track.
     void reportCuts();

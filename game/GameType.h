@@ -29,6 +29,9 @@ class GameType {
 public:
     // The signalman's panel of every mode lies along the window's bottom.
     static constexpr float PanelHeight = 300.0f;
+    // Seconds of the program clock a mode shows what it says at its start
+    // (what the map lacks, where the line is cut) above the status line.
+    static constexpr double StartMessageSeconds = 30.0;
 
     Game* game;                              // not owned
     MapFile* mapFile = nullptr;              // owned

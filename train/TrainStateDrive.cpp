@@ -8,9 +8,11 @@
 #include "track/TrackObjectKind.h"
 #include "track/TrackSearch.h"
 #include "traffic/AiService.h"
+#include "traffic/Block.h"
 #include "traffic/Control.h"
 #include "traffic/ServiceOrder.h"
 #include "traffic/Signal.h"
+#include "train/BlockAt.h"
 #include "train/Consist.h"
 #include "train/Train.h"
 #include "train/TrainAtpSystemDef.h"
@@ -115,9 +117,49 @@ TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver*
     return nullptr;
 }
 
+Scene::TerrainTrackObject* TrainStateDrive::heldInPlatform(TrainCab* cab, TrainDriver* driver,
+                                                           const TrackPosition& lead) {
+    // The signal ahead, as the protection reads it, shows stop.
+    if (!cab->currentAtpCode() || cab->atpSignalCode() > 0) return nullptr;
+    TrainStateDrive probe(cab, driver, lead);
+    const Consist* train = probe.consist();
+    if (!train) return nullptr;
+    // Both ends of the train in blocks of one platform.
+    const TrafficControl::Platform* platform = nullptr;
+    for (const ConsistMember* m : train->members)
+        for (const TrainCoupler* c : m->vehicle->couplers) {
+            if (!c || c->coupledVehicle) continue;
+            const TrafficControl::Block* block = blockAt(c->trackPosition);
+            if (!block || !block->platform || (platform && block->platform != platform)) return nullptr;
+            platform = block->platform;
+        }
+    if (!platform) return nullptr;
+    // A marker the train stops at ahead in the block its front stands in.
+    const int8_t side = cab->definition && cab->definition->dir == -1 ? -1 : 1;
+    TrackSearchFilter ahead;
+    ahead.insert(TrackSearchQuery::objects(Kinds::PlatformStop, PlatformReach, 1, 1));
+    ahead.insert(TrackSearchQuery::objects(Kinds::BlockJoint, PlatformReach));
+    std::vector<TrackSearchResult> results;
+    lead.search(side, ahead, results);
+    std::sort(results.begin(), results.end());
+    for (const TrackSearchResult& r : results) {
+        if (r.distance > PlatformReach) break;
+        auto* object = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
+        if (!object || object->kind == Kinds::BlockJoint) break;
+        uint32_t action = 0;
+        TrafficControl::ServiceOrder* entry = nullptr;
+        if (probe.stopsAt(object, action, entry)) return object;
+    }
+    return nullptr;
+}
+
 TrainState* TrainStateDrive::standing(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead) {
     TrainStateDrive* drive = standingAtPlatform(cab, driver, lead, true);
-    if (!drive) return new TrainStateStop(cab, driver, lead);
+    if (!drive) {
+        if (Scene::TerrainTrackObject* marker = heldInPlatform(cab, driver, lead))
+            return new TrainStateStop(cab, driver, lead, marker->handle(), TrainStateStop::Waited{});
+        return new TrainStateStop(cab, driver, lead);
+    }
     if (!drive->drawsUp) return drive;
     delete drive;
     return new TrainStateStop(cab, driver, lead, TrainStateStop::DrawUp{});

@@ -39,7 +39,10 @@ public:
     // The state a standing train is taken on in. At a terminus platform it
     // arrives at once when at or past the marker; short of it, it first
     // stands in the stop state until the doors are closed and the cars have
-    // their current, then draws up. Anywhere else the plain stop state.
+    // their current, then draws up. Standing wholly in a platform, short of
+    // a marker it stops at, while the signal ahead holds it (a departure
+    // hold), the wait there is its stop: it leaves as soon as the signal
+    // clears. Anywhere else the plain stop state.
     static TrainState* standing(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead);
     // The state a moving train is taken on in: past a terminus's marker (the
     // hand-over came too late for it to be seen) it stops at once and
@@ -57,6 +60,9 @@ public:
     static const BrakingCurve curvePlatform;
 
 private:
+    // The marker of the platform the train stands held in, as `standing`
+    // tells, or null.
+    static Scene::TerrainTrackObject* heldInPlatform(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead);
     // Whether this train stops at the platform marker; gives the action and
     // the order's entry for it.
     bool stopsAt(Scene::TerrainTrackObject* marker, uint32_t& action, TrafficControl::ServiceOrder*& entry) const;

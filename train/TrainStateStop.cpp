@@ -36,6 +36,12 @@ TrainStateStop::TrainStateStop(TrainCab* cab_, TrainDriver* driver_, const Track
     if (auto* object = dynamic_cast<Scene::TerrainTrackObject*>(marker.get())) readPlatform(object);
 }
 
+TrainStateStop::TrainStateStop(TrainCab* cab_, TrainDriver* driver_, const TrackPosition& lead_,
+                               const Scene::ObjectHandle& marker, Waited)
+    : TrainStateStop(cab_, driver_, lead_, marker) {
+    dwellSeconds = 0;
+}
+
 TrainStateStop::TrainStateStop(TrainCab* cab_, TrainDriver* driver_, const TrackPosition& lead_, DrawUp)
     : TrainState(cab_, driver_, lead_), drawUp(1) {
     driver->crossingSpeed = 0.0f;

@@ -30,6 +30,7 @@ public:
     Collectors found;
 
     struct DrawUp {};
+    struct Waited {};
     // Plain: takes the data of a platform marker within 10 m ahead.
     TrainStateStop(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead);
     // At the platform whose marker is given.
@@ -37,6 +38,10 @@ public:
     // Short of a terminus's marker, before drawing up to it: no platform's
     // data are taken (the platform would count as served).
     TrainStateStop(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead, DrawUp);
+    // In the platform whose marker is given, where the train has waited
+    // already: the platform counts as served, with no dwell.
+    TrainStateStop(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead, const Scene::ObjectHandle& marker,
+                   Waited);
 
     void enter() override;
     TrainState* update(float dt, int16_t& code) override;

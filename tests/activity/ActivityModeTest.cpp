@@ -491,8 +491,11 @@ TEST_F(ActivityModeTest, AIOrderWaitsForAFreeCouplerWithADriver) {
 // The game tells a platform to hold the train it numbered once that train,
 // in the block it was numbered in, stands nearest the marker, or at once
 // when it runs driven by hand or the map has no such marker. Another train
-// standing at the marker is not the one asked about. (Vehicles without a
-// cab: none runs under the automatic driver.)
+// standing nearer the marker in another block is not the one asked about;
+// one in the same block the game cannot tell from it (the describer's
+// records are not tied to vehicles): it answers, and the platform, which
+// knows which train is first in the block, asks again (StationTest).
+// (Vehicles without a cab: none runs under the automatic driver.)
 TEST_F(ActivityModeTest, StandQueryAnswersForTheTrainAskedAbout) {
     attachSystems(1);
     writeActivity("");
@@ -502,24 +505,26 @@ TEST_F(ActivityModeTest, StandQueryAnswersForTheTrainAskedAbout) {
         const char* name;
         bool marker;
         bool otherNearer;  // another train stands between the marker and the one asked about
-        float speed;       // of the train asked about
+        float joint;       // metres beyond the marker: block B up to it, block A past it
+        float speed;       // of the train asked about, which stands 40 m to 60 m beyond the marker
         bool answered;
     } cases[] = {
-        {"stands at the marker", true, false, 0.0f, true},
-        {"another train stands nearer", true, true, 0.0f, false},
-        {"runs in driven by hand", true, false, 5.0f, true},
-        {"no such marker", false, false, 5.0f, true},
+        {"stands at the marker", true, false, 30.0f, 0.0f, true},
+        {"another train stands nearer in another block", true, true, 30.0f, 0.0f, false},
+        {"another train stands nearer in the same block", true, true, 2.0f, 0.0f, true},
+        {"runs in driven by hand", true, false, 30.0f, 5.0f, true},
+        {"no such marker", false, false, 30.0f, 5.0f, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         YardScene scene;
-        // A joint 30 m beyond the marker: block B up to it, block A past it.
+        // The other train stands 5 m to 25 m beyond the marker.
         Control blocks;
         TrafficControl::Block past(&blocks, "A"), before(&blocks, "B");
         past.elements.push_back(new TrafficControl::BlockElement(&past));
         const int16_t grid[2] = {0, 0};
         Scene::TerrainTile* tile = scene.world->getTile(grid);
-        TrackPosition at = TrackPosition::fromDistance(scene.piece, scene.markerAt + 30.0f, 1);
+        TrackPosition at = TrackPosition::fromDistance(scene.piece, scene.markerAt + c.joint, 1);
         Vector3D zero, one(1, 1, 1);
         auto* joint = new Scene::TerrainTrackObject(scene.world->newObjectId(), scene.world.get(), tile, nullptr, &at,
                                                     &zero, &zero, &one);

@@ -5,7 +5,7 @@
 // three parts after a piece laid too long, each part started pointed inside
 // the last one's end. "Morning Service" in AI mode brings every unit home.
 // A map where the line is still cut says where when Explore and an activity
-// start on it.
+// start on it, for as long in both.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,8 +14,10 @@
 #include "ExploreSession.h"
 #include "MorningService.h"
 #include "RelaidLegs.h"
+#include "activity/Activity.h"
 #include "fixtures/ActivitySession.h"
 #include "fixtures/TrackHands.h"
+#include "foundation/Clock.h"
 
 namespace {
 
@@ -178,10 +180,17 @@ const char* const CutSaid =
 
 class ExploreOnACutLine : public explore::Session {
 protected:
-    void editSample() override { ASSERT_EQ(relaid::onSampleLine(cutBesideAStray), ""); }
+    void editSample() override {
+        ASSERT_EQ(relaid::onSampleLine(cutBesideAStray), "");
+        started = getTime();
+    }
+    double started = 0;  // program clock before the mode was made
 };
 
-TEST_F(ExploreOnACutLine, SaysWhereTheLineIsCut) { EXPECT_EQ(std::string(mode->message.c_str()), CutSaid); }
+TEST_F(ExploreOnACutLine, SaysWhereTheLineIsCut) {
+    EXPECT_EQ(std::string(mode->message.c_str()), CutSaid);
+    EXPECT_GE(mode->messageUntil, started + Activity::MessageSeconds) << "shown as long as an activity's";
+}
 
 TEST(ActivityOnACutLine, SaysWhereTheLineIsCut) {
     TempDir dir;
@@ -189,9 +198,11 @@ TEST(ActivityOnACutLine, SaysWhereTheLineIsCut) {
     ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
     ASSERT_EQ(relaid::onSampleLine(cutBesideAStray), "");
     ActivitySession session;
+    const double started = getTime();
     ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", 1, &printed));
     const std::string message = session.mode->message.c_str();
     EXPECT_NE(message.find(CutSaid), std::string::npos) << message;
+    EXPECT_GE(session.mode->messageUntil, started + Activity::MessageSeconds);
     EXPECT_NE(printed.find(CutSaid), std::string::npos) << "on the terminal: " << printed;
     session.unload();
     resetPackIndex();

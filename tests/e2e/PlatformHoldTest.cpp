@@ -13,7 +13,9 @@
 //   run's time and leaves within 15 s of it. Driven by hand, to the marker
 //   or on to Market without a stop, it finds WG1E falling to "Departure
 //   held" as it comes in, stands short of it and leaves when it clears at
-//   its run's time.
+//   its run's time; handed to the automatic driver while it stands held
+//   there, it leaves within 15 s of that time, without drawing up to the
+//   marker and dwelling there first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,8 +24,12 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "HandsFixture.h"
+#include "track/TerrainTrackObject.h"
+#include "track/TrackObjectKind.h"
+#include "track/TrackSearch.h"
 #include "traffic/Platform.h"
 
 namespace {
@@ -159,10 +165,14 @@ struct EarlyArrival {
         HandedOverRunning, // player mode: E, F, the handle to 4, and 12 s later, in the ladder, E and A
         ByHand,         // player mode: driven by hand to the marker from 08:01:30, then on to Market at once
         ThroughByHand,  // player mode: driven by hand from 08:01:30 to Market, with no stop of its own in WG1
+        HeldThenHandedOver, // player mode: driven by hand from 08:01:30, held in WG1, and E and A there
     } how;
     const char* name;
 
-    bool automatic() const { return how != ByHand && how != ThroughByHand; }
+    // Comes into WG1 under the automatic driver.
+    bool automatic() const { return how != ByHand && how != ThroughByHand && how != HeldThenHandedOver; }
+    // Leaves WG1 under the automatic driver.
+    bool leavesAutomatically() const { return how != ByHand && how != ThroughByHand; }
 };
 
 void PrintTo(const EarlyArrival& e, std::ostream* out) { *out << e.name; }
@@ -191,6 +201,7 @@ protected:
             stood = system->clock;
             short_ = toExit();
             shownAtStand = exit->currentState ? exit->currentState->name.c_str() : "nothing";
+            withinAtStand = withinThePlatform();
         }
         if (stood && !inWestgate) left = system->clock;
         if (stood && !left && system->clock >= stood + 2 && system->clock < runTime && shown.empty() &&
@@ -216,9 +227,32 @@ protected:
         return nearest;
     }
 
+    // Whether the whole unit stands between WG1's two stop markers (the
+    // sample sets each 1 m inside its end of the platform): each end of it
+    // has one on either side.
+    bool withinThePlatform() const {
+        for (const ConsistMember* m : cab->vehicle->getConsist()->members)
+            for (const TrainCoupler* c : m->vehicle->couplers) {
+                if (!c || c->coupledVehicle) continue;
+                for (int8_t side : {int8_t(1), int8_t(-1)}) {
+                    TrackSearchFilter filter;
+                    filter.insert(TrackSearchQuery::objects(Scene::TrackObjectKinds::PlatformStop, 150.0f, 0, 1));
+                    std::vector<TrackSearchResult> results;
+                    c->trackPosition.search(side, filter, results);
+                    const bool seen = std::any_of(results.begin(), results.end(), [](const TrackSearchResult& r) {
+                        auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
+                        return marker && marker->findVariable("platform").toString() == "WG1";
+                    });
+                    if (!seen) return false;
+                }
+            }
+        return true;
+    }
+
     const TrafficControl::Signal* exit = nullptr;
     uint32_t runTime = 0;
     uint32_t stood = 0, left = 0;
+    bool withinAtStand = false;
     float short_ = 0.0f;
     std::string shown, shownAtStand, powered;
 };
@@ -260,6 +294,16 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
         user->standUntil(8 * 3600 + 90);
         user->driveTo(hands::Goal{hands::Goal::Marker, "MK1", 0.0f}, runTime + 60);
         break;
+    case EarlyArrival::HeldThenHandedOver:
+        // The user means to stop at the marker; held short of it, they
+        // hand the unit over there ten seconds before its run.
+        user->standUntil(8 * 3600 + 90);
+        user->switchOn();
+        user->driveTo(hands::Goal{hands::Goal::Marker, "WG1", 0.0f}, runTime - 10);
+        ASSERT_NE(stood, 0u) << "105 stood in WG1 before it was handed over\n" << lineState();
+        user->ai();
+        ASSERT_TRUE(cab->driver.isActive());
+        break;
     }
     while (!left && system->clock < runTime + 60) step();
     std::printf("%s: stood in WG1 at %s, %.0f m short of WG1E, left at %s\n", GetParam().name,
@@ -268,8 +312,10 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
     EXPECT_LT(stood + 30, runTime) << "105 came into WG1 more than 30 s before its run";
     if (GetParam().automatic())
         EXPECT_LT(short_, 15.0f) << "105 first stood at the marker, not short of it";
-    else
+    else {
         EXPECT_EQ(shownAtStand, "Departure held") << "WG1E fell while 105 came in, " << short_ << " m short of it";
+        EXPECT_TRUE(withinAtStand) << "105 stood with the whole unit within WG1, " << short_ << " m short of WG1E";
+    }
     const TrafficControl::TimetableEntry* first = system->timetables.at(String("T105"))->entries.front();
     EXPECT_EQ(first->trainCode, unitRecord()->code) << "the depot numbered it for its first run";
     EXPECT_EQ(shown, "") << "WG1E showed only \"Departure held\" while 105 waited";
@@ -277,7 +323,8 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
     ASSERT_NE(left, 0u) << "105 left WG1 within a minute of its run's time\n" << lineState();
     EXPECT_GE(left, runTime) << "105 left WG1 at " << linewatch::clockText(left) << ", its run "
                              << first->trainCode.c_str() << " at " << linewatch::clockText(runTime);
-    EXPECT_LE(left, runTime + (GetParam().automatic() ? 15 : 30)) << "105 left WG1 at " << linewatch::clockText(left);
+    EXPECT_LE(left, runTime + (GetParam().leavesAutomatically() ? 15 : 30))
+        << "105 left WG1 at " << linewatch::clockText(left);
     EXPECT_TRUE(watch->faults.empty()) << faults();
 }
 
@@ -287,7 +334,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, EarlyInWestgate1,
                                            EarlyArrival{EarlyArrival::HandedOverRunning,
                                                         "HandedOverRunningInTheLadder"},
                                            EarlyArrival{EarlyArrival::ByHand, "ByHandToTheMarker"},
-                                           EarlyArrival{EarlyArrival::ThroughByHand, "ByHandThroughToMarket"}),
+                                           EarlyArrival{EarlyArrival::ThroughByHand, "ByHandThroughToMarket"},
+                                           EarlyArrival{EarlyArrival::HeldThenHandedOver,
+                                                        "HeldByHandThenHandedOver"}),
                          [](const ::testing::TestParamInfo<EarlyArrival>& info) {
                              return std::string(info.param.name);
                          });

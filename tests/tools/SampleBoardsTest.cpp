@@ -296,7 +296,9 @@ TEST_F(SampleBoardsTest, DepotBoardInTheSmallestWindow) {
 
 // The communicator draws its placeholder in dark grey (0xFF222222) from
 // x 143 to 503 and y 26 to 128 of its picture: the sample's picture is
-// light there.
+// light there. Its top 20 rows, which drag the window, show a dark title
+// strip with the window's name in light letters, and their last 20 pixels,
+// which close it, a light box crossed in dark.
 TEST_F(SampleBoardsTest, CommunicatorTextsStandOutOnItsPicture) {
     std::ifstream file(dir.path() + "/work/Data/Custom/Textures/CommunicatorBack.png", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -304,10 +306,24 @@ TEST_F(SampleBoardsTest, CommunicatorTextsStandOutOnItsPicture) {
     ASSERT_TRUE(Platform::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture));
     ASSERT_EQ(picture.width(), 512u);
     ASSERT_EQ(picture.height(), 256u);
+    auto red = [&](uint32_t x, uint32_t y) { return picture.levels[0].data[(size_t(y) * 512 + x) * 4]; };
     for (uint32_t y = 26; y < 128; ++y)
         for (uint32_t x = 143; x < 504; ++x)
             for (int c = 0; c < 3; ++c)
                 ASSERT_GE(picture.levels[0].data[(size_t(y) * 512 + x) * 4 + size_t(c)], 0xB0) << x << "," << y;
+
+    size_t stripDark = 0, stripLight = 0, boxDark = 0, boxLight = 0;
+    for (uint32_t y = 1; y < 19; ++y) {
+        for (uint32_t x = 1; x < 490; ++x) (red(x, y) < 0x80 ? stripDark : stripLight) += 1;
+        for (uint32_t x = 495; x < 509; ++x) (red(x, y) < 0x80 ? boxDark : boxLight) += 1;
+    }
+    EXPECT_GT(stripDark, 489u * 18u * 9u / 10u) << "the strip is dark";
+    if (Platform::Font::create("Arial", 14)) {
+        EXPECT_GT(stripLight, 50u) << "the window's name on the strip";
+    }
+    EXPECT_GT(boxLight, 100u) << "the close box is light";
+    EXPECT_GT(boxDark, 20u) << "and crossed";
+    EXPECT_LT(red(502, 9), 0x80) << "the cross meets in the box's middle";
 }
 
 // The labels of a block (its name, and the train in it, each drawn in a box

@@ -1,5 +1,6 @@
 #include "tools/sample/SampleActivities.h"
 
+#include "tools/sample/PictureText.h"
 #include "tools/sample/SampleData.h"
 
 #include "fixtures/ImageWriter.h"
@@ -231,32 +232,13 @@ std::string depotBoardPicture(const LinePlan& plan) {
     // The names: the board's title and each track's name before its western end.
     std::unique_ptr<Platform::Font> title = Platform::Font::create("Arial", 18);
     std::unique_ptr<Platform::Font> names = Platform::Font::create("Arial", 16);
-    auto write = [&](const Platform::Font* font, const std::string& text, int left, int top) {
-        if (!font) return;
-        const Platform::TextBox box{left, top, board.width - 1, board.height - 1};
-        const std::vector<uint8_t>& atlas = font->atlas();
-        for (const Platform::GlyphQuad& q : font->layout(text.data(), text.size(), box, Platform::TextAlign::Left))
-            for (int y = int(q.y0); y < int(q.y1); ++y)
-                for (int x = int(q.x0); x < int(q.x1); ++x) {
-                    const uint32_t u = uint32_t(q.u0 * float(font->atlasWidth()) + float(x) - q.x0 + 0.5f);
-                    const uint32_t v = uint32_t(q.v0 * float(font->atlasHeight()) + float(y) - q.y0 + 0.5f);
-                    if (u >= font->atlasWidth() || v >= font->atlasHeight()) continue;
-                    const uint32_t a = atlas[size_t(v) * font->atlasWidth() + u];
-                    const uint32_t back = p.get(uint32_t(x), uint32_t(y));
-                    uint32_t out = 0xFF000000;
-                    for (int shift : {0, 8, 16}) {
-                        const uint32_t c = (back >> shift) & 0xFF, ink = 0x20;
-                        out |= ((c * (255 - a) + ink * a) / 255) << shift;
-                    }
-                    p.set(uint32_t(x), uint32_t(y), out);
-                }
-    };
     // A dark square under the board's close cross, which is drawn light.
     for (int y = 1; y < 21; ++y)
         for (int x = board.width - 21; x < board.width - 1; ++x) p.set(uint32_t(x), uint32_t(y), 0xFF505050);
-    write(title.get(), "Depot", 10, 6);
+    const uint32_t ink = 0xFF202020;
+    writeText(p, title.get(), "Depot", 10, 6, ink);
     for (int k = 0; k < plan.depotTracks; ++k)
-        write(names.get(), "Y" + str(k + 1), 12, board.trackY(k) - 9);
+        writeText(p, names.get(), "Y" + str(k + 1), 12, board.trackY(k) - 9, ink);
     return ImageWriter::png(p);
 }
 

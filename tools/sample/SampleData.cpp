@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include "tools/sample/SampleData.h"
+#include "tools/sample/PictureText.h"
 #include "tools/sample/SampleActivities.h"
 #include "tools/sample/SampleBindings.h"
 #include "tools/sample/SampleCatalog.h"
@@ -24,6 +25,7 @@
 #include "foundation/Stream.h"
 #include "game/MapFile.h"
 #include "platform/gpu/GpuSystem.h"
+#include "platform/text/Font.h"
 #include "platform/gpu/RecordingDevice.h"
 #include "render/DXRenderEngine.h"
 #include "render/RenderSettings.h"
@@ -111,13 +113,29 @@ bool writeMap(const LinePlan& plan, const std::string& pack, const std::string& 
 
 // The communicator's window picture, 512 x 256: a light sheet in a dark
 // frame, with a tinted field left of the texts. A press in the top 20 rows
-// drags the window, one in their last 20 pixels closes it.
+// drags the window, one in their last 20 pixels closes it: they show a
+// title strip with the window's name, and a crossed close box at its right
+// end.
 std::string communicatorBack() {
+    const uint32_t frame = 0xFF404448, strip = 0xFF34506A, box = 0xFFB8C2CC, cross = 0xFF1A1A1A;
     ImageWriter::Pixels p = ImageWriter::Pixels::filled(512, 256, 0xFFE8EAE6);
     for (uint32_t y = 28; y < 248; ++y)
         for (uint32_t x = 8; x < 136; ++x) p.set(x, y, 0xFFC9D3DC);
-    for (uint32_t i = 0; i < 512; ++i) p.set(i, 0, 0xFF404448), p.set(i, 255, 0xFF404448);
-    for (uint32_t i = 0; i < 256; ++i) p.set(0, i, 0xFF404448), p.set(511, i, 0xFF404448);
+    for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 0; x < 512; ++x) p.set(x, y, strip);
+    std::unique_ptr<Platform::Font> title = Platform::Font::create("Arial", 14);
+    writeText(p, title.get(), "Communicator", 6, 3, 0xFFFFFFFF);
+    // The box, within the strip's last 20 pixels, edged and crossed in dark.
+    for (uint32_t y = 2; y < 18; ++y)
+        for (uint32_t x = 494; x < 510; ++x)
+            p.set(x, y, y == 2 || y == 17 || x == 494 || x == 509 ? cross : box);
+    for (uint32_t k = 0; k < 8; ++k)
+        for (uint32_t w = 0; w < 2; ++w) {
+            p.set(498 + k + w, 6 + k, cross);
+            p.set(505 - k - w, 6 + k, cross);
+        }
+    for (uint32_t i = 0; i < 512; ++i) p.set(i, 0, frame), p.set(i, 255, frame);
+    for (uint32_t i = 0; i < 256; ++i) p.set(0, i, frame), p.set(511, i, frame);
     return ImageWriter::png(p);
 }
 
