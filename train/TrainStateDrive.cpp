@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "track/TerrainTrackObject.h"
 #include "track/TrackObjectKind.h"
@@ -42,6 +44,25 @@ bool handsOverAt(uint32_t action, const TrafficControl::ServiceOrder* entry) {
     return entry && action == entry->actionFlags && (action & 0x04) && entry->count >= 0;
 }
 
+// The platform stop markers ahead of the front within PlatformReach, nearest
+// first, in the block the train stands in (up to the first block joint).
+std::vector<std::pair<Scene::TerrainTrackObject*, float>> markersInBlockAhead(const TrackPosition& lead, int8_t side) {
+    TrackSearchFilter ahead;
+    ahead.insert(TrackSearchQuery::objects(Kinds::PlatformStop, PlatformReach, 1, 1));
+    ahead.insert(TrackSearchQuery::objects(Kinds::BlockJoint, PlatformReach));
+    std::vector<TrackSearchResult> results;
+    lead.search(side, ahead, results);
+    std::sort(results.begin(), results.end());
+    std::vector<std::pair<Scene::TerrainTrackObject*, float>> markers;
+    for (const TrackSearchResult& r : results) {
+        if (r.distance > PlatformReach) break;
+        auto* object = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
+        if (!object || object->kind == Kinds::BlockJoint) break;
+        markers.push_back({object, r.distance});
+    }
+    return markers;
+}
+
 bool anyTraction(const Consist* consist) {
     if (!consist) return false;
     for (const ConsistMember* m : consist->members)
@@ -73,8 +94,7 @@ TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver*
     // A train that stops at the marker and changes ends there; short of it
     // (`ahead` metres), also one whose run's entry hands it over there (a
     // train at the marker with that entry has arrived and handed over).
-    auto stopsAt = [&](const TrackSearchResult& r, float ahead) {
-        auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
+    auto stopsAt = [&](Scene::TerrainTrackObject* marker, float ahead) {
         if (!marker || !state->stopsAt(marker, action, entry)) return (Scene::TerrainTrackObject*)nullptr;
         return (action & 0x08) || (ahead >= ArrivalReach && handsOverAt(action, entry)) ? marker : nullptr;
     };
@@ -87,7 +107,8 @@ TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver*
     std::sort(results.begin(), results.end());
     for (const TrackSearchResult& r : results) {
         if (r.distance > length) break;
-        if (Scene::TerrainTrackObject* marker = stopsAt(r, 0.0f)) {
+        if (Scene::TerrainTrackObject* marker =
+                stopsAt(dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get()), 0.0f)) {
             state->overrun = marker->handle();
             return state;
         }
@@ -98,21 +119,11 @@ TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver*
         delete state;
         return nullptr;
     }
-    TrackSearchFilter ahead;
-    ahead.insert(TrackSearchQuery::objects(Kinds::PlatformStop, PlatformReach, 1, 1));
-    ahead.insert(TrackSearchQuery::objects(Kinds::BlockJoint, PlatformReach));
-    results.clear();
-    lead.search(side, ahead, results);
-    std::sort(results.begin(), results.end());
-    for (const TrackSearchResult& r : results) {
-        if (r.distance > PlatformReach) break;
-        auto* object = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
-        if (!object || object->kind == Kinds::BlockJoint) break;
-        if (stopsAt(r, r.distance)) {
-            state->drawsUp = r.distance >= ArrivalReach;
+    for (const auto& marker : markersInBlockAhead(lead, side))
+        if (stopsAt(marker.first, marker.second)) {
+            state->drawsUp = marker.second >= ArrivalReach;
             return state;
         }
-    }
     delete state;
     return nullptr;
 }
@@ -136,19 +147,10 @@ Scene::TerrainTrackObject* TrainStateDrive::heldInPlatform(TrainCab* cab, TrainD
     if (!platform) return nullptr;
     // A marker the train stops at ahead in the block its front stands in.
     const int8_t side = cab->definition && cab->definition->dir == -1 ? -1 : 1;
-    TrackSearchFilter ahead;
-    ahead.insert(TrackSearchQuery::objects(Kinds::PlatformStop, PlatformReach, 1, 1));
-    ahead.insert(TrackSearchQuery::objects(Kinds::BlockJoint, PlatformReach));
-    std::vector<TrackSearchResult> results;
-    lead.search(side, ahead, results);
-    std::sort(results.begin(), results.end());
-    for (const TrackSearchResult& r : results) {
-        if (r.distance > PlatformReach) break;
-        auto* object = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
-        if (!object || object->kind == Kinds::BlockJoint) break;
+    for (const auto& marker : markersInBlockAhead(lead, side)) {
         uint32_t action = 0;
         TrafficControl::ServiceOrder* entry = nullptr;
-        if (probe.stopsAt(object, action, entry)) return object;
+        if (probe.stopsAt(marker.first, action, entry)) return marker.first;
     }
     return nullptr;
 }

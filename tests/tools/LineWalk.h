@@ -72,24 +72,16 @@ public:
         const std::vector<std::pair<float, float>> named = placesNamed(said);
         std::string text;
         std::set<std::string> told;
-        for (const Start& s : starts) {
-            const Scene::Track* from = pieceFrom(world, s);
-            if (!from) continue;
-            const uint8_t which = (from->end.position - s.at).length() < 0.15f ? 1 : 0;
-            for (int thrown = 0; thrown < 2; ++thrown) {
-                const Stop now = walk(*from, which, thrown != 0);
-                if (!now.stopped || now.where == s.ends[thrown].where) continue;
-                bool isNamed = false;
-                for (const auto& place : named)
-                    isNamed |= std::hypot(place.first - now.at.x, place.second - now.at.z) <= 0.2f;
-                if (isNamed) continue;
-                char at[64];
-                std::snprintf(at, sizeof at, "%.1f, %.1f", now.at.x, now.at.z);
-                if (told.insert(at).second)
-                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": stops at " +
-                            at + " (" + now.where + "), unsaid\n";
-            }
-        }
+        eachWalk(world, [&](const Scene::Track* from, uint8_t which, bool thrown, const Stop& now, const Stop& was) {
+            if (!now.stopped || now.where == was.where) return;
+            for (const auto& place : named)
+                if (std::hypot(place.first - now.at.x, place.second - now.at.z) <= 0.2f) return;
+            char at[64];
+            std::snprintf(at, sizeof at, "%.1f, %.1f", now.at.x, now.at.z);
+            if (told.insert(at).second)
+                text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": stops at " + at +
+                        " (" + now.where + "), unsaid\n";
+        });
         return text;
     }
     // Every walk on `world` that ends elsewhere than on the reference, and
@@ -102,34 +94,27 @@ public:
         std::string text;
         int wrong = 0;
         std::map<const Scene::Track*, bool> along;
-        for (const Start& s : starts) {
-            const Scene::Track* from = pieceFrom(world, s);
-            if (!from) continue;
-            const uint8_t which = (from->end.position - s.at).length() < 0.15f ? 1 : 0;
-            for (int thrown = 0; thrown < 2; ++thrown) {
-                const Stop now = walk(*from, which, thrown != 0);
-                const Stop& was = s.ends[thrown];
-                std::string off;
-                for (const Scene::Track* passed : now.passed) {
-                    auto known = along.find(passed);
-                    if (known == along.end()) known = along.emplace(passed, alongTheLine(*passed)).first;
-                    if (off.empty() && !known->second) off = names.end(passed, 0);
-                }
-                if (!off.empty()) {
-                    if (++wrong <= 8)
-                        text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") +
-                                ": passes " + off + " off the line\n";
-                    continue;
-                }
-                if (now.where == was.where) continue;
-                bool atGone = false;
-                for (const auto& course : gone) atGone |= course->distanceTo(now.at) < 0.15f;
-                if (atGone && now.stopped) continue;
-                if (++wrong <= 8)
-                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": " + now.where +
-                            ", was " + was.where + "\n";
+        eachWalk(world, [&](const Scene::Track* from, uint8_t which, bool thrown, const Stop& now, const Stop& was) {
+            std::string off;
+            for (const Scene::Track* passed : now.passed) {
+                auto known = along.find(passed);
+                if (known == along.end()) known = along.emplace(passed, alongTheLine(*passed)).first;
+                if (off.empty() && !known->second) off = names.end(passed, 0);
             }
-        }
+            if (!off.empty()) {
+                if (++wrong <= 8)
+                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": passes " + off +
+                            " off the line\n";
+                return;
+            }
+            if (now.where == was.where) return;
+            bool atGone = false;
+            for (const auto& course : gone) atGone |= course->distanceTo(now.at) < 0.15f;
+            if (atGone && now.stopped) return;
+            if (++wrong <= 8)
+                text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": " + now.where +
+                        ", was " + was.where + "\n";
+        });
         if (wrong > 8) text += "and " + std::to_string(wrong - 8) + " more\n";
         return text;
     }
@@ -149,6 +134,18 @@ private:
     std::vector<std::shared_ptr<const Scene::Track>> courses;
     std::vector<Start> starts;
 
+    // Each walk of the reference from a piece `world` still has where it
+    // lay, with where it stops now and where it stopped on the reference.
+    template <class Visit>
+    void eachWalk(const Scene::World& world, Visit visit) const {
+        for (const Start& s : starts) {
+            const Scene::Track* from = pieceFrom(world, s);
+            if (!from) continue;
+            const uint8_t which = (from->end.position - s.at).length() < 0.15f ? 1 : 0;
+            for (int thrown = 0; thrown < 2; ++thrown)
+                visit(from, which, thrown != 0, walk(*from, which, thrown != 0), s.ends[thrown]);
+        }
+    }
     // The place a switch's joint selects with every switch at rest or
     // thrown; any other joint's selection.
     static size_t placeOf(const Scene::TrackJoint& j, bool thrown) {
