@@ -44,7 +44,7 @@ String LineChanges::afterEdit(const Scene::World* world) const {
     auto add = [&](const String& one) { text = text.empty() ? one : text + " " + one; };
     for (const Seen& s : seen) {
         const Scene::TrackJoint* joint = world->findJoint(s.joint);
-        if (!joint || !joint->hasPiece()) continue;
+        if (!joint || (!joint->hasPiece() && !Scene::switchLeftBare(*joint))) continue;
         Vector3D at;
         const String place = switchPlace(*joint, &at) ? String::format("%.1f, %.1f", at.x, at.z) : String("?");
         if (s.isSwitch && Scene::isSwitchJoint(*joint)) {

@@ -18,6 +18,10 @@ namespace {
 const float Pi = 3.14159265358979f;
 // The steps along which track ahead of a free end is looked for (metres).
 const float AheadStep = 0.05f;
+// Track this near the line ahead of a free end is track ahead (metres): a
+// piece pointed at a track end that it missed by a little, beside it (a
+// straight laid from end to end of a chord of a curve), stops short of it.
+const float AheadWidth = 0.5f;
 
 Vector3D endOf(const Track& t, uint8_t which) { return which ? t.end.position : t.start.position; }
 
@@ -88,13 +92,13 @@ bool cutAt(const World& world, const std::vector<const Track*>& courses, const T
     float gap = EndReach + AheadStep;
     for (const auto& entry : world.tracks) {
         const Track* other = entry.second;
-        if (!other || !near(other->bounds, at, EndReach + AlongTolerance) || joins(t, which, *other)) continue;
+        if (!other || !near(other->bounds, at, EndReach + AheadWidth) || joins(t, which, *other)) continue;
         if (other->distanceTo(at) <= AlongTolerance) {
             cut->kind = LineCut::OverTrack;
             return true;
         }
         for (float s = AheadStep; s <= EndReach; s += AheadStep)
-            if (other->distanceTo(at + ahead * s) <= AlongTolerance) {
+            if (other->distanceTo(at + ahead * s) <= AheadWidth) {
                 gap = std::min(gap, other->distanceTo(at));
                 break;
             }
@@ -150,6 +154,10 @@ int mends(const std::vector<LineCut>& cuts) {
 }
 
 }  // namespace
+
+bool switchLeftBare(const TrackJoint& joint) {
+    return isSwitchJoint(joint) && !joint.hasPiece() && joint.partner && joint.partner->hasPiece();
+}
 
 std::vector<LineCut> lineCuts(const World& world) {
     std::vector<LineCut> cuts;

@@ -2,10 +2,12 @@
 // Where a train stops short on the line: at a place a joint keeps vacant for
 // a deleted piece, and at a free end of track that a train can reach where
 // the line plainly goes on (the end lies on another piece it does not join,
-// stops short of track straight ahead of it, or lies where a deleted piece
-// lay). The line's own ends (buffer stops, the ends of sidings) are none of
-// these. The route editor says each at the edit that makes it and at the
-// save; Explore and activities say them at their start.
+// stops short of track ahead of it, on its line or a little beside it, or
+// lies where a deleted piece lay), and at a switch that lost both legs while
+// the piece on its single side stays. The line's own ends (buffer stops,
+// the ends of sidings) are none of these. The route editor says each at the
+// edit that makes it and at the save; Explore and activities say them at
+// their start.
 #include <cstddef>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 namespace Scene {
 
+class TrackJoint;
 class World;
 
 struct LineCut {
@@ -30,6 +33,10 @@ struct LineCut {
     float gap = 0.0f;
     bool vacant() const { return kind == TurnoutVacant || kind == SwitchVacant; }
 };
+
+// Whether the joint is a switch's that lost both legs while the piece on its
+// single side stays: a train from that piece stops at the switch.
+bool switchLeftBare(const TrackJoint& joint);
 
 // Every cut of the world, by place (x, then z).
 std::vector<LineCut> lineCuts(const World& world);

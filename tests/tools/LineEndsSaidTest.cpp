@@ -2,9 +2,9 @@
 // the route editor is said: at the lay or delete that makes it, at Map >
 // Save and where Explore and activities start. Pieces that end free over the
 // next piece, overlap, stop short of the track ahead or end where a deleted
-// piece lay; a plain piece of the line deleted. A lay pointed near a free
-// end joins that end, whatever piece lies under the pointer. The sample as
-// made says nothing.
+// piece lay; a plain piece of the line deleted; a switch left without its
+// legs. A lay pointed near a free end joins that end, whatever piece lies
+// under the pointer. The sample as made says nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,10 @@
 #include "LineWalk.h"
 #include "RelayEditor.h"
 #include "fixtures/TrackHands.h"
+#include "platform/window/MessageBox.h"
+#include "scene/TerrainObject.h"
+#include "scene/TerrainTile.h"
+#include "tools/sample/SamplePlan.h"
 #include "track/LineCuts.h"
 
 namespace {
@@ -199,6 +203,70 @@ TEST_F(LineEndsSaid, WhereTheLineStopsItIsSaid) {
         EXPECT_EQ(walks.faults(world()), "");
         EXPECT_EQ(walks.stopsUnsaid(world(), said), "") << said;
     }
+}
+
+// Terrain > Remove on the tile that holds both legs of the depot's switch
+// at 402.0, 390.0 (YW1), its single side left on the next tile: a train
+// from there stops at the switch, set either way. The removal says so, and
+// so do Map > Save and the start of Explore on the map saved.
+TEST_F(LineEndsSaid, ASwitchLeftWithoutItsLegsIsSaid) {
+    const Vector3D yw1 = sample::samplePlan().rowPoint(sample::RowA, -10.0f);
+    Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), yw1);
+    ASSERT_TRUE(turnout && turnout->branches.size() == 2);
+    Scene::TerrainTile* tile = nullptr;
+    for (const TrackBranch& leg : turnout->branches) {
+        auto* carrier = dynamic_cast<Scene::TerrainObject*>(leg.track->owner.get());
+        ASSERT_TRUE(carrier && (!tile || carrier->tile == tile));
+        tile = carrier->tile;
+    }
+    const Scene::Track* single = fixtures::switchPiece(turnout, fixtures::SingleSide);
+    ASSERT_TRUE(single);
+    ASSERT_NE(dynamic_cast<Scene::TerrainObject*>(single->owner.get())->tile, tile);
+
+    editor->onCommand(204);  // Terrain > Remove tile
+    aim(Vector3D(tile->centre.x, 0.0f, tile->centre.z));
+    Platform::queueAnswer(0);  // Remove
+    click();
+    key(EditorCancel);
+    frame();
+    ASSERT_EQ(world().tileAt(Vector3D(tile->centre.x, 0.0f, tile->centre.z)), nullptr);
+    for (unsigned state : {0u, 1u})
+        EXPECT_NE(message().find("The switch at 402.0, 390.0 keeps the deleted leg's place (state " +
+                                 std::to_string(state) + ")"),
+                  std::string::npos)
+            << message();
+    const std::string cut = "at 402.0, 390.0, where the switch set to 0 or 1 leads into the place of a deleted leg";
+    EXPECT_NE(std::string(Scene::describeCuts(Scene::lineCuts(world())).c_str()).find(cut), std::string::npos)
+        << Scene::describeCuts(Scene::lineCuts(world())).c_str();
+    editor->message = String();
+    save();
+    EXPECT_NE(message().find(cut), std::string::npos) << message();
+    openSampleLine();
+    const std::string atStart = Scene::cutsSaidAtStart(world()).c_str();
+    EXPECT_NE(atStart.find(cut), std::string::npos) << atStart;
+}
+
+// A chord of the curve out of Westgate (from 498.4, 1159.7 to 503.5,
+// 1165.6) deleted and laid back with S from the next chord's start to the
+// end of the one before: S keeps the next chord's heading and ends 0.2 m
+// beside the track end it was pointed at, free. The lay says where the line
+// stops, and so does Map > Save.
+TEST_F(LineEndsSaid, AChordLaidBackWithSThatEndsBesideTheTrackEndIsSaid) {
+    Scene::Track* chord = pieceBetween(498.4f, 1159.7f, 503.5f, 1165.6f);
+    ASSERT_TRUE(chord);
+    const End before = fixtures::endAt(world(), chord->start.position, chord);
+    const End after = fixtures::endAt(world(), chord->end.position, chord);
+    ASSERT_TRUE(before.track && after.track);
+    ASSERT_TRUE(fixtures::deletePiece(*this, chord));
+    editor->message = String();
+    Scene::Track* laid = fixtures::lay(*this, after, before, {EditorTrackStraight});
+    ASSERT_TRUE(laid);
+    EXPECT_GT((laid->end.position - before.position()).length(), 0.15f) << "beside the track end";
+    const std::string cut = "at 498.3, 1159.8, where track ends free 0.2 m short of the track ahead";
+    EXPECT_NE(message().find("The line is cut " + cut + ": a train stops there."), std::string::npos) << message();
+    editor->message = String();
+    save();
+    EXPECT_NE(message().find(cut), std::string::npos) << message();
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 // thrown, to where it stops. Compared with the same walks on the reference,
 // a walk must end where it ended there, or stop at a place kept vacant (or
 // a free end) on the course of a piece of the reference that was deleted and
-// not laid again; every piece it passes lies along the reference's line
-// (it never runs onto a stray). Wherever a walk now stops short of where it
-// stopped on the reference, the user was told the place.
+// not laid again (a piece laid there whose end is left free where that one
+// was joined has not mended the line), or at the free end of a piece laid
+// there that runs on past its end (laid too long, over the next piece);
+// every piece it passes lies along the reference's line (it never runs onto
+// a stray). Wherever a walk now stops short of where it stopped on the
+// reference, the user was told the place.
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -50,15 +54,17 @@ class LineWalks {
 public:
     // The walks of the reference network, by the names of `names`.
     LineWalks(const Scene::World& reference, const PieceNames& names_) : names(names_) {
+        Walker walker(*this);
         for (const auto& entry : reference.tracks) {
             const Scene::Track* t = entry.second;
             courses.push_back(t->outline());
+            joinedEnds.push_back({joined(*t, 0), joined(*t, 1)});
             for (uint8_t which = 0; which < 2; ++which) {
                 Start s;
                 s.at = which ? t->end.position : t->start.position;
                 s.far = which ? t->start.position : t->end.position;
                 t->getPoseAtDistance(t->length * 0.5f, &s.inside, nullptr);
-                for (int thrown = 0; thrown < 2; ++thrown) s.ends[thrown] = walk(*t, which, thrown != 0);
+                for (int thrown = 0; thrown < 2; ++thrown) s.ends[thrown] = walker.walk(*t, which, thrown != 0);
                 starts.push_back(s);
             }
         }
@@ -67,54 +73,73 @@ public:
     // Every walk on `world` that stops elsewhere than it stopped on the
     // reference (at a free end or a vacant place) where `said` does not name
     // the place (within 0.2 m): one line each; "" when every such stop was
-    // said.
+    // said. A walk that runs onto a piece off the line is a fault (below),
+    // not a stop short.
     std::string stopsUnsaid(const Scene::World& world, const std::string& said) const {
         const std::vector<std::pair<float, float>> named = placesNamed(said);
+        const EndIndex index(world);
+        Walker walker(*this);
         std::string text;
         std::set<std::string> told;
-        eachWalk(world, [&](const Scene::Track* from, uint8_t which, bool thrown, const Stop& now, const Stop& was) {
-            if (!now.stopped || now.where == was.where) return;
-            for (const auto& place : named)
-                if (std::hypot(place.first - now.at.x, place.second - now.at.z) <= 0.2f) return;
-            char at[64];
-            std::snprintf(at, sizeof at, "%.1f, %.1f", now.at.x, now.at.z);
-            if (told.insert(at).second)
-                text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": stops at " + at +
-                        " (" + now.where + "), unsaid\n";
-        });
+        for (const Start& s : starts) {
+            const Scene::Track* from = pieceFrom(index, s);
+            if (!from) continue;
+            const uint8_t which = (from->end.position - s.at).length() < 0.15f ? 1 : 0;
+            for (int thrown = 0; thrown < 2; ++thrown) {
+                const Stop& now = walker.walk(*from, which, thrown != 0);
+                if (!now.stopped || now.where == s.ends[thrown].where || !now.off.empty()) continue;
+                bool isNamed = false;
+                for (const auto& place : named)
+                    isNamed |= std::hypot(place.first - now.at.x, place.second - now.at.z) <= 0.2f;
+                if (isNamed) continue;
+                char at[64];
+                std::snprintf(at, sizeof at, "%.1f, %.1f", now.at.x, now.at.z);
+                if (told.insert(at).second)
+                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": stops at " +
+                            at + " (" + now.where + "), unsaid\n";
+            }
+        }
         return text;
     }
     // Every walk on `world` that ends elsewhere than on the reference, and
     // not where a piece of the reference is gone: one line each (the first
     // eight); "" when the line leads where it led.
     std::string faults(const Scene::World& world) const {
+        const EndIndex index(world);
         std::vector<std::shared_ptr<const Scene::Track>> gone;
-        for (const auto& course : courses)
-            if (!laidWhereItLay(world, *course)) gone.push_back(course);
+        for (size_t k = 0; k < courses.size(); ++k)
+            if (!laidWhereItLay(index, *courses[k], joinedEnds[k])) gone.push_back(courses[k]);
+        Walker walker(*this);
         std::string text;
         int wrong = 0;
-        std::map<const Scene::Track*, bool> along;
-        eachWalk(world, [&](const Scene::Track* from, uint8_t which, bool thrown, const Stop& now, const Stop& was) {
-            std::string off;
-            for (const Scene::Track* passed : now.passed) {
-                auto known = along.find(passed);
-                if (known == along.end()) known = along.emplace(passed, alongTheLine(*passed)).first;
-                if (off.empty() && !known->second) off = names.end(passed, 0);
-            }
-            if (!off.empty()) {
+        for (const Start& s : starts) {
+            const Scene::Track* from = pieceFrom(index, s);
+            if (!from) continue;
+            const uint8_t which = (from->end.position - s.at).length() < 0.15f ? 1 : 0;
+            for (int thrown = 0; thrown < 2; ++thrown) {
+                const Stop& now = walker.walk(*from, which, thrown != 0);
+                const Stop& was = s.ends[thrown];
+                if (!now.off.empty()) {
+                    if (++wrong <= 8)
+                        text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") +
+                                ": passes " + now.off + " off the line\n";
+                    continue;
+                }
+                if (now.where == was.where) continue;
+                // Stopped where a deleted piece lay, or at the free end of a
+                // piece laid there that runs on past its end.
+                bool atGone = false;
+                Vector3D middle;
+                if (now.last) now.last->getPose(0.5f, &middle, nullptr);
+                const bool lastIsNew = now.last && isNew(*now.last);
+                for (const auto& course : gone)
+                    atGone |= course->distanceTo(now.at) < 0.15f || (lastIsNew && course->distanceTo(middle) < 0.15f);
+                if (atGone && now.stopped) continue;
                 if (++wrong <= 8)
-                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": passes " + off +
-                            " off the line\n";
-                return;
+                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": " + now.where +
+                            ", was " + was.where + "\n";
             }
-            if (now.where == was.where) return;
-            bool atGone = false;
-            for (const auto& course : gone) atGone |= course->distanceTo(now.at) < 0.15f;
-            if (atGone && now.stopped) return;
-            if (++wrong <= 8)
-                text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": " + now.where +
-                        ", was " + was.where + "\n";
-        });
+        }
         if (wrong > 8) text += "and " + std::to_string(wrong - 8) + " more\n";
         return text;
     }
@@ -124,7 +149,8 @@ private:
         std::string where;
         Vector3D at;           // where the walk stopped
         bool stopped = false;  // at a free end or a vacant place
-        std::vector<const Scene::Track*> passed;
+        std::string off;       // the first piece passed off the line, or ""
+        const Scene::Track* last = nullptr;  // the piece it stopped on
     };
     struct Start {
         Vector3D at, far, inside;  // the end walked from, the other, the middle
@@ -132,20 +158,116 @@ private:
     };
     const PieceNames& names;
     std::vector<std::shared_ptr<const Scene::Track>> courses;
+    std::vector<std::pair<bool, bool>> joinedEnds;  // each course's start and end had a partner
     std::vector<Start> starts;
 
-    // Each walk of the reference from a piece `world` still has where it
-    // lay, with where it stops now and where it stopped on the reference.
-    template <class Visit>
-    void eachWalk(const Scene::World& world, Visit visit) const {
-        for (const Start& s : starts) {
-            const Scene::Track* from = pieceFrom(world, s);
-            if (!from) continue;
-            const uint8_t which = (from->end.position - s.at).length() < 0.15f ? 1 : 0;
-            for (int thrown = 0; thrown < 2; ++thrown)
-                visit(from, which, thrown != 0, walk(*from, which, thrown != 0), s.ends[thrown]);
+    // The walks of one network. Walks that enter a piece through the same
+    // end with the switches alike go on alike: each is walked once.
+    class Walker {
+    public:
+        explicit Walker(const LineWalks& walks_) : walks(walks_) {}
+        // The walk into `from` through its end `which` and on.
+        const Stop& walk(const Scene::Track& from, uint8_t which, bool thrown) {
+            using Key = std::tuple<const Scene::Track*, uint8_t, bool>;
+            std::vector<Key> chain;
+            std::set<Key> inChain;
+            const Scene::Track* t = &from;
+            uint8_t entered = which;
+            Stop end;
+            const Stop* known = nullptr;
+            for (int step = 0;; ++step) {
+                const Key key{t, entered, thrown};
+                auto memo = done.find(key);
+                if (memo != done.end()) {
+                    known = &memo->second;
+                    break;
+                }
+                if (step == 2000 || !inChain.insert(key).second) {
+                    end = Stop();
+                    end.where = step == 2000 ? "too far" : "a loop";
+                    break;
+                }
+                chain.push_back(key);
+                const uint8_t out = uint8_t(1 - entered);
+                const Scene::TrackJoint* j = out ? t->endJoint : t->startJoint;
+                const Vector3D at = out ? t->end.position : t->start.position;
+                end.at = at;
+                end.last = t;
+                end.stopped = true;
+                if (!j || !j->partner) {
+                    end.where = "the end " + walks.names.end(t, out);
+                    break;
+                }
+                const Scene::TrackJoint* k = j->partner;
+                const size_t place = placeOf(*k, thrown);
+                if (place >= k->branches.size()) {
+                    end.where = "past the places at " + walks.names.end(t, out);
+                    break;
+                }
+                const TrackBranch& b = k->branches[place];
+                if (b.vacant()) {
+                    end.where = "a vacant place beyond " + walks.names.end(t, out);
+                    break;
+                }
+                if (!b.track) {
+                    end.where = "a place on no piece beyond " + walks.names.end(t, out);
+                    end.stopped = false;
+                    break;
+                }
+                t = b.track;
+                entered = b.end;
+            }
+            if (known) end = *known;
+            if (chain.empty()) return *known;
+            // Back along the chain: each walk in it stops where this one does,
+            // off the line from the first piece off it on.
+            for (size_t k = chain.size(); k-- > 0;) {
+                const Scene::Track* piece = std::get<0>(chain[k]);
+                if (!isAlong(*piece)) end.off = walks.names.end(piece, 0);
+                done[chain[k]] = end;
+            }
+            return done[chain.front()];
         }
-    }
+
+    private:
+        const LineWalks& walks;
+        std::map<std::tuple<const Scene::Track*, uint8_t, bool>, Stop> done;
+        std::map<const Scene::Track*, bool> along;
+
+        bool isAlong(const Scene::Track& piece) {
+            auto it = along.find(&piece);
+            if (it == along.end()) it = along.emplace(&piece, walks.alongTheLine(piece)).first;
+            return it->second;
+        }
+    };
+
+    // The ends of a network's pieces by where they lie (cells of 0.5 m).
+    class EndIndex {
+    public:
+        explicit EndIndex(const Scene::World& world) {
+            for (const auto& entry : world.tracks) cells[cell(entry.second->start.position)].push_back(entry.second);
+        }
+        // The pieces that start within 0.15 m of the point.
+        std::vector<const Scene::Track*> startingAt(const Vector3D& p) const {
+            std::vector<const Scene::Track*> found;
+            const auto c = cell(p);
+            for (long dx = -1; dx <= 1; ++dx)
+                for (long dz = -1; dz <= 1; ++dz) {
+                    auto it = cells.find({c.first + dx, c.second + dz});
+                    if (it == cells.end()) continue;
+                    for (const Scene::Track* t : it->second)
+                        if ((t->start.position - p).length() < 0.15f) found.push_back(t);
+                }
+            return found;
+        }
+
+    private:
+        std::map<std::pair<long, long>, std::vector<const Scene::Track*>> cells;
+        static std::pair<long, long> cell(const Vector3D& p) {
+            return {long(std::floor(p.x / 0.5f)), long(std::floor(p.z / 0.5f))};
+        }
+    };
+
     // The place a switch's joint selects with every switch at rest or
     // thrown; any other joint's selection.
     static size_t placeOf(const Scene::TrackJoint& j, bool thrown) {
@@ -156,43 +278,18 @@ private:
             state = uint8_t(1 - state);
         return j.branches.size() > state ? state : j.selected;
     }
-    // The walk into `from` through its end `which` and on.
-    Stop walk(const Scene::Track& from, uint8_t which, bool thrown) const {
-        std::set<std::pair<const Scene::Track*, uint8_t>> seen;
-        const Scene::Track* t = &from;
-        uint8_t entered = which;
-        std::vector<const Scene::Track*> passed;
-        auto stop = [&](const std::string& where, const Vector3D& at, bool stopped) {
-            return Stop{where, at, stopped, passed};
-        };
-        for (int step = 0; step < 2000; ++step) {
-            if (!seen.insert({t, entered}).second) return stop("a loop", Vector3D(), false);
-            passed.push_back(t);
-            const uint8_t out = uint8_t(1 - entered);
-            const Scene::TrackJoint* j = out ? t->endJoint : t->startJoint;
-            const Vector3D at = out ? t->end.position : t->start.position;
-            if (!j || !j->partner) return stop("the end " + names.end(t, out), at, true);
-            const Scene::TrackJoint* k = j->partner;
-            const size_t place = placeOf(*k, thrown);
-            if (place >= k->branches.size()) return stop("past the places at " + names.end(t, out), at, true);
-            const TrackBranch& b = k->branches[place];
-            if (b.vacant()) return stop("a vacant place beyond " + names.end(t, out), at, true);
-            if (!b.track) return stop("a place on no piece beyond " + names.end(t, out), at, false);
-            t = b.track;
-            entered = b.end;
-        }
-        return stop("too far", Vector3D(), false);
-    }
+    bool isNew(const Scene::Track& piece) const { return names.end(&piece, 0).compare(0, 3, "new") == 0; }
     // Whether a piece lies along the reference's courses (its ends and
-    // middle within 0.15 m of them).
+    // middle within 0.3 m of them: a chord of a curve laid again with S
+    // ends a little beside where it ended).
     bool alongTheLine(const Scene::Track& piece) const {
-        if (names.end(&piece, 0).compare(0, 3, "new") != 0) return true;
+        if (!isNew(piece)) return true;
         for (float u : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
             Vector3D p;
             piece.getPose(u, &p, nullptr);
             bool near = false;
             for (const auto& course : courses)
-                if (course->distanceTo(p) < 0.15f) {
+                if (course->distanceTo(p) < 0.3f) {
                     near = true;
                     break;
                 }
@@ -200,30 +297,29 @@ private:
         }
         return true;
     }
-    // The piece of `world` that lies where the reference piece lay, from end
-    // to end.
-    static const Scene::Track* pieceFrom(const Scene::World& world, const Start& s) {
-        for (const auto& entry : world.tracks) {
-            const Scene::Track* t = entry.second;
-            for (uint8_t which = 0; which < 2; ++which)
-                if (((which ? t->end.position : t->start.position) - s.at).length() < 0.15f &&
-                    ((which ? t->start.position : t->end.position) - s.far).length() < 0.15f &&
-                    t->distanceTo(s.inside) < 0.15f)
+    // The piece of the network that lies where the reference piece lay, from
+    // end to end.
+    static const Scene::Track* pieceFrom(const EndIndex& index, const Start& s) {
+        for (int turned = 0; turned < 2; ++turned)
+            for (const Scene::Track* t : index.startingAt(turned ? s.far : s.at))
+                if ((t->end.position - (turned ? s.at : s.far)).length() < 0.15f && t->distanceTo(s.inside) < 0.15f)
                     return t;
-        }
         return nullptr;
     }
-    // Whether a piece of `world` lies where the reference piece lay, from
-    // end to end.
-    static bool laidWhereItLay(const Scene::World& world, const Scene::Track& course) {
-        for (const auto& entry : world.tracks) {
-            const Scene::Track* t = entry.second;
-            const bool same = (t->start.position - course.start.position).length() < 0.15f &&
-                              (t->end.position - course.end.position).length() < 0.15f;
-            const bool turned = (t->start.position - course.end.position).length() < 0.15f &&
-                                (t->end.position - course.start.position).length() < 0.15f;
-            if (same || turned) return true;
-        }
+    static bool joined(const Scene::Track& t, uint8_t which) {
+        const Scene::TrackJoint* j = which ? t.endJoint : t.startJoint;
+        return j && j->partner;
+    }
+    // Whether a piece of the network lies where the reference piece lay,
+    // from end to end, joined at each end where that one was (a piece laid
+    // there whose end was left free has not mended the line).
+    static bool laidWhereItLay(const EndIndex& index, const Scene::Track& course, std::pair<bool, bool> wasJoined) {
+        for (int turned = 0; turned < 2; ++turned)
+            for (const Scene::Track* t : index.startingAt(turned ? course.end.position : course.start.position))
+                if ((t->end.position - (turned ? course.start.position : course.end.position)).length() < 0.15f &&
+                    (!(turned ? wasJoined.second : wasJoined.first) || joined(*t, 0)) &&
+                    (!(turned ? wasJoined.first : wasJoined.second) || joined(*t, 1)))
+                    return true;
         return false;
     }
 };

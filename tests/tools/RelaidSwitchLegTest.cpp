@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,15 +58,13 @@ protected:
     // After a step: the network is sound (no junction throws more than its
     // switch's joint, every joint's carrier lists it), the line leads where
     // it led on the map as made (or stops where a piece was deleted and not
-    // laid again), and every end of the piece laid that lies free on another
-    // piece's end was named on the message line.
-    void expectStep(const std::string& step, const Scene::Track* laid = nullptr) {
+    // laid again; `ontoAStray`: or runs onto a stray that took the line
+    // from a free end), every place where a walk now stops short was named
+    // on the message line by this step or one before, and every end of the
+    // piece laid that lies free on another piece's end was named.
+    void expectStep(const std::string& step, const Scene::Track* laid = nullptr, bool ontoAStray = false) {
         EXPECT_EQ(lines(fixtures::jointFaults(world())), "") << step;
-        said += message() + "\n";
-        if (walks) {
-            EXPECT_EQ(walks->faults(world()), "") << step;
-            EXPECT_EQ(walks->stopsUnsaid(world(), said), "") << step;
-        }
+        expectWalks(step, ontoAStray);
         if (!laid) return;
         for (uint8_t which = 0; which < 2; ++which) {
             if (!isFree(which ? laid->endJoint : laid->startJoint)) continue;
@@ -75,6 +74,22 @@ protected:
             EXPECT_TRUE(message().find("piece's " + name) != std::string::npos ||
                         message().find("its " + name) != std::string::npos)
                 << step << ": the " << name << " of the piece lies free on a track end, unsaid: " << message();
+        }
+    }
+    // The walks after a step, what it said taken with what was said before.
+    void expectWalks(const std::string& step, bool ontoAStray = false) {
+        said += message() + "\n";
+        if (walks) {
+            const std::string faults = walks->faults(world());
+            if (ontoAStray) {
+                std::istringstream each(faults);
+                for (std::string line; std::getline(each, line);)
+                    EXPECT_TRUE(line.find("off the line") != std::string::npos || line.compare(0, 4, "and ") == 0)
+                        << step << ": " << line;
+            } else {
+                EXPECT_EQ(faults, "") << step;
+            }
+            EXPECT_EQ(walks->stopsUnsaid(world(), said), "") << step << "; said:\n" << said;
         }
     }
     Scene::Track* layStep(const std::string& step, const End& from, const End& to, int key) {
@@ -89,10 +104,37 @@ protected:
         if (laid) expectStep(step, laid);
         return laid;
     }
+    // A lay from a point (the mouse there before the mode key) to a point.
+    Scene::Track* layStep(const std::string& step, const Vector3D& startAt, const Vector3D& to, int key) {
+        editor->message = String();
+        Scene::Track* laid = fixtures::layBetween(*this, startAt, to, 0.0f, {key});
+        if (laid) expectStep(step, laid);
+        return laid;
+    }
     bool deleteStep(const std::string& step, Scene::Track* piece) {
+        editor->message = String();
         if (!fixtures::deletePiece(*this, piece)) return false;
         expectStep(step);
         return true;
+    }
+    // Map > Save as a step: what it says goes with what the steps said, and
+    // by itself it names every place where a walk stops short.
+    void saveStep(const std::string& step) {
+        editor->message = String();
+        const std::string printed = save();
+        EXPECT_EQ(printed.find("Cannot"), std::string::npos) << step << ": " << printed;
+        expectStep(step);
+        if (walks) {
+            EXPECT_EQ(walks->stopsUnsaid(world(), message()), "") << step << ": the save said " << message();
+        }
+    }
+    // The map saved, opened again: the line as it was.
+    void reopenStep() {
+        saveStep("saved");
+        editor->message = String();
+        const std::string opened = openSampleLine();
+        EXPECT_EQ(opened.find("Cannot"), std::string::npos) << opened;
+        expectStep("opened again");
     }
     // The mode that lays a piece from one end to another where the piece lay:
     // straight mode where the two ends are in line, else join mode.
@@ -129,31 +171,33 @@ protected:
         SCOPED_TRACE(std::string("siding at the far end of a leg of ") + junction.c_str() +
                      (singleSide == 0 ? "" : singleSide == 1 ? ", single side laid back before" : ", single side laid back after"));
         if (singleSide) {
-            if (!fixtures::deletePiece(*this, switchPiece(turnout, SingleSide))) return;
+            if (!deleteStep("the single side deleted", switchPiece(turnout, SingleSide))) return;
         }
         if (singleSide == 1) {
-            ASSERT_TRUE(fixtures::lay(*this, single.from(world()), single.to(world()), {EditorTrackStraight}));
+            ASSERT_TRUE(layStep("the single side laid back", single.from(world()), single.to(world()),
+                                EditorTrackStraight));
         }
         editor->message = String();
         Scene::Track* siding = fixtures::laySiding(*this, End{leg, far});
         ASSERT_TRUE(siding);
         EXPECT_EQ(std::string(editor->message.c_str()).find("switch"), std::string::npos) << editor->message.c_str();
-        EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+        expectStep("the siding laid", siding);
         TrafficControl::Junction* thrown = editor->controls.front()->findJunction(junction);
         ASSERT_TRUE(thrown);
         for (int position : {1, 0}) {
             thrown->setPosition(uint8_t(position));
             tick();
-            EXPECT_EQ(lines(fixtures::jointFaults(world())), "") << "thrown " << position;
+            expectStep("thrown " + std::to_string(position));
             EXPECT_EQ(fixtures::pieceAhead(leg, far ? leg->length - 3.0f : 3.0f, far ? 1 : -1, 6.0f),
                       world().tracks[beyondId])
                 << "on past the siding, thrown " << position;
         }
-        ASSERT_TRUE(fixtures::deletePiece(*this, siding));
+        ASSERT_TRUE(deleteStep("the siding deleted", siding));
         if (singleSide == 2) {
-            ASSERT_TRUE(fixtures::lay(*this, single.from(world()), single.to(world()), {EditorTrackStraight}));
+            ASSERT_TRUE(layStep("the single side laid back", single.from(world()), single.to(world()),
+                                EditorTrackStraight));
         }
-        save();
+        saveStep("saved");
         std::string faults;
         EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
         EXPECT_EQ(faults, "");
@@ -313,7 +357,7 @@ protected:
             if (!deleteStep(isSingle ? "the single side deleted" : "the piece before deleted",
                             isSingle ? singleNow : beforeNow))
                 return false;
-        save();
+        saveStep("saved");
         if (random() % 2) std::reverse(going.begin(), going.end());
         for (size_t k = 0; k < going.size(); ++k) {
             const bool isSingle = going[k];
@@ -475,12 +519,8 @@ protected:
             expectStep("stray laid", stray);
             strayId = stray->id;
         }
-        editor->message = String();
         if (!deleteStep("the piece deleted", piece)) return false;
-        if (reopened) {
-            save();
-            openSampleLine();
-        }
+        if (reopened) reopenStep();
         Vector3D split;
         course->getPose(fromTheEnd ? 1.0f - part : part, &split, nullptr);
         if (!fixtures::openGround(*this, split)) return false;
@@ -504,7 +544,7 @@ protected:
         if (strayId && world().tracks.count(strayId)) {
             EXPECT_TRUE(deleteStep("the stray deleted", world().tracks[strayId]));
         }
-        save();
+        saveStep("saved");
         std::string faults;
         EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
         EXPECT_EQ(faults, "");
@@ -512,17 +552,31 @@ protected:
     }
 
     // A plain piece deleted, a short piece laid by mistake with S from the
-    // track at one of its ends back along its way (30 to 80 per cent), the
-    // piece laid again from end to end, the mistake deleted: the piece laid
-    // again takes the line from the mistake, which ends free; the original.
+    // track at one of its ends (where that track runs on in line over the
+    // piece) back along its way (30 to 80 per cent, 3 m short of the far
+    // end at least), the piece laid again from end to end, the mistake
+    // deleted: the piece laid again takes the line from the mistake, which
+    // ends free; the original.
     bool mistakeFirst(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
                       const std::vector<std::string>& original) {
         Across a;
         if (!a.read(piece)) return false;
         const std::shared_ptr<const Scene::Track> course = piece->outline();
         const int mode = relayMode(piece, a.from(world()), a.to(world()));
-        const bool atTheEnd = random() % 2;
-        const float part = 0.3f + 0.5f * float(random() % 1000) / 1000.0f;
+        bool atTheEnd = random() % 2;
+        // Pointed 3 m short of the track end across the gap at least: nearer,
+        // the pointer finds that free end, and the mistake closes the gap.
+        const float part =
+            std::min(0.3f + 0.5f * float(random() % 1000) / 1000.0f, 1.0f - 3.0f / course->length);
+        // S lays the mistake along the piece's way from an end where the
+        // track there runs on in line over the piece; where the line bends
+        // there it keeps the bent heading: a stray, not a mistake.
+        auto inLineFrom = [&](bool theEnd) {
+            return modeBetween(theEnd ? a.to(world()) : a.from(world()), theEnd ? a.from(world()) : a.to(world())) ==
+                   EditorTrackStraight;
+        };
+        if (!inLineFrom(atTheEnd)) atTheEnd = !atTheEnd;
+        if (!inLineFrom(atTheEnd)) return false;
         SCOPED_TRACE(std::string("a mistake first at the piece's ") + (atTheEnd ? "end, " : "start, ") +
                      std::to_string(int(part * 100)) + " per cent");
         if (!deleteStep("the piece deleted", piece)) return false;
@@ -567,9 +621,9 @@ protected:
         Scene::Track* stray = fixtures::layBetween(*this, start, at.inward(1.5f), 0.0f, {EditorTrackJoin});
         if (!stray) return false;
         // Joined to the free end, the stray takes the line from it, as the
-        // message line says: no walk is checked until the piece is back.
+        // message line says: a walk runs onto it until the piece is back.
         EXPECT_NE(message().find("a train off that track runs onto this piece"), std::string::npos) << message();
-        EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
+        expectStep("the stray laid", stray, true);
         Scene::Track* laid = layStep("the piece laid again", a.from(world()), a.to(world()), mode);
         if (!laid) {
             ADD_FAILURE() << "not laid again";
@@ -609,6 +663,346 @@ protected:
         if (straight) {
             EXPECT_TRUE(deleteStep("the straight deleted", straight));
         }
+        expectNetwork(original, names);
+        return true;
+    }
+
+    // The end of the piece away from the point.
+    static End farEnd(Scene::Track* piece, const Vector3D& from) {
+        return End{piece, uint8_t((piece->start.position - from).length() < (piece->end.position - from).length())};
+    }
+    // Whether the pointer aimed at the point meets track there.
+    bool pointsAtTrack(const Vector3D& point) {
+        aim(point);
+        Vector3D at, pose;
+        Scene::TerrainTile* tile = nullptr;
+        TrackPosition on;
+        if (!world().pick(&at, &pose, &tile, &on) || !on.track) return false;
+        on.track->getPose(on.t, &at, nullptr);
+        return std::hypot(at.x - point.x, at.z - point.z) < 0.5f;
+    }
+    // Where to aim for the pointer to meet the ground or track at the point
+    // (within 5 cm across the ground), moved as a user moves the mouse:
+    // where the ground lies below the track, a point beyond it. `*met`
+    // false where no aim meets it.
+    Vector3D pointerFor(const Vector3D& wanted, bool* met) {
+        Vector3D aimAt = wanted;
+        *met = false;
+        for (int move = 0; move < 6 && !*met; ++move) {
+            aim(aimAt);
+            Vector3D at, pose;
+            Scene::TerrainTile* tile = nullptr;
+            TrackPosition on;
+            if (!world().pick(&at, &pose, &tile, &on)) {
+                // Past the track the ray met no ground (no tile there): aimed
+                // at the ground's level instead.
+                if (aimAt.y == 0.0f) break;
+                aimAt.y = 0.0f;
+                continue;
+            }
+            if (on.track) on.track->getPose(on.t, &at, nullptr);
+            *met = std::hypot(at.x - wanted.x, at.z - wanted.z) < 0.05f && std::fabs(at.y - wanted.y) < 1.0f;
+            aimAt.x += wanted.x - at.x;
+            aimAt.z += wanted.z - at.z;
+        }
+        return aimAt;
+    }
+    // Whether the line runs straight on out of the end `first` over the
+    // piece and `ahead` metres into the piece at `other`, 10 m long at least:
+    // each point within 2 cm of the line out of `first`.
+    static bool straightThrough(const End& first, const Scene::Track* piece, const End& other, float ahead) {
+        if (!first.track || !other.track || other.track->length < 10.0f) return false;
+        const Vector3D p0 = first.position(), u = (p0 - first.inward(1.0f)).normalized();
+        std::vector<Vector3D> points = {other.position(), other.inward(ahead * 0.5f), other.inward(ahead)};
+        for (float t : {0.25f, 0.5f, 0.75f}) {
+            Vector3D p;
+            piece->getPose(t, &p, nullptr);
+            points.push_back(p);
+        }
+        for (const Vector3D& p : points) {
+            const Vector3D d = p - p0;
+            if ((d - u * d.dot(u)).length() > 0.02f) return false;
+        }
+        return true;
+    }
+    // The point on a piece's course `along` metres from the end at `from`.
+    static Vector3D onCourse(const Scene::Track& course, const Vector3D& from, float along) {
+        const bool fromItsStart = (course.start.position - from).length() < (course.end.position - from).length();
+        Vector3D p;
+        course.getPoseAtDistance(fromItsStart ? along : course.length - along, &p, nullptr);
+        return p;
+    }
+    // The ends across a piece where the line runs straight through it:
+    // `first` drawn, `other` across; false where the line does not run
+    // straight `ahead` metres on into the next piece.
+    bool straightEnds(Scene::Track* piece, std::mt19937& random, float ahead, End* first, End* other) {
+        Across a;
+        if (!a.read(piece)) return false;
+        const bool fromTheEnd = random() % 2;
+        *first = fromTheEnd ? a.to(world()) : a.from(world());
+        *other = fromTheEnd ? a.from(world()) : a.to(world());
+        return straightThrough(*first, piece, *other, ahead);
+    }
+
+    // A piece laid too long: a plain piece where the line runs straight
+    // deleted, then S from the track at one of its ends to 3 to 4 m past
+    // where it ended, over the next piece, where its end lies free (said).
+    // Then the line laid back with S in two parts, from the same end (the
+    // first part ending where pointed, over the piece too long) and from the
+    // first part's end to 0.7 m short of the next piece's free end (the
+    // pointer there finds it); the piece too long deleted before the parts
+    // or after them. A train runs over both parts; the original.
+    bool tooLongThenInParts(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                            const std::vector<std::string>& original) {
+        const float past = 3.0f + float(random() % 1000) / 1000.0f;
+        const float part = 0.3f + 0.4f * float(random() % 1000) / 1000.0f;
+        const bool partsFirst = random() % 2;
+        End first, other;
+        if (!straightEnds(piece, random, past + 2.0f, &first, &other)) return false;
+        const std::shared_ptr<const Scene::Track> course = piece->outline();
+        const float length = piece->length;
+        const Vector3D pastPoint = other.inward(past);
+        if (!pointsAtTrack(pastPoint)) return false;  // an object stands there
+        SCOPED_TRACE("laid " + std::to_string(past).substr(0, 4) + " m too long from " +
+                     names.end(first.track, first.which) + ", parts at " + std::to_string(int(part * 100)) + " per cent" +
+                     (partsFirst ? ", laid before the piece too long is deleted" : ""));
+        if (!deleteStep("the piece deleted", piece)) return false;
+        Scene::Track* tooLong = layStep("laid too long", first, pastPoint, length + past, EditorTrackStraight);
+        if (!tooLong) {
+            ADD_FAILURE() << "nothing laid";
+            return true;
+        }
+        const End longEnd = farEnd(tooLong, first.position());
+        EXPECT_LT((longEnd.position() - pastPoint).length(), 0.3f) << "the piece ends where pointed";
+        EXPECT_TRUE(isFree(longEnd.joint()));
+        EXPECT_NE(message().find("where track ends free on other track, not joined to it"), std::string::npos)
+            << message();
+        if (!partsFirst && !deleteStep("the piece too long deleted", tooLong)) {
+            ADD_FAILURE() << "the piece too long cannot be clicked";
+            return true;
+        }
+        // Where the ground there lies far below the track, or is not there,
+        // the pointer cannot be put on it.
+        bool met = false, metToo = false;
+        const Vector3D split = onCourse(*course, first.position(), part * length);
+        const Vector3D splitAim = pointerFor(split, &met);
+        const Vector3D shortOf = pointerFor(onCourse(*course, other.position(), 0.7f), &metToo);
+        if (!met || !metToo) return false;
+        Scene::Track* one = layStep("the first part laid", first, splitAim, part * length, EditorTrackStraight);
+        if (!one) {
+            ADD_FAILURE() << "no first part laid";
+            return true;
+        }
+        const End onesEnd = farEnd(one, first.position());
+        EXPECT_LT((onesEnd.position() - split).length(), 0.3f) << "the first part ends where pointed";
+        Scene::Track* two = layStep("the second part laid", onesEnd.inward(1.0f), shortOf, EditorTrackStraight);
+        if (!two) {
+            ADD_FAILURE() << "no second part laid";
+            return true;
+        }
+        const End twosEnd = farEnd(two, onesEnd.position());
+        EXPECT_LT((two->start.position - onesEnd.position()).length(), 0.01f) << "from the first part's end";
+        EXPECT_LT((twosEnd.position() - other.position()).length(), 0.01f) << "to the next piece's end";
+        EXPECT_FALSE(isFree(twosEnd.joint())) << "joined there: " << message();
+        if (partsFirst) {
+            EXPECT_TRUE(deleteStep("the piece too long deleted", tooLong));
+        }
+        EXPECT_EQ(onFrom(first, 3.0f), one) << "onto the first part";
+        EXPECT_EQ(onFrom(other, 3.0f), two) << "onto the second part";
+        expectNetwork(original, names);
+        return true;
+    }
+
+    // Two pieces that overlap: a plain piece 20 m long at least where the
+    // line runs straight deleted, S from the track at one of its ends to 50
+    // to 65 per cent along, then S from the track at its other end back over
+    // the first piece, 3 to 5 m past its end: both ends lie free over the
+    // other piece (said). Mended: either piece deleted, the gap laid with S
+    // from the free end of the one left to the track. The original.
+    bool overlapThenMended(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                           const std::vector<std::string>& original) {
+        const float part = 0.5f + 0.15f * float(random() % 1000) / 1000.0f;
+        const float overlap = 3.0f + 2.0f * float(random() % 1000) / 1000.0f;
+        const bool secondGoes = random() % 2;
+        End first, other;
+        if (!straightEnds(piece, random, 0.0f, &first, &other)) return false;
+        const std::shared_ptr<const Scene::Track> course = piece->outline();
+        const float length = piece->length;
+        SCOPED_TRACE("overlapping from " + names.end(first.track, first.which) + " at " +
+                     std::to_string(int(part * 100)) + " per cent by " + std::to_string(overlap).substr(0, 4) +
+                     " m, the " + (secondGoes ? "second" : "first") + " deleted");
+        if (!deleteStep("the piece deleted", piece)) return false;
+        const Vector3D split = onCourse(*course, first.position(), part * length);
+        bool met = false;
+        const Vector3D splitAim = pointerFor(split, &met);
+        if (!met) return false;  // the ground there lies far below the track, or is not there
+        Scene::Track* one = layStep("the first piece laid", first, splitAim, part * length, EditorTrackStraight);
+        if (!one) {
+            ADD_FAILURE() << "no first piece laid";
+            return true;
+        }
+        const Vector3D back = onCourse(*course, first.position(), part * length - overlap);
+        Scene::Track* two = layStep("the second piece laid over it", other, back, (1.0f - part) * length + overlap,
+                                    EditorTrackStraight);
+        if (!two) {
+            ADD_FAILURE() << "no second piece laid";
+            return true;
+        }
+        const End onesEnd = farEnd(one, first.position()), twosEnd = farEnd(two, other.position());
+        EXPECT_LT((twosEnd.position() - back).length(), 0.3f) << "the second piece ends where pointed";
+        EXPECT_TRUE(isFree(onesEnd.joint()) && isFree(twosEnd.joint()));
+        EXPECT_NE(message().find("where track ends free on other track, not joined to it"), std::string::npos)
+            << message();
+        Scene::Track* kept = secondGoes ? one : two;
+        const End keptEnd = secondGoes ? onesEnd : twosEnd, to = secondGoes ? other : first;
+        if (!deleteStep(secondGoes ? "the second piece deleted" : "the first piece deleted", secondGoes ? two : one)) {
+            ADD_FAILURE() << "the piece cannot be clicked";
+            return true;
+        }
+        Scene::Track* gap = layStep("the gap laid", keptEnd, to, EditorTrackStraight);
+        if (!gap) {
+            ADD_FAILURE() << "no gap laid";
+            return true;
+        }
+        EXPECT_LT((farEnd(gap, keptEnd.position()).position() - to.position()).length(), 0.01f);
+        EXPECT_EQ(onFrom(to, 3.0f), gap) << "onto the gap";
+        EXPECT_EQ(onFrom(secondGoes ? first : other, 3.0f), kept) << "onto the piece kept";
+        expectNetwork(original, names);
+        return true;
+    }
+
+    // A lay pointed inside another piece near a free end: a plain piece
+    // where the line runs straight deleted, S from the track at one of its
+    // ends 3 to 4 m past where it ended (over the next piece's free end);
+    // then the piece laid again with S from that end to the next piece, the
+    // end (or, laid the other way, the start) pointed 0.5 to 2 m short of
+    // the free end, on the piece too long. It ends (starts) at the free end
+    // and joins it. The piece too long deleted: a train runs over the piece
+    // laid again; the original.
+    bool pointedInside(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                       const std::vector<std::string>& original) {
+        const float past = 3.0f + float(random() % 1000) / 1000.0f;
+        const float inside = 0.5f + 1.5f * float(random() % 1000) / 1000.0f;
+        const bool theStart = random() % 2;
+        End first, other;
+        if (!straightEnds(piece, random, past + 2.0f, &first, &other)) return false;
+        const std::shared_ptr<const Scene::Track> course = piece->outline();
+        const float length = piece->length;
+        const Vector3D pastPoint = other.inward(past);
+        if (!pointsAtTrack(pastPoint)) return false;  // an object stands there
+        SCOPED_TRACE(std::string("the ") + (theStart ? "start" : "end") + " pointed " +
+                     std::to_string(inside).substr(0, 4) + " m short of " + names.end(other.track, other.which) +
+                     ", on a piece " + std::to_string(past).substr(0, 4) + " m too long");
+        if (!deleteStep("the piece deleted", piece)) return false;
+        Scene::Track* tooLong = layStep("laid too long", first, pastPoint, length + past, EditorTrackStraight);
+        if (!tooLong) {
+            ADD_FAILURE() << "nothing laid";
+            return true;
+        }
+        bool met = false;
+        const Vector3D pointer = pointerFor(onCourse(*course, other.position(), inside), &met);
+        if (!met) return false;  // something else stands there
+        Scene::Track* laid =
+            theStart ? layStep("laid again from the free end", pointer, first.inward(1.5f), EditorTrackStraight)
+                     : layStep("laid again to the free end", first.inward(1.5f), pointer, EditorTrackStraight);
+        if (!laid) {
+            ADD_FAILURE() << "not laid again";
+            return true;
+        }
+        const End atOther = farEnd(laid, first.position());
+        EXPECT_LT((atOther.position() - other.position()).length(), 0.01f) << "at the free end";
+        EXPECT_TRUE(atOther.joint() && atOther.joint()->partner == other.joint()) << "joined to it: " << message();
+        EXPECT_LT((farEnd(laid, other.position()).position() - first.position()).length(), 0.01f);
+        EXPECT_TRUE(deleteStep("the piece too long deleted", tooLong));
+        EXPECT_EQ(onFrom(first, 3.0f), laid) << "onto the piece laid again";
+        EXPECT_EQ(onFrom(other, 3.0f), laid) << "and from the other side";
+        expectNetwork(original, names);
+        return true;
+    }
+
+    // A chord of a curve deleted and laid back from end to end with C, S or
+    // G, a stray laid with G at one of its joints first or not. C and G lay
+    // it where it lay, and it takes the line; S runs on in the heading of
+    // the track it starts at and takes the place where it ends within
+    // 0.15 m of where the chord ended, else its end is left free: either
+    // way, where its end does not join the track there, the message line
+    // says so, and the piece is deleted and laid again with G. The stray
+    // deleted, the original.
+    bool chordRelaid(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                     const std::vector<std::string>& original) {
+        Across a;
+        if (!a.read(piece)) return false;
+        const bool withStray = random() % 2, fromTheEnd = random() % 2;
+        const int modeKeys[] = {EditorTrackCurve, EditorTrackStraight, EditorTrackJoin};
+        const char* modeNames[] = {"C", "S", "G"};
+        const int mode = int(random() % 3);
+        SCOPED_TRACE(std::string("chord ") + names.end(piece, 0) + " laid back with " + modeNames[mode] +
+                     (fromTheEnd ? " from its end" : " from its start") + (withStray ? ", a stray beside" : ""));
+        uint32_t strayId = 0;
+        if (withStray) {
+            Scene::Track* stray = strayTo(End{piece, uint8_t(random() % 2)}, random);
+            if (!stray) return false;
+            expectStep("stray laid", stray);
+            strayId = stray->id;
+        }
+        if (!deleteStep("the chord deleted", piece)) return false;
+        const End from = fromTheEnd ? a.to(world()) : a.from(world());
+        const End to = fromTheEnd ? a.from(world()) : a.to(world());
+        Scene::Track* laid = layStep("the chord laid again", from, to, modeKeys[mode]);
+        if (!laid) {
+            ADD_FAILURE() << "not laid again";
+            return true;
+        }
+        const End atTo = farEnd(laid, from.position());
+        const bool joined = (atTo.position() - to.position()).length() < 0.15f && !isFree(atTo.joint());
+        if (modeKeys[mode] != EditorTrackStraight) {
+            EXPECT_TRUE(joined) << message();
+        }
+        EXPECT_EQ(onFrom(from, 3.0f), laid) << "onto the chord laid again: " << message();
+        if (!joined) {
+            EXPECT_NE(message().find("free"), std::string::npos) << message();
+            if (!deleteStep("the chord laid with S deleted", laid)) {
+                ADD_FAILURE() << "the chord laid with S cannot be clicked";
+                return true;
+            }
+            laid = layStep("the chord laid again with G", from, to, EditorTrackJoin);
+            if (!laid) {
+                ADD_FAILURE() << "not laid again with G";
+                return true;
+            }
+        }
+        EXPECT_EQ(onFrom(to, 3.0f), laid) << "onto the chord from the other side";
+        if (strayId && world().tracks.count(strayId)) {
+            EXPECT_TRUE(deleteStep("the stray deleted", world().tracks[strayId]));
+        }
+        expectNetwork(original, names);
+        return true;
+    }
+
+    // A plain piece of the line deleted: the delete by itself names each
+    // place where the line now stops, and so does Map > Save after it; laid
+    // again from end to end, the original.
+    bool plainDelete(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                     const std::vector<std::string>& original) {
+        Across a;
+        if (!a.read(piece)) return false;
+        const bool fromTheEnd = random() % 2;
+        const End from = fromTheEnd ? a.to(world()) : a.from(world());
+        const End to = fromTheEnd ? a.from(world()) : a.to(world());
+        const int mode = relayMode(piece, from, to);
+        SCOPED_TRACE("plain delete of " + names.end(piece, 0));
+        if (!deleteStep("the piece deleted", piece)) return false;
+        EXPECT_NE(message().find("The line is cut at "), std::string::npos) << message();
+        EXPECT_EQ(walks->stopsUnsaid(world(), message()), "") << "the delete said " << message();
+        saveStep("saved");
+        EXPECT_NE(message().find(" with the line cut at "), std::string::npos) << message();
+        Scene::Track* laid = layStep("laid again", from, to, mode);
+        if (!laid) {
+            ADD_FAILURE() << "not laid again";
+            return true;
+        }
+        EXPECT_EQ(onFrom(from, 3.0f), laid) << "onto the piece laid again";
+        EXPECT_EQ(onFrom(to, 3.0f), laid) << "and from the other side";
         expectNetwork(original, names);
         return true;
     }
@@ -663,13 +1057,13 @@ protected:
         tick();
         EXPECT_EQ(Platform::shownMessages().size(), 1u) << "the bind asks first";
         EXPECT_EQ(turnout->carrier->junction, bind ? theirs : ours) << message();
-        if (walks) {
-            EXPECT_EQ(walks->faults(world()), "") << "bound";
-        }
+        // Bound elsewhere, that junction throws two switches.
+        expectWalks("bound");
         if (bind) {
             EXPECT_TRUE(fixtures::clickJunction(*this, *ours));
             tick();
             EXPECT_EQ(turnout->carrier->junction, ours) << message();
+            expectStep("bound back");
         }
         Platform::clearShownMessages();
         key(EditorCancel);
@@ -700,7 +1094,7 @@ protected:
         removeTile(*tile);
         EXPECT_EQ(world().tileAt(middle), nullptr);
         expectStep("the tile removed");
-        save();
+        saveStep("saved");
         std::string faults;
         savedGraph(names, &faults);
         EXPECT_EQ(faults, "");
@@ -758,29 +1152,27 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
         Across across;
         ASSERT_TRUE(across.read(piece));
 
-        ASSERT_TRUE(fixtures::deletePiece(*this, piece));
-        save();
+        ASSERT_TRUE(deleteStep("deleted", piece));
+        saveStep("saved");
         const std::vector<std::string> deleted = fixtures::jointGraph(world(), names);
         ASSERT_NE(deleted, original);
-        EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
 
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round == 1 ? "laid again" : "laid a third time");
             const fixtures::End from = end(across.fromId, across.fromEnd), to = end(across.toId, across.toEnd);
-            Scene::Track* laid = row.fromTheFarEnd ? fixtures::lay(*this, to, from, {row.key})
-                                                   : fixtures::lay(*this, from, to, {row.key});
+            Scene::Track* laid =
+                row.fromTheFarEnd ? layStep("laid", to, from, row.key) : layStep("laid", from, to, row.key);
             ASSERT_TRUE(laid);
             EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
-            EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
-            EXPECT_TRUE(save().find("Cannot") == std::string::npos);
+            saveStep("saved");
             EXPECT_TRUE(Platform::shownMessages().empty());
             std::string faults;
             EXPECT_EQ(difference(original, savedGraph(names, &faults)), "") << "saved and loaded";
             EXPECT_EQ(faults, "");
             if (round == 2) break;
 
-            ASSERT_TRUE(fixtures::deletePiece(*this, laid));
-            save();
+            ASSERT_TRUE(deleteStep("the relaid piece deleted", laid));
+            saveStep("saved");
             EXPECT_EQ(difference(deleted, fixtures::jointGraph(world(), names)), "") << "the relaid piece deleted";
             EXPECT_EQ(difference(deleted, savedGraph(names, &faults)), "") << "saved and loaded";
             EXPECT_EQ(faults, "");
@@ -816,21 +1208,17 @@ TEST_F(RelaidSwitchLeg, BothLegsDeletedAndLaidAgainInEitherOrder) {
         Scene::Track* legs[2] = {switchPiece(turnout, StraightLeg), switchPiece(turnout, DivergingLeg)};
         ASSERT_TRUE(across[0].read(legs[0]) && across[1].read(legs[1]));
         const SwitchPiece deleteOrder[2] = {row.deletedFirst, SwitchPiece(1 - row.deletedFirst)};
-        for (SwitchPiece leg : deleteOrder) ASSERT_TRUE(fixtures::deletePiece(*this, legs[leg]));
-        EXPECT_EQ(lines(fixtures::jointFaults(world())), "");
-        save();
-        const std::string reopened = openSampleLine();
-        ASSERT_EQ(reopened.find("Cannot"), std::string::npos) << reopened;
+        for (SwitchPiece leg : deleteOrder) ASSERT_TRUE(deleteStep("deleted", legs[leg]));
+        reopenStep();
 
         const SwitchPiece layOrder[2] = {row.laidFirst, SwitchPiece(1 - row.laidFirst)};
         for (SwitchPiece leg : layOrder) {
             const Across& a = across[leg];
-            ASSERT_TRUE(fixtures::lay(*this, end(a.fromId, a.fromEnd), end(a.toId, a.toEnd),
-                                      {leg == StraightLeg ? EditorTrackStraight : EditorTrackJoin}))
-                << (leg == StraightLeg ? "straight" : "diagonal");
+            ASSERT_TRUE(layStep(leg == StraightLeg ? "straight laid" : "diagonal laid", end(a.fromId, a.fromEnd),
+                                end(a.toId, a.toEnd), leg == StraightLeg ? EditorTrackStraight : EditorTrackJoin));
         }
         EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
-        save();
+        saveStep("saved");
         std::string faults;
         EXPECT_EQ(difference(original, savedGraph(names, &faults)), "") << "saved and loaded";
         EXPECT_EQ(faults, "");
@@ -947,8 +1335,9 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
         uint32_t fromId = 0, toId = 0;
         uint8_t fromEnd = 0, toEnd = 0;
         ASSERT_TRUE(endAcross(leg, 0, &fromId, &fromEnd) && endAcross(leg, 1, &toId, &toEnd));
-        ASSERT_TRUE(fixtures::deletePiece(*this, leg));
-        // What such a map holds: no vacant place, and maybe no partners.
+        ASSERT_TRUE(deleteStep("the leg deleted", leg));
+        // What such a map holds: no vacant place, and maybe no partners (no
+        // walk is checked on it: it is no map this editor saves).
         ASSERT_TRUE(turnout->branches[0].vacant());
         turnout->branches.erase(turnout->branches.begin());
         turnout->selected = 0;
@@ -960,8 +1349,8 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
         ASSERT_EQ(world().joints[turnoutId]->branches.size(), 1u);
         ASSERT_EQ(world().joints[turnoutId]->partner == nullptr, row.partnersParted);
 
-        ASSERT_TRUE(fixtures::lay(*this, end(fromId, fromEnd), end(toId, toEnd), {EditorTrackStraight}));
-        save();
+        ASSERT_TRUE(layStep("the leg laid again", end(fromId, fromEnd), end(toId, toEnd), EditorTrackStraight));
+        saveStep("saved");
         std::string faults;
         EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
         EXPECT_EQ(faults, "");
@@ -992,13 +1381,19 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
 // it deleted and laid again; a curve and a straight laid on from one end,
 // the next piece deleted and laid again; a switch bound on the panel to
 // another switch's junction (the question answered either way) and bound
-// back. After every step the network is
-// sound (every junction throws its switch's joint alone, every joint's
+// back; a piece laid too long, over the next piece, then the line laid back
+// in parts; two pieces that overlap, mended; a lay pointed inside a piece
+// that lies over a free end; a chord of a curve laid back with C, S or G; a
+// plain piece deleted (the delete and the save each name where the line
+// stops), laid again. After every step (Map > Save among them) the network
+// is sound (every junction throws its switch's joint alone, every joint's
 // carrier lists it), a walk along the selected places from every track end
 // of the map as made, with every switch at rest and thrown, ends where it
 // ended or where a piece was deleted and not laid again (never on a piece
-// the map lacked), and an end of the piece laid that lies free on a track
-// end was named on the message line. A mode
+// the map lacked), every place where such a walk now stops short was named
+// on the message line by that step or one before (a save names every one
+// by itself), and an end of the piece laid that lies free on a track end
+// was named. A mode
 // fits when the piece it lays lies where the deleted one lay and meets its
 // neighbours (any mode along a straight stretch where both meet in line; join
 // mode, a straight from end to end, everywhere, as it joins the ends it is
@@ -1020,14 +1415,15 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
     enum Kind {
         Leg, Diagonal, Single, Platform, LinesEnd, Plain, Kinked, BothLegs, LaidOver, FarEnd,
         Stray, SidingBeside, OverTheWhole, RemoveTile, LaidBack, CurveThenStraight, BindElsewhere, InParts,
-        MistakeFirst, StrayFirst, Kinds
+        MistakeFirst, StrayFirst, TooLong, Overlap, PointedInside, Chord, PlainDelete, Kinds
     };
     const char* kinds[Kinds] = {"leg",        "diagonal",         "single side",      "platform",
                                 "line's end", "plain",            "off line",         "both legs",
                                 "laid over",  "far end of a leg", "stray at a joint", "siding beside a switch",
                                 "laid over the whole", "tile removed", "laid back at a joined end",
                                 "curve then straight", "bound to another junction", "laid back in parts",
-                                "a mistake first", "a stray first"};
+                                "a mistake first", "a stray first", "laid too long", "two pieces that overlap",
+                                "pointed inside a piece at a free end", "a chord of a curve", "a plain delete"};
     const struct {
         const char* name;
         int key;
@@ -1147,6 +1543,26 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 if (next.track && std::find(byKind[Plain].begin(), byKind[Plain].end(), next.track) != byKind[Plain].end())
                     byKind[CurveThenStraight].push_back(t);
             }
+        // Where the line runs straight through a plain piece 10 m long at
+        // least: laid too long, pointed inside; 20 m: two pieces that overlap.
+        // The chords of the curves, between chords; plain pieces.
+        for (Kind k : {Platform, Plain})
+            for (Scene::Track* t : byKind[k]) {
+                const End before = across(t, 0), after = across(t, 1);
+                if (t->length < 10.0f || !straightThrough(before, t, after, 6.0f) ||
+                    !straightThrough(after, t, before, 6.0f))
+                    continue;
+                byKind[TooLong].push_back(t);
+                byKind[PointedInside].push_back(t);
+                if (t->length >= 20.0f) byKind[Overlap].push_back(t);
+            }
+        for (Scene::Track* t : byKind[Kinked]) {
+            const End before = across(t, 0), after = across(t, 1);
+            if (t->length < 9.0f && before.track && after.track && before.track->length < 9.0f &&
+                after.track->length < 9.0f)
+                byKind[Chord].push_back(t);
+        }
+        byKind[PlainDelete] = byKind[Plain];
         std::vector<int> kindsLeft;
         for (int k = 0; k < Kinds; ++k)
             if (!byKind[k].empty()) kindsLeft.push_back(k);
@@ -1170,7 +1586,7 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         }
         if (kind == Stray || kind == SidingBeside || kind == OverTheWhole || kind == LaidBack ||
             kind == CurveThenStraight || kind == BindElsewhere || kind == InParts || kind == MistakeFirst ||
-            kind == StrayFirst) {
+            kind == StrayFirst || kind >= TooLong) {
             // A leg's stray goes at its far end, where a plain joint is.
             const int farEnd = piece->startJoint && piece->startJoint->branches.size() > 1 ? 1 : 0;
             const bool done =
@@ -1183,6 +1599,11 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 : kind == InParts           ? laidBackInParts(piece, random, names, original)
                 : kind == MistakeFirst      ? mistakeFirst(piece, random, names, original)
                 : kind == StrayFirst        ? strayFirst(piece, random, names, original)
+                : kind == TooLong           ? tooLongThenInParts(piece, random, names, original)
+                : kind == Overlap           ? overlapThenMended(piece, random, names, original)
+                : kind == PointedInside     ? pointedInside(piece, random, names, original)
+                : kind == Chord             ? chordRelaid(piece, random, names, original)
+                : kind == PlainDelete       ? plainDelete(piece, random, names, original)
                                             : laidOverTheWhole(piece, random, names, original);
             if (HasFatalFailure()) return;
             if (done) ++ran, ++byKindRan[kind];
@@ -1265,7 +1686,7 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             bool clicked = true;
             for (Scene::Track* p : pieces) clicked = clicked && deleteStep("deleted", p);
             if (!clicked) continue;
-            save();
+            saveStep("saved");
             std::vector<size_t> order(pieces.size());
             for (size_t k = 0; k < order.size(); ++k) order[k] = k;
             if (random() % 2) std::reverse(order.begin(), order.end());
@@ -1280,7 +1701,7 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 ASSERT_TRUE(laid);
             }
         }
-        save();
+        saveStep("saved");
         std::string faults;
         EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
         EXPECT_EQ(faults, "");
