@@ -78,27 +78,18 @@ public:
     std::string stopsUnsaid(const Scene::World& world, const std::string& said) const {
         const std::vector<std::pair<float, float>> named = placesNamed(said);
         const EndIndex index(world);
-        Walker walker(*this);
         std::string text;
         std::set<std::string> told;
-        for (const Start& s : starts) {
-            const Scene::Track* from = pieceFrom(index, s);
-            if (!from) continue;
-            const uint8_t which = (from->end.position - s.at).length() < 0.15f ? 1 : 0;
-            for (int thrown = 0; thrown < 2; ++thrown) {
-                const Stop& now = walker.walk(*from, which, thrown != 0);
-                if (!now.stopped || now.where == s.ends[thrown].where || !now.off.empty()) continue;
-                bool isNamed = false;
-                for (const auto& place : named)
-                    isNamed |= std::hypot(place.first - now.at.x, place.second - now.at.z) <= 0.2f;
-                if (isNamed) continue;
-                char at[64];
-                std::snprintf(at, sizeof at, "%.1f, %.1f", now.at.x, now.at.z);
-                if (told.insert(at).second)
-                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": stops at " +
-                            at + " (" + now.where + "), unsaid\n";
-            }
-        }
+        eachWalk(index, [&](const Scene::Track* from, uint8_t which, bool thrown, const Stop& now, const Stop& was) {
+            if (!now.stopped || now.where == was.where || !now.off.empty()) return;
+            for (const auto& place : named)
+                if (std::hypot(place.first - now.at.x, place.second - now.at.z) <= 0.2f) return;
+            char at[64];
+            std::snprintf(at, sizeof at, "%.1f, %.1f", now.at.x, now.at.z);
+            if (told.insert(at).second)
+                text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": stops at " + at +
+                        " (" + now.where + "), unsaid\n";
+        });
         return text;
     }
     // Every walk on `world` that ends elsewhere than on the reference, and
@@ -109,37 +100,29 @@ public:
         std::vector<std::shared_ptr<const Scene::Track>> gone;
         for (size_t k = 0; k < courses.size(); ++k)
             if (!laidWhereItLay(index, *courses[k], joinedEnds[k])) gone.push_back(courses[k]);
-        Walker walker(*this);
         std::string text;
         int wrong = 0;
-        for (const Start& s : starts) {
-            const Scene::Track* from = pieceFrom(index, s);
-            if (!from) continue;
-            const uint8_t which = (from->end.position - s.at).length() < 0.15f ? 1 : 0;
-            for (int thrown = 0; thrown < 2; ++thrown) {
-                const Stop& now = walker.walk(*from, which, thrown != 0);
-                const Stop& was = s.ends[thrown];
-                if (!now.off.empty()) {
-                    if (++wrong <= 8)
-                        text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") +
-                                ": passes " + now.off + " off the line\n";
-                    continue;
-                }
-                if (now.where == was.where) continue;
-                // Stopped where a deleted piece lay, or at the free end of a
-                // piece laid there that runs on past its end.
-                bool atGone = false;
-                Vector3D middle;
-                if (now.last) now.last->getPose(0.5f, &middle, nullptr);
-                const bool lastIsNew = now.last && isNew(*now.last);
-                for (const auto& course : gone)
-                    atGone |= course->distanceTo(now.at) < 0.15f || (lastIsNew && course->distanceTo(middle) < 0.15f);
-                if (atGone && now.stopped) continue;
+        eachWalk(index, [&](const Scene::Track* from, uint8_t which, bool thrown, const Stop& now, const Stop& was) {
+            if (!now.off.empty()) {
                 if (++wrong <= 8)
-                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": " + now.where +
-                            ", was " + was.where + "\n";
+                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": passes " +
+                            now.off + " off the line\n";
+                return;
             }
-        }
+            if (now.where == was.where) return;
+            // Stopped where a deleted piece lay, or at the free end of a
+            // piece laid there that runs on past its end.
+            bool atGone = false;
+            Vector3D middle;
+            if (now.last) now.last->getPose(0.5f, &middle, nullptr);
+            const bool lastIsNew = now.last && isNew(*now.last);
+            for (const auto& course : gone)
+                atGone |= course->distanceTo(now.at) < 0.15f || (lastIsNew && course->distanceTo(middle) < 0.15f);
+            if (atGone && now.stopped) return;
+            if (++wrong <= 8)
+                text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": " + now.where +
+                        ", was " + was.where + "\n";
+        });
         if (wrong > 8) text += "and " + std::to_string(wrong - 8) + " more\n";
         return text;
     }
@@ -160,6 +143,7 @@ private:
     std::vector<std::shared_ptr<const Scene::Track>> courses;
     std::vector<std::pair<bool, bool>> joinedEnds;  // each course's start and end had a partner
     std::vector<Start> starts;
+
 
     // The walks of one network. Walks that enter a piece through the same
     // end with the switches alike go on alike: each is walked once.
@@ -322,6 +306,23 @@ private:
                     return true;
         return false;
     }
+
+    // Each walk of the reference from a piece `world` still has where it
+    // lay, with where it stops now and where it stopped on the reference.
+    template <class Visit>
+    void eachWalk(const EndIndex& index, Visit visit) const;
 };
+
+template <class Visit>
+void LineWalks::eachWalk(const EndIndex& index, Visit visit) const {
+    Walker walker(*this);
+    for (const Start& s : starts) {
+        const Scene::Track* from = pieceFrom(index, s);
+        if (!from) continue;
+        const uint8_t which = (from->end.position - s.at).length() < 0.15f ? 1 : 0;
+        for (int thrown = 0; thrown < 2; ++thrown)
+            visit(from, which, thrown != 0, walker.walk(*from, which, thrown != 0), s.ends[thrown]);
+    }
+}
 
 }  // namespace fixtures
