@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "foundation/InWords.h"
 #include "game/Game.h"
 #include "scene/World.h"
 #include "track/LineCuts.h"
@@ -23,14 +24,6 @@ namespace {
 String listed(const std::vector<String>& names, const char* one, const char* many) {
     String text = names.size() == 1 ? String(one) : String(many);
     for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : " ") + names[i];
-    return text;
-}
-
-// "1012AE, 1022AE and 1052AE".
-String inTurn(const std::vector<String>& names, const char* last) {
-    String text;
-    for (size_t i = 0; i < names.size(); ++i)
-        text += String(i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
     return text;
 }
 
@@ -53,8 +46,8 @@ String undrivableRunsSaid(const std::vector<TrafficControl::UndrivableWay>& ways
             if (std::find(from.begin(), from.end(), other.from) == from.end()) from.push_back(other.from);
         }
         const bool one = way.runs.size() == 1;
-        String sentence = String(one ? "Run " : "Runs ") + inTurn(way.runs, " and ") + " cannot be driven from " +
-                          inTurn(from, " or ") + " to " + way.to + " over this map: " + (one ? "its" : "their") +
+        String sentence = String(one ? "Run " : "Runs ") + inWords(way.runs) + " cannot be driven from " +
+                          inWords(from, " or ") + " to " + way.to + " over this map: " + (one ? "its" : "their") +
                           String::format(" way ends at %.1f, %.1f, ", way.end.x, way.end.z) +
                           (way.cut ? "where the line is cut; " : "where the track ends at a buffer stop; ") +
                           (one ? "its unit" : "their units");

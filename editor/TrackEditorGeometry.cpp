@@ -264,8 +264,7 @@ Scene::Track* TrackEditor::freeEndNear(const Vector3D& point, uint8_t* which) co
         for (uint8_t end = 0; end < 2; ++end) {
             const Scene::TrackJoint* joint = end ? t->endJoint : t->startJoint;
             if (joint && joint->partner) continue;
-            Vector3D at;
-            t->getPose(float(end), &at, nullptr);
+            const Vector3D& at = end ? t->end.position : t->start.position;
             // The end the piece being laid starts at.
             if (trackMode != ModeNone && (at - startFrame.position).length() <= Scene::MeetDistance) continue;
             const float dx = at.x - point.x, dz = at.z - point.z;

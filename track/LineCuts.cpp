@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/InWords.h"
 #include "foundation/Matrix4x4.h"
 #include "scene/World.h"
 #include "track/JoiningLimits.h"
@@ -93,13 +94,14 @@ bool cutAt(const World& world, const std::vector<const Track*>& courses, const T
     for (const auto& entry : world.tracks) {
         const Track* other = entry.second;
         if (!other || !near(other->bounds, at, EndReach + AheadWidth) || joins(t, which, *other)) continue;
-        if (other->distanceTo(at) <= AlongTolerance) {
+        const float apart = other->distanceTo(at);
+        if (apart <= AlongTolerance) {
             cut->kind = LineCut::OverTrack;
             return true;
         }
-        for (float s = AheadStep; s <= EndReach; s += AheadStep)
+        for (float s = AheadStep; s <= EndReach && apart < gap; s += AheadStep)
             if (other->distanceTo(at + ahead * s) <= AheadWidth) {
-                gap = std::min(gap, other->distanceTo(at));
+                gap = apart;
                 break;
             }
     }
@@ -132,11 +134,9 @@ String kindText(const LineCut& cut) {
     switch (cut.kind) {
     case LineCut::TurnoutVacant: return "a turnout leads into the place of a deleted track";
     case LineCut::SwitchVacant: {
-        String states;
-        for (size_t k = 0; k < cut.places.size(); ++k)
-            states += String(k == 0 ? "" : k + 1 == cut.places.size() ? " or " : ", ") +
-                      String::format("%u", unsigned(cut.places[k]));
-        return "the switch set to " + states + " leads into the place of a deleted leg";
+        std::vector<String> states;
+        for (size_t place : cut.places) states.push_back(String::format("%u", unsigned(place)));
+        return "the switch set to " + inWords(states, " or ") + " leads into the place of a deleted leg";
     }
     case LineCut::OverTrack: return "track ends free on other track, not joined to it";
     case LineCut::ShortOfTrack: return String::format("track ends free %.1f m short of the track ahead", cut.gap);
@@ -228,11 +228,10 @@ String describeCuts(const std::vector<LineCut>& cuts) {
     }
     String text;
     for (size_t i = 0; i < groups.size(); ++i) {
-        const std::vector<Vector3D>& places = groups[i].second;
-        String one;
-        for (size_t k = 0; k < places.size(); ++k)
-            one += String(k == 0 ? "" : k + 1 == places.size() ? " and " : ", ") + "at " + placeText(places[k]);
-        text += String(i == 0 ? "" : i + 1 == groups.size() ? " and " : "; ") + one + ", where " + groups[i].first;
+        std::vector<String> places;
+        for (const Vector3D& at : groups[i].second) places.push_back("at " + placeText(at));
+        text += String(i == 0 ? "" : i + 1 == groups.size() ? " and " : "; ") + inWords(places) + ", where " +
+                groups[i].first;
     }
     return text;
 }

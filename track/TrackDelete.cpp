@@ -67,11 +67,15 @@ void deleteWithTrack(World& world, const std::vector<ObjectHandle>& objects) {
                 }
             }
         }
-        // A turnout that no junction throws keeps the place it leads into.
+        // A turnout that no junction throws keeps the place it leads into:
+        // the joints that hold the pieces that go.
         auto isOwn = [&](const TrackBranch& b) { return b.track && own.count(b.track) != 0; };
-        for (const auto& entry : world.joints) {
-            TrackJoint* joint = entry.second;
-            if (!joint || isSwitchJoint(*joint)) continue;
+        std::set<TrackJoint*> holding;
+        for (const Track* track : own)
+            for (TrackJoint* joint : {track->startJoint, track->endJoint})
+                if (joint) holding.insert(joint);
+        for (TrackJoint* joint : holding) {
+            if (isSwitchJoint(*joint)) continue;
             const int vacant = lineAfterDelete(*joint, isOwn);
             if (vacant < 0) continue;
             const TrackBranch* place = &joint->branches[size_t(vacant)];

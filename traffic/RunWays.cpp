@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "foundation/InWords.h"
 #include "scene/World.h"
 #include "track/SwitchJoint.h"
 #include "track/TerrainTrackObject.h"
@@ -58,12 +59,7 @@ struct Target {
 };
 
 // "EG1 or EG2".
-String either(const std::vector<String>& names) {
-    String text;
-    for (size_t i = 0; i < names.size(); ++i)
-        text += String(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-    return text;
-}
+String either(const std::vector<String>& names) { return inWords(names, " or "); }
 
 // The markers of the map by name.
 class MapMarkers {
