@@ -1,10 +1,12 @@
 #include "editor/LineChanges.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cmath>
 
 #include "editor/SwitchName.h"
 #include "foundation/Vector3D.h"
 #include "scene/World.h"
+#include "track/JoiningLimits.h"
 #include "track/SwitchJoint.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
@@ -42,11 +44,14 @@ String LineChanges::afterEdit(const Scene::World* world) const {
     if (!world) return String();
     String text;
     auto add = [&](const String& one) { text = text.empty() ? one : text + " " + one; };
+    // The places whose vacant place a sentence above said.
+    std::vector<Vector3D> vacantSaid;
     for (const Seen& s : seen) {
         const Scene::TrackJoint* joint = world->findJoint(s.joint);
         if (!joint || (!joint->hasPiece() && !Scene::switchLeftBare(*joint))) continue;
         Vector3D at;
-        const String place = switchPlace(*joint, &at) ? String::format("%.1f, %.1f", at.x, at.z) : String("?");
+        const bool known = switchPlace(*joint, &at);
+        const String place = known ? String::format("%.1f, %.1f", at.x, at.z) : String("?");
         if (s.isSwitch && Scene::isSwitchJoint(*joint)) {
             for (size_t k = 0; k < joint->branches.size(); ++k) {
                 const TrackBranch& b = joint->branches[k];
@@ -58,6 +63,7 @@ String LineChanges::afterEdit(const Scene::World* world) const {
                         String::format(" (state %u): set to %u, it leads onto ", unsigned(k), unsigned(k)) +
                         trackTowards(*b.track, b.end) + ", which ends free.");
                 if (!b.vacant() || (k < s.vacant.size() && s.vacant[k])) continue;
+                if (known) vacantSaid.push_back(at);
                 add("The switch at " + place +
                     String::format(" keeps the deleted leg's place (state %u), vacant: set to %u, it leads nowhere, "
                                    "and a train stops there until a leg is laid again along where that one lay.",
@@ -68,20 +74,24 @@ String LineChanges::afterEdit(const Scene::World* world) const {
         if (!s.turnout) continue;
         const uint32_t now = selectedId(*joint);
         if (now == s.line) continue;
-        if (now == 0 && joint->partner)
+        if (now == 0 && joint->partner) {
+            if (known) vacantSaid.push_back(at);
             add("The line is cut at " + place +
                 ": the turnout there keeps the deleted track's place, vacant, and leads into it; a train stops there "
                 "until track is laid again along where the deleted track lay (in one piece or more, from either "
                 "end).");
-        else if (const TrackBranch* line = joint->selectedBranch())
+        } else if (const TrackBranch* line = joint->selectedBranch())
             add("The line at " + (Scene::isTurnout(*joint) ? "the turnout at " : String("the joint at ")) + place +
                 " now leads onto " + trackTowards(*line->track, line->end) + ".");
     }
     // Every other place where the line is cut now, that was not before.
     std::vector<Scene::LineCut> fresh;
-    for (const Scene::LineCut& cut : Scene::newCuts(cuts, Scene::lineCuts(*world), false))
-        if (!cut.vacant() || !std::strstr(text.c_str(), String::format("%.1f, %.1f", cut.at.x, cut.at.z).c_str()))
-            fresh.push_back(cut);
+    for (const Scene::LineCut& cut : Scene::newCuts(cuts, Scene::lineCuts(*world), false)) {
+        const bool said = cut.vacant() && std::any_of(vacantSaid.begin(), vacantSaid.end(), [&](const Vector3D& at) {
+                              return std::hypot(at.x - cut.at.x, at.z - cut.at.z) <= Scene::MeetDistance;
+                          });
+        if (!said) fresh.push_back(cut);
+    }
     if (!fresh.empty()) add("The line is cut " + Scene::describeCuts(fresh) + ": a train stops there.");
     return text;
 }

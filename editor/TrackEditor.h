@@ -119,8 +119,12 @@ private:
     void pickFrame(const Vector3D& point, const Vector3D& angles, const TrackPosition& onTrack, Vector3D* position,
                    Vector3D* frameAngles, PointedEnd* pointed) const;
     // The free track end (no partner) nearest the point across the ground,
-    // within Scene::EndReach; not the one the piece being laid starts at.
+    // within Scene::EndReach; for the end of a piece being laid, not the one
+    // it starts at nor one that faces away from its start.
     Scene::Track* freeEndNear(const Vector3D& point, uint8_t* which) const;
+    // Whether a track end opens towards the start of the piece being laid
+    // (a joined end always does: the piece takes a place beside its piece).
+    bool facesStart(const Scene::Track& t, uint8_t which) const;
     void modeStep(const Vector3D& position, const Vector3D& angles, Scene::HUDText* length, Scene::HUDText* curve,
                   uint8_t* type, float* run);
 };

@@ -220,6 +220,11 @@ void TrackEditor::pickFrame(const Vector3D& point, const Vector3D& angles, const
     Vector3D at = point;
     if (piece) onTrack.getPose(&at, nullptr, true);
     uint8_t freeWhich = 0;
+    // A piece's end pointed at a free end that faces away from its start
+    // would share that end's joint with nothing across it: a free end
+    // within reach that faces the piece is taken instead.
+    if (endPiece && trackMode != ModeNone && !facesStart(*endPiece, endWhich))
+        if (Scene::Track* free = freeEndNear(at, &freeWhich)) endPiece = free, endWhich = freeWhich;
     if (!endPiece)
         if (Scene::Track* free = freeEndNear(at, &freeWhich)) endPiece = free, endWhich = freeWhich;
     if (endPiece && endWhich == 0) {
@@ -253,6 +258,16 @@ void TrackEditor::pickFrame(const Vector3D& point, const Vector3D& angles, const
     }
 }
 
+bool TrackEditor::facesStart(const Scene::Track& t, uint8_t which) const {
+    const Scene::TrackJoint* joint = which ? t.endJoint : t.startJoint;
+    if (joint && joint->partner) return true;
+    Vector3D at, angles;
+    t.getPose(float(which), &at, &angles);
+    if (!which) angles.y += Pi;
+    const Vector3D toStart = startFrame.position - at;
+    return std::sin(angles.y) * toStart.x + std::cos(angles.y) * toStart.z > 0.0f;
+}
+
 Scene::Track* TrackEditor::freeEndNear(const Vector3D& point, uint8_t* which) const {
     Scene::World* w = world();
     if (!w) return nullptr;
@@ -265,8 +280,11 @@ Scene::Track* TrackEditor::freeEndNear(const Vector3D& point, uint8_t* which) co
             const Scene::TrackJoint* joint = end ? t->endJoint : t->startJoint;
             if (joint && joint->partner) continue;
             const Vector3D& at = end ? t->end.position : t->start.position;
-            // The end the piece being laid starts at.
-            if (trackMode != ModeNone && (at - startFrame.position).length() <= Scene::MeetDistance) continue;
+            // The end the piece being laid starts at, and for its end, one
+            // that faces away from its start.
+            if (trackMode != ModeNone &&
+                ((at - startFrame.position).length() <= Scene::MeetDistance || !facesStart(*t, end)))
+                continue;
             const float dx = at.x - point.x, dz = at.z - point.z;
             const float d = std::sqrt(dx * dx + dz * dz);
             if (d <= nearest) nearest = d, found = t, *which = end;

@@ -16,11 +16,13 @@
 //    that is not known, the end in line with the
 //    partner); or it has no places and the end is
 //    in line with the partner
-//  5 a joint on its side has the end's pose        a further place (said)  a turnout's second place
+//  5 a joint on its side with a partner has the   a further place (said)  a turnout's second place
+//    end's pose
 //  6 a joint on its side whose partner faces the   a further place (said)  the piece runs on from the
 //    end in line                                                           track across the joint
-//  7 join mode pointed at a joint on its side,     a further place (said)  the user laid a diverging
-//    within JoinLimitDegrees of its line                                   piece there
+//  7 join mode pointed at a joint on its side      a further place (said)  the user laid a diverging
+//    with a partner, within JoinLimitDegrees of                            piece there
+//    its line
 //  8 a free joint faces the end in line            its partner             a plain connection
 //  9 a switch's joint without partner faces the    its partner (said)      the switch's single side
 //    end, in line with the leg straight on
@@ -28,6 +30,9 @@
 // 11 join mode pointed at a free end facing it,    its partner (said)      the user joined them
 //    within JoinLimitDegrees
 // 12 anything else                                 free, said where the end lies on a track end
+//
+// No end takes a place in a joint without a partner: its places would lead
+// nowhere.
 //
 // A further place takes the line only by the rule of turnouts that no
 // junction throws (track/LineAtTurnout.h), applied once every end of the
@@ -467,7 +472,7 @@ TrackEndJoin::Notice TrackEndJoin::join(const End& end) {
     // partner.
     for (int inLine = 0; inLine < 2; ++inLine)
         for (Scene::TrackJoint* joint : same) {
-            if (inLine ? !(joint->partner && joint->partner->matches(P, O, false)) : !joint->matches(P, O, true))
+            if (!joint->partner || (inLine ? !joint->partner->matches(P, O, false) : !joint->matches(P, O, true)))
                 continue;
             const bool plain = !Scene::isTurnout(*joint);
             const String there = plain ? "the joint " + jointPlace(*joint) : bindableJointName(*joint);
@@ -488,7 +493,7 @@ TrackEndJoin::Notice TrackEndJoin::join(const End& end) {
         for (Scene::TrackJoint* j : same)
             if (j == theirs || (theirs && theirs->partner == j)) joint = j;
         Vector3D line;
-        if (joint && lineDirection(*joint, &line)) {
+        if (joint && joint->partner && lineDirection(*joint, &line)) {
             // Measured against the track the turnout leads onto.
             const float degrees = degreesBetween(O, line);
             if (degrees <= JoinLimitDegrees) {

@@ -79,7 +79,8 @@ bool inLineWithPartner(const TrackJoint& joint, const TrackBranch& place) {
 }
 
 // Whether the deleted piece of a vacant place ended free at its far end
-// (a stray): no track end lies there.
+// (a stray): no track end lies there, nor a kept course of a deleted piece
+// of the line (the piece beyond, deleted before it).
 bool ledNowhere(const World& world, const TrackBranch& place) {
     if (!place.was) return false;
     const Vector3D far = endOf(*place.was, uint8_t(1 - place.end));
@@ -87,6 +88,20 @@ bool ledNowhere(const World& world, const TrackBranch& place) {
         if (const Track* t = entry.second)
             for (uint8_t which = 0; which < 2; ++which)
                 if ((endOf(*t, which) - far).length() <= MeetDistance) return false;
+    auto onCourse = [&](const Track* course) {
+        if (!course || course == place.was.get()) return false;
+        const BoundingBox& box = course->bounds;
+        if (far.x < box.min.x - AlongTolerance || far.x > box.max.x + AlongTolerance ||
+            far.z < box.min.z - AlongTolerance || far.z > box.max.z + AlongTolerance)
+            return false;
+        return course->distanceTo(far) <= AlongTolerance;
+    };
+    for (const auto& course : world.deletedCourses)
+        if (onCourse(course.get())) return false;
+    for (const auto& entry : world.joints)
+        if (const TrackJoint* joint = entry.second)
+            for (const TrackBranch& b : joint->branches)
+                if (b.vacant() && onCourse(b.was.get())) return false;
     return true;
 }
 

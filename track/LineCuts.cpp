@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "foundation/InWords.h"
@@ -9,6 +10,7 @@
 #include "scene/World.h"
 #include "track/JoiningLimits.h"
 #include "track/SwitchJoint.h"
+#include "track/TerrainTrackObject.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 
@@ -17,11 +19,10 @@ namespace Scene {
 namespace {
 
 const float Pi = 3.14159265358979f;
-// The steps along which track ahead of a free end is looked for (metres).
-const float AheadStep = 0.05f;
-// Track this near the line ahead of a free end is track ahead (metres): a
-// piece pointed at a track end that it missed by a little, beside it (a
-// straight laid from end to end of a chord of a curve), stops short of it.
+// A track end this near the line ahead of a free end is ahead of it
+// (metres): a piece pointed at a track end that it missed by a little,
+// beside it (a straight laid from end to end of a chord of a curve), stops
+// short of it.
 const float AheadWidth = 0.5f;
 
 Vector3D endOf(const Track& t, uint8_t which) { return which ? t.end.position : t.start.position; }
@@ -36,17 +37,18 @@ Vector3D placeOf(const TrackJoint& joint) {
     return at;
 }
 
-// Whether a train can come along `t` towards its end `which`: one standing
-// on it where its other end is free, or one from across the joint there
-// where that leads onto it (a switch's joint in one of its states). A piece
-// in a further place of a turnout that leads elsewhere (a stray) sees no
-// train.
-bool reached(const Track& t, uint8_t which) {
+// How a train comes along `t` towards its end `which`: from across the
+// joint at its other end, where that leads onto it (a switch's joint in one
+// of its states); standing on it, where its other end is free; or not at
+// all (a piece in a further place of a turnout that leads elsewhere: a
+// stray).
+enum class Reach { None, Standing, FromAcross };
+Reach reachOf(const Track& t, uint8_t which) {
     const TrackJoint* back = which ? t.startJoint : t.endJoint;
-    if (!back || !back->partner || !back->partner->hasPiece()) return true;
-    if (isSwitchJoint(*back)) return true;
+    if (!back || !back->partner || !back->partner->hasPiece()) return Reach::Standing;
+    if (isSwitchJoint(*back)) return Reach::FromAcross;
     const TrackBranch* line = back->selectedBranch();
-    return line && line->track == &t && line->end == uint8_t(1 - which);
+    return line && line->track == &t && line->end == uint8_t(1 - which) ? Reach::FromAcross : Reach::None;
 }
 
 // Whether a train at the end stops there: it has no partner, or the partner
@@ -79,31 +81,80 @@ bool near(const BoundingBox& box, const Vector3D& p, float reach) {
            p.y <= box.max.y + reach && p.z >= box.min.z - reach && p.z <= box.max.z + reach;
 }
 
-// What lies at the free end `which` of `t`: another piece under it, an end
-// of a deleted piece's course, track straight ahead within EndReach, or a
-// deleted piece's course. False where none does (one of the line's own
-// ends).
-bool cutAt(const World& world, const std::vector<const Track*>& courses, const Track& t, uint8_t which,
-           LineCut* cut) {
-    Vector3D at, angles;
-    t.getPose(float(which), &at, &angles);
+// The direction out of the piece at its end `which`.
+Vector3D outwardAt(const Track& t, uint8_t which, Vector3D* at) {
+    Vector3D angles;
+    t.getPose(float(which), at, &angles);
     if (!which) angles.y += Pi, angles.x = -angles.x;
-    const Vector3D ahead = Vector3D(0, 0, 1) * Matrix4x4::rotation(angles);
-    cut->at = at;
-    float gap = EndReach + AheadStep;
+    return Vector3D(0, 0, 1) * Matrix4x4::rotation(angles);
+}
+
+float dot(const Vector3D& a, const Vector3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Whether a buffer stop stands on the piece in its half at the end: the
+// line ends there by design.
+bool bufferStopAt(const Track& t, uint8_t which) {
+    for (const ObjectHandle& handle : t.objects) {
+        const auto* object = dynamic_cast<const TerrainTrackObject*>(handle.get());
+        if (object && object->kind == TrackObjectKinds::BufferStop &&
+            (which ? object->trackPosition.t >= 0.5f : object->trackPosition.t <= 0.5f))
+            return true;
+    }
+    return false;
+}
+
+// The track ahead of a free end at `at`, pointing along `ahead`, that a lay
+// or a join could mend the line to: an end of another piece within EndReach
+// that lies ahead (no more than AheadWidth to the side, nor behind) and
+// faces back within the joining rule's angle, without a buffer stop. Track
+// that crosses the way or lies beside the end is none. The gap, or a
+// negative number without such an end.
+float gapAhead(const World& world, const Track& t, uint8_t which, const Vector3D& at, const Vector3D& ahead) {
+    const float facing = std::cos(JoinLimitDegrees * Pi / 180.0f);
+    float gap = -1.0f;
     for (const auto& entry : world.tracks) {
         const Track* other = entry.second;
-        if (!other || !near(other->bounds, at, EndReach + AheadWidth) || joins(t, which, *other)) continue;
-        const float apart = other->distanceTo(at);
-        if (apart <= AlongTolerance) {
+        if (!other || !near(other->bounds, at, EndReach) || joins(t, which, *other)) continue;
+        for (uint8_t end = 0; end < 2; ++end) {
+            Vector3D there;
+            const Vector3D back = outwardAt(*other, end, &there);
+            const Vector3D span = there - at;
+            const float apart = span.length(), along = dot(span, ahead);
+            if (apart > EndReach || (gap >= 0.0f && apart >= gap)) continue;
+            if (along < -AheadWidth || (span - ahead * along).length() > AheadWidth) continue;
+            if (-dot(back, ahead) < facing || bufferStopAt(*other, end)) continue;
+            gap = apart;
+        }
+    }
+    return gap;
+}
+
+// What lies at the free end `which` of `t`: another piece under it that
+// runs in line with it (within the joining rule's angle), an end of a
+// deleted piece's course, an end of track ahead that a lay or a join could
+// mend the line to, or a deleted piece's course. False where none does
+// (one of the line's own ends) and at a buffer stop. Of a piece that no
+// train runs onto (both its ends free: laid over other track to renew it,
+// or by itself), only where deleted track lay: it is no part of the line
+// until it is joined.
+bool cutAt(const World& world, const std::vector<const Track*>& courses, const Track& t, uint8_t which,
+           LineCut* cut) {
+    const Reach reach = reachOf(t, which);
+    if (reach == Reach::None || bufferStopAt(t, which)) return false;
+    const bool onTheLine = reach == Reach::FromAcross;
+    Vector3D at;
+    const Vector3D ahead = outwardAt(t, which, &at);
+    cut->at = at;
+    const float inLine = std::cos(JoinLimitDegrees * Pi / 180.0f);
+    for (const auto& entry : world.tracks) {
+        if (!onTheLine) break;
+        const Track* other = entry.second;
+        if (!other || !near(other->bounds, at, AlongTolerance) || joins(t, which, *other)) continue;
+        Vector3D along;
+        if (other->distanceTo(at, &along) <= AlongTolerance && std::fabs(dot(along, ahead)) >= inLine) {
             cut->kind = LineCut::OverTrack;
             return true;
         }
-        for (float s = AheadStep; s <= EndReach && apart < gap; s += AheadStep)
-            if (other->distanceTo(at + ahead * s) <= AheadWidth) {
-                gap = apart;
-                break;
-            }
     }
     // A deleted piece met the end here; else the end stops short of track
     // ahead, or partway along where a deleted piece lay.
@@ -116,13 +167,26 @@ bool cutAt(const World& world, const std::vector<const Track*>& courses, const T
             return true;
         }
     }
-    if (gap <= EndReach) {
+    const float gap = onTheLine ? gapAhead(world, t, which, at, ahead) : -1.0f;
+    if (gap >= 0.0f) {
         cut->kind = LineCut::ShortOfTrack;
         cut->gap = gap;
         return true;
     }
     cut->kind = LineCut::WhereTrackLay;
     return onCourse;
+}
+
+// The courses of deleted pieces the world keeps: where the line ran on.
+std::vector<const Track*> keptCourses(const World& world) {
+    std::vector<const Track*> courses;
+    for (const auto& course : world.deletedCourses)
+        if (course) courses.push_back(course.get());
+    for (const auto& entry : world.joints)
+        if (const TrackJoint* joint = entry.second)
+            for (const TrackBranch& b : joint->branches)
+                if (b.vacant() && b.was) courses.push_back(b.was.get());
+    return courses;
 }
 
 bool isFreeEnd(LineCut::Kind kind) { return kind != LineCut::TurnoutVacant && kind != LineCut::SwitchVacant; }
@@ -159,16 +223,17 @@ bool switchLeftBare(const TrackJoint& joint) {
     return isSwitchJoint(joint) && !joint.hasPiece() && joint.partner && joint.partner->hasPiece();
 }
 
+bool endIsCut(const World& world, const Track& t, uint8_t which) {
+    LineCut cut;
+    return endsFree(t, which) && cutAt(world, keptCourses(world), t, which, &cut);
+}
+
 std::vector<LineCut> lineCuts(const World& world) {
     std::vector<LineCut> cuts;
-    std::vector<const Track*> courses;
-    for (const auto& course : world.deletedCourses)
-        if (course) courses.push_back(course.get());
+    const std::vector<const Track*> courses = keptCourses(world);
     for (const auto& entry : world.joints) {
         const TrackJoint* joint = entry.second;
         if (!joint) continue;
-        for (const TrackBranch& b : joint->branches)
-            if (b.vacant() && b.was) courses.push_back(b.was.get());
         // A joint left with vacant places only stays while track across it
         // does: a train from there stops at it.
         if (!joint->hasPiece() && !(joint->partner && joint->partner->hasPiece())) continue;
@@ -190,7 +255,7 @@ std::vector<LineCut> lineCuts(const World& world) {
         if (!t) continue;
         for (uint8_t which = 0; which < 2; ++which) {
             LineCut cut;
-            if (!endsFree(*t, which) || !reached(*t, which) || !cutAt(world, courses, *t, which, &cut)) continue;
+            if (!endsFree(*t, which) || !cutAt(world, courses, *t, which, &cut)) continue;
             const bool again = std::any_of(cuts.begin(), cuts.end(), [&](const LineCut& c) {
                 return c.kind == cut.kind && (c.at - cut.at).length() <= MeetDistance;
             });
@@ -264,6 +329,42 @@ String cutsSaidAtStart(const World& world) {
            " in the route editor.";
 }
 
+namespace {
+
+// Whether the line runs again all along the course: from a piece joined
+// at the course's one end, over pieces joined to each other that lie along
+// it, to a piece joined at its other end. A stray's free end left where it
+// met the deleted piece is then no cut.
+bool laidAgainAlong(const World& world, const Track& course) {
+    auto joinedAt = [](const Track& t, uint8_t which) {
+        const TrackJoint* joint = which ? t.endJoint : t.startJoint;
+        return joint && joint->partner && joint->partner->hasPiece();
+    };
+    // On from `t`, entered at its end `entered`, to the course's end.
+    std::function<bool(const Track&, uint8_t, int)> runsOn = [&](const Track& t, uint8_t entered, int depth) {
+        const uint8_t out = uint8_t(1 - entered);
+        Vector3D middle;
+        t.getPose(0.5f, &middle, nullptr);
+        if (course.distanceTo(endOf(t, out)) > AlongTolerance || course.distanceTo(middle) > AlongTolerance)
+            return false;
+        if ((endOf(t, out) - course.end.position).length() <= AlongTolerance) return joinedAt(t, out);
+        const TrackJoint* joint = out ? t.endJoint : t.startJoint;
+        if (depth == 0 || !joint || !joint->partner) return false;
+        for (const TrackBranch& b : joint->partner->branches)
+            if (b.track && runsOn(*b.track, b.end, depth - 1)) return true;
+        return false;
+    };
+    for (const auto& entry : world.tracks)
+        if (const Track* t = entry.second)
+            for (uint8_t which = 0; which < 2; ++which)
+                if ((endOf(*t, which) - course.start.position).length() <= AlongTolerance && joinedAt(*t, which) &&
+                    runsOn(*t, which, 64))
+                    return true;
+    return false;
+}
+
+}  // namespace
+
 void forgetMendedCourses(World& world) {
     std::vector<Vector3D> freeEnds;
     for (const auto& entry : world.tracks)
@@ -275,7 +376,7 @@ void forgetMendedCourses(World& world) {
     auto& courses = world.deletedCourses;
     courses.erase(std::remove_if(courses.begin(), courses.end(),
                                  [&](const std::shared_ptr<const Track>& course) {
-                                     if (!course) return true;
+                                     if (!course || laidAgainAlong(world, *course)) return true;
                                      for (const Vector3D& at : freeEnds)
                                          if (near(course->bounds, at, AlongTolerance) &&
                                              course->distanceTo(at) <= AlongTolerance)

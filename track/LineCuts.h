@@ -1,11 +1,13 @@
 #pragma once
 // Where a train stops short on the line: at a place a joint keeps vacant for
 // a deleted piece, and at a free end of track that a train can reach where
-// the line plainly goes on (the end lies on another piece it does not join,
-// stops short of track ahead of it, on its line or a little beside it, or
-// lies where a deleted piece lay), and at a switch that lost both legs while
-// the piece on its single side stays. The line's own ends (buffer stops,
-// the ends of sidings) are none of these. The route editor says each at the
+// the line plainly goes on (the end lies on another piece in line with it
+// that it does not join, stops short of a track end ahead of it that faces
+// it, on its line or a little beside it, or lies where a deleted piece of
+// the line lay), and at a switch that lost both legs while the piece on its
+// single side stays. The line's own ends (an end at a buffer stop, the end
+// of a siding, one shortened by a delete) are none of these, nor is an end
+// that track crosses before or passes beside. The route editor says each at the
 // edit that makes it and at the save; Explore and activities say them at
 // their start.
 #include <cstddef>
@@ -16,6 +18,7 @@
 
 namespace Scene {
 
+class Track;
 class TrackJoint;
 class World;
 
@@ -38,6 +41,10 @@ struct LineCut {
 // single side stays: a train from that piece stops at the switch.
 bool switchLeftBare(const TrackJoint& joint);
 
+// Whether the end `which` of `t` is a cut: it ends free where a train can
+// reach it, and the line plainly went or goes on there.
+bool endIsCut(const World& world, const Track& t, uint8_t which);
+
 // Every cut of the world, by place (x, then z).
 std::vector<LineCut> lineCuts(const World& world);
 // The cuts of `after` that `before` did not have (the same kind within
@@ -56,8 +63,9 @@ String freeEndsSaid(const std::vector<LineCut>& cuts);
 // What a mode that starts on the world says of its cuts, or "" without one.
 String cutsSaidAtStart(const World& world);
 
-// The world's kept courses of deleted pieces on which no free end of track
-// lies go: the line there was laid again or taken up further.
+// The world's kept courses of deleted pieces go where no free end of track
+// lies on them (the line there was laid again or taken up further) or track
+// lies all along them again.
 void forgetMendedCourses(World& world);
 
 }  // namespace Scene

@@ -15,10 +15,22 @@ namespace Scene {
 
 namespace {
 
-// Whether the piece's end joins another piece's across a joint.
-bool joinedAt(const Track& t, uint8_t which) {
+// Whether the line ran on from the end `which` of a piece that goes: to a
+// piece that stays, into a vacant place, through pieces that go to one of
+// these, or at a free end that is a cut. A buffer stop or the end of a
+// siding ends the line there: a piece at such an end was no place the line
+// ran through, and no cut is left where it lay.
+bool ranOn(const World& world, const std::set<const Track*>& going, const Track& t, uint8_t which,
+           std::set<std::pair<const Track*, uint8_t>>& seen) {
+    if (!seen.insert({&t, which}).second) return false;
     const TrackJoint* joint = which ? t.endJoint : t.startJoint;
-    return joint && joint->partner && joint->partner->hasPiece();
+    if (!joint || !joint->partner) return endIsCut(world, t, which);
+    if (joint->partner->branches.empty()) return true;
+    for (const TrackBranch& b : joint->partner->branches) {
+        if (b.vacant() || (b.track && !going.count(b.track))) return true;
+        if (b.track && ranOn(world, going, *b.track, uint8_t(1 - b.end), seen)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -30,6 +42,13 @@ void deleteWithTrack(World& world, const std::vector<ObjectHandle>& objects) {
             for (Track* t : object->ownTracks)
                 if (world.findTrack(t->id) == t) going.insert(t);
     auto isGoing = [&](const Track* t) { return going.count(t) != 0; };
+    // The pieces the line ran through, whose courses are kept while a free
+    // end lies on them: taken before anything goes.
+    std::set<const Track*> onTheLine;
+    for (const Track* t : going) {
+        std::set<std::pair<const Track*, uint8_t>> seen0, seen1;
+        if (ranOn(world, going, *t, 0, seen0) && ranOn(world, going, *t, 1, seen1)) onTheLine.insert(t);
+    }
 
     std::set<uint32_t> touched;
     auto touch = [&](const TrackJoint* joint) {
@@ -53,7 +72,7 @@ void deleteWithTrack(World& world, const std::vector<ObjectHandle>& objects) {
             own.insert(track);
             touch(track->startJoint);
             touch(track->endJoint);
-            if (joinedAt(*track, 0) || joinedAt(*track, 1)) world.deletedCourses.push_back(track->outline());
+            if (onTheLine.count(track)) world.deletedCourses.push_back(track->outline());
             if (Track* over = pieceLaidOver(world, *track, isGoing)) {
                 takeOverPlaces(world, *track, *over);
                 touch(over->startJoint);

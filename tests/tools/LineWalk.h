@@ -10,6 +10,7 @@
 // every piece it passes lies along the reference's line (it never runs onto
 // a stray). Wherever a walk now stops short of where it stopped on the
 // reference, the user was told the place.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -50,15 +51,68 @@ inline std::vector<std::pair<float, float>> placesNamed(const std::string& text)
     return places;
 }
 
+// The places a text names as where the line is cut: those in its sentences
+// that say a cut ("The line is cut at ...", "... with the line cut at ...",
+// a place kept vacant for a deleted piece), not those it names for another
+// reason ("leads onto the track towards ...").
+inline std::vector<std::pair<float, float>> cutPlacesNamed(const std::string& text) {
+    static const char* const cutWords[] = {"line is cut", "line cut ", "keeps the deleted leg's place",
+                                           "keeps the deleted track's place", "leads into the place of"};
+    std::vector<std::pair<float, float>> places;
+    size_t from = 0;
+    while (from < text.size()) {
+        // A sentence ends at ". " or ".\n" (a place's decimal point is
+        // followed by a digit) or at the end.
+        size_t end = from;
+        while (end < text.size() && !(text[end] == '.' && (end + 1 == text.size() || text[end + 1] == ' ' ||
+                                                          text[end + 1] == '\n')))
+            ++end;
+        const std::string sentence = text.substr(from, end - from);
+        for (const char* words : cutWords)
+            if (sentence.find(words) != std::string::npos) {
+                const auto named = placesNamed(sentence);
+                places.insert(places.end(), named.begin(), named.end());
+                break;
+            }
+        from = end + 1;
+    }
+    return places;
+}
+
+// Whether a text says a cut of the line anywhere.
+inline bool saysACut(const std::string& text) {
+    for (const char* words : {"line is cut", "line cut ", "keeps the deleted leg's place",
+                              "keeps the deleted track's place", "leads into the place of"})
+        if (text.find(words) != std::string::npos) return true;
+    return false;
+}
+
 class LineWalks {
 public:
     // The walks of the reference network, by the names of `names`.
     LineWalks(const Scene::World& reference, const PieceNames& names_) : names(names_) {
         Walker walker(*this);
+        std::map<const Scene::Track*, int> indexOf;
+        for (const auto& entry : reference.tracks) indexOf[entry.second] = int(indexOf.size());
         for (const auto& entry : reference.tracks) {
             const Scene::Track* t = entry.second;
             courses.push_back(t->outline());
             joinedEnds.push_back({joined(*t, 0), joined(*t, 1)});
+            // Where a train goes on from each end, with the switches at rest
+            // and thrown.
+            std::array<Next, 4> next;
+            for (uint8_t out = 0; out < 2; ++out)
+                for (int thrown = 0; thrown < 2; ++thrown) {
+                    Next& n = next[size_t(out * 2 + thrown)];
+                    const Scene::TrackJoint* j = out ? t->endJoint : t->startJoint;
+                    if (!j || !j->partner) continue;  // the line's end
+                    const size_t place = placeOf(*j->partner, thrown != 0);
+                    const TrackBranch* b =
+                        place < j->partner->branches.size() ? &j->partner->branches[place] : nullptr;
+                    n.piece = b && b->track ? indexOf[b->track] : -2;
+                    n.entered = b ? b->end : 0;
+                }
+            nextOf.push_back(next);
             for (uint8_t which = 0; which < 2; ++which) {
                 Start s;
                 s.at = which ? t->end.position : t->start.position;
@@ -76,12 +130,12 @@ public:
     // said. A walk that runs onto a piece off the line is a fault (below),
     // not a stop short.
     std::string stopsUnsaid(const Scene::World& world, const std::string& said) const {
-        const std::vector<std::pair<float, float>> named = placesNamed(said);
+        const std::vector<std::pair<float, float>> named = cutPlacesNamed(said);
         const EndIndex index(world);
         std::string text;
         std::set<std::string> told;
         eachWalk(index, [&](const Scene::Track* from, uint8_t which, bool thrown, const Stop& now, const Stop& was) {
-            if (!now.stopped || now.where == was.where || !now.off.empty()) return;
+            if (!now.stopped || now.where == was.where || !now.off.empty() || shortened(index, now, thrown)) return;
             for (const auto& place : named)
                 if (std::hypot(place.first - now.at.x, place.second - now.at.z) <= 0.2f) return;
             char at[64];
@@ -92,6 +146,17 @@ public:
         });
         return text;
     }
+    // Whether every walk on `world` runs as on the reference: each ends where
+    // it ended, or at the line's end shortened (below).
+    bool runsAsMade(const Scene::World& world) const {
+        const EndIndex index(world);
+        bool whole = true;
+        eachWalk(index, [&](const Scene::Track*, uint8_t, bool thrown, const Stop& now, const Stop& was) {
+            whole &= now.off.empty() && (now.where == was.where || shortened(index, now, thrown));
+        });
+        return whole;
+    }
+
     // Every walk on `world` that ends elsewhere than on the reference, and
     // not where a piece of the reference is gone: one line each (the first
     // eight); "" when the line leads where it led.
@@ -139,7 +204,15 @@ private:
         Vector3D at, far, inside;  // the end walked from, the other, the middle
         Stop ends[2];
     };
+    // Where a train goes on from a piece's end on the reference: into the
+    // piece of that index at its end `entered`; -1 the line's end, -2 no
+    // piece.
+    struct Next {
+        int piece = -1;
+        uint8_t entered = 0;
+    };
     const PieceNames& names;
+    std::vector<std::array<Next, 4>> nextOf;  // by piece, then end * 2 + thrown
     std::vector<std::shared_ptr<const Scene::Track>> courses;
     std::vector<std::pair<bool, bool>> joinedEnds;  // each course's start and end had a partner
     std::vector<Start> starts;
@@ -304,6 +377,39 @@ private:
                     (!(turned ? wasJoined.second : wasJoined.first) || joined(*t, 0)) &&
                     (!(turned ? wasJoined.first : wasJoined.second) || joined(*t, 1)))
                     return true;
+        return false;
+    }
+
+    // Whether a walk stops at the line's end shortened: at a free end of a
+    // piece of the reference, where on the reference the line went on only
+    // over pieces that are gone now to one of its own ends (a siding whose
+    // last pieces were deleted).
+    bool shortened(const EndIndex& index, const Stop& now, bool thrown) const {
+        if (!now.last || isNew(*now.last) || now.where.compare(0, 8, "the end ") != 0) return false;
+        int k = -1;
+        uint8_t out = 0;
+        for (size_t c = 0; c < courses.size() && k < 0; ++c)
+            for (uint8_t e = 0; e < 2; ++e) {
+                const Scene::Track& course = *courses[c];
+                const Vector3D& at = e ? course.end.position : course.start.position;
+                const Vector3D& other = e ? course.start.position : course.end.position;
+                const Vector3D& lastOther =
+                    (now.last->end.position - now.at).length() < 0.15f ? now.last->start.position : now.last->end.position;
+                if ((at - now.at).length() < 0.15f && (other - lastOther).length() < 0.15f) {
+                    k = int(c), out = e;
+                    break;
+                }
+            }
+        if (k < 0) return false;
+        for (int step = 0; step < 2000; ++step) {
+            const Next& n = nextOf[size_t(k)][size_t(out * 2 + (thrown ? 1 : 0))];
+            if (n.piece == -1) return step > 0;
+            if (n.piece < 0) return false;
+            const Scene::Track& course = *courses[size_t(n.piece)];
+            if (laidWhereItLay(index, course, {false, false})) return false;
+            k = n.piece;
+            out = uint8_t(1 - n.entered);
+        }
         return false;
     }
 

@@ -24,6 +24,7 @@
 #include "foundation/Matrix4x4.h"
 #include "scene/TerrainObject.h"
 #include "scene/TerrainTile.h"
+#include "track/LineCuts.h"
 #include "track/SwitchJoint.h"
 #include "tools/sample/SamplePlan.h"
 #include "traffic/Control.h"
@@ -90,6 +91,12 @@ protected:
                 EXPECT_EQ(faults, "") << step;
             }
             EXPECT_EQ(walks->stopsUnsaid(world(), said), "") << step << "; said:\n" << said;
+            // Where every walk runs as on the map as made (or to the line's
+            // end shortened), no cut is said.
+            if (walks->runsAsMade(world())) {
+                EXPECT_FALSE(fixtures::saysACut(message())) << step << ": " << message();
+                EXPECT_EQ(std::string(Scene::describeCuts(Scene::lineCuts(world())).c_str()), "") << step;
+            }
         }
     }
     Scene::Track* layStep(const std::string& step, const End& from, const End& to, int key) {
@@ -979,6 +986,109 @@ protected:
         return true;
     }
 
+    // The line's end shortened: the piece at a free end deleted, and where
+    // the line runs straight on into it, the piece before it too. Nothing
+    // is cut: no delete, save or start of a mode says a cut. Laid back in
+    // dynamic mode, each with its length, the original.
+    bool shortenedAtItsEnd(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                           const std::vector<std::string>& original) {
+        const uint8_t joined = isFree(piece->startJoint) ? 1 : 0;
+        if (!isFree(joined ? piece->startJoint : piece->endJoint)) return false;
+        std::vector<Scene::Track*> going = {piece};
+        // Each piece to lay back: from the end before it, to the point
+        // where it ended, with its length.
+        struct Back {
+            uint32_t fromId;
+            uint8_t fromEnd;
+            Vector3D to;
+            float length;
+        };
+        std::vector<Back> backs;
+        auto backOf = [&](Scene::Track* t, uint8_t joinedEnd, Back* back) {
+            if (!fixtures::endAcross(t, joinedEnd, &back->fromId, &back->fromEnd)) return false;
+            back->to = joinedEnd ? t->start.position : t->end.position;
+            back->length = t->length;
+            const End from = end(back->fromId, back->fromEnd);
+            return modeBetween(from, End{t, uint8_t(1 - joinedEnd)}) == EditorTrackStraight;
+        };
+        Back first;
+        if (!backOf(piece, joined, &first)) return false;
+        backs.push_back(first);
+        const End before = across(piece, joined);
+        Back second;
+        const bool plainBefore = before.track && before.track->startJoint && before.track->endJoint &&
+                                 before.track->startJoint->branches.size() == 1 &&
+                                 before.track->endJoint->branches.size() == 1 &&
+                                 backOf(before.track, uint8_t(1 - before.which), &second);
+        if (plainBefore && random() % 2) {
+            going.push_back(before.track);
+            backs.insert(backs.begin(), second);
+        }
+        SCOPED_TRACE("the line's end shortened at " + names.end(piece, uint8_t(1 - joined)) + " by " +
+                     std::to_string(going.size()) + " pieces");
+        for (Scene::Track* t : going) {
+            if (!deleteStep("deleted", t)) return false;
+            EXPECT_FALSE(fixtures::saysACut(message())) << message();
+        }
+        reopenStep();
+        EXPECT_EQ(Scene::cutsSaidAtStart(world()), "");
+        const End at = end(backs.front().fromId, backs.front().fromEnd);
+        End from = at;
+        for (const Back& back : backs) {
+            Scene::Track* laid = layStep("laid back", from, back.to, back.length, EditorTrackDynamic);
+            if (!laid) {
+                ADD_FAILURE() << "not laid back";
+                return true;
+            }
+            from = (laid->end.position - back.to).length() < 0.15f ? End{laid, 1} : End{laid, 0};
+        }
+        expectNetwork(original, names);
+        return true;
+    }
+
+    // A piece laid in join mode (G) in open ground across the way 1.5 to 2.4
+    // m beyond a free end of the line, or beside it 1.5 to 2.5 m to its
+    // side: the end is no cut, and nothing says one. Deleted, the original.
+    bool acrossAFreeEnd(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
+                        const std::vector<std::string>& original) {
+        const uint8_t which = isFree(piece->endJoint) ? 1 : 0;
+        if (!isFree(which ? piece->endJoint : piece->startJoint)) return false;
+        const End at{piece, which};
+        Vector3D out;
+        piece->getPose(float(which), nullptr, &out);
+        if (!which) out.y += 3.14159265f;
+        const Vector3D ahead(std::sin(out.y), 0, std::cos(out.y)), side(ahead.z, 0, -ahead.x);
+        const bool acrossTheWay = random() % 2;
+        const float sign = random() % 2 ? 1.0f : -1.0f;
+        Vector3D from, to;
+        if (acrossTheWay) {
+            const float beyond = 1.5f + 0.9f * float(random() % 1000) / 1000.0f;
+            from = at.position() + ahead * beyond + side * (6.0f * sign);
+            to = at.position() + ahead * beyond - side * (6.0f * sign);
+        } else {
+            const float off = 1.5f + float(random() % 1000) / 1000.0f;
+            from = at.position() - ahead * 6.0f + side * (off * sign);
+            to = at.position() + ahead * 6.0f + side * (off * sign);
+        }
+        from.y = to.y = 0.0f;
+        // Open ground at both ends, away from other track's ends.
+        for (const Vector3D& p : {from, to})
+            if (clearance(p) < 1.0f || !fixtures::openGround(*this, p)) return false;
+        SCOPED_TRACE(std::string(acrossTheWay ? "across the way beyond " : "beside ") + names.end(piece, which));
+        Scene::Track* laid = layStep("laid", from, to, EditorTrackJoin);
+        if (!laid) {
+            ADD_FAILURE() << "nothing laid";
+            return true;
+        }
+        EXPECT_FALSE(fixtures::saysACut(message())) << message();
+        EXPECT_EQ(std::string(Scene::describeCuts(Scene::lineCuts(world())).c_str()), "");
+        saveStep("saved");
+        EXPECT_FALSE(fixtures::saysACut(message())) << message();
+        EXPECT_TRUE(deleteStep("deleted", laid));
+        expectNetwork(original, names);
+        return true;
+    }
+
     // A plain piece of the line deleted: the delete by itself names each
     // place where the line now stops, and so does Map > Save after it; laid
     // again from end to end, the original.
@@ -1385,15 +1495,18 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
 // in parts; two pieces that overlap, mended; a lay pointed inside a piece
 // that lies over a free end; a chord of a curve laid back with C, S or G; a
 // plain piece deleted (the delete and the save each name where the line
-// stops), laid again. After every step (Map > Save among them) the network
+// stops), laid again; the line's end shortened by one piece or two, laid
+// back; a piece laid across the way beyond a free end of the line or beside
+// it, deleted. After every step (Map > Save among them) the network
 // is sound (every junction throws its switch's joint alone, every joint's
 // carrier lists it), a walk along the selected places from every track end
 // of the map as made, with every switch at rest and thrown, ends where it
 // ended or where a piece was deleted and not laid again (never on a piece
 // the map lacked), every place where such a walk now stops short was named
-// on the message line by that step or one before (a save names every one
-// by itself), and an end of the piece laid that lies free on a track end
-// was named. A mode
+// on the message line by that step or one before in words that say a cut
+// (a save names every one by itself), where every walk runs as on the map
+// as made (or to the line's end shortened) nothing says a cut, and an end
+// of the piece laid that lies free on a track end was named. A mode
 // fits when the piece it lays lies where the deleted one lay and meets its
 // neighbours (any mode along a straight stretch where both meet in line; join
 // mode, a straight from end to end, everywhere, as it joins the ends it is
@@ -1415,7 +1528,7 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
     enum Kind {
         Leg, Diagonal, Single, Platform, LinesEnd, Plain, Kinked, BothLegs, LaidOver, FarEnd,
         Stray, SidingBeside, OverTheWhole, RemoveTile, LaidBack, CurveThenStraight, BindElsewhere, InParts,
-        MistakeFirst, StrayFirst, TooLong, Overlap, PointedInside, Chord, PlainDelete, Kinds
+        MistakeFirst, StrayFirst, TooLong, Overlap, PointedInside, Chord, PlainDelete, Shortened, AcrossAnEnd, Kinds
     };
     const char* kinds[Kinds] = {"leg",        "diagonal",         "single side",      "platform",
                                 "line's end", "plain",            "off line",         "both legs",
@@ -1423,7 +1536,8 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                                 "laid over the whole", "tile removed", "laid back at a joined end",
                                 "curve then straight", "bound to another junction", "laid back in parts",
                                 "a mistake first", "a stray first", "laid too long", "two pieces that overlap",
-                                "pointed inside a piece at a free end", "a chord of a curve", "a plain delete"};
+                                "pointed inside a piece at a free end", "a chord of a curve", "a plain delete",
+                                "the line's end shortened", "a piece across or beside a free end"};
     const struct {
         const char* name;
         int key;
@@ -1563,6 +1677,8 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 byKind[Chord].push_back(t);
         }
         byKind[PlainDelete] = byKind[Plain];
+        byKind[Shortened] = byKind[LinesEnd];
+        byKind[AcrossAnEnd] = byKind[LinesEnd];
         std::vector<int> kindsLeft;
         for (int k = 0; k < Kinds; ++k)
             if (!byKind[k].empty()) kindsLeft.push_back(k);
@@ -1604,6 +1720,8 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
                 : kind == PointedInside     ? pointedInside(piece, random, names, original)
                 : kind == Chord             ? chordRelaid(piece, random, names, original)
                 : kind == PlainDelete       ? plainDelete(piece, random, names, original)
+                : kind == Shortened         ? shortenedAtItsEnd(piece, random, names, original)
+                : kind == AcrossAnEnd       ? acrossAFreeEnd(piece, random, names, original)
                                             : laidOverTheWhole(piece, random, names, original);
             if (HasFatalFailure()) return;
             if (done) ++ran, ++byKindRan[kind];

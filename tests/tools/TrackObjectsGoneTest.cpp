@@ -161,7 +161,7 @@ TEST_F(TrackObjectsGone, DeletesNameLinksKeptByNameAndTheSwitchLinkTheyTake) {
 // The last piece of WG2 at Westgate carries the track's buffer stop, which
 // has no code, and the stop marker of the platform: the delete names both,
 // and says that Objects > Add object cannot put them back, for the sample's
-// catalogue offers neither.
+// catalogue offers neither. The line is shorter, not cut: no cut is said.
 TEST_F(TrackObjectsGone, DeletingATerminusLastPieceSaysWhatCannotBePutBack) {
     const fixtures::End last = fixtures::endAt(world(), plan.rowPoint(sample::RowB, plan.rows[sample::RowB].from));
     ASSERT_TRUE(last.track);
@@ -172,8 +172,7 @@ TEST_F(TrackObjectsGone, DeletingATerminusLastPieceSaysWhatCannotBePutBack) {
     EXPECT_EQ(shown(), "The deleted track took with it: signal \"WG2W\", the stop marker of platform \"WG2\", the "
                        "buffer stop at " + at + ". Place the other again with Objects > Add object and bind it with "
                        "Edit object. Objects > Add object offers no such object for the stop marker of platform "
-                       "\"WG2\", the buffer stop at " + at + ": they cannot be put back. The line is cut at "
-                       "398.0, 450.0, where track ends free in the place of deleted track: a train stops there.");
+                       "\"WG2\", the buffer stop at " + at + ": they cannot be put back.");
 }
 
 // WG2's second platform piece, from (398, 450) to (398, 500), carries signal
