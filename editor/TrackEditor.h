@@ -120,7 +120,8 @@ private:
                    Vector3D* frameAngles, PointedEnd* pointed) const;
     // The free track end (no partner) nearest the point across the ground,
     // within Scene::EndReach; for the end of a piece being laid, not the one
-    // it starts at nor one that faces away from its start.
+    // it starts at, and one that faces its start before any nearer that
+    // faces away.
     Scene::Track* freeEndNear(const Vector3D& point, uint8_t* which) const;
     // Whether a track end opens towards the start of the piece being laid
     // (a joined end always does: the piece takes a place beside its piece).

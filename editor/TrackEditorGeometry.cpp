@@ -222,9 +222,11 @@ void TrackEditor::pickFrame(const Vector3D& point, const Vector3D& angles, const
     uint8_t freeWhich = 0;
     // A piece's end pointed at a free end that faces away from its start
     // would share that end's joint with nothing across it: a free end
-    // within reach that faces the piece is taken instead.
+    // within reach that faces the piece is taken instead (else the end
+    // stays where pointed, and the lay says why it is left free).
     if (endPiece && trackMode != ModeNone && !facesStart(*endPiece, endWhich))
-        if (Scene::Track* free = freeEndNear(at, &freeWhich)) endPiece = free, endWhich = freeWhich;
+        if (Scene::Track* free = freeEndNear(at, &freeWhich))
+            if (facesStart(*free, freeWhich)) endPiece = free, endWhich = freeWhich;
     if (!endPiece)
         if (Scene::Track* free = freeEndNear(at, &freeWhich)) endPiece = free, endWhich = freeWhich;
     if (endPiece && endWhich == 0) {
@@ -271,8 +273,11 @@ bool TrackEditor::facesStart(const Scene::Track& t, uint8_t which) const {
 Scene::Track* TrackEditor::freeEndNear(const Vector3D& point, uint8_t* which) const {
     Scene::World* w = world();
     if (!w) return nullptr;
-    Scene::Track* found = nullptr;
-    float nearest = Scene::EndReach;
+    // The nearest end, and the nearest that faces the piece's start: that
+    // one wins for the end of a piece being laid.
+    Scene::Track* found[2] = {nullptr, nullptr};
+    uint8_t ends[2] = {0, 0};
+    float nearest[2] = {Scene::EndReach, Scene::EndReach};
     for (const auto& entry : w->tracks) {
         Scene::Track* t = entry.second;
         if (!t) continue;
@@ -280,17 +285,18 @@ Scene::Track* TrackEditor::freeEndNear(const Vector3D& point, uint8_t* which) co
             const Scene::TrackJoint* joint = end ? t->endJoint : t->startJoint;
             if (joint && joint->partner) continue;
             const Vector3D& at = end ? t->end.position : t->start.position;
-            // The end the piece being laid starts at, and for its end, one
-            // that faces away from its start.
-            if (trackMode != ModeNone &&
-                ((at - startFrame.position).length() <= Scene::MeetDistance || !facesStart(*t, end)))
-                continue;
+            // The end the piece being laid starts at.
+            if (trackMode != ModeNone && (at - startFrame.position).length() <= Scene::MeetDistance) continue;
             const float dx = at.x - point.x, dz = at.z - point.z;
             const float d = std::sqrt(dx * dx + dz * dz);
-            if (d <= nearest) nearest = d, found = t, *which = end;
+            const int facing = trackMode == ModeNone || facesStart(*t, end) ? 1 : 0;
+            for (int k = 0; k <= facing; ++k)
+                if (d <= nearest[k]) nearest[k] = d, found[k] = t, ends[k] = end;
         }
     }
-    return found;
+    const int k = found[1] ? 1 : 0;
+    *which = ends[k];
+    return found[k];
 }
 
 void TrackEditor::modeStep(const Vector3D& position, const Vector3D& angles, Scene::HUDText* length,

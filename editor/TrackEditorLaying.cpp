@@ -187,7 +187,9 @@ bool TrackEditor::layPiece() {
         if (apart <= MatchDistance) {
             nearest->pointed = found->second;
             nearest->pointedWhich = pointed.which;
-        } else {
+        } else if (apart <= Scene::EndReach) {
+            // Farther, the piece ran elsewhere (straight mode keeps the
+            // start's heading): its own words say where.
             shortOfPointed.push_back({size_t(nearest - ends.data()), apart});
         }
     }

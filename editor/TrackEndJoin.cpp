@@ -47,8 +47,10 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "editor/SwitchName.h"
+#include "foundation/InWords.h"
 #include "foundation/Matrix4x4.h"
 #include "scene/TerrainObject.h"
 #include "scene/World.h"
@@ -194,6 +196,19 @@ Scene::TrackJoint* bareSwitchAt(Scene::World* world, const Scene::TrackJoint* ex
     return nullptr;
 }
 
+// Whether `laid` lies along the kept course of a deleted piece of the line
+// that ended at the end `which` of `at`.
+bool liesAlongDeleted(const Scene::World& world, const Scene::Track& laid, const Scene::Track* at, uint8_t which) {
+    if (!at) return false;
+    const Vector3D there = endPosition(*at, which);
+    for (const auto& course : world.deletedCourses)
+        if (course && ((endPosition(*course, 0) - there).length() <= Scene::AlongTolerance ||
+                       (endPosition(*course, 1) - there).length() <= Scene::AlongTolerance) &&
+            Scene::liesOverAPartOf(laid, *course))
+            return true;
+    return false;
+}
+
 // Whether a piece runs on straight from its end at a joint: its middle and
 // far end lie within 0.15 m of the line out of the joint.
 bool runsStraightOn(const Scene::Track& laid, uint8_t end, const Vector3D& position, const Vector3D& outward) {
@@ -220,6 +235,39 @@ String besideTrack(const Scene::Track& laid, const Scene::Track* there, const St
         return "The piece lies over a part of the track at " + name + ": its " + end +
                " there is left free until that track is deleted; then the piece takes its place there.";
     return "The piece lies beside the track at " + name + ", not over it: its " + end + " there is left free.";
+}
+
+// Said of an end left free at a switch's joint, the piece running from it
+// away from the switch's legs, over or beside the track on its single side:
+// which way it ran, and that it took no leg's place.
+String awayFromTheLegs(const Scene::World& world, const Scene::Track& laid, uint8_t which,
+                       const Scene::TrackJoint& legs, const String& end) {
+    // Over that track where every point of the piece, 2 m apart, lies on
+    // other track.
+    bool over = true;
+    const int steps = std::max(1, int(std::ceil(laid.length / 2.0f)));
+    for (int k = 0; k <= steps && over; ++k) {
+        Vector3D p;
+        laid.getPose(float(k) / float(steps), &p, nullptr);
+        bool on = false;
+        for (const auto& entry : world.tracks)
+            if (entry.second != &laid && entry.second->distanceTo(p) <= Scene::AlongTolerance) {
+                on = true;
+                break;
+            }
+        over = on;
+    }
+    const Vector3D far = endPosition(laid, uint8_t(1 - which));
+    String text = "The piece runs from " + switchName(legs) +
+                  String::format(" away from its legs, towards %.1f, %.1f, ", far.x, far.z) +
+                  (over ? "over" : "beside") + " the track on the switch's single side";
+    std::vector<String> vacant;
+    for (size_t k = 0; k < legs.branches.size(); ++k)
+        if (legs.branches[k].vacant()) vacant.push_back(String::format("%u", unsigned(k)));
+    if (!vacant.empty())
+        text += ", not into the place of the deleted leg (state " + inWords(vacant, " or ") +
+                "), which lies on the legs' side";
+    return text + ": its " + end + " there is left free.";
 }
 
 // The place a new end takes in a switch's joint (SIZE_MAX: appended), or
@@ -441,7 +489,10 @@ TrackEndJoin::Notice TrackEndJoin::join(const End& end) {
             const Scene::Track* single = nullptr;
             for (const TrackBranch& b : joint->branches)
                 if (b.track && (!single || Scene::liesWhereItLay(*end.track, *b.track))) single = b.track;
-            return said(leaveFree(end, besideTrack(*end.track, single, switchName(*joint->partner), name)));
+            const String name_ = switchName(*joint->partner);
+            if (single && (Scene::liesWhereItLay(*end.track, *single) || Scene::liesOverAPartOf(*end.track, *single)))
+                return said(leaveFree(end, besideTrack(*end.track, single, name_, name)));
+            return said(leaveFree(end, awayFromTheLegs(*world, *end.track, end.which, *joint->partner, name)));
         }
     // 4: a deleted piece's vacant place (a joint without places keeps one
     // for its partner).
@@ -608,8 +659,12 @@ String TrackEndJoin::partnerOrFree(const End& end, const Meeting& met) {
     const float degrees = !met.track ? 0.0f
                           : facing   ? degreesBetween(O, inward(*met.track, met.which))
                                      : degreesBetween(O, outwardOf(*met.track, met.which));
-    // 11: join mode pointed at a free end facing it.
-    if (!joint->partner && joinMode && met.pointed && facing && !(theirs && theirs->partner) &&
+    // 11: join mode pointed at a free end facing it; in any mode, where the
+    // piece lies along a deleted piece of the line that ended there (a
+    // chord of a curve laid again with C, whose end turns a little off the
+    // next chord).
+    const bool whereItLay = met.pointed && liesAlongDeleted(*world, *end.track, met.track, met.which);
+    if (!joint->partner && (joinMode || whereItLay) && met.pointed && facing && !(theirs && theirs->partner) &&
         degrees <= JoinLimitDegrees) {
         if (theirs)
             joint->link(theirs);
@@ -636,6 +691,10 @@ String TrackEndJoin::partnerOrFree(const End& end, const Meeting& met) {
     if (theirs && theirs->partner && facing)
         return "The " + String(met.pointed ? "track end pointed at" : "track end there") +
                " is joined already: the piece's " + name + " there is left free.";
+    if (!facing && theirs && !theirs->partner && degrees <= JoinLimitDegrees)
+        return String::format("The piece's %s meets ", name.c_str()) + there +
+               " running the same way, with no track across it: a joint there would lead nowhere, so it is left "
+               "free.";
     if (!facing && joinMode && met.pointed)
         return String::format("The piece's %s meets ", name.c_str()) + there +
                " from beside it, where no joint can take it: it is left free.";

@@ -135,8 +135,8 @@ float gapAhead(const World& world, const Track& t, uint8_t which, const Vector3D
 // mend the line to, or a deleted piece's course. False where none does
 // (one of the line's own ends) and at a buffer stop. Of a piece that no
 // train runs onto (both its ends free: laid over other track to renew it,
-// or by itself), only where deleted track lay: it is no part of the line
-// until it is joined.
+// or by itself), only where deleted track lay and no other track does: it
+// is no part of the line until it is joined.
 bool cutAt(const World& world, const std::vector<const Track*>& courses, const Track& t, uint8_t which,
            LineCut* cut) {
     const Reach reach = reachOf(t, which);
@@ -147,11 +147,14 @@ bool cutAt(const World& world, const std::vector<const Track*>& courses, const T
     cut->at = at;
     const float inLine = std::cos(JoinLimitDegrees * Pi / 180.0f);
     for (const auto& entry : world.tracks) {
-        if (!onTheLine) break;
         const Track* other = entry.second;
         if (!other || !near(other->bounds, at, AlongTolerance) || joins(t, which, *other)) continue;
         Vector3D along;
-        if (other->distanceTo(at, &along) <= AlongTolerance && std::fabs(dot(along, ahead)) >= inLine) {
+        if (other->distanceTo(at, &along) > AlongTolerance) continue;
+        // A piece no train runs onto that ends on the line is laid there to
+        // renew it, or beside a switch: no cut.
+        if (!onTheLine) return false;
+        if (std::fabs(dot(along, ahead)) >= inLine) {
             cut->kind = LineCut::OverTrack;
             return true;
         }

@@ -106,6 +106,35 @@ TEST_F(LineWhole, APieceEndJoinsTheLinesEndNotAStraysEndBesideIt) {
     EXPECT_EQ(message().find("398."), std::string::npos) << message();
 }
 
+// The same stray, B left whole: no free end of the line lies within reach.
+// G from open ground pointed 0.6 m from the stray's end: the piece's end
+// lies there, left free, and the message line says why.
+TEST_F(LineWhole, APieceEndPointedAtAStraysEndRunningTheSameWayIsLeftFree) {
+    Scene::Track* a750 = pieceBetween(402, 700, 402, 750);
+    ASSERT_TRUE(a750);
+    Scene::Track* stray =
+        fixtures::layBetween(*this, End{a750, 1}.inward(1.5f), Vector3D(399.5f, 0, 798), 0.0f, {EditorTrackJoin});
+    ASSERT_TRUE(stray);
+    editor->message = String();
+    Scene::Track* laid =
+        fixtures::layBetween(*this, Vector3D(393, 0, 740), Vector3D(399.2f, 0, 798.5f), 0.0f, {EditorTrackJoin});
+    ASSERT_TRUE(laid);
+    for (const auto& entry : world().joints) {
+        const Scene::TrackJoint* joint = entry.second;
+        EXPECT_FALSE(joint->branches.size() > 1 && !joint->partner)
+            << "a joint of " << joint->branches.size() << " places leads nowhere; " << message();
+    }
+    EXPECT_TRUE(fixtures::isFree(laid->endJoint)) << message();
+    EXPECT_LT((laid->end.position - stray->end.position).length(), 0.05f)
+        << laid->end.position.x << ", " << laid->end.position.z << " / " << stray->end.position.x << ", "
+        << stray->end.position.z;
+    EXPECT_NE(message().find("The piece's end meets the track end it was pointed at running the same way, with no "
+                             "track across it: a joint there would lead nowhere, so it is left free."),
+              std::string::npos)
+        << message();
+    EXPECT_EQ(cuts(), "");
+}
+
 // A loop at the turnout that the stray makes at (402, 800) (a stray from
 // 43's end and a piece on from it), then the line relaid from the far side:
 // 47 (850-900) deleted, then 45 (800-850) at the turnout. The turnout keeps

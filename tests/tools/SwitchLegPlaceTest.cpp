@@ -197,3 +197,36 @@ TEST_F(SwitchLegPlace, APieceEndingAtASwitchOffLineJoinsOnlyInJoinMode) {
 }
 
 }  // namespace
+
+// A leg of X1B deleted, then S with the pointer on the other leg 1 m from
+// the switch: the piece starts at the switch and runs on along that leg's
+// line, away from the legs, over or beside the single side. The words say
+// which way it ran and that it took no leg's place; no cut is said of its
+// free start.
+TEST_F(SwitchLegPlace, AStraightPointedAtTheOtherLegSaysWhichWayItRan) {
+    const struct {
+        fixtures::SwitchPiece deleted, pointedOn;
+        const char* said;
+    } rows[] = {
+        {fixtures::StraightLeg, fixtures::DivergingLeg,
+         "The piece runs from the switch at 398.0, 510.0 away from its legs, towards 390.1, 470.3, beside the track "
+         "on the switch's single side, not into the place of the deleted leg (state 0), which lies on the legs' "
+         "side: its start there is left free."},
+        {fixtures::DivergingLeg, fixtures::StraightLeg,
+         "The piece runs from the switch at 398.0, 510.0 away from its legs, towards 398.0, 469.5, over the track "
+         "on the switch's single side, not into the place of the deleted leg (state 1), which lies on the legs' "
+         "side: its start there is left free."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.said);
+        openPristine();
+        Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1bAt);
+        ASSERT_TRUE(turnout);
+        Scene::Track* other = fixtures::switchPiece(turnout, row.pointedOn);
+        ASSERT_TRUE(fixtures::deletePiece(*this, fixtures::switchPiece(turnout, row.deleted)));
+        editor->message = String();
+        ASSERT_TRUE(fixtures::layBetween(*this, End{other, 0}.inward(1.0f), Vector3D(398, 0, 470), 0.0f,
+                                         {EditorTrackStraight}));
+        EXPECT_EQ(message(), row.said);
+    }
+}
