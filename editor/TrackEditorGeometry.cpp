@@ -118,11 +118,14 @@ bool TrackEditor::step(float dt, const Vector3D& point, const Vector3D& angles, 
     float run = 0;
     modeStep(framePosition, frameAngles, length, curve, &type, &run);
 
-    // Completion: the start pitch over the run, then the vertical bend of the slope field.
+    // Completion: the start pitch over the run, then the vertical bend of the
+    // slope field. A dynamic piece without a length keeps its end frame
+    // whole: the bend would turn that end again in every frame.
+    const bool endKept = trackMode == ModeDynamic && leadingNumber(length->value) <= 0;
     const float startPitch = startFrame.angles.x;
     endFrame.position.y += std::sin(-startPitch) * run;
     const float slopeValue = leadingNumber(slope->value);
-    if (slopeValue != 0) {
+    if (slopeValue != 0 && !endKept) {
         const float a = std::atan2(-slopeValue, 1000.0f);
         const float radius = -run / std::sin(a);
         endFrame.position.y -= (1 - std::cos(a)) * radius;

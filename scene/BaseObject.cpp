@@ -1,4 +1,8 @@
 #include "scene/BaseObject.h"
+
+#include <utility>
+#include <vector>
+
 #include "foundation/FileKey.h"
 #include "foundation/Stream.h"
 #include "scene/World.h"
@@ -49,24 +53,47 @@ BaseObject::~BaseObject() {
 
 void BaseObject::update(float dt) {
     for (auto& part : meshState.parts) part.second.update(dt, this);
-    variable(String("#frametime")).setFloat(dt);
+    static const uint32_t frameTime = hashName(String("#frametime"));
+    setRunningVariable(frameTime, VariableValue(dt));
+}
+
+namespace {
+
+// The same type and value (a NaN float is never the same).
+bool sameValue(const VariableValue& a, const VariableValue& b) {
+    return a.type == b.type && (a.type == VARIABLE_NONE || a == b);
+}
+
+}  // namespace
+
+void BaseObject::setRunningVariable(uint32_t hash, const VariableValue& value) {
+    VariableValue& slot = variable(hash);
+    auto found = runningValues.find(hash);
+    if (found == runningValues.end())
+        found = runningValues.emplace(hash, RunningValue{slot, VariableValue()}).first;
+    else if (!sameValue(slot, found->second.set))
+        found->second.held = slot;  // a tool or the user changed it: the map holds that now
+    slot = value;
+    found->second.set = value;
 }
 
 void BaseObject::save(Stream& stream) {
     stream.writeValue<uint32_t>(id);
     meshState.write(stream);
-    // A variable without a type holds nothing and is not read back (a look-up
-    // of a missing name leaves such an entry behind): it is not written.
-    uint16_t typed = 0;
-    for (const auto& entry : variables)
-        if (entry.second.type >= 1 && entry.second.type <= 5 && typed < 0xFFFF) ++typed;
-    stream.writeValue<uint16_t>(typed);
-    uint16_t written = 0;
+    // A running variable is written as the map held it. A variable without a
+    // type holds nothing and is not read back (a look-up of a missing name
+    // leaves such an entry behind): it is not written.
+    std::vector<std::pair<uint32_t, const VariableValue*>> kept;
     for (const auto& entry : variables) {
-        const VariableValue& value = entry.second;
-        uint8_t type = value.type;
-        if (type < 1 || type > 5 || written == typed) continue;
-        ++written;
+        const VariableValue* value = &entry.second;
+        auto running = runningValues.find(entry.first);
+        if (running != runningValues.end() && sameValue(*value, running->second.set)) value = &running->second.held;
+        if (value->type >= 1 && value->type <= 5 && kept.size() < 0xFFFF) kept.emplace_back(entry.first, value);
+    }
+    stream.writeValue<uint16_t>(uint16_t(kept.size()));
+    for (const auto& entry : kept) {
+        const VariableValue& value = *entry.second;
+        const uint8_t type = value.type;
         stream.writeValue<uint32_t>(entry.first);
         stream.writeValue<uint8_t>(type);
         switch (type) {

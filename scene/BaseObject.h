@@ -34,7 +34,7 @@ public:
     BaseObject(const BaseObject&) = delete;
     BaseObject& operator=(const BaseObject&) = delete;
 
-    // Advances the lamp parts and sets "#frametime".
+    // Advances the lamp parts and sets "#frametime" (a running value).
     virtual void update(float dt);
     virtual void render() {}
     // Writes the scene-object record.
@@ -61,6 +61,13 @@ public:
     VariableValue& variable(const String& name);
     VariableValue& variable(uint32_t hash);
 
+    // Sets a variable that the running world keeps up to date ("#frametime",
+    // a signal's "state"). A save writes such a variable as the map held it
+    // before the running world set it (not at all where it held none), unless
+    // something else has changed it since: running alone never changes the
+    // saved map.
+    void setRunningVariable(uint32_t hash, const VariableValue& value);
+
     // The selection of a sub-mesh key, inserted as {0, 255, 0} when missing.
     SubMeshSelection& subMeshSelection(uint8_t key);
     // Sets the target of the lamp part of that key, if there is one.
@@ -69,6 +76,13 @@ public:
     static const VariableValue& emptyValue();
 
 private:
+    // Per running variable: the value the map held, and the value the
+    // running world set last.
+    struct RunningValue {
+        VariableValue held, set;
+    };
+    std::map<uint32_t, RunningValue> runningValues;
+
     void attach();
 };
 

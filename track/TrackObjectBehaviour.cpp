@@ -3,6 +3,7 @@
 // "@" variables published to meshes.
 #include <cstring>
 
+#include "foundation/FileKey.h"
 #include "scene/AnimationPlayer.h"
 #include "scene/World.h"
 #include "track/TerrainTrackObject.h"
@@ -78,10 +79,11 @@ void TerrainTrackObject::bindSignalVariable(const std::shared_ptr<Control>& syst
 }
 
 void TerrainTrackObject::update(float dt) {
+    static const uint32_t stateHash = hashName(String("state"));
     if (kind == Kinds::Signal && signal)
-        variable(String("state")) = VariableValue(int32_t(TrackObjectControl::signalCode(signal)));
+        setRunningVariable(stateHash, VariableValue(int32_t(TrackObjectControl::signalCode(signal))));
     if (kind == Kinds::OccupancyIndicator)
-        variable(String("state")) = VariableValue(int32_t(TrackObjectControl::blockOccupied(controlCursor) ? 1 : 0));
+        setRunningVariable(stateHash, VariableValue(int32_t(TrackObjectControl::blockOccupied(controlCursor) ? 1 : 0)));
     if (kind == Kinds::SwitchIndicator) {
         auto* linked = dynamic_cast<TerrainObject*>(linkedObject.get());
         if (linked && linked->state != state) setState(linked->state);
@@ -122,7 +124,7 @@ void TerrainTrackObject::updateCrossing() {
     uint8_t s = TrackObjectControl::crossingState(crossing);
     uint8_t old = uint8_t(findVariable(String("state")).toUInt());
     if (s == old) return;
-    variable(String("state")) = VariableValue(int32_t(s));
+    setRunningVariable(hashName(String("state")), VariableValue(int32_t(s)));
     if (old == 0)
         activateAll(triggers[0].objects, false, 0.0f);
     else if (s == 0)

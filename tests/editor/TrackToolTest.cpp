@@ -285,12 +285,17 @@ TEST_F(TrackToolTest, ModeGeometry) {
         EXPECT_EQ(text("addtrk_hgt"), String::format("%.4f", endPosition.y)) << c.what;
     }
 
-    // A dynamic piece without a length keeps the end frame.
-    const Vector3D end = tool->endFrame.position;
+    // A dynamic piece without a length keeps the end frame, also with a
+    // slope typed, frame after frame.
+    const Vector3D end = tool->endFrame.position, endAngles = tool->endFrame.angles;
     startAt(Vector3D(0, 0, 0), Vector3D(0, 0, 0), 2);
     text("addtrk_len") = "-3";
     frameAt(Vector3D(50, 0, 50));
     EXPECT_EQ(tool->endFrame.position, end);
+    text("addtrk_slp") = "20";
+    for (int i = 0; i < 5; ++i) frameAt(Vector3D(50, 0, 50));
+    EXPECT_EQ(tool->endFrame.position, end);
+    EXPECT_EQ(tool->endFrame.angles, endAngles);
 }
 
 TEST_F(TrackToolTest, ModeNoneRunsStraightFromTheMouse) {

@@ -153,14 +153,55 @@ TEST_F(BaseObjectTest, NamedVariables) {
     EXPECT_EQ(object.getSystemVariable("@other").type, 0);
     EXPECT_FALSE(object.hasVariable("@answer"));
 
-    // A "#" name is kept up to date by the update.
+    // A "#" name is kept up to date by the update; the running value is not
+    // the map's (the running variables below).
     PlainObject fresh(0, &world);
     fresh.update(0.02f);
     EXPECT_EQ(fresh.findVariable("#frametime").type, 3);
     EXPECT_FLOAT_EQ(fresh.findVariable("#frametime").toFloat(), 0.02f);
     Bytes expected;
-    expected.u32(0).plainMeshState().u16(1).u32(hashName("#frametime")).u8(3).f32(0.02f);
+    expected.u32(0).plainMeshState().u16(0);
     EXPECT_EQ(saved(fresh), expected.data);
+}
+
+// A variable the running world sets ("#frametime" by every update) is saved
+// as the map held it, so that running alone never changes the saved map;
+// what a tool or the user sets is saved.
+TEST_F(BaseObjectTest, RunningVariablesAreSavedAsTheMapHeldThem) {
+    const uint32_t frameTime = hashName("#frametime");
+    const struct {
+        const char* what;
+        bool held;         // the record carries "#frametime" = 0.5
+        float setBetween;  // set by a tool between the updates; 0: nothing
+        bool written;
+        float value;
+    } rows[] = {
+        {"made by the update: not written", false, 0, false, 0},
+        {"read from the record: written as read", true, 0, true, 0.5f},
+        {"set by a tool before the next update: written as set", true, 0.25f, true, 0.25f},
+        {"set by a tool on an object without it: written as set", false, 0.25f, true, 0.25f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Bytes record;
+        record.u32(0).plainMeshState();
+        if (row.held) record.u16(1).u32(frameTime).u8(3).f32(0.5f);
+        else record.u16(0);
+        std::unique_ptr<DataStream> in(reader(record.data));
+        PlainObject object(*in, 4, &world);
+        object.update(0.023f);
+        if (row.setBetween != 0) object.variable(frameTime).setFloat(row.setBetween);
+        object.update(0.063f);
+        EXPECT_FLOAT_EQ(object.findVariable(frameTime).toFloat(), 0.063f) << "the update still sets it";
+        Bytes expected;
+        expected.u32(0).plainMeshState();
+        if (row.written) expected.u16(1).u32(frameTime).u8(3).f32(row.value);
+        else expected.u16(0);
+        const std::string first = saved(object);
+        EXPECT_EQ(first, expected.data);
+        object.update(0.041f);
+        EXPECT_EQ(saved(object), first) << "saved again after more frames";
+    }
 }
 
 TEST_F(BaseObjectTest, MeshStateHelpers) {

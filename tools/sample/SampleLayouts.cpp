@@ -108,7 +108,7 @@ std::string editorMenu() {
                         label(5, 320, 300, "Parts switched together") +
                         control("list", "addtrk_submeshmult", 5, 338, 300, 80, "", "multiselect=\"yes\"") +
                         fields({{"addtrk_len", "Length"},
-                                {"addtrk_cur", "Radius"},
+                                {"addtrk_cur", "Turn (deg)"},
                                 {"addtrk_hgt", "Height"},
                                 {"addtrk_dir", "Direction"},
                                 {"addtrk_slp", "Slope"}},
