@@ -14,6 +14,8 @@
 #include "traffic/Control.h"
 #include "traffic/ServiceOrder.h"
 #include "traffic/Signal.h"
+#include "traffic/SignalState.h"
+#include "traffic/TrackCursor.h"
 #include "train/BlockAt.h"
 #include "train/Consist.h"
 #include "train/Train.h"
@@ -63,6 +65,65 @@ std::vector<std::pair<Scene::TerrainTrackObject*, float>> markersInBlockAhead(co
     return markers;
 }
 
+// What the signal at the end of the block the front stands in shows, or null.
+const TrafficControl::SignalState* aspectAhead(const TrackPosition& lead, int8_t side) {
+    TrackSearchFilter filter;
+    filter.insert(TrackSearchQuery::objects(Kinds::BlockJoint, PlatformReach));
+    std::vector<TrackSearchResult> results;
+    lead.search(side, filter, results);
+    if (results.empty()) return nullptr;
+    auto* joint = dynamic_cast<Scene::TerrainTrackObject*>(results.front().trackObject.get());
+    if (!joint || !joint->controlCursor.isValid()) return nullptr;
+    const TrafficControl::Signal* signal = joint->controlCursor.nextSignal(results.front().facing);
+    return signal ? signal->currentState : nullptr;
+}
+
+// Metres from end to end.
+float trainLength(const Consist* consist) {
+    float length = 0.0f;
+    if (consist)
+        for (const ConsistMember* m : consist->members)
+            if (m->vehicle->definition) length += m->vehicle->definition->length;
+    return length;
+}
+
+// How far the platform of a stop marker `ahead` metres before the front
+// reaches behind the front: to its farthest marker behind it (the
+// platform's other end), looked for within the platform's blocks; where it
+// has no other, as far behind the marker as the cars it admits reach, each
+// as long as one of this train's.
+float platformBehind(const TrackPosition& lead, int8_t side, Scene::TerrainTrackObject* marker, float ahead,
+                     const Consist* train, const TrafficControl::Platform* platform) {
+    const String name = marker->findVariable("platform").toString();
+    TrackSearchFilter behind;
+    behind.insert(TrackSearchQuery::objects(Kinds::PlatformStop, PlatformReach, 0, 1));
+    behind.insert(TrackSearchQuery::objects(Kinds::BlockJoint, PlatformReach, 0, 1));
+    behind.insert(TrackSearchQuery::objects(Kinds::AxleCounter, PlatformReach, 0, 1));
+    std::vector<TrackSearchResult> results;
+    lead.search(int8_t(-side), behind, results);
+    std::sort(results.begin(), results.end());
+    float farthest = -1.0f;
+    for (const TrackSearchResult& r : results) {
+        if (r.distance > PlatformReach) break;
+        auto* object = dynamic_cast<Scene::TerrainTrackObject*>(r.trackObject.get());
+        if (!object) continue;
+        if (object->kind != Kinds::PlatformStop) {
+            // A boundary between two blocks of the platform lies within it.
+            const TrafficControl::TrackCursor& c = object->controlCursor;
+            if (!c.isValid() || !c.block || !c.nextBlock || c.block->platform != platform ||
+                c.nextBlock->platform != platform)
+                break;
+        } else if (object->findVariable("platform").toString() == name) {
+            farthest = r.distance;
+        }
+    }
+    if (farthest >= 0.0f) return farthest;
+    const size_t cars = train->members.size();
+    if (!cars) return 0.0f;
+    const float carLength = trainLength(train) / float(cars);
+    return float(marker->findVariable("length").toUInt()) * carLength - ahead;
+}
+
 bool anyTraction(const Consist* consist) {
     if (!consist) return false;
     for (const ConsistMember* m : consist->members)
@@ -85,10 +146,7 @@ TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver*
                                                      bool shortOfIt) {
     TrainStateDrive* state = new TrainStateDrive(cab, driver, lead);
     const int8_t side = cab->definition && cab->definition->dir == -1 ? -1 : 1;
-    float length = 0.0f;
-    if (const Consist* c = state->consist())
-        for (const ConsistMember* m : c->members)
-            if (m->vehicle->definition) length += m->vehicle->definition->length;
+    const float length = trainLength(state->consist());
     uint32_t action = 0;
     TrafficControl::ServiceOrder* entry = nullptr;
     // A train that stops at the marker and changes ends there; short of it
@@ -145,12 +203,19 @@ Scene::TerrainTrackObject* TrainStateDrive::heldInPlatform(TrainCab* cab, TrainD
             platform = block->platform;
         }
     if (!platform) return nullptr;
-    // A marker the train stops at ahead in the block its front stands in.
+    // The signal ahead shows the platform's departure hold (the timetable's
+    // wait for a run's time, or the signalman's).
     const int8_t side = cab->definition && cab->definition->dir == -1 ? -1 : 1;
+    const TrafficControl::SignalState* aspect = aspectAhead(lead, side);
+    if (!aspect || aspect->platform != platform || aspect->signalCode > 0) return nullptr;
+    // The first marker the train stops at ahead in the block its front
+    // stands in, with the whole train within that platform behind it.
     for (const auto& marker : markersInBlockAhead(lead, side)) {
         uint32_t action = 0;
         TrafficControl::ServiceOrder* entry = nullptr;
-        if (probe.stopsAt(marker.first, action, entry)) return marker.first;
+        if (!probe.stopsAt(marker.first, action, entry)) continue;
+        const float room = platformBehind(lead, side, marker.first, marker.second, train, platform);
+        return trainLength(train) <= room ? marker.first : nullptr;
     }
     return nullptr;
 }
@@ -158,9 +223,11 @@ Scene::TerrainTrackObject* TrainStateDrive::heldInPlatform(TrainCab* cab, TrainD
 TrainState* TrainStateDrive::standing(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead) {
     TrainStateDrive* drive = standingAtPlatform(cab, driver, lead, true);
     if (!drive) {
-        if (Scene::TerrainTrackObject* marker = heldInPlatform(cab, driver, lead))
-            return new TrainStateStop(cab, driver, lead, marker->handle(), TrainStateStop::Waited{});
-        return new TrainStateStop(cab, driver, lead);
+        Scene::TerrainTrackObject* marker = heldInPlatform(cab, driver, lead);
+        if (!marker) return new TrainStateStop(cab, driver, lead);
+        drive = new TrainStateDrive(cab, driver, lead);
+        drive->arrivesHere = marker->handle();
+        return drive;
     }
     if (!drive->drawsUp) return drive;
     delete drive;
@@ -182,6 +249,14 @@ TrainState* TrainStateDrive::update(float dt, int16_t& code) {
     // Standing: at 0 and not in a collision's bounce (a buffer stop struck).
     const Consist* train = consist();
     const bool stands = v == 0.0f && (!train || train->impactState == 0);
+
+    // Taken on held in a platform: it arrives where it stands.
+    if (auto* marker = dynamic_cast<Scene::TerrainTrackObject*>(arrivesHere.get())) {
+        arrivesHere = Scene::ObjectHandle();
+        uint32_t action = 0;
+        TrafficControl::ServiceOrder* entry = nullptr;
+        if (stands && stopsAt(marker, action, entry)) return arrive(marker, action, entry, code, true);
+    }
 
     // 1-2: demand, limit and whether stops are expected, from the protection.
     float demand = def ? def->engineMaxAccel : 0.0f;
@@ -379,7 +454,7 @@ bool TrainStateDrive::stopsAt(Scene::TerrainTrackObject* object, uint32_t& actio
 }
 
 TrainState* TrainStateDrive::arrive(Scene::TerrainTrackObject* marker, uint32_t action,
-                                    TrafficControl::ServiceOrder* entry, int16_t& code) {
+                                    TrafficControl::ServiceOrder* entry, int16_t& code, bool waited) {
     if (action & 0x100) {
         driver->press(CONTROL_TRAIN_PANTO1UP);
         driver->pantographsLowered = 0;
@@ -418,5 +493,6 @@ TrainState* TrainStateDrive::arrive(Scene::TerrainTrackObject* marker, uint32_t 
         code = ResultReverse;
         return nullptr;
     }
+    if (waited) return new TrainStateStop(cab, driver, lead, marker->handle(), TrainStateStop::Waited{});
     return new TrainStateStop(cab, driver, lead, marker->handle());
 }

@@ -21,6 +21,9 @@ public:
     // Set by standingAtPlatform: the marker lies ahead beyond where the
     // train counts as standing at it.
     bool drawsUp = false;
+    // Set by standing: the marker of the platform the train stands held in;
+    // the first update arrives there where the train stands.
+    Scene::ObjectHandle arrivesHere;
     // Standing with power demanded and nothing pulling, or held by a buffer
     // stop it struck, seconds.
     float standingUnpowered = 0.0f;
@@ -39,10 +42,11 @@ public:
     // The state a standing train is taken on in. At a terminus platform it
     // arrives at once when at or past the marker; short of it, it first
     // stands in the stop state until the doors are closed and the cars have
-    // their current, then draws up. Standing wholly in a platform, short of
-    // a marker it stops at, while the signal ahead holds it (a departure
-    // hold), the wait there is its stop: it leaves as soon as the signal
-    // clears. Anywhere else the plain stop state.
+    // their current, then draws up. Standing with the whole train within a
+    // platform, short of a marker it stops at, while the signal ahead shows
+    // the platform's departure hold, it arrives where it stands and leaves
+    // as soon as the signal clears (the wait was its dwell). Anywhere else
+    // the plain stop state, from which it draws up.
     static TrainState* standing(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead);
     // The state a moving train is taken on in: past a terminus's marker (the
     // hand-over came too late for it to be seen) it stops at once and
@@ -66,5 +70,8 @@ private:
     // Whether this train stops at the platform marker; gives the action and
     // the order's entry for it.
     bool stopsAt(Scene::TerrainTrackObject* marker, uint32_t& action, TrafficControl::ServiceOrder*& entry) const;
-    TrainState* arrive(Scene::TerrainTrackObject* marker, uint32_t action, TrafficControl::ServiceOrder* entry, int16_t& code);
+    // The arrival's work at the marker; `waited`: the train stood held
+    // there, and leaves without a dwell.
+    TrainState* arrive(Scene::TerrainTrackObject* marker, uint32_t action, TrafficControl::ServiceOrder* entry,
+                       int16_t& code, bool waited = false);
 };

@@ -38,8 +38,8 @@ public:
     // Short of a terminus's marker, before drawing up to it: no platform's
     // data are taken (the platform would count as served).
     TrainStateStop(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead, DrawUp);
-    // In the platform whose marker is given, where the train has waited
-    // already: the platform counts as served, with no dwell.
+    // At the platform whose marker is given, arrived where the train stood
+    // held for its departure: the wait was its dwell.
     TrainStateStop(TrainCab* cab, TrainDriver* driver, const TrackPosition& lead, const Scene::ObjectHandle& marker,
                    Waited);
 

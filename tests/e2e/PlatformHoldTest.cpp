@@ -14,13 +14,15 @@
 //   or on to Market without a stop, it finds WG1E falling to "Departure
 //   held" as it comes in, stands short of it and leaves when it clears at
 //   its run's time; handed to the automatic driver while it stands held
-//   there, it leaves within 15 s of that time, without drawing up to the
-//   marker and dwelling there first.
+//   there, it stops where it stands (the doors are released on the
+//   platform's side) and leaves within 15 s of that time, without drawing
+//   up to the marker and dwelling there first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <list>
 #include <map>
 #include <ostream>
 #include <string>
@@ -31,6 +33,7 @@
 #include "track/TrackObjectKind.h"
 #include "track/TrackSearch.h"
 #include "traffic/Platform.h"
+#include "train/TrainDoor.h"
 
 namespace {
 
@@ -204,6 +207,7 @@ protected:
             withinAtStand = withinThePlatform();
         }
         if (stood && !inWestgate) left = system->clock;
+        if (handedOver && !left && !released) released = doorsReleased();
         if (stood && !left && system->clock >= stood + 2 && system->clock < runTime && shown.empty() &&
             !(exit->currentState && exit->currentState->name == "Departure held"))
             shown = std::string(exit->currentState ? exit->currentState->name.c_str() : "nothing") + " at " +
@@ -225,6 +229,15 @@ protected:
                     if (c && linewatch::signalAhead(c->trackPosition, side, &at) == exit) nearest = std::min(nearest, at);
                 }
         return nearest;
+    }
+
+    // Whether a door of the unit is released or open.
+    bool doorsReleased() const {
+        for (const ConsistMember* m : cab->vehicle->getConsist()->members)
+            for (const std::list<TrainDoor*>* side : {&m->vehicle->leftDoors, &m->vehicle->rightDoors})
+                for (const TrainDoor* d : *side)
+                    if (d->state != TRAINDOOR_LOCKED) return true;
+        return false;
     }
 
     // Whether the whole unit stands between WG1's two stop markers (the
@@ -251,8 +264,8 @@ protected:
 
     const TrafficControl::Signal* exit = nullptr;
     uint32_t runTime = 0;
-    uint32_t stood = 0, left = 0;
-    bool withinAtStand = false;
+    uint32_t stood = 0, left = 0, handedOver = 0;
+    bool withinAtStand = false, released = false;
     float short_ = 0.0f;
     std::string shown, shownAtStand, powered;
 };
@@ -303,6 +316,7 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
         ASSERT_NE(stood, 0u) << "105 stood in WG1 before it was handed over\n" << lineState();
         user->ai();
         ASSERT_TRUE(cab->driver.isActive());
+        handedOver = system->clock;
         break;
     }
     while (!left && system->clock < runTime + 60) step();
@@ -325,6 +339,9 @@ TEST_P(EarlyInWestgate1, TheUnitNumberedThereWaitsForItsRunsTime) {
                              << first->trainCode.c_str() << " at " << linewatch::clockText(runTime);
     EXPECT_LE(left, runTime + (GetParam().leavesAutomatically() ? 15 : 30))
         << "105 left WG1 at " << linewatch::clockText(left);
+    if (handedOver) {
+        EXPECT_TRUE(released) << "handed over held in WG1, 105 stopped there: its doors were released";
+    }
     EXPECT_TRUE(watch->faults.empty()) << faults();
 }
 

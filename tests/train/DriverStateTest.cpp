@@ -7,6 +7,12 @@
 #include "track/Track.h"
 #include "track/TrackObjectKind.h"
 #include "traffic/AiService.h"
+#include "traffic/Block.h"
+#include "traffic/BlockElement.h"
+#include "traffic/Control.h"
+#include "traffic/Platform.h"
+#include "traffic/Signal.h"
+#include "traffic/SignalState.h"
 #include "traffic/ServiceOrder.h"
 #include "train/TrainCoupler.h"
 #include "train/TrainStateDecouple.h"
@@ -519,6 +525,124 @@ TEST(DriverState, TakenOnWithTheDoorsOpenItClosesThemBeforeItMoves) {
                     EXPECT_LT(marker - tookAt, 2.5f) << "after drawing up to the marker";
                 }
             }
+}
+
+// Platform P1's block "P" between block joints at `from` and `to` (metres
+// along the piece), with "L" before it and "X" beyond. The exit signal at
+// `to` shows the platform's departure hold, a plain stop (for a train
+// ahead) or proceed.
+struct PlatformBlocks {
+    Control control;
+    TrafficControl::Block before{&control, "L"}, inPlatform{&control, "P"}, beyond{&control, "X"};
+    TrafficControl::Platform platform{&control, nullptr, String("P1")};
+    TrafficControl::Signal* exit = nullptr;
+    TrafficControl::SignalState *held = nullptr, *stop = nullptr, *proceed = nullptr;
+
+    PlatformBlocks(DriverScene& s, float from, float to) {
+        for (TrafficControl::Block* b : {&before, &inPlatform, &beyond}) {
+            b->mode = 13;
+            b->elements.push_back(new TrafficControl::BlockElement(b));
+        }
+        inPlatform.platform = &platform;
+        platform.addBlock(&inPlatform);
+        TrafficControl::BlockElement* element = inPlatform.elements.front();
+        exit = element->forwardSignal = new TrafficControl::Signal(element, "P1E", 1);
+        held = exit->addState("Departure held", 0, 1, 2, 0, 0);
+        held->platform = &platform;
+        stop = exit->addState("Stop", 0, 1, 2, 0, 0);
+        proceed = exit->addState("Proceed", 2, 3, 6, 0, 0);
+        // The entry joint looks into P from its start, the exit joint onto
+        // P's signal at its end.
+        TrafficControl::TrackCursor& entry = s.object(from, Kinds::BlockJoint)->controlCursor;
+        entry.place(element, 0);
+        entry.block = &inPlatform;
+        entry.nextBlock = &before;
+        TrafficControl::TrackCursor& out = s.object(to, Kinds::BlockJoint)->controlCursor;
+        out.place(element, 1);
+        out.orientation = 0;
+        out.block = &inPlatform;
+        out.nextBlock = &beyond;
+    }
+};
+
+// A unit taking an order (or handed over) while it stands in a platform
+// short of its stop marker, the signal ahead at stop. Only where the whole
+// unit stands within the platform (between its markers, or within the cars
+// its only marker admits) and the signal shows the platform's departure
+// hold does it
+// arrive where it stands: the doors are released, the run's entry goes and the next
+// destination is set, and it leaves as the signal clears. Anywhere else in
+// the platform's block, and at a signal held for a train ahead, it waits,
+// then draws up to the marker and arrives there.
+TEST(DriverState, TakenOnHeldInAPlatformItArrivesThereOnlyWithinThePlatform) {
+    const struct Case {
+        const char* name;
+        float marker;  // metres ahead of the front
+        float farEnd;  // metres behind the front of the platform's marker at its other end; < 0 none
+        bool held;     // the signal shows the platform's departure hold, else a plain stop
+        bool arrivesWhereItStands;
+    } cases[] = {
+        {"within the platform, held for its run's time", 30.0f, 25.0f, true, true},
+        {"its rear beyond the platform's other end, in its block", 30.0f, 15.0f, true, false},
+        {"within the platform at a signal held for a train ahead", 30.0f, 25.0f, false, false},
+        {"one marker only, within the cars it admits", 30.0f, -1.0f, true, true},
+        {"one marker only, beyond the cars it admits", 70.0f, -1.0f, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ServiceScene s;
+        TrainCabDef& def = *s.cabDefs.front();
+        def.scrollSigns[0].function = TRAINSIGN_DESTINATION;
+        def.scrollSigns[0].indices[String("Market")] = 3.0f;
+        const float marker = s.lead() + k.marker;
+        s.platform(marker, "P1", 0x02, 4)->variable("doors").setUInt(2);  // 4 cars of 20 m
+        if (k.farEnd >= 0.0f) s.platform(s.lead() - k.farEnd, "P1", 0x02, 4, -1);
+        PlatformBlocks blocks(s, s.lead() - 80.0f, marker + 10.0f);
+        blocks.exit->currentState = k.held ? blocks.held : blocks.stop;
+        s.signal = 0;
+        DriverScene::switchOn(s.front);
+        s.run(0.1f, nullptr);
+        AiService order(AiService::timetableRun, String("T1"), String("T1"), nullptr);
+        order.addOrder(entry("P1", 0x02, 0, "Market"));
+        ASSERT_TRUE(s.front->driver.takeOrder(&order));
+
+        // Held for 20 s.
+        const float from = s.lead();
+        s.run(20.0f, nullptr);
+        EXPECT_NEAR(s.lead(), from, 0.05f) << "stands while held";
+        EXPECT_EQ(s.right.state != TRAINDOOR_LOCKED, k.arrivesWhereItStands) << "the doors released where it stands";
+        EXPECT_EQ(order.findOrder(String("P1")) == nullptr, k.arrivesWhereItStands) << "the run's entry done";
+        EXPECT_EQ(std::fabs(s.cars.front()->scrollSigns[0] - 3.0f) < 0.25f, k.arrivesWhereItStands)
+            << "the next destination shown";
+        EXPECT_EQ(s.left.state, TRAINDOOR_LOCKED) << "the platform lies on the right";
+
+        // The signal clears: it goes, and stands again only at the marker.
+        blocks.exit->currentState = blocks.proceed;
+        s.signal = 2;
+        float t = 0.0f, movedAt = -1.0f, stoodAt = -1.0f;
+        bool releasedAtTheStand = false;
+        s.run(120.0f, [&] { return s.lead() > marker + 5.0f; }, [&] {
+            t += 0.05f;
+            if (s.v->speed != 0.0f) {
+                if (movedAt < 0.0f) movedAt = t;
+            } else if (movedAt >= 0.0f) {
+                if (stoodAt < 0.0f) stoodAt = s.lead();
+                if (s.right.state != TRAINDOOR_LOCKED) releasedAtTheStand = true;
+            }
+        });
+        EXPECT_GT(s.lead(), marker + 5.0f) << "left the platform";
+        if (k.arrivesWhereItStands) {
+            EXPECT_GE(movedAt, 0.0f);
+            EXPECT_LT(movedAt, 5.0f) << "moved off soon after the signal cleared, with no dwell";
+            EXPECT_LT(stoodAt, 0.0f) << "ran past the marker without a stand, at " << stoodAt - marker;
+        } else {
+            EXPECT_GT(stoodAt - marker, -2.5f) << "drew up to the marker";
+            EXPECT_LT(stoodAt - marker, 0.0f);
+            EXPECT_TRUE(releasedAtTheStand) << "and released its doors there";
+            EXPECT_EQ(order.findOrder(String("P1")), nullptr) << "the run's entry done there";
+            EXPECT_NEAR(s.cars.front()->scrollSigns[0], 3.0f, 0.25f);
+        }
+    }
 }
 
 // The same when the hand-over came while the unit ran on past the marker:
