@@ -130,31 +130,14 @@ public:
     // said. A walk that runs onto a piece off the line is a fault (below),
     // not a stop short.
     std::string stopsUnsaid(const Scene::World& world, const std::string& said) const {
-        const std::vector<std::pair<float, float>> named = cutPlacesNamed(said);
         const EndIndex index(world);
-        std::string text;
-        std::set<std::string> told;
-        eachWalk(index, [&](const Scene::Track* from, uint8_t which, bool thrown, const Stop& now, const Stop& was) {
-            if (!now.stopped || now.where == was.where || !now.off.empty() || shortened(index, now, thrown)) return;
-            for (const auto& place : named)
-                if (std::hypot(place.first - now.at.x, place.second - now.at.z) <= 0.2f) return;
-            char at[64];
-            std::snprintf(at, sizeof at, "%.1f, %.1f", now.at.x, now.at.z);
-            if (told.insert(at).second)
-                text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": stops at " + at +
-                        " (" + now.where + "), unsaid\n";
-        });
-        return text;
+        return unsaidOf(index, walkAll(index), said);
     }
     // Whether every walk on `world` runs as on the reference: each ends where
     // it ended, or at the line's end shortened (below).
     bool runsAsMade(const Scene::World& world) const {
         const EndIndex index(world);
-        bool whole = true;
-        eachWalk(index, [&](const Scene::Track*, uint8_t, bool thrown, const Stop& now, const Stop& was) {
-            whole &= now.off.empty() && (now.where == was.where || shortened(index, now, thrown));
-        });
-        return whole;
+        return asMadeOf(index, walkAll(index));
     }
 
     // Every walk on `world` that ends elsewhere than on the reference, and
@@ -162,34 +145,18 @@ public:
     // eight); "" when the line leads where it led.
     std::string faults(const Scene::World& world) const {
         const EndIndex index(world);
-        std::vector<std::shared_ptr<const Scene::Track>> gone;
-        for (size_t k = 0; k < courses.size(); ++k)
-            if (!laidWhereItLay(index, *courses[k], joinedEnds[k])) gone.push_back(courses[k]);
-        std::string text;
-        int wrong = 0;
-        eachWalk(index, [&](const Scene::Track* from, uint8_t which, bool thrown, const Stop& now, const Stop& was) {
-            if (!now.off.empty()) {
-                if (++wrong <= 8)
-                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": passes " +
-                            now.off + " off the line\n";
-                return;
-            }
-            if (now.where == was.where) return;
-            // Stopped where a deleted piece lay, or at the free end of a
-            // piece laid there that runs on past its end.
-            bool atGone = false;
-            Vector3D middle;
-            if (now.last) now.last->getPose(0.5f, &middle, nullptr);
-            const bool lastIsNew = now.last && isNew(*now.last);
-            for (const auto& course : gone)
-                atGone |= course->distanceTo(now.at) < 0.15f || (lastIsNew && course->distanceTo(middle) < 0.15f);
-            if (atGone && now.stopped) return;
-            if (++wrong <= 8)
-                text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": " + now.where +
-                        ", was " + was.where + "\n";
-        });
-        if (wrong > 8) text += "and " + std::to_string(wrong - 8) + " more\n";
-        return text;
+        return faultsOf(index, walkAll(index));
+    }
+
+    // The three above at once, the walks walked once.
+    struct Verdict {
+        std::string faults, unsaid;
+        bool asMade = true;
+    };
+    Verdict check(const Scene::World& world, const std::string& said) const {
+        const EndIndex index(world);
+        const std::vector<Walked> walked = walkAll(index);
+        return {faultsOf(index, walked), unsaidOf(index, walked, said), asMadeOf(index, walked)};
     }
 
 private:
@@ -324,6 +291,82 @@ private:
             return {long(std::floor(p.x / 0.5f)), long(std::floor(p.z / 0.5f))};
         }
     };
+
+    // One walk of the reference on a network: from where, and where it
+    // stops now and stopped on the reference.
+    struct Walked {
+        const Scene::Track* from;
+        uint8_t which;
+        bool thrown;
+        Stop now, was;
+    };
+    std::vector<Walked> walkAll(const EndIndex& index) const {
+        std::vector<Walked> walked;
+        eachWalk(index, [&](const Scene::Track* from, uint8_t which, bool thrown, const Stop& now, const Stop& was) {
+            walked.push_back({from, which, thrown, now, was});
+        });
+        return walked;
+    }
+    std::string unsaidOf(const EndIndex& index, const std::vector<Walked>& walked, const std::string& said) const {
+        const std::vector<std::pair<float, float>> named = cutPlacesNamed(said);
+        std::string text;
+        std::set<std::string> told;
+        for (const Walked& w : walked) {
+            const Stop& now = w.now;
+            if (!now.stopped || now.where == w.was.where || !now.off.empty() || shortened(index, now, w.thrown))
+                continue;
+            bool named_ = false;
+            for (const auto& place : named)
+                named_ |= std::hypot(place.first - now.at.x, place.second - now.at.z) <= 0.2f;
+            if (named_) continue;
+            char at[64];
+            std::snprintf(at, sizeof at, "%.1f, %.1f", now.at.x, now.at.z);
+            if (told.insert(at).second)
+                text += "from " + names.end(w.from, w.which) + (w.thrown ? " thrown" : " at rest") + ": stops at " +
+                        at + " (" + now.where + "), unsaid\n";
+        }
+        return text;
+    }
+    bool asMadeOf(const EndIndex& index, const std::vector<Walked>& walked) const {
+        for (const Walked& w : walked)
+            if (!w.now.off.empty() || (w.now.where != w.was.where && !shortened(index, w.now, w.thrown))) return false;
+        return true;
+    }
+    std::string faultsOf(const EndIndex& index, const std::vector<Walked>& walked) const {
+        std::vector<std::shared_ptr<const Scene::Track>> gone;
+        for (size_t k = 0; k < courses.size(); ++k)
+            if (!laidWhereItLay(index, *courses[k], joinedEnds[k])) gone.push_back(courses[k]);
+        std::string text;
+        int wrong = 0;
+        for (const Walked& w : walked) {
+            const Scene::Track* from = w.from;
+            const uint8_t which = w.which;
+            const bool thrown = w.thrown;
+            const Stop &now = w.now, &was = w.was;
+            if (!now.off.empty()) {
+                if (++wrong <= 8)
+                    text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": passes " +
+                            now.off + " off the line\n";
+                continue;
+            }
+            if (now.where == was.where) continue;
+            // Stopped where a deleted piece lay, or at the free end of a
+            // piece laid there that runs on past its end.
+            bool atGone = false;
+            Vector3D middle;
+            if (now.last) now.last->getPose(0.5f, &middle, nullptr);
+            const bool lastIsNew = now.last && isNew(*now.last);
+            for (const auto& course : gone)
+                atGone |= course->distanceTo(now.at) < 0.15f || (lastIsNew && course->distanceTo(middle) < 0.15f);
+            if (atGone && now.stopped) continue;
+            if (++wrong <= 8)
+                text += "from " + names.end(from, which) + (thrown ? " thrown" : " at rest") + ": " + now.where +
+                        ", was " + was.where + "\n";
+        }
+        if (wrong > 8) text += "and " + std::to_string(wrong - 8) + " more\n";
+        return text;
+    }
+
 
     // The place a switch's joint selects with every switch at rest or
     // thrown; any other joint's selection.

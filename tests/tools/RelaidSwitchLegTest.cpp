@@ -81,19 +81,19 @@ protected:
     void expectWalks(const std::string& step, bool ontoAStray = false) {
         said += message() + "\n";
         if (walks) {
-            const std::string faults = walks->faults(world());
+            const fixtures::LineWalks::Verdict verdict = walks->check(world(), said);
             if (ontoAStray) {
-                std::istringstream each(faults);
+                std::istringstream each(verdict.faults);
                 for (std::string line; std::getline(each, line);)
                     EXPECT_TRUE(line.find("off the line") != std::string::npos || line.compare(0, 4, "and ") == 0)
                         << step << ": " << line;
             } else {
-                EXPECT_EQ(faults, "") << step;
+                EXPECT_EQ(verdict.faults, "") << step;
             }
-            EXPECT_EQ(walks->stopsUnsaid(world(), said), "") << step << "; said:\n" << said;
+            EXPECT_EQ(verdict.unsaid, "") << step << "; said:\n" << said;
             // Where every walk runs as on the map as made (or to the line's
             // end shortened), no cut is said.
-            if (walks->runsAsMade(world())) {
+            if (verdict.asMade) {
                 EXPECT_FALSE(fixtures::saysACut(message())) << step << ": " << message();
                 EXPECT_EQ(std::string(Scene::describeCuts(Scene::lineCuts(world())).c_str()), "") << step;
             }
