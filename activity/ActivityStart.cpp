@@ -2,7 +2,8 @@
 // what the mode says at its start about a map that lacks line-side objects
 // its traffic control needs (posts, block joints and axle counters, and the
 // AI markers where its automatic runs take over their trains), where its
-// line is cut, and which runs cannot be driven over it.
+// line is cut, which runs cannot be driven over it, and which runs route
+// setting may send into a platform whose way ends short of its stop.
 #include "activity/Activity.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ const char* endSaid(TrafficControl::WayEnd ending) {
     return "where the track ends";
 }
 
+// Appends the name unless the list holds it.
 void addOnce(std::vector<String>& names, const String& name) {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
