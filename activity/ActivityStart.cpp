@@ -2,7 +2,8 @@
 // what the mode says at its start about a map that lacks line-side objects
 // its traffic control needs (posts, block joints and axle counters, and the
 // AI markers where its automatic runs take over their trains), where its
-// line is cut, and which runs cannot be driven over it.
+// line is cut, which runs cannot be driven over it, and which runs route
+// setting may send into a platform whose way ends short of its stop.
 #include "activity/Activity.h"
 
 #include <algorithm>
@@ -27,35 +28,66 @@ String listed(const std::vector<String>& names, const char* one, const char* man
     return text;
 }
 
-// "Run 1052AE cannot be driven from WG1 to MK1 over this map: ..." for each
-// way, the ways whose runs go on to the same end merged ("from WG1 or
-// WG2"); "" when every run can be driven.
+// How the start says where a way ends.
+const char* endSaid(TrafficControl::WayEnd ending) {
+    switch (ending) {
+        case TrafficControl::WayEnd::Cut: return "where the line is cut";
+        case TrafficControl::WayEnd::BufferStop: return "where the track ends at a buffer stop";
+        case TrafficControl::WayEnd::TrackEnd: break;
+    }
+    return "where the track ends";
+}
+
+// Appends the name unless the list holds it.
+void addOnce(std::vector<String>& names, const String& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+// "Runs 1012AE and 1052AE cannot be driven from WG1 to MK1 over this map:
+// ..." for each way. The ways whose units run on to one end are said
+// together ("from WG1 or WG2"): the unit of the run that leaves first runs
+// there, those of the others stand behind it. "" when every run can be
+// driven.
 String undrivableRunsSaid(const std::vector<TrafficControl::UndrivableWay>& ways) {
+    using TrafficControl::UndrivableWay;
     std::vector<bool> said(ways.size(), false);
     String text;
     for (size_t i = 0; i < ways.size(); ++i) {
         if (said[i]) continue;
-        const TrafficControl::UndrivableWay& way = ways[i];
-        std::vector<String> from = {way.from};
+        UndrivableWay way = ways[i];
+        std::vector<String> from = {way.from}, to = {way.to};
         for (size_t j = i + 1; j < ways.size() && way.leaves; ++j) {
-            const TrafficControl::UndrivableWay& other = ways[j];
-            if (said[j] || !other.leaves || other.runs != way.runs || other.to != way.to || other.cut != way.cut ||
-                (other.end - way.end).length() > 0.05f)
+            const UndrivableWay& other = ways[j];
+            if (said[j] || !other.leaves || other.into != way.into || other.ending != way.ending ||
+                (other.end - way.end).length() > 0.05f || (!way.into.empty() && other.to != way.to))
                 continue;
             said[j] = true;
-            if (std::find(from.begin(), from.end(), other.from) == from.end()) from.push_back(other.from);
+            addOnce(from, other.from);
+            addOnce(to, other.to);
+            for (const String& run : other.runs) addOnce(way.runs, run);
+            if (other.firstTime < way.firstTime) way.first = other.first, way.firstTime = other.firstTime;
         }
         const bool one = way.runs.size() == 1;
-        String sentence = String(one ? "Run " : "Runs ") + inWords(way.runs) + " cannot be driven from " +
-                          inWords(from, " or ") + " to " + way.to + " over this map: " + (one ? "its" : "their") +
-                          String::format(" way ends at %.1f, %.1f, ", way.end.x, way.end.z) +
-                          (way.cut ? "where the line is cut; " : "where the track ends at a buffer stop; ") +
-                          (one ? "its unit" : "their units");
-        if (way.leaves)
-            sentence += " will run there and stand.";
-        else
-            sentence += " will stand at " + way.from + ", where " + (one ? "its" : "their") +
-                        " protection reads no signal ahead.";
+        const String runs = String(one ? "Run " : "Runs ") + inWords(way.runs);
+        const String ends = String::format(" ends at %.1f, %.1f, ", way.end.x, way.end.z) + endSaid(way.ending) + "; ";
+        String sentence;
+        if (!way.into.empty()) {
+            // Route setting chooses the platform: any unit may be the first sent there.
+            sentence = runs + " may be sent from " + inWords(from, " or ") + " into " + way.into +
+                       " by route setting on " + (one ? "its" : "their") + " way to " + way.to + ": " +
+                       (one ? "its" : "their") + " way into " + way.into + ends +
+                       (one ? "sent there, its unit will run there and stand."
+                            : "the first unit sent there will run there and stand.");
+        } else {
+            sentence = runs + " cannot be driven from " + inWords(from, " or ") + " to " + inWords(to, " or ") +
+                       " over this map: " + (one ? "its" : "their") + " way" + ends +
+                       (one ? String("its unit") : "the unit of " + way.first);
+            if (way.leaves)
+                sentence += " will run there and stand";
+            else
+                sentence += " will stand at " + way.from + ", where its protection reads no signal ahead";
+            sentence += one ? "." : ", and the units of the others will stand behind it.";
+        }
         text += (text.empty() ? "" : " ") + sentence;
     }
     return text;

@@ -13,8 +13,6 @@
 
 namespace {
 
-const uint8_t STOP_PASS = 3;
-
 // The first stop of the route, in route order, at a platform of the station.
 const TrafficControl::RouteStop* stopAt(const TrafficControl::Route& route, const String& station) {
     for (const TrafficControl::RouteStop* stop : route.stops)
@@ -76,7 +74,7 @@ TimetableSheet::TimetableSheet(const XMLNode* timetable, Control* control) {
                     continue;
                 }
                 const uint32_t t = entry->time + stop->time;
-                service.cells.push_back(stop->kind == STOP_PASS ? String("    |") : timeText(t));
+                service.cells.push_back(stop->kind == TrafficControl::RouteStop::Pass ? String("    |") : timeText(t));
                 if (line.code == sort) service.sortTime = t;
             }
             service.note = noteOf(*entry);

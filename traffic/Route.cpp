@@ -3,6 +3,7 @@
 #include <cstring>
 #include "foundation/XMLNode.h"
 #include "traffic/Control.h"
+#include "traffic/ServiceOrder.h"
 
 namespace TrafficControl {
 
@@ -18,9 +19,15 @@ uint16_t actionFlags(const String& words) {
     static const struct {
         const char* word;
         uint16_t bits;
-    } table[] = {{"pass", 0x0001},   {"stop", 0x0002},        {"halt", 0x0003},
-                 {"finish", 0x0004}, {"reverse", 0x0008},     {"reversecall", 0x0010},
-                 {"wait", 0x0020},   {"pantoup", 0x0100},     {"pantodown", 0x0200}};
+    } table[] = {{"pass", StopAction::Pass},
+                 {"stop", StopAction::Stop},
+                 {"halt", StopAction::Pass | StopAction::Stop},
+                 {"finish", StopAction::Finish},
+                 {"reverse", StopAction::Reverse},
+                 {"reversecall", StopAction::ReverseCall},
+                 {"wait", StopAction::Wait},
+                 {"pantoup", StopAction::PantographUp},
+                 {"pantodown", StopAction::PantographDown}};
     uint16_t flags = 0;
     for (const String& w : words.split(','))
         for (const auto& t : table)
@@ -40,10 +47,10 @@ Route::Route(Control* control_, XMLNode* element) : control(control_) {
         for (XMLNode* child : times->children) {
             if (child->type != XMLNODE_ELEMENT) continue;
             uint8_t kind = 0;
-            if (child->qualifiedName == "depart") kind = 1;
-            else if (child->qualifiedName == "stop") kind = 2;
-            else if (child->qualifiedName == "pass") kind = 3;
-            else if (child->qualifiedName == "arrive") kind = 4;
+            if (child->qualifiedName == "depart") kind = RouteStop::Departure;
+            else if (child->qualifiedName == "stop") kind = RouteStop::Stop;
+            else if (child->qualifiedName == "pass") kind = RouteStop::Pass;
+            else if (child->qualifiedName == "arrive") kind = RouteStop::Arrival;
             if (!kind) continue;
             RouteStop* s = new RouteStop();
             s->kind = kind;

@@ -18,6 +18,9 @@ class Platform;
 // One call of a run.
 class RouteStop {
 public:
+    // Kinds of call.
+    static constexpr uint8_t Departure = 1, Stop = 2, Pass = 3, Arrival = 4;
+
     String station;
     std::list<String> stopNames; // names under which the driver finds the order
     uint16_t actions = 0;
@@ -26,7 +29,7 @@ public:
     uint8_t via = 0;
     Platform* platform = nullptr;
     uint32_t time = 0;          // offset from the start of the run
-    uint8_t kind = 0;           // 1 departure, 2 stop, 3 pass, 4 arrival
+    uint8_t kind = 0;           // Departure, Stop, Pass or Arrival
     uint32_t destinationId = 0;
 };
 

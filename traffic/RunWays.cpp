@@ -11,17 +11,27 @@
 
 #include "foundation/InWords.h"
 #include "scene/World.h"
+#include "track/LineCuts.h"
 #include "track/SwitchJoint.h"
 #include "track/TerrainTrackObject.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 #include "track/TrackObjectKind.h"
+#include "track/TrackPosition.h"
+#include "traffic/AutoBlockRule.h"
 #include "traffic/Block.h"
 #include "traffic/Control.h"
+#include "traffic/JunctionGroup.h"
+#include "traffic/JunctionGroupMode.h"
+#include "traffic/Platform.h"
 #include "traffic/Route.h"
+#include "traffic/ServiceOrder.h"
 #include "traffic/Timetable.h"
 #include "traffic/TimetableEntry.h"
+#include "traffic/TrainRecord.h"
 #include "traffic/Yard.h"
+#include "train/BlockAt.h"
+#include "train/TrainAtpSystemDef.h"
 
 namespace TrafficControl {
 
@@ -32,14 +42,10 @@ using Scene::TerrainTrackObject;
 using Scene::Track;
 using Scene::TrackJoint;
 
-// How far ahead a cab's protection looks for the block joint through which
-// it reads the next signal (metres); a unit whose protection reads none
-// does not leave its stop.
-const float ProtectionReach = 500.0f;
-// The "reverse" action of a stop: the train goes on the other way.
-const uint16_t ReverseAction = 0x0008;
-// A route's departure: where the run takes over its train, not a stop to reach.
-const uint8_t DepartureStop = 1;
+// A way's end this near a cut of the line ends at the cut (metres).
+const float AtCut = 0.1f;
+// A run that is never sent on its own leaves after every other.
+const uint32_t Never = 0xFFFFFFFFu;
 
 // Where a unit stands at a stop, and which way it goes on.
 struct Stop {
@@ -93,6 +99,50 @@ private:
     std::set<String> platformStops;
 };
 
+// The platform a block belongs to; "" for none.
+String platformOf(const Block* block) {
+    if (!block) return String();
+    return block->platform ? block->platform->name : block->platformName;
+}
+
+// The platforms that route setting sends trains into, with the destination
+// codes each admits: those of an automatic routing rule's end (in any mode
+// of any junction group: the signalman switches modes) or of a fixed
+// route's end.
+class RouteSettingEnds {
+public:
+    explicit RouteSettingEnds(const Control& system) {
+        for (const auto& named : system.junctionGroups) {
+            if (!named.second) continue;
+            for (const JunctionGroupMode* mode : named.second->modes) {
+                if (!mode) continue;
+                for (const AutoBlockRule* rule : mode->rules)
+                    for (const AutoBlockEnd* end : rule->ends)
+                        if (end) ends[platformOf(end->block)].push_back(&rule->destinations);
+                for (const FixedRoute* route : mode->fixedRoutes)
+                    if (route) ends[platformOf(route->end)].push_back(&anyTrain);
+            }
+        }
+    }
+    // Whether route setting may send the run numbered so into the platform.
+    // A number that carries no destination code may carry any.
+    bool maySend(const String& platform, const String& number) const {
+        auto found = ends.find(platform);
+        if (platform.empty() || found == ends.end()) return false;
+        if (!TrainRecord::numbersService(number)) return true;
+        const String destination = number.substr(5, 1);
+        for (const std::vector<String>* destinations : found->second)
+            if (destinations->empty() ||
+                std::find(destinations->begin(), destinations->end(), destination) != destinations->end())
+                return true;
+        return false;
+    }
+
+private:
+    const std::vector<String> anyTrain;
+    std::map<String, std::vector<const std::vector<String>*>> ends;
+};
+
 // A run takes over its train at an AI marker: the train stands on the side
 // the marker looks for it and goes on the other way.
 Stop atAiMarker(const TerrainTrackObject* marker, const String& name) {
@@ -119,13 +169,13 @@ bool thrownByJunction(const TrackJoint& joint) {
     return Scene::isSwitchJoint(joint) && joint.carrier && joint.carrier->hasJunctionLink();
 }
 
-// What a search of one way found.
-struct WayFound {
-    std::vector<Stop> reached;  // the target's markers reached
-    bool ends = false;          // unreached, and the way ends somewhere
-    Vector3D end;
-    bool cut = true;
-    bool leaves = false;
+// A place where a way ends, a free end or a vacant place, met `metres`
+// along the way at the end of a stretch.
+struct WayEnding {
+    int stretch;
+    float metres;
+    Vector3D at;
+    bool bufferStop;  // a buffer stop stands on the stretch
 };
 
 // A piece walked in a search, from parameter `from` to its end ahead.
@@ -144,19 +194,83 @@ struct Stretch {
     float metresTo(float t) const { return metres + std::fabs(t - from) * track->length; }
 };
 
+// What the search of a way needs to know of the map beyond the track.
+class MapLookups {
+public:
+    explicit MapLookups(const Scene::World& world) : world(world) {}
+
+    // What lies at a place where a way ends.
+    WayEnd endAt(const WayEnding& ending) {
+        if (!cutsRead) {
+            cuts = Scene::lineCuts(world);
+            cutsRead = true;
+        }
+        for (const Scene::LineCut& cut : cuts)
+            if ((cut.at - ending.at).length() <= AtCut) return WayEnd::Cut;
+        return ending.bufferStop ? WayEnd::BufferStop : WayEnd::TrackEnd;
+    }
+    // The platform of the block a stretch's end lies in, as the block joints
+    // bound to the system mark the blocks; "" outside a platform. The joint
+    // is looked for back along the stretch first: ahead of a vacant place
+    // lies the track of another place.
+    String platformAt(const Stretch& s) {
+        const auto key = std::make_pair(s.track, s.forward);
+        auto found = platforms.find(key);
+        if (found != platforms.end()) return found->second;
+        const TrackPosition at =
+            TrackPosition::fromParameter(const_cast<Track*>(s.track), s.forward ? 1.0f : 0.0f, s.forward ? -1 : 1);
+        return platforms.emplace(key, platformOf(blockAt(at))).first->second;
+    }
+
+private:
+    const Scene::World& world;
+    bool cutsRead = false;
+    std::vector<Scene::LineCut> cuts;
+    std::map<std::pair<const Track*, bool>, String> platforms;
+};
+
+// Where a way ends short of its target.
+struct ShortEnd {
+    Vector3D at;
+    WayEnd ending = WayEnd::Cut;
+    bool leaves = false;
+};
+
+// What a search of one way found.
+struct WayFound {
+    std::vector<Stop> reached;  // the target's markers reached
+    bool ends = false;          // unreached, and the way ends somewhere
+    ShortEnd end;
+    // The platforms of the target, none of whose markers was reached, that
+    // the way leads into up to where it ends.
+    std::vector<std::pair<String, ShortEnd>> into;
+};
+
+// Of the places where a way ends, the nearest where the line is cut, else
+// the nearest; null without one.
+const WayEnding* chosenEnd(const std::vector<const WayEnding*>& endings, MapLookups& map, WayEnd* ending) {
+    const WayEnding* chosen = nullptr;
+    for (const WayEnding* e : endings) {
+        const WayEnd here = map.endAt(*e);
+        const bool better = !chosen || (here == WayEnd::Cut && *ending != WayEnd::Cut) ||
+                            ((here == WayEnd::Cut) == (*ending == WayEnd::Cut) && e->metres < chosen->metres);
+        if (better) chosen = e, *ending = here;
+    }
+    return chosen;
+}
+
 // Searches the way from a stop to the target, nearest pieces first, each
 // piece entered at each end once.
-WayFound searchWay(const Stop& start, const Target& target) {
+WayFound searchWay(const Stop& start, const Target& target, MapLookups& map) {
     WayFound found;
     std::vector<Stretch> stretches;
+    std::vector<WayEnding> endings;
     using Open = std::pair<float, int>;
     std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
     std::set<std::pair<const Track*, bool>> entered;
     const TrackPosition& at = start.marker->trackPosition;
     stretches.push_back(Stretch{at.track, at.t, start.forward, 0.0f, -1});
     open.push({0.0f, 0});
-    int endStretch = -1;
-    float endMetres = 0.0f;
     while (!open.empty()) {
         const int index = open.top().second;
         open.pop();
@@ -179,20 +293,11 @@ WayFound searchWay(const Stop& start, const Target& target) {
             continue;  // the train stops there
         }
         const float metres = s.metresTo(s.forward ? 1.0f : 0.0f);
-        // Of the places where the way ends, the nearest where the line is
-        // cut, else the nearest at a buffer stop.
-        auto endsHere = [&](bool cut) {
-            if (endStretch < 0 || (cut && !found.cut) || (cut == found.cut && metres < endMetres)) {
-                endStretch = index;
-                endMetres = metres;
-                found.cut = cut;
-                found.end = s.forward ? s.track->end.position : s.track->start.position;
-            }
-        };
+        const Vector3D end = s.forward ? s.track->end.position : s.track->start.position;
         const TrackJoint* exit = s.forward ? s.track->endJoint : s.track->startJoint;
         const TrackJoint* next = exit ? exit->partner : nullptr;
         if (!next) {
-            endsHere(!bufferStop);
+            endings.push_back(WayEnding{index, metres, end, bufferStop});
             continue;
         }
         std::vector<size_t> places;
@@ -203,7 +308,7 @@ WayFound searchWay(const Stop& start, const Target& target) {
         for (size_t k : places) {
             const TrackBranch* place = k < next->branches.size() ? &next->branches[k] : nullptr;
             if (!place || !place->track) {
-                endsHere(true);  // a vacant place
+                endings.push_back(WayEnding{index, metres, end, false});  // a vacant place
                 continue;
             }
             const bool forward = place->end == 0;
@@ -212,16 +317,45 @@ WayFound searchWay(const Stop& start, const Target& target) {
             open.push({metres, int(stretches.size() - 1)});
         }
     }
-    if (!found.reached.empty() || endStretch < 0) return found;
+
+    if (!found.reached.empty()) {
+        // A platform of the target that route setting may send the run into,
+        // whose marker it does not reach: the block of the place where the
+        // way ends is the platform's.
+        if (target.yardTrack || target.names.size() < 2) return found;
+        std::vector<String> unreached;
+        for (const String& name : target.names) {
+            bool reached = false;
+            for (const Stop& stop : found.reached) reached = reached || stop.name == name;
+            if (!reached) unreached.push_back(name);
+        }
+        for (const String& platform : unreached) {
+            std::vector<const WayEnding*> inside;
+            for (const WayEnding& e : endings)
+                if (map.platformAt(stretches[size_t(e.stretch)]) == platform) inside.push_back(&e);
+            ShortEnd into;
+            into.leaves = true;  // the unit runs in from its last stop
+            if (const WayEnding* e = chosenEnd(inside, map, &into.ending)) {
+                into.at = e->at;
+                found.into.push_back({platform, into});
+            }
+        }
+        return found;
+    }
+    std::vector<const WayEnding*> all;
+    for (const WayEnding& e : endings) all.push_back(&e);
+    const WayEnding* chosen = chosenEnd(all, map, &found.end.ending);
+    if (!chosen) return found;
     found.ends = true;
+    found.end.at = chosen->at;
     // The protection looks along the way to its end for a block joint.
-    for (int i = endStretch; i >= 0 && !found.leaves; i = stretches[size_t(i)].previous) {
+    for (int i = chosen->stretch; i >= 0 && !found.end.leaves; i = stretches[size_t(i)].previous) {
         const Stretch& s = stretches[size_t(i)];
         for (const Scene::ObjectHandle& handle : s.track->objects) {
             const auto* object = dynamic_cast<const TerrainTrackObject*>(handle.get());
             if (object && object->kind == Kinds::BlockJoint && s.holds(object->trackPosition.t) &&
-                s.metresTo(object->trackPosition.t) <= ProtectionReach)
-                found.leaves = true;
+                s.metresTo(object->trackPosition.t) <= TrainAtpSignalReach)
+                found.end.leaves = true;
         }
     }
     return found;
@@ -230,39 +364,50 @@ WayFound searchWay(const Stop& start, const Target& target) {
 // Every way searched once; the ways that cannot be driven gather their runs.
 class Ways {
 public:
-    explicit Ways(const Scene::World& world) : markers(world) {}
+    Ways(const Control& system, const Scene::World& world) : markers(world), routeSetting(system), map(world) {}
 
     const MapMarkers markers;
+    const RouteSettingEnds routeSetting;
     std::vector<UndrivableWay> undrivable;
 
-    // The way from the stop to the target; a run numbered `number` takes it.
-    const WayFound& take(const Stop& from, const Target& target, const String& number) {
+    // The way from the stop to the target; a run numbered `number` takes it,
+    // leaving the stop at `time`.
+    const WayFound& take(const Stop& from, const Target& target, const String& number, uint32_t time) {
         const Key key{from.marker, from.forward, target.yardTrack, either(target.names)};
         auto found = searched.find(key);
-        if (found == searched.end()) found = searched.emplace(key, Searched{searchWay(from, target), -1}).first;
-        Searched& way = found->second;
-        if (way.found.reached.empty() && way.found.ends) {
-            if (way.undrivable < 0) {
-                way.undrivable = int(undrivable.size());
-                UndrivableWay named;
-                named.from = from.name;
-                named.to = target.text;
-                named.end = way.found.end;
-                named.cut = way.found.cut;
-                named.leaves = way.found.leaves;
-                undrivable.push_back(named);
+        if (found == searched.end()) {
+            Searched way{searchWay(from, target, map), {}};
+            std::vector<std::pair<String, ShortEnd>> named;
+            if (way.found.reached.empty() && way.found.ends) named.push_back({String(), way.found.end});
+            for (const auto& into : way.found.into) named.push_back(into);
+            for (const auto& n : named) {
+                way.undrivable.push_back(int(undrivable.size()));
+                UndrivableWay u;
+                u.from = from.name;
+                u.to = target.text;
+                u.into = n.first;
+                u.end = n.second.at;
+                u.ending = n.second.ending;
+                u.leaves = n.second.leaves;
+                undrivable.push_back(u);
             }
-            std::vector<String>& runs = undrivable[size_t(way.undrivable)].runs;
-            if (std::find(runs.begin(), runs.end(), number) == runs.end()) runs.push_back(number);
+            found = searched.emplace(key, std::move(way)).first;
         }
-        return way.found;
+        for (int i : found->second.undrivable) {
+            UndrivableWay& way = undrivable[size_t(i)];
+            if (!way.into.empty() && !routeSetting.maySend(way.into, number)) continue;
+            if (std::find(way.runs.begin(), way.runs.end(), number) == way.runs.end()) way.runs.push_back(number);
+            if (way.first.empty() || time < way.firstTime) way.first = number, way.firstTime = time;
+        }
+        return found->second.found;
     }
 
 private:
+    MapLookups map;
     using Key = std::tuple<const TerrainTrackObject*, bool, bool, String>;
     struct Searched {
         WayFound found;
-        int undrivable;  // its entry in `undrivable`, -1 while it has none
+        std::vector<int> undrivable;  // its entries in `undrivable`
     };
     std::map<Key, Searched> searched;
 };
@@ -275,9 +420,10 @@ void timetableRun(Ways& ways, const TimetableEntry& run) {
         if (const TerrainTrackObject* object = ways.markers.aiMarker(marker.second))
             starts.push_back(atAiMarker(object, marker.first ? marker.first->name : marker.second));
     std::sort(starts.begin(), starts.end(), [](const Stop& a, const Stop& b) { return a.name < b.name; });
+    uint32_t leaving = run.time;  // when the run leaves the last stop
     for (const RouteStop* stop : run.route->stops) {
         if (starts.empty()) return;
-        if (!stop || stop->kind == DepartureStop) continue;
+        if (!stop || stop->kind == RouteStop::Departure) continue;
         Target target;
         for (const String& name : stop->stopNames)
             if (!name.empty()) target.names.push_back(name);
@@ -285,11 +431,12 @@ void timetableRun(Ways& ways, const TimetableEntry& run) {
         if (!ways.markers.has(target)) continue;
         std::vector<Stop> next;
         for (const Stop& from : starts)
-            for (Stop reached : ways.take(from, target, run.trainCode).reached) {
-                if (stop->actions & ReverseAction) reached.forward = !reached.forward;
+            for (Stop reached : ways.take(from, target, run.trainCode, leaving).reached) {
+                if (stop->actions & StopAction::Reverse) reached.forward = !reached.forward;
                 if (std::find(next.begin(), next.end(), reached) == next.end()) next.push_back(reached);
             }
         starts = next;
+        leaving = run.time + stop->time;
     }
 }
 
@@ -302,7 +449,8 @@ void yardDeparture(Ways& ways, const YardDeparture& departure) {
     Target target;
     target.names.assign(departure.target->stops.begin(), departure.target->stops.end());
     target.text = either(target.names);
-    if (ways.markers.has(target)) ways.take(atAiMarker(marker, track->code), target, departure.train);
+    if (ways.markers.has(target))
+        ways.take(atAiMarker(marker, track->code), target, departure.train, departure.time ? departure.time : Never);
 }
 
 // A yard's arrival: from where its train waits into its track.
@@ -318,13 +466,14 @@ void yardArrival(Ways& ways, const YardArrival& arrival) {
     if (!ways.markers.has(target)) return;
     for (const YardArrivePath& path : arrival.target->arrives)
         if (const TerrainTrackObject* marker = ways.markers.aiMarker(path.marker))
-            ways.take(atAiMarker(marker, path.block ? path.block->name : path.marker), target, arrival.train);
+            ways.take(atAiMarker(marker, path.block ? path.block->name : path.marker), target, arrival.train,
+                      arrival.time ? arrival.time : Never);
 }
 
 }  // namespace
 
 std::vector<UndrivableWay> undrivableWays(const Control& system, const Scene::World& world) {
-    Ways ways(world);
+    Ways ways(system, world);
     for (const auto& named : system.timetables) {
         const Timetable* timetable = named.second;
         if (!timetable) continue;
@@ -340,7 +489,11 @@ std::vector<UndrivableWay> undrivableWays(const Control& system, const Scene::Wo
         for (const YardDeparture* departure : yard->departures) yardDeparture(ways, *departure);
         for (const YardArrival* arrival : yard->arrivals) yardArrival(ways, *arrival);
     }
-    return ways.undrivable;
+    // A platform that route setting sends none of the runs into is not named.
+    std::vector<UndrivableWay> named;
+    for (UndrivableWay& way : ways.undrivable)
+        if (!way.runs.empty()) named.push_back(std::move(way));
+    return named;
 }
 
 }  // namespace TrafficControl

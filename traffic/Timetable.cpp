@@ -106,9 +106,10 @@ void Timetable::enterCalls(TimetableEntry* entry, bool clockCondition, Station* 
             if (stop->platform->station == after) entering = true;
             continue;
         }
-        if (stop->kind < 1 || stop->kind > 3) continue;
+        if (stop->kind != RouteStop::Departure && stop->kind != RouteStop::Stop && stop->kind != RouteStop::Pass)
+            continue;
         if (clockCondition && control->clock > entry->delay + t) continue;
-        stop->platform->addExpectedArrival(entry, stop, t, stop->kind != 3);
+        stop->platform->addExpectedArrival(entry, stop, t, stop->kind != RouteStop::Pass);
         touched.push_back(stop->platform);
     }
 }

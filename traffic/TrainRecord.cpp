@@ -28,7 +28,7 @@ TrainRecord::TrainRecord(Control* control_, Block* block_, const String& code_, 
     : control(control_), block(block_) {
     if (code_.empty()) {
         generateCode();
-    } else if (code_.length == 6 && serviceNumber(code_) >= 100) {
+    } else if (numbersService(code_)) {
         code = code_;
         length = digit(code_, 3);
         destinationCode = code_.substr(5, 1);
@@ -82,6 +82,8 @@ bool TrainRecord::codeMatches(const String& code, const String& other, bool last
 
 bool TrainRecord::matchesCode(const String& other) const { return codeMatches(code, other, false); }
 
+bool TrainRecord::numbersService(const String& code) { return code.length == 6 && serviceNumber(code) >= 100; }
+
 bool TrainRecord::matchesEntry(const String& trainCode) const { return codeMatches(code, trainCode, true); }
 
 bool TrainRecord::setCode(const String& newCode) {
@@ -89,7 +91,7 @@ bool TrainRecord::setCode(const String& newCode) {
         generateCode();
         return false;
     }
-    if (newCode.length != 6 || serviceNumber(newCode) < 100) return true;
+    if (!numbersService(newCode)) return true;
     bool keep = true;
     if (code.length == 6 && entry)
         keep = std::strncmp(code.c_str(), newCode.c_str(), 3) == 0 && std::strcmp(code.c_str() + 4, newCode.c_str() + 4) == 0;

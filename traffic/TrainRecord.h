@@ -45,6 +45,10 @@ public:
     // Whether a record coded `code` would match `other` (lastTwo: as
     // matchesEntry, else as matchesCode).
     static bool codeMatches(const String& code, const String& other, bool lastTwo);
+    // Whether a code numbers a service (six characters, a service number of
+    // 100 or more): a record so coded takes its sixth character as its
+    // destination code.
+    static bool numbersService(const String& code);
     // True when the timetable binding may stay. "#" in the fourth place keeps
     // the length.
     bool setCode(const String& newCode);

@@ -19,6 +19,11 @@ enum TrainAtpSystemType : int32_t {
     TRAINATP_POINTSIGNAL = 1
 };
 
+// How far ahead a track-signal system looks for the block joint through
+// which it reads the next signal (metres); with none within it the cab reads
+// no signal ahead.
+constexpr float TrainAtpSignalReach = 500.0f;
+
 struct TrainAtpCodeDef {
     int16_t code = 0;
     String name;

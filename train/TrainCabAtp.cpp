@@ -11,6 +11,7 @@
 #include "traffic/TrackCursor.h"
 #include "train/Consist.h"
 #include "train/Train.h"
+#include "train/TrainAtpSystemDef.h"
 #include "train/TrainBogie.h"
 #include "train/TrainCab.h"
 #include "train/TrainCabDef.h"
@@ -203,7 +204,7 @@ void TrainCab::updateAtp(float dt, bool& tractionCut, float& brakeDemand) {
         TrackSearchQuery q;
         q.category = TrackSearchObjects;
         q.direction = searchDir;
-        q.maxDistance = 500.0f;
+        q.maxDistance = TrainAtpSignalReach;
         q.kind = 1;
         q.blockedByVehicles = 1;
         TrackSearchResult joint = wheel->trackPosition.findNext(q);

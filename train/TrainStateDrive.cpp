@@ -43,7 +43,7 @@ const float UnpoweredGrace = 3.0f;
 // Whether the order's own entry for a platform hands the train over there,
 // ending its run (not the units a split leaves or a yard arrival's rule).
 bool handsOverAt(uint32_t action, const TrafficControl::ServiceOrder* entry) {
-    return entry && action == entry->actionFlags && (action & 0x04) && entry->count >= 0;
+    return entry && action == entry->actionFlags && (action & TrafficControl::StopAction::Finish) && entry->count >= 0;
 }
 
 // The platform stop markers ahead of the front within PlatformReach, nearest
@@ -154,7 +154,7 @@ TrainStateDrive* TrainStateDrive::standingAtPlatform(TrainCab* cab, TrainDriver*
     // train at the marker with that entry has arrived and handed over).
     auto stopsAt = [&](Scene::TerrainTrackObject* marker, float ahead) {
         if (!marker || !state->stopsAt(marker, action, entry)) return (Scene::TerrainTrackObject*)nullptr;
-        return (action & 0x08) || (ahead >= ArrivalReach && handsOverAt(action, entry)) ? marker : nullptr;
+        return (action & TrafficControl::StopAction::Reverse) || (ahead >= ArrivalReach && handsOverAt(action, entry)) ? marker : nullptr;
     };
 
     // Run past: a marker facing the train's way lies behind its front.
@@ -439,32 +439,32 @@ bool TrainStateDrive::stopsAt(Scene::TerrainTrackObject* object, uint32_t& actio
     }
     if (driver->remainingUnits) {
         units = driver->remainingUnits;
-        action = 6;
+        action = TrafficControl::StopAction::Stop | TrafficControl::StopAction::Finish;
     }
     if (driver->order) {
         uint8_t rule = driver->order->stopRule;
         if (rule != 0 && rule < 254) {
             units = rule;
-            action = 6;
+            action = TrafficControl::StopAction::Stop | TrafficControl::StopAction::Finish;
         } else if (rule >= 254 && driver->signMarker) {
-            action = 1;
+            action = TrafficControl::StopAction::Pass;
         }
     }
-    return int64_t(object->findVariable("length").toUInt()) >= units && (action & 0x02);
+    return int64_t(object->findVariable("length").toUInt()) >= units && (action & TrafficControl::StopAction::Stop);
 }
 
 TrainState* TrainStateDrive::arrive(Scene::TerrainTrackObject* marker, uint32_t action,
                                     TrafficControl::ServiceOrder* entry, int16_t& code, bool waited) {
-    if (action & 0x100) {
+    if (action & TrafficControl::StopAction::PantographUp) {
         driver->press(CONTROL_TRAIN_PANTO1UP);
         driver->pantographsLowered = 0;
     }
-    if (action & 0x200) {
+    if (action & TrafficControl::StopAction::PantographDown) {
         driver->press(CONTROL_TRAIN_PANTO1DOWN);
         driver->pantographsLowered = 1;
     }
     int32_t units = 0;
-    if (action & 0x04) {
+    if (action & TrafficControl::StopAction::Finish) {
         if (entry && entry->count < 0) {
             units = -entry->count;
         } else {
@@ -489,7 +489,7 @@ TrainState* TrainStateDrive::arrive(Scene::TerrainTrackObject* marker, uint32_t 
     }
     // The units left after a split stop carry on to the next marker.
     driver->remainingUnits = units;
-    if (action & 0x08) {
+    if (action & TrafficControl::StopAction::Reverse) {
         code = ResultReverse;
         return nullptr;
     }

@@ -2,8 +2,9 @@
 // route editor: it takes with it AI marker "WG2", which no catalogue of the
 // sample offers, so the delete asks first (answered "Delete"). "Morning
 // Service" in AI mode then says at its start that the map lacks that marker
-// and that an automatic run due to take over its train there is dropped, on
-// the screen and on the terminal.
+// and that an automatic run due to take over its train there is dropped, and
+// which runs route setting may send into the cut platform, on the screen and
+// on the terminal.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,7 +66,9 @@ TEST(MissingAIMarker, TheActivitySaysAtItsStartThatItsRunsLackIt) {
               "them with Edit object. An AI marker is put back with Objects > Add object where a catalogue offers "
               "one, its code variable set to the marker's name. The line is cut at 398.0, 450.0 and at 398.0, 500.0, "
               "where track ends free in the place of deleted track: a train stops there. Lay the track again in the "
-              "route editor.");
+              "route editor. Runs 1012AW, 1022AW, 1032AW, 1042AW and 1052AW may be sent from MK2 into WG2 by route "
+              "setting on their way to WG1 or WG2: their way into WG2 ends at 398.0, 500.0, where the line is cut; "
+              "the first unit sent there will run there and stand.");
     EXPECT_GT(session.mode->messageUntil, getTime()) << "on the screen";
     EXPECT_NE(printed.find(message), std::string::npos) << "and on the terminal: " << printed;
     session.unload();

@@ -1,10 +1,14 @@
-// "Sample Line" cut in the route editor where the eastbound runs of
-// "Morning Service" leave Westgate: the activity's start names those runs,
-// between which stops, where their way ends and where a unit of theirs will
-// stand, and in AI mode unit 105 stands there when its first run is due. The
-// sample as made says nothing of its runs.
+// "Sample Line" cut in the route editor where runs of "Morning Service" pass:
+// the activity's start names those runs, between which stops, where their
+// way ends and where the unit that comes first will stand, and in AI mode
+// that unit stands there, the others' units behind it. A platform that route
+// setting may send runs into is named with where its way ends. The sample
+// as made says nothing of its runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -14,6 +18,8 @@
 #include "tools/sample/SamplePlan.h"
 #include "track/Track.h"
 #include "traffic/RunWays.h"
+#include "train/Consist.h"
+#include "train/TrainCab.h"
 #include "train/TrainCoupler.h"
 
 namespace {
@@ -35,26 +41,90 @@ std::string x1aStraightLegDeleted(fixtures::EditorHands& hands) {
                                        EditorTrackStraight);
 }
 
+// The depot ladder's YW1 at (402, 390): its diverging leg, the way of the
+// units on Y2 to Y5 out to WG1, deleted.
+std::string ladderLegDeleted(fixtures::EditorHands& hands) {
+    const sample::LinePlan plan = sample::samplePlan();
+    return fixtures::relaySwitchPieces(hands, plan.rowPoint(sample::RowA, -10.0f), {fixtures::DivergingLeg}, {},
+                                       EditorTrackStraight);
+}
+
+// A piece of WG2 deleted: the first, from its buffer stop at (398, 400) to
+// (398, 450), with its stop marker; or the second, from there to (398,
+// 500), with the signal WG2E and the AI marker WG2 (the delete asks first).
+std::string wg2PieceDeleted(fixtures::EditorHands& hands, float z0) {
+    Scene::Track* piece = relaid::pieceBetween(hands.world(), 398, z0, 398, z0 + 50);
+    if (!piece) return "no piece of WG2 from " + std::to_string(int(z0));
+    return fixtures::deletePiece(hands, piece) ? "" : "the piece of WG2 cannot be selected";
+}
+std::string wg2FirstPieceDeleted(fixtures::EditorHands& hands) { return wg2PieceDeleted(hands, 400); }
+std::string wg2SecondPieceDeleted(fixtures::EditorHands& hands) { return wg2PieceDeleted(hands, 450); }
+
+// The map saved with its block of kept courses cut short, as a damaged one
+// is read: the free ends the delete left are no longer cuts.
+std::string coursesLost(const std::string& work) {
+    const std::string path = work + "/Data/Sample/Maps/Sample Line.map";
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.find("DELC") == std::string::npos) return "no kept courses saved";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 10);
+    return "";
+}
+
 struct Cut {
     const char* name;
     std::string (*edit)(fixtures::EditorHands&);
+    std::string (*afterSave)(const std::string& work);
     const char* said;
-    // Where unit 105's front stands once its first run (08:03) is due: on
-    // the line at the end of its way, or (`atWG1`) at WG1's stop marker.
-    bool atWG1;
-    float z;
+    // Where the front of the unit that comes there first stands once it is
+    // due: at the end of its way, or (`atStop`) within 3 m of it at its stop;
+    // the unit by the number of its first car (105: 1, 101: 3).
+    uint32_t by;
+    uint16_t unit;
+    float x, z;
+    bool atStop;
 };
 
+const uint32_t At0806 = 8 * 3600 + 6 * 60, At0820 = 8 * 3600 + 20 * 60;
+
 const Cut Cuts[] = {
-    {"PlainPieceDeleted", plainPieceDeleted,
+    {"PlainPieceDeleted", plainPieceDeleted, nullptr,
      "Runs 1012AE, 1022AE, 1032AE, 1042AE and 1052AE cannot be driven from WG1 or WG2 to MK1 over this map: their "
-     "way ends at 402.0, 600.0, where the line is cut; their units will run there and stand.",
-     false, 600.0f},
-    {"SwitchLegDeleted", x1aStraightLegDeleted,
+     "way ends at 402.0, 600.0, where the line is cut; the unit of 1052AE will run there and stand, and the units of "
+     "the others will stand behind it.",
+     At0806, 1, 402.0f, 600.0f, false},
+    {"SwitchLegDeleted", x1aStraightLegDeleted, nullptr,
      "Runs 1012AE, 1022AE, 1032AE, 1042AE and 1052AE cannot be driven from WG1 to MK1 over this map: their way ends "
-     "at 402.0, 500.0, where the line is cut; their units will stand at WG1, where their protection reads no signal "
-     "ahead.",
-     true, 494.0f},
+     "at 402.0, 500.0, where the line is cut; the unit of 1052AE will stand at WG1, where its protection reads no "
+     "signal ahead, and the units of the others will stand behind it.",
+     At0806, 1, 402.0f, 494.0f, true},
+    // The free ends are no cuts where the map no longer keeps the deleted
+    // course: the way is said to end where the track ends, as the start's
+    // first words say no cut.
+    {"PlainPieceDeletedCoursesLost", plainPieceDeleted, coursesLost,
+     "Runs 1012AE, 1022AE, 1032AE, 1042AE and 1052AE cannot be driven from WG1 or WG2 to MK1 over this map: their "
+     "way ends at 402.0, 600.0, where the track ends; the unit of 1052AE will run there and stand, and the units of "
+     "the others will stand behind it.",
+     At0806, 1, 402.0f, 600.0f, false},
+    // D1's unit leaves Y2 first; those on Y3 to Y5 stay on their tracks
+    // behind it.
+    {"LadderLegDeleted", ladderLegDeleted, nullptr,
+     "Runs 1012AE, 1022AE, 1032AE and 1042AE cannot be driven from Y2, Y3, Y4 or Y5 to WG1 over this map: their way "
+     "ends at 406.5, 370.0, where the line is cut; the unit of 1012AE will run there and stand, and the units of the "
+     "others will stand behind it.",
+     At0806, 3, 406.5f, 370.0f, false},
+    // A way by WG1 leads on, but route setting sends arrivals into WG2 first
+    // when it is free: 105's at 08:14.
+    {"WG2FirstPieceDeleted", wg2FirstPieceDeleted, nullptr,
+     "Runs 1012AW, 1022AW, 1032AW, 1042AW and 1052AW may be sent from MK2 into WG2 by route setting on their way to "
+     "WG1 or WG2: their way into WG2 ends at 398.0, 450.0, where the line is cut; the first unit sent there will run "
+     "there and stand.",
+     At0820, 1, 398.0f, 450.0f, false},
+    {"WG2SecondPieceDeleted", wg2SecondPieceDeleted, nullptr,
+     "Runs 1012AW, 1022AW, 1032AW, 1042AW and 1052AW may be sent from MK2 into WG2 by route setting on their way to "
+     "WG1 or WG2: their way into WG2 ends at 398.0, 500.0, where the line is cut; the first unit sent there will run "
+     "there and stand.",
+     At0820, 1, 398.0f, 500.0f, false},
 };
 
 void PrintTo(const Cut& cut, std::ostream* out) { *out << cut.name; }
@@ -62,30 +132,59 @@ void PrintTo(const Cut& cut, std::ostream* out) { *out << cut.name; }
 class UndrivableRuns : public morning::PlayerBesideAi, public ::testing::WithParamInterface<Cut> {
 protected:
     uint8_t aiMode() const override { return 1; }
-    void editSample() override { ASSERT_EQ(relaid::onSampleLine(GetParam().edit), ""); }
+    void editSample() override {
+        ASSERT_EQ(relaid::onSampleLine(GetParam().edit), "");
+        if (GetParam().afterSave) {
+            ASSERT_EQ(GetParam().afterSave(dir.path() + "/work"), "");
+        }
+    }
 
-    // Where the front of unit 105 stands (its driving cab's coupler).
-    bool frontOfTheUnit(Vector3D* at) const {
-        const TrainCab* driving = drivingCabOfTheUnit();
-        const TrainCoupler* front = driving ? driving->directionCoupler() : nullptr;
-        if (!front || !front->trackPosition.track) return false;
-        front->trackPosition.track->getPoseAtDistance(front->trackPosition.distance, at, nullptr);
-        return true;
+    // The unit whose first car is numbered so: the front of its driving cab
+    // (its coupler), and its speed.
+    bool frontOfUnit(uint16_t car, Vector3D* at, float* speed) const {
+        for (Consist* c : Consist::all()) {
+            if (c->members.empty() || c->members.front()->vehicle->number != car) continue;
+            for (TrainCab* k : c->cabs) {
+                const TrainCoupler* front = k->driver.isActive() ? k->directionCoupler() : nullptr;
+                if (!front || !front->trackPosition.track) continue;
+                front->trackPosition.track->getPoseAtDistance(front->trackPosition.distance, at, nullptr);
+                *speed = k->vehicle->speed;
+                return true;
+            }
+        }
+        return false;
+    }
+    // How many units have a car's end within 3 m of the place (the tracks
+    // lie 4 m apart).
+    int unitsNear(float x, float z) const {
+        int near = 0;
+        for (Consist* c : Consist::all()) {
+            bool here = false;
+            for (ConsistMember* m : c->members)
+                for (const TrainCoupler* end : m->vehicle->couplers) {
+                    if (!end || !end->trackPosition.track) continue;
+                    Vector3D p;
+                    end->trackPosition.track->getPoseAtDistance(end->trackPosition.distance, &p, nullptr);
+                    here = here || std::hypot(p.x - x, p.z - z) < 3.0f;
+                }
+            near += here ? 1 : 0;
+        }
+        return near;
     }
 };
 
 TEST_P(UndrivableRuns, TheStartNamesThemAndWhereTheUnitStands) {
     const Cut& cut = GetParam();
     EXPECT_NE(std::string(mode->message.c_str()).find(cut.said), std::string::npos) << mode->message.c_str();
-    runUntil(8 * 3600 + 6 * 60);
+    runUntil(cut.by);
     Vector3D front;
-    ASSERT_TRUE(frontOfTheUnit(&front)) << "105 runs under its automatic driver; " << lineState();
-    EXPECT_EQ(cab->vehicle->speed, 0.0f) << "105 stands at 08:06; " << lineState();
-    EXPECT_NEAR(front.x, 402.0f, 0.5f);
-    EXPECT_NEAR(front.z, cut.z, cut.atWG1 ? 3.0f : 0.5f) << lineState();
-    if (cut.atWG1) {
-        EXPECT_TRUE(unitIn("WG1")) << lineState();
-    }
+    float speed = 0.0f;
+    ASSERT_TRUE(frontOfUnit(cut.unit, &front, &speed)) << "the unit runs under its automatic driver; " << lineState();
+    EXPECT_EQ(speed, 0.0f) << "the unit stands; " << lineState();
+    EXPECT_NEAR(front.x, cut.x, 0.5f) << lineState();
+    EXPECT_NEAR(front.z, cut.z, cut.atStop ? 3.0f : 0.5f) << lineState();
+    // The units of later runs stand behind it, none beside it at the end.
+    EXPECT_EQ(unitsNear(cut.x, cut.z), 1) << lineState();
 
     std::string printed;
     ASSERT_TRUE(session.loadActivity("Sample", "Morning Service.act", 1, &printed));
@@ -110,7 +209,8 @@ TEST(UndrivableRunsOnTheSample, NothingIsSaid) {
                 TrafficControl::undrivableWays(*session.mode->controls.front(), *session.mode->getWorld()).empty())
                 << activity;
             EXPECT_EQ(session.mode->message, "") << activity;
-            EXPECT_EQ(printed.find("cannot be driven"), std::string::npos) << activity << ": " << printed;
+            for (const char* said : {"cannot be driven", "may be sent"})
+                EXPECT_EQ(printed.find(said), std::string::npos) << activity << ": " << printed;
         }
     resetPackIndex();
 }
