@@ -318,6 +318,8 @@ void YardControlScreen::planDeparture(const TrafficControl::YardDeparture& d, co
 
     std::vector<TrafficControl::YardCarsTaken> taken;
     yard->assignTrack(trainNumber, selectedTrack, side, firstSlot, lastSlot, &taken);
+    std::vector<const TrafficControl::YardDeparture*> touched;
+    if (const TrafficControl::YardDeparture* now = yard->liveDeparture(trainNumber)) touched.push_back(now);
     for (const TrafficControl::YardCarsTaken& t : taken) {
         String text = runName(*t.departure) + " gives up " + carList(t.taken);
         if (t.kept.empty())
@@ -328,17 +330,23 @@ void YardControlScreen::planDeparture(const TrafficControl::YardDeparture& d, co
         if (!t.dropped.empty())
             said.push_back(carList(t.dropped) + (t.dropped.size() == 1 ? " is" : " are") +
                            " planned for no departure now");
+        if (!t.kept.empty()) touched.push_back(t.departure);
     }
-    if (const TrafficControl::YardDeparture* now = yard->liveDeparture(trainNumber)) {
-        const TrafficControl::YardWayOut way = yard->wayOut(*now);
-        if (!way.unplanned.empty()) {
-            said.push_back(now->code + " cannot leave: " + carList(way.unplanned) +
+    // What keeps the cars of the plan, and those left to the others, from
+    // leaving as planned.
+    for (const TrafficControl::YardDeparture* p : touched) {
+        const TrafficControl::YardWayOut way = yard->wayOut(*p);
+        if (!way.coupled.empty() && way.with) {
+            said.push_back(p->code + " cannot leave on its own: coupled behind " + carList(way.coupled) +
+                           ", it leaves with " + way.with->code);
+        } else if (!way.unplanned.empty()) {
+            said.push_back(p->code + " cannot leave: " + carList(way.unplanned) +
                            (way.unplanned.size() == 1 ? " stands" : " stand") + " before it, planned for no departure");
         } else if (!way.before.empty()) {
             std::vector<String> ahead;
             for (size_t k = 0; k < way.before.size(); ++k)
                 ahead.push_back(way.before[k]->code + " (" + carList(way.beforeCars[k]) + ")");
-            said.push_back(now->code + " can leave only after " + joined(ahead, ", "));
+            said.push_back(p->code + " can leave only after " + joined(ahead, ", "));
         }
     }
     // A plain plan is said only when more follows.

@@ -111,6 +111,14 @@ private:
     // leaves by, where its order goes to the nearest train; true when the
     // board does not show the unit.
     bool firstAtExit(const YardDeparture& departure) const;
+    // The reported vehicle on board slot i stands coupled to the one before
+    // it: the last report has no free stretch between them.
+    bool coupledToPrevious(const YardTrack& track, size_t slot) const;
+    // The vehicles standing coupled behind a departure's own, away from the
+    // end it leaves by, that leave with it: when some of them are planned
+    // for other departures, the whole coupled run (its train is not split
+    // between two departures); else none, and the order takes its own.
+    size_t carsTakenAlong(const YardDeparture& departure) const;
     // A departure planned on `at` gives up the slots first..last to another
     // plan: it keeps what is left (the part nearer its exit when cut in
     // two), planned on the side it had, or is planned no more.

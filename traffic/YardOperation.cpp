@@ -161,7 +161,7 @@ void Yard::checkDepartureRoutes() {
             if (d->ai) {
                 AiService* service = new AiService(AiService::yardDeparture, d->code,
                                                    String::format("%s/D", d->code.c_str()), control);
-                service->units = d->units;
+                service->units = uint8_t(std::min<size_t>(255, d->units + carsTakenAlong(*d)));
                 service->signDestinations[0] = d->signDestination;
                 service->signNumbers[0] = d->signNumber;
                 ServiceOrder* order = new ServiceOrder();
@@ -300,6 +300,13 @@ std::vector<int16_t> Yard::plannedCars(const YardDeparture& d) const {
     return cars;
 }
 
+bool Yard::coupledToPrevious(const YardTrack& track, size_t slot) const {
+    const size_t at = slot - std::min<size_t>(slot, track.pendingFront);
+    return slot >= track.pendingFront && at > 0 && at < track.lastReport.size() &&
+           track.board.size() == track.pendingFront + track.lastReport.size() + track.pendingBack &&
+           track.lastReport[at].joined != 0;
+}
+
 YardWayOut Yard::wayOut(const YardDeparture& d) const {
     YardWayOut out;
     UnitSlots at;
@@ -307,7 +314,8 @@ YardWayOut Yard::wayOut(const YardDeparture& d) const {
     out.shown = true;
     if (d.direction == 0) return out;
     // The other departures' cars on the track, by slot.
-    const std::vector<YardSlot>& board = d.assignedTrack->board;
+    const YardTrack& track = *d.assignedTrack;
+    const std::vector<YardSlot>& board = track.board;
     std::vector<const YardDeparture*> holder(board.size(), nullptr);
     for (const YardDeparture* o : departures) {
         UnitSlots oat;
@@ -315,24 +323,55 @@ YardWayOut Yard::wayOut(const YardDeparture& d) const {
             continue;
         for (size_t k = oat.first; k < oat.last; ++k) holder[k] = o;
     }
-    // From the exit towards the departure's cars.
+    // From its cars towards the exit; the first ones may stand coupled.
     const bool up = d.direction == 1;
+    bool coupled = true;
     for (size_t n = 0, count = up ? at.first - at.from : at.to - at.last; n < count; ++n) {
-        const size_t k = up ? at.from + n : at.to - 1 - n;
+        const size_t k = up ? at.first - 1 - n : at.last + n;
+        coupled = coupled && coupledToPrevious(track, up ? k + 1 : k);
         if (board[k].vehicle == 0) continue;
+        if (coupled) {
+            out.coupled.insert(up ? out.coupled.begin() : out.coupled.end(), board[k].vehicle);
+            out.with = holder[k];
+        }
         const YardDeparture* o = holder[k];
         if (!o) {
-            out.unplanned.insert(up ? out.unplanned.end() : out.unplanned.begin(), board[k].vehicle);
+            out.unplanned.insert(up ? out.unplanned.begin() : out.unplanned.end(), board[k].vehicle);
             continue;
         }
-        if (out.before.empty() || out.before.back() != o) {
-            out.before.push_back(o);
-            out.beforeCars.emplace_back();
+        if (out.before.empty() || out.before.front() != o) {
+            out.before.insert(out.before.begin(), o);
+            out.beforeCars.emplace(out.beforeCars.begin());
         }
-        std::vector<int16_t>& cars = out.beforeCars.back();
-        cars.insert(up ? cars.end() : cars.begin(), board[k].vehicle);
+        std::vector<int16_t>& cars = out.beforeCars.front();
+        cars.insert(up ? cars.begin() : cars.end(), board[k].vehicle);
     }
     return out;
+}
+
+size_t Yard::carsTakenAlong(const YardDeparture& d) const {
+    UnitSlots at;
+    if (!unitSlots(d, at) || d.direction == 0) return 0;
+    const YardTrack& track = *d.assignedTrack;
+    const std::vector<YardSlot>& board = track.board;
+    // The coupled run behind its cars: slots from..to - 1.
+    size_t from = at.last, to = at.last;
+    if (d.direction == 1) {
+        while (to < at.to && coupledToPrevious(track, to)) ++to;
+    } else {
+        from = to = at.first;
+        while (from > at.from && coupledToPrevious(track, from)) --from;
+    }
+    bool planned = false;
+    for (const YardDeparture* o : departures) {
+        UnitSlots oat;
+        if (o == &d || o->departed || o->cancelled || o->assignedTrack != d.assignedTrack || !unitSlots(*o, oat))
+            continue;
+        planned = planned || (oat.first < to && from < oat.last);
+    }
+    size_t cars = 0;
+    for (size_t k = from; k < to; ++k) cars += board[k].vehicle != 0 ? 1 : 0;
+    return planned ? cars : 0;
 }
 
 bool Yard::firstAtExit(const YardDeparture& d) const {

@@ -18,13 +18,17 @@ struct YardCarsTaken {
 };
 
 // What stands on the track between a departure's cars and the end it
-// leaves by, nearest that end first.
+// leaves by. Departures nearest that end first; cars in board order.
 struct YardWayOut {
     bool shown = false;                        // the departure's cars are on the board
     std::vector<const YardDeparture*> before;  // departures planned there
     std::vector<std::vector<int16_t>> beforeCars;  // their cars there, by departure
     std::vector<int16_t> unplanned;            // cars there that no departure takes
-    // Cars are listed in board order.
+    // The cars its own stand coupled behind (no free stretch between), and
+    // the departure planned on the first of them, nearest that end: its
+    // train takes them all out. Null when no departure takes that car.
+    std::vector<int16_t> coupled;
+    const YardDeparture* with = nullptr;
 };
 
 } // namespace TrafficControl

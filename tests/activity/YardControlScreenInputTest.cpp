@@ -371,35 +371,42 @@ TEST_F(YardBoardTest, EnterMovesAPlannedDepartureAndSaysSo) {
 }
 
 // What a departure's plan takes is said: the departures it takes cars from,
-// what keeps its cars from leaving, a departure that has left or was
-// cancelled made anew; cars of a departure the yard has sent on its way
-// are refused. T1's 101 and 102 stand coupled, 101 at the end departures
-// with direction 1 leave by; D4's label before them moves them to 190-220
-// and 220-250.
+// what keeps its cars (or theirs) from leaving as planned, a departure that
+// has left or was cancelled made anew; cars of a departure the yard has
+// sent on its way are refused. T1's 101 and 102 stand coupled (or with a
+// free stretch between them), 101 at the end departures with direction 1
+// leave by; D4's label before them moves them to 190-220 and 220-250.
 TEST_F(YardBoardTest, EnterSaysWhatADeparturesPlanTakes) {
     struct Case {
         const char* what;
         int x;               // the car clicked: 101 at 205, 102 at 235
         const char* typed;
-        uint8_t d4Sent, d5Done;
+        uint8_t coupled, d4Sent, d5Done;
         const char* said;
         bool planned;        // the typed departure is planned on T1
     } cases[] = {
-        {"the rear car of D4's unit", 235, "D1", 0, 0,
+        {"the rear car of D4's unit", 235, "D1", 1, 0, 0,
+         "D1 (1012AE) planned on T1 (car 102); D4 (1042AE) gives up car 102 and holds car 101 only; D1 cannot "
+         "leave on its own: coupled behind car 101, it leaves with D4",
+         true},
+        {"the rear car of two standing apart", 235, "D1", 0, 0, 0,
          "D1 (1012AE) planned on T1 (car 102); D4 (1042AE) gives up car 102 and holds car 101 only; D1 can leave "
          "only after D4 (car 101)",
          true},
-        {"the front car of D4's unit", 205, "D1", 0, 0,
-         "D1 (1012AE) planned on T1 (car 101); D4 (1042AE) gives up car 101 and holds car 102 only", true},
-        {"a departure that has left", 205, "D5", 0, 1,
+        {"the front car of D4's unit", 205, "D1", 1, 0, 0,
+         "D1 (1012AE) planned on T1 (car 101); D4 (1042AE) gives up car 101 and holds car 102 only; D4 cannot "
+         "leave on its own: coupled behind car 101, it leaves with D1",
+         true},
+        {"a departure that has left", 205, "D5", 0, 0, 1,
          "D5 (1052AE) has left already: a new D5, without time or target, is planned on T1 (car 101); the yard "
-         "does not send it; D4 (1042AE) gives up car 101 and holds car 102 only",
+         "does not send it; D4 (1042AE) gives up car 101 and holds car 102 only; D4 can leave only after D5 "
+         "(car 101)",
          true},
-        {"a departure cancelled", 205, "D5", 0, 2,
+        {"a departure cancelled", 205, "D5", 0, 0, 2,
          "D5 (1052AE) was cancelled: a new D5, without time or target, is planned on T1 (car 101); the yard does "
-         "not send it; D4 (1042AE) gives up car 101 and holds car 102 only",
+         "not send it; D4 (1042AE) gives up car 101 and holds car 102 only; D4 can leave only after D5 (car 101)",
          true},
-        {"cars of a departure on its way out", 235, "D1", 1, 0,
+        {"cars of a departure on its way out", 235, "D1", 1, 1, 0,
          "D4 (1042AE) is on its way out with cars 101, 102: plan D1 on other cars", false},
     };
     for (const Case& c : cases) {
@@ -408,6 +415,8 @@ TEST_F(YardBoardTest, EnterSaysWhatADeparturesPlanTakes) {
         yard.departures.clear();
         t1->board[0] = fixtures::yardSlot(101, 0, "D4", 1);
         t1->board[1] = fixtures::yardSlot(102, 1, "", 1);
+        t1->lastReport = {fixtures::yardSlot(101, 0), fixtures::yardSlot(102, c.coupled)};
+        t1->pendingBack = 2;
         TrafficControl::YardDeparture* d4 = departure("D4", 2);
         d4->train = "1042AE";
         d4->direction = 1;

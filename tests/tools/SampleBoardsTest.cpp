@@ -284,14 +284,14 @@ TEST_F(SampleBoardsTest, DepotBoardInTheSmallestWindow) {
     EXPECT_FALSE(coversTitle(false));
 
     // D1 onto car 10, the rear car of D4's unit 104: the line names D4,
-    // which holds car 9 only now, and says that car 10 waits for it; D4's
-    // row counts the car it holds.
+    // which holds car 9 only now, and says that car 10, coupled behind it,
+    // leaves with D4; D4's row counts the car it holds.
     type("\x1b");
     press(centreOf(4, car10));
     type("D1\r");
     EXPECT_EQ(std::string(board->hint.c_str()),
               "D1 (1012AE) moved from Y2 (cars 3, 4) to Y5 (car 10); D4 (1042AE) gives up car 10 and holds car 9 "
-              "only; D1 can leave only after D4 (car 9)");
+              "only; D1 cannot leave on its own: coupled behind car 9, it leaves with D4");
     drawn("D1 moved");
     // All of it on the message line, on the board (a line wider than the
     // board would take more lines).

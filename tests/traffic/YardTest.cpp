@@ -667,6 +667,38 @@ TEST_F(YardRoutingTest, RouteChecksRunEveryThirdStepForEligibleDepartures) {
     EXPECT_TRUE(yard->pendingRenumbers.empty());
 }
 
+// A departure's order takes the cars standing coupled behind its own when
+// some of them are planned for another departure (one train is not split
+// between two departures); cars coupled behind that no other departure
+// takes are left, as are cars standing apart.
+TEST_F(YardRoutingTest, AnOrderTakesTheCoupledCarsPlannedForAnother) {
+    const struct {
+        const char* what;
+        std::vector<Vehicle> report;  // -1: a free stretch
+        bool otherPlanned;            // Y2 planned on vehicle 6
+        uint8_t units;
+    } cases[] = {
+        {"coupled, planned for another", {{5, 0}, {6, 0}, {7, 0}}, true, 3},
+        {"coupled, planned for none", {{5, 0}, {6, 0}, {7, 0}}, false, 1},
+        {"apart", {{5, 0}, {-1, 3.0f}, {6, 0}, {7, 0}}, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        yard->departuresMode = 1;
+        report("T1", c.report);
+        YardDeparture* d = departure(1, control->clock);
+        d->units = 1;
+        ASSERT_TRUE(yard->assignTrack("Y1", t1, 1, 0, 0));
+        if (c.otherPlanned) yard->assignTrack("Y2", t1, 1, 1, 1);
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        const auto orders = sent(Message::aiOrder);
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(static_cast<const MessageAIOrder*>(orders[0])->service->units, c.units);
+        EXPECT_EQ(d->units, 1) << "its row counts its own";
+    }
+}
+
 TEST_F(YardRoutingTest, StartBlockAndModeDecideWhetherADepartureIsRouted) {
     const struct {
         uint8_t mode;
