@@ -403,7 +403,8 @@ void YardControlScreen::drawTable(bool departures) {
     for (int c = 0; c < 7; ++c) at[c] = std::min(at[c], TL + w);
     auto columns = [&](float o, const std::array<String, 7>& cells) {
         for (int c = 0; c < 7; ++c)
-            p.text(at[c], TT + 2 + o, at[c + 1], TT + 20 + o, cutToFit(*engine, cells[size_t(c)], at[c + 1] - at[c] - 2, 16), 16);
+            p.text(at[c], TT + 2 + o, at[c + 1], TT + 20 + o,
+                   cutToFit(*engine, cells[size_t(c)], at[c + 1] - at[c] - 2, 16), 16);
     };
     for (size_t k = 0; k < rows.size(); ++k) columns(v.rowOffset + 18 * float(k), rows[k]);
 }

@@ -309,7 +309,8 @@ TEST_F(SampleBoardsTest, DepotBoardInTheSmallestWindow) {
     const YardControlScreen::TableView departures = board->tableOf(true);
     bool oneCar = false;
     for (const Drawn& d : log.calls)
-        oneCar = oneCar || (d.kind == Drawn::Text && d.text == "1 car" && d.a.y == departures.TT + 2 + departures.rowOffset + 18 * 4);
+        oneCar = oneCar || (d.kind == Drawn::Text && d.text == "1 car" &&
+                            d.a.y == departures.TT + 2 + departures.rowOffset + 18 * 4);
     EXPECT_TRUE(oneCar) << "D4's row, the fifth";
     board->engine = session.engine.get();
     board->clockSource = nullptr;
@@ -339,7 +340,8 @@ TEST_F(SampleBoardsTest, ModeNamesStandWholeBetweenTheirArrows) {
             EXPECT_NE(shown, nullptr) << name;
             if (!shown) continue;
             EXPECT_GE(shown->a.x, v.TR - 59) << name << ": right of the left arrow";
-            EXPECT_LE(shown->a.x + float(textWidth(name, shown->height)), v.TR - 9) << name << ": left of the right arrow";
+            EXPECT_LT(shown->a.x + float(textWidth(name, shown->height)), v.TR - 9)
+                << name << ": left of the right arrow";
             EXPECT_GE(shown->height, 14u) << name;
         }
         EXPECT_EQ(overflowing(log), std::vector<std::string>()) << name;
