@@ -161,7 +161,9 @@ void Yard::checkDepartureRoutes() {
             if (d->ai) {
                 AiService* service = new AiService(AiService::yardDeparture, d->code,
                                                    String::format("%s/D", d->code.c_str()), control);
-                service->units = uint8_t(std::min<size_t>(255, d->units + carsTakenAlong(*d)));
+                // The cars coupled behind that it takes along are its own now.
+                d->units = uint8_t(std::min<size_t>(255, d->units + carsTakenAlong(*d)));
+                service->units = d->units;
                 service->signDestinations[0] = d->signDestination;
                 service->signNumbers[0] = d->signNumber;
                 ServiceOrder* order = new ServiceOrder();

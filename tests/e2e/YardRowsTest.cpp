@@ -202,6 +202,7 @@ TEST_F(RearCarPlannedForD1, TheUnitLeavesWholeForD4AndD1IsNotDeparted) {
     ASSERT_TRUE(runs104()) << lineState();
     EXPECT_EQ(unitOf(10), (std::vector<uint16_t>{9, 10}));
     EXPECT_TRUE(d4->departed);
+    EXPECT_EQ(d4->units, 2) << "its row counts the cars it took";
     EXPECT_FALSE(d1->departed);
     EXPECT_EQ(d1->assignedTrack, nullptr);
 }

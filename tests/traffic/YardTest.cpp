@@ -695,7 +695,7 @@ TEST_F(YardRoutingTest, AnOrderTakesTheCoupledCarsPlannedForAnother) {
         const auto orders = sent(Message::aiOrder);
         ASSERT_EQ(orders.size(), 1u);
         EXPECT_EQ(static_cast<const MessageAIOrder*>(orders[0])->service->units, c.units);
-        EXPECT_EQ(d->units, 1) << "its row counts its own";
+        EXPECT_EQ(d->units, c.units) << "its row counts the cars it takes";
     }
 }
 
