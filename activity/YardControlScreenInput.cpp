@@ -247,9 +247,9 @@ void YardControlScreen::enter() {
         for (size_t k = firstSlot; k <= lastSlot; ++k)
             if (selectedTrack->board[k].vehicle != 0) cars.push_back(selectedTrack->board[k].vehicle);
         const TrafficControl::YardDeparture* live = yard->liveDeparture(trainNumber);
-        // Cars of a departure the yard has sent on its way stay with it.
+        // Cars of a departure whose route out the yard has set stay with it.
         for (const TrafficControl::YardDeparture* o : yard->departures) {
-            if (o == live || !o->sent || o->departed || o->cancelled || o->assignedTrack != selectedTrack) continue;
+            if (o == live || !o->route || o->departed || o->cancelled || o->assignedTrack != selectedTrack) continue;
             const std::vector<int16_t> leaving = yard->plannedCars(*o);
             for (int16_t car : cars)
                 if (std::find(leaving.begin(), leaving.end(), car) != leaving.end()) {

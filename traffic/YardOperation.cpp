@@ -158,11 +158,11 @@ void Yard::checkDepartureRoutes() {
             if (!clear || control->setRoute(start->name, path.block->name) != 0) continue;
             d->route = control->setRoutes.back();
             d->sent = 1;
+            // The cars coupled behind that it takes along are its own now.
+            d->units = uint8_t(std::min<size_t>(255, d->units + carsTakenAlong(*d)));
             if (d->ai) {
                 AiService* service = new AiService(AiService::yardDeparture, d->code,
                                                    String::format("%s/D", d->code.c_str()), control);
-                // The cars coupled behind that it takes along are its own now.
-                d->units = uint8_t(std::min<size_t>(255, d->units + carsTakenAlong(*d)));
                 service->units = d->units;
                 service->signDestinations[0] = d->signDestination;
                 service->signNumbers[0] = d->signNumber;

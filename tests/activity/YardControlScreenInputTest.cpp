@@ -1,4 +1,5 @@
 #include "YardBoardFixture.h"
+#include "traffic/PathReservation.h"
 
 using namespace yardboard;
 
@@ -409,6 +410,7 @@ TEST_F(YardBoardTest, EnterSaysWhatADeparturesPlanTakes) {
         {"cars of a departure on its way out", 235, "D1", 1, 1, 0,
          "D4 (1042AE) is on its way out with cars 101, 102: plan D1 on other cars", false},
     };
+    TrafficControl::PathReservation routeOut;  // D4's, set by the yard
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (TrafficControl::YardDeparture* old : yard.departures) delete old;
@@ -422,6 +424,7 @@ TEST_F(YardBoardTest, EnterSaysWhatADeparturesPlanTakes) {
         d4->direction = 1;
         d4->assignedTrack = t1;
         d4->sent = c.d4Sent;
+        d4->route = c.d4Sent ? &routeOut : nullptr;
         TrafficControl::YardDeparture* d1 = departure("D1", 2);
         d1->train = "1012AE";
         d1->direction = 1;
