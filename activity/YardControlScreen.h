@@ -25,6 +25,7 @@ class Texture;
 
 namespace TrafficControl {
 class Yard;
+struct YardDeparture;
 struct YardTrack;
 }  // namespace TrafficControl
 
@@ -150,6 +151,8 @@ private:
     void drawEndForm(float x0, float x1, float Y, bool front);
     void drawTable(bool departures);
     void drawHint();
+    // The message line broken into lines of at most `most` pixels.
+    std::vector<String> hintLines(float most) const;
     // Places the message line by the entry's car, where its form stands.
     void placeHintAtEntry();
     // A press on a track element; false when the pointer misses them all.
@@ -159,4 +162,7 @@ private:
     // False when the field is full: the digit is refused.
     bool typeDigit(uint8_t& value, int digit, bool code);
     void enter();
+    // Plans the departure onto the marked cars and says on the message line
+    // what that does.
+    void planDeparture(const TrafficControl::YardDeparture& departure, const std::vector<int16_t>& cars);
 };

@@ -1,7 +1,10 @@
 // Drawing of the yard board; every element is drawn anew each frame from the
 // yard's current state.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "activity/YardControlScreen.h"
 #include "foundation/Color32.h"
@@ -74,6 +77,53 @@ String unitsText(uint8_t units) {
     return units == 1 ? String("1 car") : String::format("%d cars\n", int(units));
 }
 
+String plannedText(const TrafficControl::YardTrack* track) { return "Planned " + track->code; }
+
+// A table row's cells: code, train, time, target, cars, AI, status.
+std::array<String, 7> departureCells(const TrafficControl::YardDeparture& d) {
+    String status;
+    if (d.departed)
+        status = "Departed";
+    else if (d.cancelled)
+        status = "Cancelled";
+    else if (d.assignedTrack)
+        status = plannedText(d.assignedTrack);
+    return {d.code, d.train, d.timeText, d.target ? d.target->name : String(), unitsText(d.units),
+            d.ai ? String("AI") : String(), status};
+}
+
+std::array<String, 7> arrivalCells(const TrafficControl::YardArrival& a) {
+    String status;
+    if (a.arrived) {
+        status = "Arrived";
+    } else if (a.cancelled) {
+        status = "Cancelled";
+    } else if (a.assignedTrack) {
+        status = plannedText(a.assignedTrack);
+        if (a.serviceStop == YardControlScreen::STOP_C)
+            status += " (couple)";
+        else if (a.serviceStop >= 1 && a.serviceStop <= 253)
+            status += String::format(" (%d)", int(a.serviceStop));
+    }
+    return {a.code, a.train, a.timeText, a.target ? a.target->name : String(), unitsText(a.units),
+            a.ai ? String("AI") : String(), status};
+}
+
+// The text up to its first line break.
+String firstLine(const String& s) {
+    const std::string text = s.c_str();
+    return String(text.substr(0, text.find('\n')).c_str());
+}
+
+// The text as it fits `room` pixels at the height: whole, or cut short
+// with "..." (nothing when not even that fits).
+String cutToFit(Render::RenderEngine& e, const String& s, float room, unsigned height) {
+    if (e.textWidth(firstLine(s), height) <= room) return s;
+    std::string text = firstLine(s).c_str();
+    while (!text.empty() && e.textWidth(String((text + "...").c_str()), height) > room) text.pop_back();
+    return text.empty() ? String() : String((text + "...").c_str());
+}
+
 }  // namespace
 
 void YardControlScreen::drawOverlay() {
@@ -92,26 +142,72 @@ void YardControlScreen::drawOverlay() {
     drawHint();
 }
 
+std::vector<String> YardControlScreen::hintLines(float most) const {
+    // Whole clauses (the parts between "; ") on a line as far as they fit;
+    // a clause wider than a line is broken between words. A line that ends
+    // within the text ends with the clause's ";".
+    const std::string text = hint.c_str();
+    std::vector<String> lines;
+    std::string line;
+    auto fits = [&](const std::string& s) { return engine->textWidth(String(s.c_str()), 14) <= most; };
+    auto add = [&](const std::string& piece, bool newClause) {
+        const std::string glue = newClause ? "; " : " ";
+        if (line.empty()) {
+            line = piece;
+        } else if (fits(line + glue + piece)) {
+            line += glue + piece;
+        } else {
+            lines.push_back(String((line + (newClause ? ";" : "")).c_str()));
+            line = piece;
+        }
+    };
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("; ", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string clause = text.substr(at, end - at);
+        if (fits(clause)) {
+            add(clause, true);
+        } else {
+            for (size_t w = 0, first = 1; w < clause.size(); first = 0) {
+                size_t e = clause.find(' ', w);
+                if (e == std::string::npos) e = clause.size();
+                add(clause.substr(w, e - w), first != 0);
+                w = e + 1;
+            }
+        }
+        at = end + 2;
+    }
+    if (!line.empty()) lines.push_back(String(line.c_str()));
+    return lines;
+}
+
 void YardControlScreen::drawHint() {
     if (hint.empty() || !hintPlaced) return;
     const Painter p{*engine};
     // Under the form, kept on the board; above the form's row where it would
-    // cover a table's title line with its mode switch and scroll arrows.
-    const float width = std::ceil(engine->textWidth(hint, 14)) + 8;
+    // cover a table's title line with its mode switch and scroll arrows. A
+    // message wider than the board takes more lines.
+    const std::vector<String> lines = hintLines(right() - left() - 12);
+    float width = 0;
+    for (const String& line : lines) width = std::max(width, std::ceil(engine->textWidth(line, 14)) + 8);
+    const float height = 18.0f * float(lines.size());
     const float x0 = std::max(left() + 2, std::min(left() + hintAt.x, right() - 2 - width));
     const float row = top() + hintAt.y;
     auto coversTitle = [&](float y) {
         for (bool departures : {true, false}) {
             if (!yard || (departures ? yard->departures.empty() : yard->arrivals.empty())) continue;
             const TableView v = tableOf(departures);
-            if (x0 < v.TR && v.TL < x0 + width && y < v.TT + 20 && v.TT < y + 18) return true;
+            if (x0 < v.TR && v.TL < x0 + width && y < v.TT + 20 && v.TT < y + height) return true;
         }
         return false;
     };
     float y = row + 29;
-    if (coversTitle(y) && !coversTitle(row - 29) && row - 29 >= top()) y = row - 29;
-    p.box(x0, y, x0 + width, y + 18, HINT_FILL);
-    p.text(x0 + 4, y + 2, x0 + width - 2, y + 16, hint, 14);
+    const float above = row - 11 - height;
+    if (coversTitle(y) && !coversTitle(above) && above >= top()) y = above;
+    y = std::max(top() + 2, std::min(y, bottom() - 2 - height));
+    p.box(x0, y, x0 + width, y + height, HINT_FILL);
+    for (size_t k = 0; k < lines.size(); ++k)
+        p.text(x0 + 4, y + 2 + 18.0f * float(k), x0 + width - 2, y + 16 + 18.0f * float(k), lines[k], 14);
 }
 
 void YardControlScreen::drawTrack(const BoardTrack& board) {
@@ -228,10 +324,21 @@ void YardControlScreen::drawTable(bool departures) {
 
     engine->drawTriangle(Vector2D(TR - 66, TT + 10), Vector2D(TR - 59, TT + 3.5f), Vector2D(TR - 59, TT + 16.5f),
                          Color32(BLACK), Color32(FRAME));
-    if (mode == 0)
-        p.text(TR - 56, TT + 2, TR - 12, TT + 18, "Manual", 16);
-    else if (mode == 1 || mode == 2)
-        p.text(TR - 50, TT + 2, TR - 15, TT + 18, mode == 1 ? "Semi" : "Auto", 16);
+    if (mode <= 2) {
+        // A name wider than its place (Manual, in most fonts) moves left
+        // towards the left arrow, and is drawn smaller when it does not fit
+        // between the arrows even so: the right arrow covers none of it.
+        const String name = mode == 0 ? "Manual" : mode == 1 ? "Semi" : "Auto";
+        float x0 = mode == 0 ? TR - 56 : TR - 50, x1 = mode == 0 ? TR - 12 : TR - 15;
+        unsigned height = 16;
+        float width = engine->textWidth(name, height);
+        while (width > 48 && height > 10) width = engine->textWidth(name, --height);
+        if (width > x1 - x0) {
+            x1 = TR - 10;
+            x0 = std::max(TR - 58, x1 - width);
+        }
+        p.text(x0, TT + 2, x1, TT + 18, name, height);
+    }
     engine->drawTriangle(Vector2D(TR - 2, TT + 10), Vector2D(TR - 9, TT + 3.5f), Vector2D(TR - 9, TT + 16.5f),
                          Color32(BLACK), Color32(FRAME));
     p.text(TL, TT + 2, TR, TT + 18, departures ? "Departures" : "Arrivals", 16);
@@ -249,61 +356,56 @@ void YardControlScreen::drawTable(bool departures) {
                              Color32(down ? BLACK : DIMMED_TEXT), Color32(FRAME));
     }
 
-    // The code and the train number show whole: their columns widen to the
-    // widest of the list, and push the others right; the status column, the
-    // last, takes what is left.
+    // The columns: the code and the train number widen to show the widest
+    // of the list whole, pushing the others right, and the status column,
+    // the last, takes what is left. Where that leaves the status too little
+    // room, the middle columns give what they have beyond their widest
+    // text, then the code and train-number columns down to their own width;
+    // a text still wider than its column is cut short with "...".
     static const float edges[8] = {0.0f, 0.08f, 0.22f, 0.38f, 0.48f, 0.6f, 0.66f, 1.0f};
-    float widest[2] = {0.0f, 0.0f};
-    auto measure = [&](const String& code, const String& train) {
-        widest[0] = std::max(widest[0], std::ceil(engine->textWidth(code, 16)) + 6);
-        widest[1] = std::max(widest[1], std::ceil(engine->textWidth(train, 16)) + 6);
-    };
+    std::vector<std::array<String, 7>> rows;
+    for (size_t k = 0; k < v.shown(); ++k) rows.push_back(departures ? departureCells(*yard->departures[v.first + k])
+                                                                     : arrivalCells(*yard->arrivals[v.first + k]));
+    float want[7] = {}, width[7];
+    auto widen = [&](int c, const String& s) { want[c] = std::max(want[c], std::ceil(engine->textWidth(s, 16)) + 6); };
+    // The first two columns keep one width however the table scrolls.
     if (departures)
-        for (const TrafficControl::YardDeparture* d : yard->departures) measure(d->code, d->train);
+        for (const TrafficControl::YardDeparture* d : yard->departures) widen(0, d->code), widen(1, d->train);
     else
-        for (const TrafficControl::YardArrival* a : yard->arrivals) measure(a->code, a->train);
-    const float grow0 = std::max(0.0f, widest[0] - edges[1] * w);
-    const float grow1 = std::max(0.0f, widest[1] - (edges[2] - edges[1]) * w);
-    auto edge = [&](int c) {
-        const float x = c == 0 ? 0.0f : c == 1 ? edges[1] * w + grow0 : c < 7 ? edges[c] * w + grow0 + grow1 : w;
-        return TL + std::min(x, w);
-    };
-    auto columns = [&](float o, const String (&cells)[7]) {
-        for (int c = 0; c < 7; ++c) p.text(edge(c), TT + 2 + o, edge(c + 1), TT + 20 + o, cells[c], 16);
-    };
-    auto planned = [](const TrafficControl::YardTrack* track) { return "Planned " + track->code; };
-
-    for (size_t k = 0; k < v.shown(); ++k) {
-        const float o = v.rowOffset + 18 * float(k);
-        if (departures) {
-            const TrafficControl::YardDeparture& d = *yard->departures[v.first + k];
-            String status;
-            if (d.departed)
-                status = "Departed";
-            else if (d.cancelled)
-                status = "Cancelled";
-            else if (d.assignedTrack)
-                status = planned(d.assignedTrack);
-            const String cells[7] = {d.code, d.train, d.timeText, d.target ? d.target->name : String(),
-                                     unitsText(d.units), d.ai ? String("AI") : String(), status};
-            columns(o, cells);
-        } else {
-            const TrafficControl::YardArrival& a = *yard->arrivals[v.first + k];
-            String status;
-            if (a.arrived) {
-                status = "Arrived";
-            } else if (a.cancelled) {
-                status = "Cancelled";
-            } else if (a.assignedTrack) {
-                status = planned(a.assignedTrack);
-                if (a.serviceStop == STOP_C)
-                    status += " (couple)";
-                else if (a.serviceStop >= 1 && a.serviceStop <= 253)
-                    status += String::format(" (%d)", int(a.serviceStop));
-            }
-            const String cells[7] = {a.code, a.train, a.timeText, a.target ? a.target->name : String(),
-                                     unitsText(a.units), a.ai ? String("AI") : String(), status};
-            columns(o, cells);
-        }
+        for (const TrafficControl::YardArrival* a : yard->arrivals) widen(0, a->code), widen(1, a->train);
+    for (const std::array<String, 7>& cells : rows)
+        for (int c = 2; c < 7; ++c) widen(c, firstLine(cells[size_t(c)]));
+    float used = 0;
+    for (int c = 0; c < 6; ++c) {
+        width[c] = (edges[c + 1] - edges[c]) * w;
+        if (c < 2) width[c] = std::max(width[c], want[c]);
+        used += width[c];
     }
+    float lacking = want[6] - (w - used);
+    auto give = [&](int from, int to, float (*least)(int, const float*, float)) {
+        float spare = 0;
+        for (int c = from; c < to; ++c) spare += std::max(0.0f, width[c] - least(c, want, w));
+        const float given = std::min(std::max(lacking, 0.0f), spare);
+        for (int c = from; c < to && given > 0; ++c)
+            width[c] -= given * std::max(0.0f, width[c] - least(c, want, w)) / spare;
+        lacking -= given;
+    };
+    give(2, 6, [](int c, const float* wanted, float) { return wanted[c]; });
+    give(0, 2, [](int c, const float*, float whole) { return (edges[c + 1] - edges[c]) * whole; });
+    float x = TL;
+    float at[8];
+    for (int c = 0; c < 6; ++c) {
+        at[c] = x;
+        x += width[c];
+    }
+    at[6] = std::min(x, TL + w);
+    at[7] = TL + w;
+    for (int c = 0; c < 7; ++c) at[c] = std::min(at[c], TL + w);
+    auto columns = [&](float o, const std::array<String, 7>& cells) {
+        for (int c = 0; c < 7; ++c)
+            p.text(at[c], TT + 2 + o, at[c + 1], TT + 20 + o,
+                   cutToFit(*engine, cells[size_t(c)], at[c + 1] - at[c] - 2, 16), 16);
+    };
+    for (size_t k = 0; k < rows.size(); ++k) columns(v.rowOffset + 18 * float(k), rows[k]);
 }
+

@@ -1,5 +1,6 @@
 // Mouse presses and typed characters of the yard board: the close box, the
 // mode and scroll arrows of the tables and the entry form.
+#include <algorithm>
 #include <vector>
 
 #include "activity/Activity.h"
@@ -20,13 +21,35 @@ bool insideArrow(float x, float y, float fromX, float toX, float TT) {
     return fromX < x && x < toX && TT + 3.5f < y && y < TT + 16.5f;
 }
 
-// " (cars 3, 4)" after a track's code; empty without cars.
-String carsText(const std::vector<int16_t>& cars) {
+// "cars 3, 4" or "car 3"; empty without cars.
+String carList(const std::vector<int16_t>& cars) {
     String text;
     for (int16_t car : cars)
         text += String::format(text.empty() ? "%u" : ", %u", unsigned(uint16_t(car)));
     if (text.empty()) return text;
-    return (cars.size() == 1 ? " (car " : " (cars ") + text + ")";
+    return (cars.size() == 1 ? "car " : "cars ") + text;
+}
+
+// " (cars 3, 4)" after a track's code; empty without cars.
+String carsText(const std::vector<int16_t>& cars) {
+    return cars.empty() ? String() : " (" + carList(cars) + ")";
+}
+
+// " (2 cars)" of planned places.
+String placesText(uint8_t count) {
+    return count == 1 ? String(" (1 car)") : String::format(" (%d cars)", int(count));
+}
+
+// A run's code with its train number: "D1 (1012AE)".
+template <typename Run>
+String runName(const Run& run) {
+    return run.train.empty() ? run.code : run.code + " (" + run.train + ")";
+}
+
+String joined(const std::vector<String>& parts, const char* separator) {
+    String text;
+    for (const String& part : parts) text += text.empty() ? part : separator + part;
+    return text;
 }
 
 }  // namespace
@@ -190,13 +213,16 @@ void YardControlScreen::onChar(int c) {
 void YardControlScreen::placeHintAtEntry() {
     for (const BoardTrack& board : tracks) {
         if (board.track != selectedTrack) continue;
-        for (const RowBox& b : rowOf(board))
-            if ((b.kind == RowBox::Slot || b.kind == RowBox::Rest) && b.slot <= entrySlot &&
-                entrySlot < b.slot + b.count) {
-                hintAt = Vector2D(b.x0 - left(), board.position.y);
-                hintPlaced = true;
-                return;
-            }
+        for (const RowBox& b : rowOf(board)) {
+            const bool at = endEntry() ? (b.kind == RowBox::FrontEnd) == (entrySlot == FRONT_END) &&
+                                             (b.kind == RowBox::FrontEnd || b.kind == RowBox::BackEnd)
+                                       : (b.kind == RowBox::Slot || b.kind == RowBox::Rest) && b.slot <= entrySlot &&
+                                             entrySlot < b.slot + b.count;
+            if (!at) continue;
+            hintAt = Vector2D(b.x0 - left(), board.position.y);
+            hintPlaced = true;
+            return;
+        }
     }
 }
 
@@ -208,7 +234,8 @@ void YardControlScreen::enter() {
             hint = "Type the train number, then Enter";
             return;
         }
-        if (!yard->findDeparture(trainNumber)) {
+        const TrafficControl::YardDeparture* any = yard->findDeparture(trainNumber);
+        if (!any) {
             hint = "No departure is numbered " + trainNumber + " (see the Departures table)";
             return;
         }
@@ -216,19 +243,22 @@ void YardControlScreen::enter() {
             hint = "The vehicles on the track changed: click them again";
             return;
         }
-        // A departure planned elsewhere moves here; the message line says
-        // from where, and stays after the form closes.
-        const TrafficControl::YardDeparture& d = *yard->findDeparture(trainNumber);
-        const TrafficControl::YardTrack* from = d.departed || d.cancelled ? nullptr : d.assignedTrack;
-        const std::vector<int16_t> before = yard->plannedCars(d);
-        std::vector<int16_t> after;
+        std::vector<int16_t> cars;
         for (size_t k = firstSlot; k <= lastSlot; ++k)
-            if (selectedTrack->board[k].vehicle != 0) after.push_back(selectedTrack->board[k].vehicle);
-        if (from && (from != selectedTrack || before != after))
-            hint = (d.train.empty() ? d.code : d.code + " (" + d.train + ")") + " moved from " + from->code +
-                   carsText(before) + " to " + selectedTrack->code + carsText(after);
-        if (!hint.empty() && !hintPlaced) placeHintAtEntry();
-        yard->assignTrack(trainNumber, selectedTrack, side, firstSlot, lastSlot);
+            if (selectedTrack->board[k].vehicle != 0) cars.push_back(selectedTrack->board[k].vehicle);
+        const TrafficControl::YardDeparture* live = yard->liveDeparture(trainNumber);
+        // Cars of a departure whose route out the yard has set stay with it.
+        for (const TrafficControl::YardDeparture* o : yard->departures) {
+            if (o == live || !o->route || o->departed || o->cancelled || o->assignedTrack != selectedTrack) continue;
+            const std::vector<int16_t> leaving = yard->plannedCars(*o);
+            for (int16_t car : cars)
+                if (std::find(leaving.begin(), leaving.end(), car) != leaving.end()) {
+                    hint = runName(*o) + " is on its way out with " + carList(leaving) + ": plan " + trainNumber +
+                           " on other cars";
+                    return;
+                }
+        }
+        planDeparture(live ? *live : *any, cars);
         selectedTrack = nullptr;
         return;
     }
@@ -241,6 +271,85 @@ void YardControlScreen::enter() {
             hint = "Type the car count (Tab to its field)";
         return;
     }
+    // An arrival planned elsewhere moves here; its places there stay,
+    // without its name. One that has come or was cancelled is made anew.
+    std::vector<String> said;
+    const TrafficControl::YardArrival* live = yard->liveArrival(trainNumber);
+    const TrafficControl::YardArrival* any = yard->findArrival(trainNumber);
+    const String to = selectedTrack->code + placesText(carCount);
+    if (live && live->assignedTrack) {
+        said.push_back(runName(*live) + " moved from " + live->assignedTrack->code + placesText(live->units) + " to " +
+                       to);
+        if (live->units > 0)
+            said.push_back(live->assignedTrack->code + " keeps " +
+                           (live->units == 1 ? String("its planned place")
+                                             : String::format("its %d planned places", int(live->units))) +
+                           ", without a name");
+    } else if (!live && any) {
+        said.push_back(runName(*any) + (any->cancelled ? " was cancelled" : " has arrived already") + ": a new " +
+                       trainNumber + ", without time or target, is planned on " + to);
+        said.push_back("the yard does not route it in");
+    }
+    hint = joined(said, "; ");
+    if (!hint.empty() && !hintPlaced) placeHintAtEntry();
     yard->placeTrain(trainNumber, selectedTrack, side, carCount, stopCode);
     selectedTrack = nullptr;
+}
+
+void YardControlScreen::planDeparture(const TrafficControl::YardDeparture& d, const std::vector<int16_t>& cars) {
+    // What the plan does is said on the message line, which stays after the
+    // form closes: a move from other cars, cars taken from other
+    // departures, and what keeps the cars from leaving.
+    if (!hintPlaced) placeHintAtEntry();
+    std::vector<String> said;
+    const bool made = d.departed || d.cancelled;
+    const String name = runName(d);
+    const String to = selectedTrack->code + carsText(cars);
+    const TrafficControl::YardTrack* from = made ? nullptr : d.assignedTrack;
+    const std::vector<int16_t> before = made ? std::vector<int16_t>() : yard->plannedCars(d);
+    if (made) {
+        said.push_back(name + (d.cancelled ? " was cancelled" : " has left already") + ": a new " + d.code +
+                       ", without time or target, is planned on " + to);
+        said.push_back("the yard does not send it");
+    } else if (from && (from != selectedTrack || before != cars)) {
+        said.push_back(name + " moved from " + from->code + carsText(before) + " to " + to);
+    }
+    const size_t planned = said.size();
+
+    std::vector<TrafficControl::YardCarsTaken> taken;
+    yard->assignTrack(trainNumber, selectedTrack, side, firstSlot, lastSlot, &taken);
+    std::vector<const TrafficControl::YardDeparture*> touched;
+    if (const TrafficControl::YardDeparture* now = yard->liveDeparture(trainNumber)) touched.push_back(now);
+    for (const TrafficControl::YardCarsTaken& t : taken) {
+        String text = runName(*t.departure) + " gives up " + carList(t.taken);
+        if (t.kept.empty())
+            text += " and is planned no more";
+        else
+            text += " and holds " + carList(t.kept) + " only";
+        said.push_back(text);
+        if (!t.dropped.empty())
+            said.push_back(carList(t.dropped) + (t.dropped.size() == 1 ? " is" : " are") +
+                           " planned for no departure now");
+        if (!t.kept.empty()) touched.push_back(t.departure);
+    }
+    // What keeps the cars of the plan, and those left to the others, from
+    // leaving as planned.
+    for (const TrafficControl::YardDeparture* p : touched) {
+        const TrafficControl::YardWayOut way = yard->wayOut(*p);
+        if (!way.coupled.empty() && way.with) {
+            said.push_back(p->code + " cannot leave on its own: coupled behind " + carList(way.coupled) +
+                           ", it leaves with " + way.with->code);
+        } else if (!way.unplanned.empty()) {
+            said.push_back(p->code + " cannot leave: " + carList(way.unplanned) +
+                           (way.unplanned.size() == 1 ? " stands" : " stand") + " before it, planned for no departure");
+        } else if (!way.before.empty()) {
+            std::vector<String> ahead;
+            for (size_t k = 0; k < way.before.size(); ++k)
+                ahead.push_back(way.before[k]->code + " (" + carList(way.beforeCars[k]) + ")");
+            said.push_back(p->code + " can leave only after " + joined(ahead, ", "));
+        }
+    }
+    // A plain plan is said only when more follows.
+    if (said.size() > planned && planned == 0) said.insert(said.begin(), name + " planned on " + to);
+    hint = joined(said, "; ");
 }

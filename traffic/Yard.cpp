@@ -235,6 +235,32 @@ YardArrival* Yard::findArrival(const String& code) const {
     return nullptr;
 }
 
+YardDeparture* Yard::liveDeparture(const String& code) const {
+    for (YardDeparture* d : departures)
+        if (d->code == code && !d->departed && !d->cancelled) return d;
+    return nullptr;
+}
+
+YardArrival* Yard::liveArrival(const String& code) const {
+    for (YardArrival* a : arrivals)
+        if (a->code == code && !a->arrived && !a->cancelled) return a;
+    return nullptr;
+}
+
+YardDeparture* Yard::plannedDeparture(const String& code, const YardTrack& track) const {
+    for (YardDeparture* d : departures)
+        if (d->code == code && !d->departed && !d->cancelled && d->assignedTrack == &track) return d;
+    YardDeparture* live = liveDeparture(code);
+    return live ? live : findDeparture(code);
+}
+
+YardArrival* Yard::plannedArrival(const String& code, const YardTrack& track) const {
+    for (YardArrival* a : arrivals)
+        if (a->code == code && !a->arrived && !a->cancelled && a->assignedTrack == &track) return a;
+    YardArrival* live = liveArrival(code);
+    return live ? live : findArrival(code);
+}
+
 } // namespace TrafficControl
 
 TrafficControl::Yard* Control::addYard(const XMLNode* element, bool allAutomatic) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 #include "foundation/String.h"
+#include "traffic/YardPlanEffect.h"
 #include "traffic/YardRecords.h"
 
 class Control;
@@ -55,12 +56,25 @@ public:
     YardTarget* findTarget(const String& name) const;
     YardDeparture* findDeparture(const String& code) const;
     YardArrival* findArrival(const String& code) const;
+    // The first entry of the code that has not left (arrived) and is not
+    // cancelled, or null: the one a plan for the code takes. An entry done
+    // stays in the lists until the next schedule comes.
+    YardDeparture* liveDeparture(const String& code) const;
+    YardArrival* liveArrival(const String& code) const;
 
-    // Plans a departure onto board slots first..last of the track.
-    bool assignTrack(const String& train, YardTrack* track, int8_t side, uint32_t first, uint32_t last);
+    // Plans a departure onto board slots first..last of the track. Other
+    // departures planned on some of those cars give them up and keep the
+    // rest of theirs (the part nearer the end they leave by, when the plan
+    // cuts theirs in two); one left without cars is planned no more. What
+    // each gave up goes to `taken` when given.
+    bool assignTrack(const String& train, YardTrack* track, int8_t side, uint32_t first, uint32_t last,
+                     std::vector<YardCarsTaken>* taken = nullptr);
     // The reported vehicles a departure is planned on, in board order; empty
     // when its track's board does not show them.
     std::vector<int16_t> plannedCars(const YardDeparture& departure) const;
+    // What stands between a planned departure's cars and the end it leaves
+    // by; nothing for a departure without direction.
+    YardWayOut wayOut(const YardDeparture& departure) const;
     // Finds room for count vehicles from the side's end; false without room.
     bool autoAssign(const String& train, YardTrack* track, int8_t side, uint8_t count);
     // Plans an arrival by adding count slots at one end of the board.
@@ -97,6 +111,18 @@ private:
     // leaves by, where its order goes to the nearest train; true when the
     // board does not show the unit.
     bool firstAtExit(const YardDeparture& departure) const;
+    // The reported vehicle on board slot i stands coupled to the one before
+    // it: the last report has no free stretch between them.
+    bool coupledToPrevious(const YardTrack& track, size_t slot) const;
+    // The vehicles standing coupled behind a departure's own, away from the
+    // end it leaves by, that leave with it: when some of them are planned
+    // for other departures, the whole coupled run (its train is not split
+    // between two departures); else none, and the order takes its own.
+    size_t carsTakenAlong(const YardDeparture& departure) const;
+    // A departure planned on `at` gives up the slots first..last to another
+    // plan: it keeps what is left (the part nearer its exit when cut in
+    // two), planned on the side it had, or is planned no more.
+    YardCarsTaken giveUp(YardDeparture& departure, const UnitSlots& at, int8_t side, uint32_t first, uint32_t last);
     // The planning marks of a departure's slots go.
     static void clearPlan(std::vector<YardSlot>& board, const UnitSlots& slots);
     // Marks slots first..last for a departure, as the yard board plans it.
@@ -112,7 +138,14 @@ private:
     // track again: not arrived, its slots planned on its track once more.
     // False when another live arrival has its code.
     bool reopenArrival(YardArrival& arrival);
-    void markDeparted(const String& code);
+    // The departures named on the board's slots from..to - 1 have left with
+    // those cars. A departure the yard did not send whose cars went with one
+    // it sent did not leave: it loses its plan instead.
+    void departGone(const YardTrack& track, size_t from, size_t to);
+    // The live entry of the code planned on the track; else the first live
+    // one, else the first of the code.
+    YardDeparture* plannedDeparture(const String& code, const YardTrack& track) const;
+    YardArrival* plannedArrival(const String& code, const YardTrack& track) const;
     // A planned slot takes a reported vehicle for an arrival that is due
     // (its time come, or none), and before that only when the arrival's own
     // unit (a train carrying its number) stands on the track: the cars of

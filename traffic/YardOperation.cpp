@@ -157,6 +157,9 @@ void Yard::checkDepartureRoutes() {
                 if (b->axleCount || (b->linkedBlock && b->linkedBlock->axleCount)) clear = false;
             if (!clear || control->setRoute(start->name, path.block->name) != 0) continue;
             d->route = control->setRoutes.back();
+            d->sent = 1;
+            // The cars coupled behind that it takes along are its own now.
+            d->units = uint8_t(std::min<size_t>(255, d->units + carsTakenAlong(*d)));
             if (d->ai) {
                 AiService* service = new AiService(AiService::yardDeparture, d->code,
                                                    String::format("%s/D", d->code.c_str()), control);
@@ -299,6 +302,80 @@ std::vector<int16_t> Yard::plannedCars(const YardDeparture& d) const {
     return cars;
 }
 
+bool Yard::coupledToPrevious(const YardTrack& track, size_t slot) const {
+    const size_t at = slot - std::min<size_t>(slot, track.pendingFront);
+    return slot >= track.pendingFront && at > 0 && at < track.lastReport.size() &&
+           track.board.size() == track.pendingFront + track.lastReport.size() + track.pendingBack &&
+           track.lastReport[at].joined != 0;
+}
+
+YardWayOut Yard::wayOut(const YardDeparture& d) const {
+    YardWayOut out;
+    UnitSlots at;
+    if (!unitSlots(d, at)) return out;
+    out.shown = true;
+    if (d.direction == 0) return out;
+    // The other departures' cars on the track, by slot.
+    const YardTrack& track = *d.assignedTrack;
+    const std::vector<YardSlot>& board = track.board;
+    std::vector<const YardDeparture*> holder(board.size(), nullptr);
+    for (const YardDeparture* o : departures) {
+        UnitSlots oat;
+        if (o == &d || o->departed || o->cancelled || o->assignedTrack != d.assignedTrack || !unitSlots(*o, oat))
+            continue;
+        for (size_t k = oat.first; k < oat.last; ++k) holder[k] = o;
+    }
+    // From its cars towards the exit; the first ones may stand coupled.
+    const bool up = d.direction == 1;
+    bool coupled = true;
+    for (size_t n = 0, count = up ? at.first - at.from : at.to - at.last; n < count; ++n) {
+        const size_t k = up ? at.first - 1 - n : at.last + n;
+        coupled = coupled && coupledToPrevious(track, up ? k + 1 : k);
+        if (board[k].vehicle == 0) continue;
+        if (coupled) {
+            out.coupled.insert(up ? out.coupled.begin() : out.coupled.end(), board[k].vehicle);
+            out.with = holder[k];
+        }
+        const YardDeparture* o = holder[k];
+        if (!o) {
+            out.unplanned.insert(up ? out.unplanned.begin() : out.unplanned.end(), board[k].vehicle);
+            continue;
+        }
+        if (out.before.empty() || out.before.front() != o) {
+            out.before.insert(out.before.begin(), o);
+            out.beforeCars.emplace(out.beforeCars.begin());
+        }
+        std::vector<int16_t>& cars = out.beforeCars.front();
+        cars.insert(up ? cars.begin() : cars.end(), board[k].vehicle);
+    }
+    return out;
+}
+
+size_t Yard::carsTakenAlong(const YardDeparture& d) const {
+    UnitSlots at;
+    if (!unitSlots(d, at) || d.direction == 0) return 0;
+    const YardTrack& track = *d.assignedTrack;
+    const std::vector<YardSlot>& board = track.board;
+    // The coupled run behind its cars: slots from..to - 1.
+    size_t from = at.last, to = at.last;
+    if (d.direction == 1) {
+        while (to < at.to && coupledToPrevious(track, to)) ++to;
+    } else {
+        from = to = at.first;
+        while (from > at.from && coupledToPrevious(track, from)) --from;
+    }
+    bool planned = false;
+    for (const YardDeparture* o : departures) {
+        UnitSlots oat;
+        if (o == &d || o->departed || o->cancelled || o->assignedTrack != d.assignedTrack || !unitSlots(*o, oat))
+            continue;
+        planned = planned || (oat.first < to && from < oat.last);
+    }
+    size_t cars = 0;
+    for (size_t k = from; k < to; ++k) cars += board[k].vehicle != 0 ? 1 : 0;
+    return planned ? cars : 0;
+}
+
 bool Yard::firstAtExit(const YardDeparture& d) const {
     UnitSlots at;
     if (!unitSlots(d, at)) return true;
@@ -340,11 +417,14 @@ bool Yard::reopenArrival(YardArrival& a) {
     return true;
 }
 
-bool Yard::assignTrack(const String& train, YardTrack* track, int8_t side, uint32_t first, uint32_t last) {
+bool Yard::assignTrack(const String& train, YardTrack* track, int8_t side, uint32_t first, uint32_t last,
+                       std::vector<YardCarsTaken>* taken) {
     if (!track) return false;
     const uint8_t units = (uint8_t)(last - first + 1u);
-    YardDeparture* d = findDeparture(train);
-    if (!d || d->departed || d->cancelled) {
+    // A departure that has left or was cancelled is not planned again: a
+    // new one of its code is made, once.
+    YardDeparture* d = liveDeparture(train);
+    if (!d) {
         d = new YardDeparture();
         d->code = train;
         d->direction = side;
@@ -361,8 +441,61 @@ bool Yard::assignTrack(const String& train, YardTrack* track, int8_t side, uint3
         d->orderCount = d->stop;
     }
 
+    // The other departures planned on some of these cars, as they stand now.
+    struct Overlap {
+        YardDeparture* departure;
+        UnitSlots at;
+        int8_t side;
+    };
+    std::vector<Overlap> overlaps;
+    if (first <= last)
+        for (YardDeparture* o : departures) {
+            UnitSlots at;
+            if (o == d || o->departed || o->cancelled || o->assignedTrack != track || !unitSlots(*o, at)) continue;
+            if (at.last > first && at.first <= last) overlaps.push_back({o, at, track->board[at.named].side});
+        }
+
     markPlan(track->board, train, side, first, last);
+    for (const Overlap& o : overlaps) {
+        YardCarsTaken lost = giveUp(*o.departure, o.at, o.side, first, last);
+        if (taken) taken->push_back(lost);
+    }
     return true;
+}
+
+YardCarsTaken Yard::giveUp(YardDeparture& d, const UnitSlots& at, int8_t side, uint32_t first, uint32_t last) {
+    std::vector<YardSlot>& board = d.assignedTrack->board;
+    YardCarsTaken lost;
+    lost.departure = &d;
+    auto cars = [&](size_t from, size_t to) {
+        std::vector<int16_t> out;
+        for (size_t k = from; k < to; ++k)
+            if (board[k].vehicle != 0) out.push_back(board[k].vehicle);
+        return out;
+    };
+    lost.taken = cars(std::max<size_t>(at.first, first), std::min<size_t>(at.last, size_t(last) + 1u));
+    // What is left of its cars before the plan and after it; cut in two, it
+    // keeps the part nearer the end it leaves by.
+    size_t keep0 = at.first, keep1 = std::min<size_t>(at.last, first);
+    size_t drop0 = std::max<size_t>(at.first, size_t(last) + 1u), drop1 = at.last;
+    if (keep1 <= keep0 || (drop1 > drop0 && d.direction == -1)) {
+        std::swap(keep0, drop0);
+        std::swap(keep1, drop1);
+    }
+    for (size_t k = at.first; k < at.last; ++k)
+        if (board[k].train == d.code) board[k].train = String();
+    if (drop1 > drop0) {
+        lost.dropped = cars(drop0, drop1);
+        for (size_t k = drop0; k < drop1; ++k) board[k].side = 0;
+    }
+    if (keep1 > keep0) {
+        lost.kept = cars(keep0, keep1);
+        markPlan(board, d.code, side, (uint32_t)keep0, (uint32_t)keep1 - 1u);
+        d.units = (uint8_t)(keep1 - keep0);
+    } else {
+        d.assignedTrack = nullptr;
+    }
+    return lost;
 }
 
 void Yard::markPlan(std::vector<YardSlot>& board, const String& train, int8_t side, uint32_t first, uint32_t last) {
@@ -395,8 +528,9 @@ bool Yard::autoAssign(const String& train, YardTrack* track, int8_t side, uint8_
 
 bool Yard::placeTrain(const String& train, YardTrack* track, int8_t side, uint8_t count, uint8_t stop) {
     if (!track) return false;
-    YardArrival* a = findArrival(train);
-    if (a && (a->arrived || a->cancelled)) a = nullptr;
+    // An arrival that has come or was cancelled is not planned again: a new
+    // one of its code is made, once.
+    YardArrival* a = liveArrival(train);
     // The name leaves the old track before the new slots carry it, so that
     // a move to the same end of the same track keeps the new name.
     if (a && a->assignedTrack)

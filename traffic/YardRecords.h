@@ -71,6 +71,7 @@ struct YardDeparture {
     uint8_t ai = 0;
     uint8_t departed = 0;
     uint8_t cancelled = 0;            // shown as "Cancelled" on the yard board
+    uint8_t sent = 0;                 // the yard set its route out
     YardTrack* scheduledTrack = nullptr;
     YardTrack* assignedTrack = nullptr;
     int8_t direction = 0;

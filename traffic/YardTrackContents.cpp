@@ -58,14 +58,30 @@ void clearMarks(std::vector<YardSlot>& board, size_t from, size_t gone, size_t l
 
 } // namespace
 
-void Yard::markDeparted(const String& code) {
-    if (code.empty()) return;
-    if (YardDeparture* d = findDeparture(code)) d->departed = 1;
+void Yard::departGone(const YardTrack& track, size_t from, size_t to) {
+    std::vector<YardDeparture*> gone;
+    bool sent = false;
+    for (size_t i = from; i < to; ++i) {
+        const String& code = track.board[i].train;
+        if (code.empty()) continue;
+        YardDeparture* d = plannedDeparture(code, track);
+        if (!d || std::find(gone.begin(), gone.end(), d) != gone.end()) continue;
+        gone.push_back(d);
+        sent = sent || d->sent;
+    }
+    // Without a departure the yard sent (the player drove them out, say),
+    // every one named there has left.
+    for (YardDeparture* d : gone) {
+        if (!sent || d->sent)
+            d->departed = 1;
+        else if (!d->departed && !d->cancelled)
+            d->assignedTrack = nullptr;
+    }
 }
 
 bool Yard::fillsPlan(const YardTrack& track, const YardSlot& slot) const {
     if (slot.train.empty()) return true; // the rest of an arrival whose first vehicle has come
-    const YardArrival* a = findArrival(slot.train);
+    const YardArrival* a = plannedArrival(slot.train, track);
     if (!a || a->arrived || a->cancelled || !a->time || a->time <= control->clock) return true;
     return unitOnTrack(track, *a);
 }
@@ -99,7 +115,7 @@ void Yard::fill(YardTrack& track, YardSlot& slot, int16_t vehicle) {
     YardArrival* a = nullptr;
     if (slot.train.empty()) {
         a = arrivalFilling(track, slot.side);
-    } else if ((a = findArrival(slot.train))) {
+    } else if ((a = plannedArrival(slot.train, track))) {
         if (!a->arrived && a->time > control->clock) a->early = 1;
         a->arrived = 1;
         a->cars.clear();
@@ -137,7 +153,7 @@ void Yard::leaveFirstEnd(YardTrack& track, size_t gone) {
     const size_t from = track.pendingFront;
     const size_t reportedEnd = board.size() - track.pendingBack;
     clearMarks(board, from, gone, reportedEnd - from - gone, [](size_t i) { return i + 1; });
-    for (size_t i = from; i < from + gone; ++i) markDeparted(board[i].train);
+    departGone(track, from, from + gone);
     board.erase(board.begin() + (long)from, board.begin() + (long)(from + gone));
     track.lastReport.erase(track.lastReport.begin(), track.lastReport.begin() + (long)gone);
 }
@@ -147,7 +163,7 @@ void Yard::leaveSecondEnd(YardTrack& track, size_t kept) {
     const size_t from = track.pendingFront + kept;
     const size_t to = board.size() - track.pendingBack; // one past the last gone slot
     clearMarks(board, to - 1, to - from, kept, [](size_t i) { return i - 1; });
-    for (size_t i = from; i < to; ++i) markDeparted(board[i].train);
+    departGone(track, from, to);
     board.erase(board.begin() + (long)from, board.begin() + (long)to);
     track.lastReport.resize(kept);
 }
@@ -209,7 +225,7 @@ void Yard::onTrackReply(MessageYardTrackReply* reply) {
         // Every vehicle has gone; planned arrival slots stay with their counts.
         const size_t from = track.pendingFront;
         const size_t to = from + last.size();
-        for (size_t i = from; i < to; ++i) markDeparted(board[i].train);
+        departGone(track, from, to);
         board.erase(board.begin() + (long)from, board.begin() + (long)to);
         last.clear();
     } else {

@@ -2,16 +2,19 @@
 // checked at sample pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
+#include "ScreenDrawLog.h"
 #include "activity/YardControlScreen.h"
 #include "fixtures/GLFrame.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/YardSlots.h"
 #include "foundation/XMLNode.h"
 #include "platform/gpu/GpuSystem.h"
+#include "platform/window/Window.h"
 #include "render/DXRenderEngine.h"
 #include "render/RenderWindowChild.h"
 #include "traffic/Yard.h"
@@ -141,3 +144,117 @@ TEST_F(GLBoard, ALongRowStaysOnItsTrack) {
     for (int x = int(R) + 1; x < int(R) + 40; x += 4)
         EXPECT_TRUE(near(rgba, width, x, int(Y), 0x000000)) << "right of the board at " << x - int(R);
 }
+
+namespace {
+
+// A log that measures texts as the engine it stands for does, so that its
+// boxes are those drawn on that engine.
+struct MeasuredLog : DrawLog {
+    Render::RenderEngine* measure;
+    MeasuredLog(Render::RenderEngine* e, uint16_t w, uint16_t h) : DrawLog(w, h), measure(e) {}
+    float textWidth(const String& s, unsigned height) override { return measure->textWidth(s, height); }
+};
+
+struct WindowSize {
+    int width, height;
+};
+
+// The depot's board (640 x 488, the arrivals table across it at 364-478) in
+// windows of three sizes, an arrival with a 46-character number in its
+// table: every column's text lands inside its own box on the board, and
+// nothing of the row beyond the table's right edge.
+class LongArrivalNumber : public ::testing::TestWithParam<WindowSize> {
+protected:
+    TempDir dir;
+    Platform::Window* window = nullptr;
+    std::unique_ptr<Render::DXRenderEngine> engine;
+    GLFrame::Painter painter;
+    TrafficControl::Yard yard{nullptr};
+    TrafficControl::YardTarget westgate;
+    std::unique_ptr<XMLNode> element;
+    std::unique_ptr<YardControlScreen> board;
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+
+    void SetUp() override {
+        std::string error;
+        engine.reset(GLFrame::headlessEngine("yard board", GetParam().width, GetParam().height, &window, &error));
+        if (!engine) GTEST_SKIP() << error;
+        dir.writeFile("Data/Depot/Activities/yard.xml",
+                      "<yard><skin><background size=\"640,488\"/><arrivals min=\"10,364\" max=\"630,478\"/>"
+                      "<track code=\"Y1\" position=\"620,50\" direction=\"-1\" length=\"560\"/></skin></yard>");
+        auto* y1 = new TrafficControl::YardTrack();
+        y1->code = "Y1";
+        yard.tracks["Y1"] = y1;
+        westgate.name = "Westgate";
+        auto* a = new TrafficControl::YardArrival();
+        a->code = ("1012AD" + std::string(40, '7')).c_str();
+        a->train = "1012AD";
+        a->timeText = "10:27:00";
+        a->target = &westgate;
+        a->ai = 1;
+        a->units = 2;
+        a->assignedTrack = y1;
+        a->serviceStop = 2;
+        yard.arrivals.push_back(a);
+        element.reset(XMLNode::fromText("<yard pack=\"Depot\" file=\"yard.xml\"/>", false, 0));
+        board.reset(new YardControlScreen(nullptr, engine.get(), element->children[0], &yard));
+        painter.paint = [this] {
+            engine->drawRect({0, 0}, {float(engine->settings.width), float(engine->settings.height)},
+                             Color32(0xff808080), Color32(0), nullptr, {0, 0}, {1, 1});
+            board->drawOverlay();
+            rgba = engine->device->readPixels(&width, &height);
+        };
+        engine->addChild(&painter);
+    }
+    void TearDown() override {
+        board.reset();
+        engine.reset();
+        delete window;
+    }
+    int ink(float x0, float y0, float x1, float y1) const {
+        int n = 0;
+        for (int y = std::max(0, int(y0)); y < std::min(int(height), int(y1)); ++y)
+            for (int x = std::max(0, int(x0)); x < std::min(int(width), int(x1)); ++x)
+                n += rgba[(size_t(y) * width + size_t(x)) * 4] < 0x60 ? 1 : 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_P(LongArrivalNumber, EveryColumnStaysInsideTheBoard) {
+    engine->frame(0.02f);
+    ASSERT_EQ(width, uint32_t(GetParam().width));
+    ASSERT_EQ(height, uint32_t(GetParam().height));
+    MeasuredLog log(engine.get(), uint16_t(width), uint16_t(height));
+    board->engine = &log;
+    board->drawOverlay();
+    board->engine = engine.get();
+    const YardControlScreen::TableView v = board->tableOf(false);
+    const float rowTop = v.TT + 2 + v.rowOffset, rowBottom = rowTop + 18;
+    std::vector<Drawn> cells;
+    for (const Drawn& d : log.of(Drawn::Text))
+        if (d.height == 16 && d.a.y == rowTop) cells.push_back(d);
+    ASSERT_EQ(cells.size(), 7u);
+    const char* whole[] = {"1012AD", "10:27:00", "Westgate", "2 cars\n", "AI", "Planned Y1 (2)"};
+    for (size_t c = 0; c < cells.size(); ++c) {
+        const Drawn& d = cells[c];
+        EXPECT_GE(d.a.x, v.TL) << d;
+        EXPECT_LE(d.b.x, v.TR) << d;
+        if (c > 0) {
+            EXPECT_EQ(d.text, whole[c - 1]);
+        }
+        // Its glyphs within its box, and some there.
+        EXPECT_GT(ink(d.a.x, rowTop, d.b.x, rowBottom), 10) << d;
+    }
+    EXPECT_EQ(cells[0].text.substr(cells[0].text.size() - 3), "...") << "the number cut in its column";
+    // Nothing of the row right of the table, on the board or beyond it.
+    EXPECT_EQ(ink(v.TR + 1, rowTop, float(width), rowBottom), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, LongArrivalNumber,
+                         ::testing::Values(WindowSize{1280, 1024}, WindowSize{800, 600}, WindowSize{1920, 1080}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });

@@ -14,6 +14,9 @@ Drawn rowText(float x0, float x1, float y, const char* s, uint32_t colour = BLAC
     return text(x0 + 2, y - 7, x1 - 2, y + 7, s, 14, colour);
 }
 
+// A text up to its first line break.
+String firstLine(const std::string& s) { return s.substr(0, s.find('\n')).c_str(); }
+
 }  // namespace
 
 TEST_F(YardBoardTest, ReadsTheLayoutAndFindsTheTracks) {
@@ -500,6 +503,51 @@ TEST_F(YardBoardTest, TablesShowTheWholeNumbers) {
         if (d.height == 16 && d.a.y > 422 && (d.a.x < 140 || (d.a.x >= 420 && d.a.x < 560))) {  // codes, trains
             EXPECT_LE(engine.textWidth(d.text.c_str(), 16), d.b.x - d.a.x) << d;
         }
+}
+
+// A code too long for the table (a 46-character arrival number): every
+// column stays inside the table, those after it keep room for their texts,
+// and the code is cut short with "..."; the form that takes the number
+// shows it whole.
+TEST_F(YardBoardTest, TablesKeepEveryColumnInside) {
+    engine.charWidth = 7;
+    TrafficControl::YardTarget harbour;
+    harbour.name = "Harbour";
+    const std::string number = "1012AD" + std::string(40, '9');
+    TrafficControl::YardArrival* a = arrival(number.c_str(), 2);
+    a->train = "1012AD";
+    a->timeText = "10:27:00";
+    a->target = &harbour;
+    a->ai = 1;
+    a->assignedTrack = t2;
+    a->serviceStop = 2;
+    arrival("A2", 1)->train = "1022AD";
+    board->arrivalsArea[0] = Vector2D(10, 320);  // across the board: TL 110, TR 690
+    draw();
+    // Rows at 440 and 458.
+    std::vector<Drawn> cells;
+    for (const Drawn& d : engine.of(Drawn::Text))
+        if (d.height == 16 && d.a.y == 440) cells.push_back(d);
+    ASSERT_EQ(cells.size(), 7u);
+    for (const Drawn& d : cells) {
+        EXPECT_GE(d.a.x, 110) << d;
+        EXPECT_LE(d.b.x, 690) << d;
+        EXPECT_LE(engine.textWidth(firstLine(d.text), 16), d.b.x - d.a.x) << d;
+    }
+    for (size_t c = 1; c < cells.size(); ++c) EXPECT_EQ(cells[c].a.x, cells[c - 1].b.x) << "edge to edge";
+    const char* whole[] = {"1012AD", "10:27:00", "Harbour", "2 cars\n", "AI", "Planned T2 (2)"};
+    for (size_t c = 1; c < 7; ++c) EXPECT_EQ(cells[c].text, whole[c - 1]);
+    ASSERT_GT(cells[0].text.size(), 6u);
+    EXPECT_EQ(cells[0].text.substr(cells[0].text.size() - 3), "...");
+    EXPECT_EQ(number.find(cells[0].text.substr(0, cells[0].text.size() - 3)), 0u) << cells[0].text;
+    ASSERT_NE(engine.find("A2"), nullptr);
+    EXPECT_EQ(engine.find("A2")->a.x, 110) << "the other row's code";
+
+    // The form at T1's back end shows the number whole as it is typed.
+    press(505, 150);
+    type(number);
+    draw();
+    EXPECT_NE(engine.find(number + "|"), nullptr);
 }
 
 // The message line under a form would cover a table's title line, with its

@@ -1,4 +1,5 @@
 #include "YardBoardFixture.h"
+#include "traffic/PathReservation.h"
 
 using namespace yardboard;
 
@@ -323,7 +324,8 @@ TEST_F(YardBoardTest, EnterMovesAPlannedDepartureAndSaysSo) {
         {"from other cars of the track", t1, 1, -1, 2, "1012AE",
          "D1 (1012AE) moved from T1 (cars 101, 102) to T1 (car 102)"},
         {"onto the cars it has", t1, 1, -1, 1, "1012AE", ""},
-        {"not planned yet", nullptr, 0, 1, 1, "1012AE", ""},
+        {"not planned yet, behind a car no departure takes", nullptr, 0, 1, 1, "1012AE",
+         "D1 (1012AE) planned on T1 (car 102); D1 cannot leave: car 101 stands before it, planned for no departure"},
     };
     const std::vector<TrafficControl::YardSlot> board1 = t1->board, board2 = t2->board;
     for (const Case& c : cases) {
@@ -367,4 +369,133 @@ TEST_F(YardBoardTest, EnterMovesAPlannedDepartureAndSaysSo) {
     EXPECT_NE(board->hint, "");
     press(400, 300);
     EXPECT_EQ(board->hint, "");
+}
+
+// What a departure's plan takes is said: the departures it takes cars from,
+// what keeps its cars (or theirs) from leaving as planned, a departure that
+// has left or was cancelled made anew; cars of a departure the yard has
+// sent on its way are refused. T1's 101 and 102 stand coupled (or with a
+// free stretch between them), 101 at the end departures with direction 1
+// leave by; D4's label before them moves them to 190-220 and 220-250.
+TEST_F(YardBoardTest, EnterSaysWhatADeparturesPlanTakes) {
+    struct Case {
+        const char* what;
+        int x;               // the car clicked: 101 at 205, 102 at 235
+        const char* typed;
+        uint8_t coupled, d4Sent, d5Done;
+        const char* said;
+        bool planned;        // the typed departure is planned on T1
+    } cases[] = {
+        {"the rear car of D4's unit", 235, "D1", 1, 0, 0,
+         "D1 (1012AE) planned on T1 (car 102); D4 (1042AE) gives up car 102 and holds car 101 only; D1 cannot "
+         "leave on its own: coupled behind car 101, it leaves with D4",
+         true},
+        {"the rear car of two standing apart", 235, "D1", 0, 0, 0,
+         "D1 (1012AE) planned on T1 (car 102); D4 (1042AE) gives up car 102 and holds car 101 only; D1 can leave "
+         "only after D4 (car 101)",
+         true},
+        {"the front car of D4's unit", 205, "D1", 1, 0, 0,
+         "D1 (1012AE) planned on T1 (car 101); D4 (1042AE) gives up car 101 and holds car 102 only; D4 cannot "
+         "leave on its own: coupled behind car 101, it leaves with D1",
+         true},
+        {"a departure that has left", 205, "D5", 0, 0, 1,
+         "D5 (1052AE) has left already: a new D5, without time or target, is planned on T1 (car 101); the yard "
+         "does not send it; D4 (1042AE) gives up car 101 and holds car 102 only; D4 can leave only after D5 "
+         "(car 101)",
+         true},
+        {"a departure cancelled", 205, "D5", 0, 0, 2,
+         "D5 (1052AE) was cancelled: a new D5, without time or target, is planned on T1 (car 101); the yard does "
+         "not send it; D4 (1042AE) gives up car 101 and holds car 102 only; D4 can leave only after D5 (car 101)",
+         true},
+        {"cars of a departure on its way out", 235, "D1", 1, 1, 0,
+         "D4 (1042AE) is on its way out with cars 101, 102: plan D1 on other cars", false},
+    };
+    TrafficControl::PathReservation routeOut;  // D4's, set by the yard
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (TrafficControl::YardDeparture* old : yard.departures) delete old;
+        yard.departures.clear();
+        t1->board[0] = fixtures::yardSlot(101, 0, "D4", 1);
+        t1->board[1] = fixtures::yardSlot(102, 1, "", 1);
+        t1->lastReport = {fixtures::yardSlot(101, 0), fixtures::yardSlot(102, c.coupled)};
+        t1->pendingBack = 2;
+        TrafficControl::YardDeparture* d4 = departure("D4", 2);
+        d4->train = "1042AE";
+        d4->direction = 1;
+        d4->assignedTrack = t1;
+        d4->sent = c.d4Sent;
+        d4->route = c.d4Sent ? &routeOut : nullptr;
+        TrafficControl::YardDeparture* d1 = departure("D1", 2);
+        d1->train = "1012AE";
+        d1->direction = 1;
+        TrafficControl::YardDeparture* d5 = departure("D5", 2);
+        d5->train = "1052AE";
+        d5->departed = c.d5Done == 1;
+        d5->cancelled = c.d5Done == 2;
+
+        press(c.x, 150);
+        type(std::string(c.typed) + ENTER);
+        EXPECT_EQ(std::string(board->hint.c_str()), c.said);
+        EXPECT_EQ(board->selectedTrack == nullptr, c.planned) << "a refusal keeps the form open";
+        const TrafficControl::YardDeparture* typed = yard.liveDeparture(c.typed);
+        ASSERT_NE(typed, nullptr);
+        EXPECT_EQ(typed->assignedTrack == t1, c.planned);
+        EXPECT_EQ(yard.departures.size(), c.d5Done && c.planned ? 4u : 3u) << "made anew once";
+        EXPECT_EQ(d4->units, c.planned ? 1 : 2);
+        EXPECT_EQ(d4->assignedTrack, t1);
+        board->selectedTrack = nullptr;
+    }
+}
+
+// An arrival planned again moves, and the line says from where and what
+// stays on the old track; one that has arrived is made anew, and said so.
+TEST_F(YardBoardTest, EnterSaysWhereAnArrivalMovedFrom) {
+    t3->frontFree = 30;  // its front box at 120-150 on the row at y 350
+    struct Case {
+        const char* what;
+        uint8_t arrived;
+        int y;  // of the front box clicked: T1 150, T3 350
+        const char* said;
+    } cases[] = {
+        {"to another track", 0, 350,
+         "A7 (1072AD) moved from T1 (2 cars) to T3 (3 cars); T1 keeps its 2 planned places, without a name"},
+        {"to the other end of its track", 0, 150,
+         "A7 (1072AD) moved from T1 (2 cars) to T1 (3 cars); T1 keeps its 2 planned places, without a name"},
+        {"after it arrived", 1, 350,
+         "A7 (1072AD) has arrived already: a new A7, without time or target, is planned on T3 (3 cars); the yard "
+         "does not route it in"},
+    };
+    const std::vector<TrafficControl::YardSlot> board1 = t1->board;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (TrafficControl::YardArrival* old : yard.arrivals) delete old;
+        yard.arrivals.clear();
+        t1->board = board1;
+        t1->pendingBack = 2;
+        t3->board.clear();
+        t3->pendingFront = 0;
+        TrafficControl::YardArrival* a7 = arrival("A7", 2);
+        a7->train = "1072AD";
+        a7->assignedTrack = t1;
+        a7->arrived = c.arrived;
+        press(135, c.y);
+        type(std::string("A7") + TAB + "3" + ENTER);
+        EXPECT_EQ(std::string(board->hint.c_str()), c.said);
+        EXPECT_EQ(board->selectedTrack, nullptr);
+        const TrafficControl::YardArrival* planned = yard.liveArrival("A7");
+        ASSERT_NE(planned, nullptr);
+        EXPECT_EQ(planned->units, 3);
+        EXPECT_EQ(yard.arrivals.size(), c.arrived ? 2u : 1u);
+        size_t places = 0, named = 0;
+        for (const TrafficControl::YardSlot& s : t1->board) {
+            places += s.vehicle == 0 ? 1 : 0;
+            named += s.train == "A7" ? 1 : 0;
+        }
+        EXPECT_EQ(places, c.y == 150 ? 5u : 2u) << "the old places stay";
+        EXPECT_EQ(named, (c.y == 150 ? 1u : 0u) + (c.arrived ? 1u : 0u)) << "the old ones named only when arrived";
+        // Shown under the front box where the form stood.
+        draw();
+        EXPECT_NE(engine.find(c.said), nullptr);
+        press(400, 300);
+    }
 }

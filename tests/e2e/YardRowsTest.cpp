@@ -6,15 +6,23 @@
 //   departure, planned on the unit behind, goes at its time with the unit in
 //   front, which comes home on Y5, while the unit planned for it stays;
 // - unit 103's arrival is numbered 1032AE, another destination than its
-//   final run's (1032AD): the unit is taken in from WG1 all the same.
+//   final run's (1032AD): the unit is taken in from WG1 all the same;
+// and one the user makes on the yard board before the depot sends anything:
+// - D1 planned on car 10, the rear car of 104 on Y5 (seen from the ladder):
+//   the board names D4, which holds car 9 only, and says that car 10,
+//   coupled behind it, leaves with D4; 104 leaves whole as 1042AE, and D1,
+//   none of whose runs left, is not departed.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
 #include "MorningService.h"
+#include "activity/YardControlScreen.h"
 #include "foundation/DataFiles.h"
 #include "train/Train.h"
+#include "train/TrainCab.h"
+#include "train/TrainDriver.h"
 
 namespace {
 
@@ -125,6 +133,78 @@ TEST_F(DepotCorners, TheUnitBehindACancelledOneAndAnArrivalForAnotherDestination
     // The unit planned for 101 stayed on Y2; the one that ran 101 came home on Y5.
     EXPECT_EQ(vehiclesOn("Y2"), "3 4");
     EXPECT_EQ(vehiclesOn("Y5"), "9 10");
+}
+
+class RearCarPlannedForD1 : public morning::PlayerBesideAi {
+protected:
+    uint8_t aiMode() const override { return 1; }
+
+    Train* vehicle(uint16_t number) const {
+        for (Train* t : session.vehicles())
+            if (t->number == number) return t;
+        return nullptr;
+    }
+    // The vehicles of the consist a vehicle is in.
+    std::vector<uint16_t> unitOf(uint16_t number) const {
+        std::vector<uint16_t> out;
+        Train* v = vehicle(number);
+        if (!v || !v->getConsist()) return out;
+        for (const ConsistMember* m : v->getConsist()->members) out.push_back(m->vehicle->number);
+        return out;
+    }
+};
+
+TEST_F(RearCarPlannedForD1, TheUnitLeavesWholeForD4AndD1IsNotDeparted) {
+    TrafficControl::Yard* yard = system->yards.front();
+    YardControlScreen* board = mode->yardBoards.front();
+    // The yard plans D4 on 104 (cars 9 and 10) at 07:59:30.
+    const YardDeparture* d4 = nullptr;
+    while (system->clock < 8 * 3600 && !(d4 && yard->plannedCars(*d4).size() == 2)) {
+        step();
+        d4 = yard->findDeparture("D4");
+    }
+    ASSERT_TRUE(d4 && d4->assignedTrack) << lineState();
+    ASSERT_EQ(yard->plannedCars(*d4), (std::vector<int16_t>{9, 10}));
+
+    // The board: a click on car 10 of Y5, D1, Enter.
+    mode->showYardBoard(0);
+    const BoardTrack* y5 = nullptr;
+    for (const BoardTrack& t : board->tracks)
+        if (t.track->code == "Y5") y5 = &t;
+    ASSERT_NE(y5, nullptr);
+    for (const YardControlScreen::RowBox& b : board->rowOf(*y5))
+        if (b.kind == YardControlScreen::RowBox::Slot && y5->track->board[b.slot].vehicle == 10)
+            mode->onMouseDown(ScreenPoint(int16_t((b.x0 + b.x1) / 2), int16_t(board->top() + y5->position.y)), 1,
+                              false, false, 0);
+    for (char c : std::string("D1\r")) mode->onChar(c);
+    EXPECT_EQ(std::string(board->hint.c_str()),
+              "D1 (1012AE) moved from Y2 (cars 3, 4) to Y5 (car 10); D4 (1042AE) gives up car 10 and holds car 9 "
+              "only; D1 cannot leave on its own: coupled behind car 9, it leaves with D4");
+    const YardDeparture* d1 = yard->liveDeparture("D1");
+    ASSERT_NE(d1, nullptr);
+    EXPECT_EQ(d1->assignedTrack, y5->track);
+    EXPECT_EQ(d4->units, 1);
+    mode->hideYardBoard();
+
+    // 104 leaves whole at D4's time and runs 104's runs as 1042AE, car 10
+    // with it; D1 is not departed, and is free to be planned again.
+    auto runs104 = [&] {
+        for (const TrainCab* k : vehicle(10)->getConsist()->cabs)
+            if (k->driver.isActive() && k->driver.order &&
+                std::string(k->driver.order->name.c_str()).rfind("T104/", 0) == 0)
+                return true;
+        return false;
+    };
+    while (system->clock < 8 * 3600 + 30 * 60 && !runs104()) {
+        step();
+        ASSERT_FALSE(d1->departed) << lineState();
+    }
+    ASSERT_TRUE(runs104()) << lineState();
+    EXPECT_EQ(unitOf(10), (std::vector<uint16_t>{9, 10}));
+    EXPECT_TRUE(d4->departed);
+    EXPECT_EQ(d4->units, 2) << "its row counts the cars it took";
+    EXPECT_FALSE(d1->departed);
+    EXPECT_EQ(d1->assignedTrack, nullptr);
 }
 
 }  // namespace

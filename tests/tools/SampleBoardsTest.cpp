@@ -283,15 +283,70 @@ TEST_F(SampleBoardsTest, DepotBoardInTheSmallestWindow) {
     EXPECT_FALSE(coversTitle(true));
     EXPECT_FALSE(coversTitle(false));
 
+    // D1 onto car 10, the rear car of D4's unit 104: the line names D4,
+    // which holds car 9 only now, and says that car 10, coupled behind it,
+    // leaves with D4; D4's row counts the car it holds.
     type("\x1b");
     press(centreOf(4, car10));
     type("D1\r");
-    EXPECT_EQ(board->hint, "D1 (1012AE) moved from Y2 (cars 3, 4) to Y5 (car 10)");
+    EXPECT_EQ(std::string(board->hint.c_str()),
+              "D1 (1012AE) moved from Y2 (cars 3, 4) to Y5 (car 10); D4 (1042AE) gives up car 10 and holds car 9 "
+              "only; D1 cannot leave on its own: coupled behind car 9, it leaves with D4");
     drawn("D1 moved");
-    EXPECT_NE(log.find(board->hint.c_str()), nullptr);
+    // All of it on the message line, on the board (a line wider than the
+    // board would take more lines).
+    std::string shown;
+    for (const Drawn& fill : log.of(Drawn::Rect))
+        if (fill.colour == 0xFFFFF2B0)
+            for (const Drawn& d : log.of(Drawn::Text))
+                if (fill.a.x < d.a.x && d.b.x < fill.b.x && fill.a.y < d.a.y && d.b.y < fill.b.y)
+                    shown += (shown.empty() ? "" : " ") + d.text;
+    EXPECT_EQ(shown, board->hint.c_str());
     EXPECT_FALSE(coversTitle(true));
+    const TrafficControl::YardDeparture* d4 = board->yard->findDeparture("D4");
+    ASSERT_NE(d4, nullptr);
+    EXPECT_EQ(d4->units, 1);
+    const YardControlScreen::TableView departures = board->tableOf(true);
+    bool oneCar = false;
+    for (const Drawn& d : log.calls)
+        oneCar = oneCar || (d.kind == Drawn::Text && d.text == "1 car" &&
+                            d.a.y == departures.TT + 2 + departures.rowOffset + 18 * 4);
+    EXPECT_TRUE(oneCar) << "D4's row, the fifth";
     board->engine = session.engine.get();
     board->clockSource = nullptr;
+}
+
+// Each mode's name, in the engine's font, stands whole between the arrows
+// that switch it: the right arrow (from TR - 9) covers none of "Manual".
+TEST_F(SampleBoardsTest, ModeNamesStandWholeBetweenTheirArrows) {
+    ASSERT_EQ(mode->yardBoards.size(), 1u);
+    YardControlScreen* board = mode->yardBoards[0];
+    while (board->yard->departures.empty() && mode->controls[0]->clock < 8 * 3600) {
+        mode->update(0.1f);
+        game.world->update(0.1f);
+        mode->postUpdate(0.1f);
+    }
+    MeasuringLog log(1280, 1024);
+    board->engine = &log;
+    for (const char* name : {"Manual", "Semi", "Auto"}) {
+        board->yard->departuresMode = board->yard->arrivalsMode = uint8_t(std::string("ManualSemiAuto").find(name) / 5);
+        log.calls.clear();
+        board->drawOverlay();
+        for (bool departures : {true, false}) {
+            const YardControlScreen::TableView v = board->tableOf(departures);
+            const Drawn* shown = nullptr;
+            for (const Drawn& d : log.calls)
+                if (d.kind == Drawn::Text && d.text == name && d.a.y == v.TT + 2) shown = &d;
+            EXPECT_NE(shown, nullptr) << name;
+            if (!shown) continue;
+            EXPECT_GE(shown->a.x, v.TR - 59) << name << ": right of the left arrow";
+            EXPECT_LT(shown->a.x + float(textWidth(name, shown->height)), v.TR - 9)
+                << name << ": left of the right arrow";
+            EXPECT_GE(shown->height, 14u) << name;
+        }
+        EXPECT_EQ(overflowing(log), std::vector<std::string>()) << name;
+    }
+    board->engine = session.engine.get();
 }
 
 // The communicator draws its placeholder in dark grey (0xFF222222) from

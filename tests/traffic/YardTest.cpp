@@ -277,6 +277,142 @@ TEST_F(YardTest, AssignTrackMarksTheSlotRange) {
     EXPECT_EQ(yard->findDeparture("X2")->units, 0);
 }
 
+// A plan on cars another departure is planned on takes them from it: the
+// other keeps the rest of its cars (cut in two, the part nearer the end it
+// leaves by; the other part is planned no more), its count follows, and one
+// left without cars is planned no more. What each gave up is told.
+TEST_F(YardTest, APlanTakesCarsFromOtherDepartures) {
+    const struct {
+        const char* what;
+        int8_t direction;                 // of D4, planned on cars 3 to 6 (named at that end)
+        uint32_t first, last;             // D1's new slots (car n stands in slot n - 1)
+        const char* board;
+        uint8_t units;                    // D4's after
+        bool planned;
+        std::vector<int16_t> taken, kept, dropped;
+    } cases[] = {
+        {"its rear car", 1, 5, 5, "1 2 |3>[D4] 4> 5> |6>[D1]", 3, true, {6}, {3, 4, 5}, {}},
+        {"its front car, which carries its name", 1, 2, 2, "1 2 |3>[D1] |4>[D4] 5> 6>", 3, true, {3}, {4, 5, 6}, {}},
+        {"cars in its middle", 1, 3, 4, "1 2 |3>[D4] |4>[D1] 5> |6", 1, true, {4, 5}, {3}, {6}},
+        {"cars in its middle, leaving the other way", -1, 3, 4, "1 2 |3 |4>[D1] 5> |6<[D4]", 1, true, {4, 5},
+         {6}, {3}},
+        {"all of them and more", 1, 1, 5, "1 |2>[D1] 3> 4> 5> 6>", 3, false, {3, 4, 5, 6}, {}, {}},
+        {"none of them", 1, 0, 1, "|1>[D1] 2> |3>[D4] 4> 5> 6>", 4, true, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        YardTrack* t = track("T1");
+        report("T1", {1, 2, 3, 4, 5, 6});
+        ASSERT_TRUE(yard->assignTrack("D4", t, c.direction, 2, 5));
+        YardDeparture* d4 = yard->findDeparture("D4");
+        std::vector<YardCarsTaken> taken;
+        ASSERT_TRUE(yard->assignTrack("D1", t, 1, c.first, c.last, &taken));
+        EXPECT_EQ(board(t), c.board);
+        EXPECT_EQ(d4->assignedTrack != nullptr, c.planned);
+        if (c.planned) {
+            EXPECT_EQ(d4->units, c.units);
+        }
+        if (c.taken.empty()) {
+            EXPECT_TRUE(taken.empty());
+            continue;
+        }
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].departure, d4);
+        EXPECT_EQ(taken[0].taken, c.taken);
+        EXPECT_EQ(taken[0].kept, c.kept);
+        EXPECT_EQ(taken[0].dropped, c.dropped);
+        EXPECT_EQ(yard->plannedCars(*d4), c.kept);
+    }
+}
+
+// What stands between a planned departure's cars and the end it leaves by:
+// the departures planned there, nearest the exit first, and cars no
+// departure takes.
+TEST_F(YardTest, TheWayOutOfAPlannedDeparture) {
+    YardTrack* t = track("T1");
+    report("T1", {1, 2, 3, 4, 5, 6});
+    yard->assignTrack("A", t, 1, 0, 0);
+    yard->assignTrack("B", t, 1, 2, 3);
+    yard->assignTrack("C", t, 1, 4, 4);
+    yard->assignTrack("E", t, -1, 1, 1);
+    const YardWayOut c = yard->wayOut(*yard->findDeparture("C"));
+    EXPECT_TRUE(c.shown);
+    ASSERT_EQ(c.before.size(), 3u);
+    EXPECT_EQ(c.before[0], yard->findDeparture("A"));
+    EXPECT_EQ(c.before[1], yard->findDeparture("E"));
+    EXPECT_EQ(c.before[2], yard->findDeparture("B"));
+    EXPECT_EQ(c.beforeCars[2], (std::vector<int16_t>{3, 4}));
+    EXPECT_TRUE(c.unplanned.empty());
+    // Leaving by the second end, E has B, C and car 6 before it.
+    const YardWayOut e = yard->wayOut(*yard->findDeparture("E"));
+    ASSERT_EQ(e.before.size(), 2u);
+    EXPECT_EQ(e.before[0], yard->findDeparture("C"));
+    EXPECT_EQ(e.unplanned, (std::vector<int16_t>{6}));
+    EXPECT_TRUE(yard->wayOut(*yard->findDeparture("A")).before.empty());
+    yard->findDeparture("A")->direction = 0;
+    EXPECT_TRUE(yard->wayOut(*yard->findDeparture("A")).shown);
+    yard->findDeparture("A")->assignedTrack = nullptr;
+    EXPECT_FALSE(yard->wayOut(*yard->findDeparture("A")).shown);
+}
+
+// Cars leave together under one departure the yard sent: a departure named
+// on them that the yard did not send has not left (no run of it went): it
+// loses its plan. With no departure sent among them (driven out by hand),
+// each one named there has left.
+TEST_F(YardTest, CarsGoneUnderAnotherRunLeaveNoDepartureDeparted) {
+    for (bool sent : {true, false}) {
+        SCOPED_TRACE(sent);
+        SetUp();
+        YardTrack* t = track("T1");
+        report("T1", {9, 10, 11});
+        yard->assignTrack("D4", t, 1, 0, 0);
+        yard->assignTrack("D1", t, 1, 1, 1);
+        YardDeparture* d4 = yard->findDeparture("D4");
+        YardDeparture* d1 = yard->findDeparture("D1");
+        d4->sent = sent;
+        report("T1", {11});
+        EXPECT_EQ(d4->departed, 1);
+        EXPECT_EQ(d1->departed, sent ? 0 : 1);
+        EXPECT_EQ(d1->assignedTrack, sent ? nullptr : t);
+        EXPECT_EQ(board(t), "11");
+    }
+}
+
+// A run that has left (arrived) and is planned again by its code is made
+// anew, once; its cars leaving (coming) mark the new one, not the old.
+TEST_F(YardTest, ARunDoneAndPlannedAgainIsMadeAnewOnce) {
+    YardTrack* t = track("T1");
+    report("T1", {1, 2});
+    yard->assignTrack("D5", t, 1, 0, 0);
+    report("T1", {2});
+    YardDeparture* old = yard->findDeparture("D5");
+    ASSERT_EQ(old->departed, 1);
+    report("T1", {3, 4, 2});
+    yard->assignTrack("D5", t, 1, 1, 1);
+    yard->assignTrack("D5", t, 1, 0, 0);
+    ASSERT_EQ(yard->departures.size(), 2u);
+    YardDeparture* again = yard->departures[1];
+    EXPECT_EQ(yard->liveDeparture("D5"), again);
+    EXPECT_EQ(again->timeText, "--:--");
+    EXPECT_EQ(board(t), "|3>[D5] |4> |2");
+    report("T1", {4, 2});
+    EXPECT_EQ(again->departed, 1) << "not left Planned on a track without its cars";
+
+    yard->placeTrain("A1", t, -1, 1, 0);
+    report("T1", {7, 4, 2});
+    YardArrival* came = yard->findArrival("A1");
+    ASSERT_EQ(came->arrived, 1);
+    yard->placeTrain("A1", t, -1, 1, 0);
+    yard->placeTrain("A1", t, -1, 1, 0);
+    ASSERT_EQ(yard->arrivals.size(), 2u);
+    YardArrival* next = yard->arrivals[1];
+    EXPECT_EQ(board(t), "|0<[A1] |0< |7 4 2");
+    report("T1", {8, 9, 7, 4, 2});
+    EXPECT_EQ(next->arrived, 1);
+    EXPECT_EQ(came->cars, (std::vector<int16_t>{7}));
+}
+
 TEST_F(YardTest, AutoAssignFindsRoomFromEitherEnd) {
     YardTrack* t = track("T1");
     report("T1", {1, 2, 3, 4, 5});
@@ -529,6 +665,38 @@ TEST_F(YardRoutingTest, RouteChecksRunEveryThirdStepForEligibleDepartures) {
     EXPECT_EQ(leaving->code, "20411B");
     EXPECT_EQ(elsewhere->code, "305000");
     EXPECT_TRUE(yard->pendingRenumbers.empty());
+}
+
+// A departure's order takes the cars standing coupled behind its own when
+// some of them are planned for another departure (one train is not split
+// between two departures); cars coupled behind that no other departure
+// takes are left, as are cars standing apart.
+TEST_F(YardRoutingTest, AnOrderTakesTheCoupledCarsPlannedForAnother) {
+    const struct {
+        const char* what;
+        std::vector<Vehicle> report;  // -1: a free stretch
+        bool otherPlanned;            // Y2 planned on vehicle 6
+        uint8_t units;
+    } cases[] = {
+        {"coupled, planned for another", {{5, 0}, {6, 0}, {7, 0}}, true, 3},
+        {"coupled, planned for none", {{5, 0}, {6, 0}, {7, 0}}, false, 1},
+        {"apart", {{5, 0}, {-1, 3.0f}, {6, 0}, {7, 0}}, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        yard->departuresMode = 1;
+        report("T1", c.report);
+        YardDeparture* d = departure(1, control->clock);
+        d->units = 1;
+        ASSERT_TRUE(yard->assignTrack("Y1", t1, 1, 0, 0));
+        if (c.otherPlanned) yard->assignTrack("Y2", t1, 1, 1, 1);
+        for (int i = 0; i < 3; ++i) yard->update(1.0f);
+        const auto orders = sent(Message::aiOrder);
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(static_cast<const MessageAIOrder*>(orders[0])->service->units, c.units);
+        EXPECT_EQ(d->units, c.units) << "its row counts the cars it takes";
+    }
 }
 
 TEST_F(YardRoutingTest, StartBlockAndModeDecideWhetherADepartureIsRouted) {
