@@ -114,10 +114,12 @@ const Cut Cuts[] = {
      "others will stand behind it.",
      At0806, 3, 406.5f, 370.0f, false},
     // A way by WG1 leads on, but route setting sends arrivals into WG2 first
-    // when it is free: 105's at 08:14.
+    // when it is free: 105's at 08:14. The terminus piece with the buffer
+    // stop deleted shortens the line: no cut, the way ends where the track
+    // ends.
     {"WG2FirstPieceDeleted", wg2FirstPieceDeleted, nullptr,
      "Runs 1012AW, 1022AW, 1032AW, 1042AW and 1052AW may be sent from MK2 into WG2 by route setting on their way to "
-     "WG1 or WG2: their way into WG2 ends at 398.0, 450.0, where the line is cut; the first unit sent there will run "
+     "WG1 or WG2: their way into WG2 ends at 398.0, 450.0, where the track ends; the first unit sent there will run "
      "there and stand.",
      At0820, 1, 398.0f, 450.0f, false},
     {"WG2SecondPieceDeleted", wg2SecondPieceDeleted, nullptr,
