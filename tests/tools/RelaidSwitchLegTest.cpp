@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -53,6 +54,10 @@ protected:
     }
     Now<End> acrossEnd(const Across& a) {
         return [this, &a] { return a.to(world()); };
+    }
+    // No message box was shown.
+    RelayStep noMessageBox() {
+        return checking("no message box", [] { EXPECT_TRUE(Platform::shownMessages().empty()); });
     }
     // The mode that lays a piece from one end to another where the piece lay:
     // straight mode where the two ends are in line, else join mode.
@@ -198,8 +203,8 @@ protected:
                 if (side && side->pose(&P, &A)) {
                     const Vector3D u = Vector3D(0, 0, 1) * Matrix4x4::rotation(A),
                                    v = Vector3D(0, 0, 1) * Matrix4x4::rotation(B);
-                    const float degrees = std::acos(std::max(-1.0f, std::min(1.0f, u.x * v.x + u.y * v.y + u.z * v.z))) *
-                                          180.0f / 3.14159265f;
+                    const float cosine = std::max(-1.0f, std::min(1.0f, u.x * v.x + u.y * v.y + u.z * v.z));
+                    const float degrees = std::acos(cosine) * 180.0f / 3.14159265f;
                     if (std::fabs(degrees - 20.0f) > 1.0f) {
                         EXPECT_EQ(isFree(stray->endJoint), degrees > 20.0f) << degrees << " degrees: " << message();
                     }
@@ -212,8 +217,7 @@ protected:
             deleting("the piece deleted", piece).orNotRun(),
             laying("the piece laid again", &laid, acrossStart(a), acrossEnd(a),
                    [&] { return modeBetween(a.from(world()), a.to(world())); }),
-            checking("a train runs onto the piece laid again",
-                     [&] { EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid) << "a train runs onto the piece laid again"; }),
+            checking("a train runs onto the piece laid again", [&] { EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid); }),
             deleting("the stray deleted", [&] { return stray; }),
         });
     }
@@ -305,8 +309,7 @@ protected:
         Scene::Track* over = nullptr;
         return relay({
             laying("laid over the whole", &over, from, to, relayMode(piece, from, to)),
-            checking("a train keeps to the line",
-                     [&] { EXPECT_EQ(onFrom(a.from(world()), 3.0f), before) << "a train keeps to the line"; }),
+            checking("a train keeps to the line", [&] { EXPECT_EQ(onFrom(a.from(world()), 3.0f), before); }),
             deleting(old ? "the old piece deleted" : "the new piece deleted", [&] { return old ? piece : over; })
                 .orNotRun(),
         });
@@ -376,10 +379,7 @@ protected:
                            .orNotRun()};
         append(steps, layingAgain("the piece", piece, mode, &laid));
         append(steps, {checking("a train runs onto the piece laid again",
-                                [&] {
-                                    EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid)
-                                        << "a train runs onto the piece laid again";
-                                }),
+                                [&] { EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid); }),
                        deleting("the piece laid back deleted", [&] { return back; })});
         return relay(steps);
     }
@@ -443,10 +443,7 @@ protected:
             given("open ground where the parts meet", [&] { return fixtures::openGround(*this, split); }),
             laying("the first part laid", &one, first, split, part * course->length, EditorTrackStraight),
             checking("the first part ends where it was pointed",
-                     [&] {
-                         EXPECT_LT((onesEnd().position() - split).length(), 0.5f)
-                             << "the first part ends where it was pointed";
-                     }),
+                     [&] { EXPECT_LT((onesEnd().position() - split).length(), 0.5f); }),
             laying("the second part laid", &two, onesEnd, last, EditorTrackStraight),
             checking("a train runs onto both parts",
                      [&] {
@@ -496,8 +493,7 @@ protected:
             given("open ground where the mistake ends", [&] { return fixtures::openGround(*this, pointer); }),
             laying("a mistake laid", &mistake, at, pointer, part * course->length, EditorTrackStraight),
             laying("the piece laid again", &laid, acrossStart(a), acrossEnd(a), mode),
-            checking("onto the piece laid again",
-                     [&] { EXPECT_EQ(onFrom(at(), 3.0f), laid) << "onto the piece laid again"; }),
+            checking("onto the piece laid again", [&] { EXPECT_EQ(onFrom(at(), 3.0f), laid); }),
             deleting("the mistake deleted", [&] { return mistake; }),
         });
     }
@@ -533,8 +529,7 @@ protected:
                              << message();
                      }),
             laying("the piece laid again", &laid, acrossStart(a), acrossEnd(a), mode),
-            checking("onto the piece laid again, not the stray",
-                     [&] { EXPECT_EQ(onFrom(at(), 3.0f), laid) << "onto the piece laid again, not the stray"; }),
+            checking("onto the piece laid again, not the stray", [&] { EXPECT_EQ(onFrom(at(), 3.0f), laid); }),
             deleting("the stray deleted", [&] { return stray; }),
         });
     }
@@ -557,14 +552,12 @@ protected:
                    EditorTrackStraight)
                 .when([&] { return besidePiece(next, along, 5.0f, &pointer); })
                 .orLeftOut(),
-            checking("the line runs on into the next piece",
-                     [&] { EXPECT_EQ(onFrom(at, 3.0f), next.track) << "the line runs on into the next piece"; }),
+            checking("the line runs on into the next piece", [&] { EXPECT_EQ(onFrom(at, 3.0f), next.track); }),
         };
         append(steps, layingAgain("the next piece", next.track,
                                   [&] { return relayMode(next.track, a.from(world()), a.to(world())); }, &laid));
         append(steps, {
-            checking("the line runs on into the piece laid again",
-                     [&] { EXPECT_EQ(onFrom(at, 3.0f), laid) << "the line runs on into the piece laid again"; }),
+            checking("the line runs on into the piece laid again", [&] { EXPECT_EQ(onFrom(at, 3.0f), laid); }),
             deleting("the curve deleted", [&] { return curve; }),
             deleting("the straight deleted", [&] { return straight; }).when([&] { return straight != nullptr; }),
         });
@@ -698,9 +691,7 @@ protected:
                   }),
             laying("the first part laid", &one, first, [&] { return splitAim; }, part * length, EditorTrackStraight),
             checking("the first part ends where pointed",
-                     [&] {
-                         EXPECT_LT((onesEnd().position() - split).length(), 0.3f) << "the first part ends where pointed";
-                     }),
+                     [&] { EXPECT_LT((onesEnd().position() - split).length(), 0.3f); }),
             laying("the second part laid", &two, [&] { return onesEnd().inward(1.0f); }, [&] { return shortOf; },
                    EditorTrackStraight),
             checking("the second part joins the next piece's end",
@@ -708,7 +699,8 @@ protected:
                          const End twosEnd = farEnd(two, onesEnd().position());
                          EXPECT_LT((two->start.position - onesEnd().position()).length(), 0.01f)
                              << "from the first part's end";
-                         EXPECT_LT((twosEnd.position() - other.position()).length(), 0.01f) << "to the next piece's end";
+                         EXPECT_LT((twosEnd.position() - other.position()).length(), 0.01f)
+                             << "to the next piece's end";
                          EXPECT_FALSE(isFree(twosEnd.joint())) << "joined there: " << message();
                      }),
             tooLongGoes.onlyIf(partsFirst),
@@ -759,7 +751,8 @@ protected:
                    EditorTrackStraight),
             checking("both ends lie free over the other piece, said",
                      [&] {
-                         EXPECT_LT((twosEnd().position() - back).length(), 0.3f) << "the second piece ends where pointed";
+                         EXPECT_LT((twosEnd().position() - back).length(), 0.3f)
+                             << "the second piece ends where pointed";
                          EXPECT_TRUE(isFree(onesEnd().joint()) && isFree(twosEnd().joint()));
                          EXPECT_NE(message().find("where track ends free on other track, not joined to it"),
                                    std::string::npos)
@@ -875,8 +868,7 @@ protected:
                      }),
             deleting("the chord laid with S deleted", [&] { return laid; }).when(leftFree),
             laying("the chord laid again with G", &laid, from, to, EditorTrackJoin).when(leftFree),
-            checking("onto the chord from the other side",
-                     [&] { EXPECT_EQ(onFrom(to(), 3.0f), laid) << "onto the chord from the other side"; }),
+            checking("onto the chord from the other side", [&] { EXPECT_EQ(onFrom(to(), 3.0f), laid); }),
             deleting("the stray deleted", [&] { return world().tracks[strayId]; })
                 .when([&] { return strayId && world().tracks.count(strayId); }),
         });
@@ -924,8 +916,8 @@ protected:
         Steps steps;
         for (Scene::Track* t : going) {
             steps.push_back(deleting("deleted", t).orNotRun());
-            steps.push_back(checking("no cut said",
-                                     [this] { EXPECT_FALSE(fixtures::saysACut(message())) << message(); }));
+            steps.push_back(
+                checking("no cut said", [this] { EXPECT_FALSE(fixtures::saysACut(message())) << message(); }));
         }
         append(steps, reopening());
         steps.push_back(
@@ -1161,9 +1153,7 @@ protected:
                 // The first part took the old piece's place: the line runs on
                 // over both parts.
                 checking("onto the first part",
-                         [this, &relays, &first] {
-                             EXPECT_EQ(onFrom(relays[0].across.from(world()), 3.0f), first) << "onto the first part";
-                         }),
+                         [this, &relays, &first] { EXPECT_EQ(onFrom(relays[0].across.from(world()), 3.0f), first); }),
             };
         } else {
             // A piece under another object (a level crossing's deck) cannot
@@ -1183,8 +1173,7 @@ protected:
                                                          acrossEnd(r.across), r.key));
             }
         }
-        append(steps, {saving(),
-                       checking("no message box", [] { EXPECT_TRUE(Platform::shownMessages().empty()); })});
+        append(steps, {saving(), noMessageBox()});
         return relay(steps, TheNetworkAsSaved);
     }
 };
@@ -1244,20 +1233,30 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
             return row.fromTheFarEnd ? laying(name, &laid, acrossEnd(across), acrossStart(across), row.key)
                                      : laying(name, &laid, acrossStart(across), acrossEnd(across), row.key);
         };
-        const RelayStep noMessageBox =
-            checking("no message box", [] { EXPECT_TRUE(Platform::shownMessages().empty()); });
-        relay({deleting("deleted", piece), saving(), checking("the network as deleted",
-                                                              [&] {
-                                                                  deleted = fixtures::jointGraph(world(), *names);
-                                                                  EXPECT_NE(deleted, original);
-                                                              }),
-               layingIt("laid again"), checkingTheNetwork("as made", &original), saving(), noMessageBox,
-               checkingTheSaved("saved as made", &original),
-               deleting("the relaid piece deleted", [&] { return laid; }), saving(),
-               checkingTheNetwork("as the first delete left it", &deleted),
-               checkingTheSaved("saved as the first delete left it", &deleted),
-               layingIt("laid a third time"), checkingTheNetwork("as made", &original), saving(), noMessageBox},
-              TheNetworkAsSaved);
+        relay(
+            {
+                deleting("deleted", piece),
+                saving(),
+                checking("the network as deleted",
+                         [&] {
+                             deleted = fixtures::jointGraph(world(), *names);
+                             EXPECT_NE(deleted, original);
+                         }),
+                layingIt("laid again"),
+                checkingTheNetwork("as made", &original),
+                saving(),
+                noMessageBox(),
+                checkingTheSaved("saved as made", &original),
+                deleting("the relaid piece deleted", [&] { return laid; }),
+                saving(),
+                checkingTheNetwork("as the first delete left it", &deleted),
+                checkingTheSaved("saved as the first delete left it", &deleted),
+                layingIt("laid a third time"),
+                checkingTheNetwork("as made", &original),
+                saving(),
+                noMessageBox(),
+            },
+            TheNetworkAsSaved);
     }
 }
 
@@ -1294,8 +1293,7 @@ TEST_F(RelaidSwitchLeg, BothLegsDeletedAndLaidAgainInEitherOrder) {
             steps.push_back(laying(leg == StraightLeg ? "straight laid" : "diagonal laid", nullptr,
                                    acrossStart(across[leg]), acrossEnd(across[leg]),
                                    leg == StraightLeg ? EditorTrackStraight : EditorTrackJoin));
-        append(steps, {checkingTheNetwork("as made", &original), saving(),
-                       checking("no message box", [] { EXPECT_TRUE(Platform::shownMessages().empty()); })});
+        append(steps, {checkingTheNetwork("as made", &original), saving(), noMessageBox()});
         relay(steps, TheNetworkAsSaved);
     }
 }
