@@ -8,14 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "LineWalk.h"
 #include "RelayEditor.h"
+#include "RelaySteps.h"
 #include "editor/ObjectEditorEdit.h"
 #include "fixtures/LinesideHands.h"
 #include "fixtures/TrackHands.h"
@@ -36,7 +38,6 @@ namespace {
 
 using fixtures::Across;
 using fixtures::DivergingLeg;
-using fixtures::End;
 using fixtures::endAcross;
 using fixtures::isFree;
 using fixtures::SingleSide;
@@ -44,104 +45,19 @@ using fixtures::StraightLeg;
 using fixtures::SwitchPiece;
 using fixtures::switchPiece;
 
-class RelaidSwitchLeg : public RelayEditor {
+class RelaidSwitchLeg : public RelaySteps {
 protected:
-    // The walks of the map as made, while a seed runs, and what the steps
-    // since said on the message line.
-    std::unique_ptr<fixtures::LineWalks> walks;
-    std::string said;
-
-    void startWalks(const fixtures::PieceNames& names) {
-        walks.reset(new fixtures::LineWalks(world(), names));
-        said.clear();
+    // The ends across a piece, `a` read when a step runs (it lives as long
+    // as the relay).
+    Now<End> acrossStart(const Across& a) {
+        return [this, &a] { return a.from(world()); };
     }
-
-    // After a step: the network is sound (no junction throws more than its
-    // switch's joint, every joint's carrier lists it), the line leads where
-    // it led on the map as made (or stops where a piece was deleted and not
-    // laid again; `ontoAStray`: or runs onto a stray that took the line
-    // from a free end), every place where a walk now stops short was named
-    // on the message line by this step or one before, and every end of the
-    // piece laid that lies free on another piece's end was named.
-    void expectStep(const std::string& step, const Scene::Track* laid = nullptr, bool ontoAStray = false) {
-        EXPECT_EQ(lines(fixtures::jointFaults(world())), "") << step;
-        expectWalks(step, ontoAStray);
-        if (!laid) return;
-        for (uint8_t which = 0; which < 2; ++which) {
-            if (!isFree(which ? laid->endJoint : laid->startJoint)) continue;
-            const fixtures::End e = fixtures::endAt(world(), which ? laid->end.position : laid->start.position, laid);
-            if (!e.track) continue;
-            const std::string name = which ? "end" : "start";
-            EXPECT_TRUE(message().find("piece's " + name) != std::string::npos ||
-                        message().find("its " + name) != std::string::npos)
-                << step << ": the " << name << " of the piece lies free on a track end, unsaid: " << message();
-        }
+    Now<End> acrossEnd(const Across& a) {
+        return [this, &a] { return a.to(world()); };
     }
-    // The walks after a step, what it said taken with what was said before.
-    void expectWalks(const std::string& step, bool ontoAStray = false) {
-        said += message() + "\n";
-        if (walks) {
-            const fixtures::LineWalks::Verdict verdict = walks->check(world(), said);
-            if (ontoAStray) {
-                std::istringstream each(verdict.faults);
-                for (std::string line; std::getline(each, line);)
-                    EXPECT_TRUE(line.find("off the line") != std::string::npos || line.compare(0, 4, "and ") == 0)
-                        << step << ": " << line;
-            } else {
-                EXPECT_EQ(verdict.faults, "") << step;
-            }
-            EXPECT_EQ(verdict.unsaid, "") << step << "; said:\n" << said;
-            // Where every walk runs as on the map as made (or to the line's
-            // end shortened), no cut is said.
-            if (verdict.asMade) {
-                EXPECT_FALSE(fixtures::saysACut(message())) << step << ": " << message();
-                EXPECT_EQ(std::string(Scene::describeCuts(Scene::lineCuts(world())).c_str()), "") << step;
-            }
-        }
-    }
-    Scene::Track* layStep(const std::string& step, const End& from, const End& to, int key) {
-        editor->message = String();
-        Scene::Track* laid = fixtures::lay(*this, from, to, {key});
-        if (laid) expectStep(step, laid);
-        return laid;
-    }
-    Scene::Track* layStep(const std::string& step, const End& from, const Vector3D& to, float length, int key) {
-        editor->message = String();
-        Scene::Track* laid = fixtures::lay(*this, from, to, length, {key});
-        if (laid) expectStep(step, laid);
-        return laid;
-    }
-    // A lay from a point (the mouse there before the mode key) to a point.
-    Scene::Track* layStep(const std::string& step, const Vector3D& startAt, const Vector3D& to, int key) {
-        editor->message = String();
-        Scene::Track* laid = fixtures::layBetween(*this, startAt, to, 0.0f, {key});
-        if (laid) expectStep(step, laid);
-        return laid;
-    }
-    bool deleteStep(const std::string& step, Scene::Track* piece) {
-        editor->message = String();
-        if (!fixtures::deletePiece(*this, piece)) return false;
-        expectStep(step);
-        return true;
-    }
-    // Map > Save as a step: what it says goes with what the steps said, and
-    // by itself it names every place where a walk stops short.
-    void saveStep(const std::string& step) {
-        editor->message = String();
-        const std::string printed = save();
-        EXPECT_EQ(printed.find("Cannot"), std::string::npos) << step << ": " << printed;
-        expectStep(step);
-        if (walks) {
-            EXPECT_EQ(walks->stopsUnsaid(world(), message()), "") << step << ": the save said " << message();
-        }
-    }
-    // The map saved, opened again: the line as it was.
-    void reopenStep() {
-        saveStep("saved");
-        editor->message = String();
-        const std::string opened = openSampleLine();
-        EXPECT_EQ(opened.find("Cannot"), std::string::npos) << opened;
-        expectStep("opened again");
+    // No message box was shown.
+    RelayStep noMessageBox() {
+        return checking("no message box", [] { EXPECT_TRUE(Platform::shownMessages().empty()); });
     }
     // The mode that lays a piece from one end to another where the piece lay:
     // straight mode where the two ends are in line, else join mode.
@@ -159,55 +75,47 @@ protected:
     // it, or not deleted, as drawn. The siding names no switch, no junction
     // throws it, and a position along the leg passes it with the switch
     // thrown either way; the siding deleted again (and the single side laid
-    // back), the network saved and loaded is the original.
-    void sidingAtTheFarEndOfALeg(Scene::Track* leg, std::mt19937& random, const fixtures::PieceNames& names,
-                                 const std::vector<std::string>& original, bool* laid) {
+    // back), the network saved and loaded is the original. `*laid` false
+    // where no ground beside is open.
+    void sidingAtTheFarEndOfALeg(Scene::Track* leg, std::mt19937& random, bool* laid) {
         const uint8_t far = leg->startJoint && leg->startJoint->branches.size() > 1 ? 1 : 0;
         Scene::TrackJoint* turnout = far ? leg->startJoint : leg->endJoint;
         ASSERT_TRUE(turnout && turnout->carrier && turnout->carrier->junction);
         Vector3D target;
         *laid = fixtures::sidingTarget(*this, End{leg, far}, &target);
-        if (!*laid) return;  // no open ground beside
-        const String junction = SceneLink::junctionName(*turnout->carrier->junction);
+        if (!*laid) return;
+        const std::string junction = SceneLink::junctionName(*turnout->carrier->junction).c_str();
         uint32_t beyondId = 0;
         uint8_t beyondEnd = 0;
         ASSERT_TRUE(fixtures::endAcross(leg, far, &beyondId, &beyondEnd));
         Across single;
         ASSERT_TRUE(single.read(switchPiece(turnout, SingleSide)));
         const int singleSide = int(random() % 3);  // kept, laid back before, laid back after
-        SCOPED_TRACE(std::string("siding at the far end of a leg of ") + junction.c_str() +
+        SCOPED_TRACE(std::string("siding at the far end of a leg of ") + junction +
                      (singleSide == 0 ? "" : singleSide == 1 ? ", single side laid back before" : ", single side laid back after"));
-        if (singleSide) {
-            if (!deleteStep("the single side deleted", switchPiece(turnout, SingleSide))) return;
+        const RelayStep singleBack =
+            laying("the single side laid back", nullptr, acrossStart(single), acrossEnd(single), EditorTrackStraight);
+        Scene::Track* siding = nullptr;
+        Steps steps = {
+            // Where the single side cannot be clicked the relay ends, and
+            // counts.
+            deleting("the single side deleted", switchPiece(turnout, SingleSide)).onlyIf(singleSide != 0).orNotRun(),
+            singleBack.onlyIf(singleSide == 1),
+            layingASiding("the siding laid", &siding, End{leg, far}),
+            checking("the siding names no switch",
+                     [this] { EXPECT_EQ(message().find("switch"), std::string::npos) << message(); }),
+        };
+        for (uint8_t position : {1, 0}) {
+            steps.push_back(throwing(junction, position));
+            steps.push_back(checking("on past the siding", [this, leg, far, beyondId, position] {
+                EXPECT_EQ(fixtures::pieceAhead(leg, far ? leg->length - 3.0f : 3.0f, far ? 1 : -1, 6.0f),
+                          world().tracks[beyondId])
+                    << "on past the siding, thrown " << int(position);
+            }));
         }
-        if (singleSide == 1) {
-            ASSERT_TRUE(layStep("the single side laid back", single.from(world()), single.to(world()),
-                                EditorTrackStraight));
-        }
-        editor->message = String();
-        Scene::Track* siding = fixtures::laySiding(*this, End{leg, far});
-        ASSERT_TRUE(siding);
-        EXPECT_EQ(std::string(editor->message.c_str()).find("switch"), std::string::npos) << editor->message.c_str();
-        expectStep("the siding laid", siding);
-        TrafficControl::Junction* thrown = editor->controls.front()->findJunction(junction);
-        ASSERT_TRUE(thrown);
-        for (int position : {1, 0}) {
-            thrown->setPosition(uint8_t(position));
-            tick();
-            expectStep("thrown " + std::to_string(position));
-            EXPECT_EQ(fixtures::pieceAhead(leg, far ? leg->length - 3.0f : 3.0f, far ? 1 : -1, 6.0f),
-                      world().tracks[beyondId])
-                << "on past the siding, thrown " << position;
-        }
-        ASSERT_TRUE(deleteStep("the siding deleted", siding));
-        if (singleSide == 2) {
-            ASSERT_TRUE(layStep("the single side laid back", single.from(world()), single.to(world()),
-                                EditorTrackStraight));
-        }
-        saveStep("saved");
-        std::string faults;
-        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
-        EXPECT_EQ(faults, "");
+        append(steps, {deleting("the siding deleted", [&] { return siding; }), singleBack.onlyIf(singleSide == 2),
+                       saving()});
+        relay(steps, TheNetworkAsSaved);
     }
 
     // The end of the piece across the end of another, by id, found again
@@ -271,8 +179,7 @@ protected:
     // again: a train runs from the track before onto it. The stray deleted,
     // the network saved and loaded is the original. False when the ground
     // there is not open.
-    bool strayAtAJoinedEnd(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                           const std::vector<std::string>& original, int only = -1) {
+    bool strayAtAJoinedEnd(Scene::Track* piece, std::mt19937& random, int only = -1) {
         const uint8_t which = only >= 0 ? uint8_t(only) : uint8_t(random() % 2);
         const End at{piece, which}, beside = across(piece, which);
         if (!beside.track) return false;
@@ -281,44 +188,38 @@ protected:
         Vector3D start;
         if (!strayStart(at, drawn, onThePiece, 25.0f, &start)) return false;
         SCOPED_TRACE(std::string("stray ") + std::to_string(int(drawn)) + " degrees " +
-                     (onThePiece ? "on the piece's side" : "beside the track across") + " at " + names.end(piece, which));
-        editor->message = String();
-        Scene::Track* stray =
-            fixtures::layBetween(*this, start, (pointAtThePiece ? at : beside).inward(1.5f), 0.0f, {EditorTrackJoin});
-        if (!stray) {
-            ADD_FAILURE() << "no stray piece laid";
-            return true;
-        }
-        expectStep("stray laid", stray);
-        // How far it turns off the track on its side of the meeting point
-        // (the track end's direction out of its piece against the stray's).
-        const Scene::TrackJoint* side = onThePiece ? at.joint() : beside.joint();
-        Vector3D P, A, B;
-        stray->getPose(1.0f, nullptr, &B);
-        if (side && side->pose(&P, &A)) {
-            const Vector3D u = Vector3D(0, 0, 1) * Matrix4x4::rotation(A), v = Vector3D(0, 0, 1) * Matrix4x4::rotation(B);
-            const float degrees =
-                std::acos(std::max(-1.0f, std::min(1.0f, u.x * v.x + u.y * v.y + u.z * v.z))) * 180.0f / 3.14159265f;
-            if (std::fabs(degrees - 20.0f) > 1.0f) {
-                EXPECT_EQ(isFree(stray->endJoint), degrees > 20.0f) << degrees << " degrees: " << message();
-            }
-        }
-        if (isFree(stray->endJoint)) {
-            EXPECT_NE(message().find("piece's end"), std::string::npos) << message();
-        }
+                     (onThePiece ? "on the piece's side" : "beside the track across") + " at " + names->end(piece, which));
+        Scene::Track *stray = nullptr, *laid = nullptr;
         Across a;
-        if (!a.read(piece)) return false;
-        if (!deleteStep("the piece deleted", piece)) return false;
-        Scene::Track* laid = layStep("the piece laid again", a.from(world()), a.to(world()),
-                                     modeBetween(a.from(world()), a.to(world())));
-        if (!laid) {
-            ADD_FAILURE() << "not laid again";
-            return true;
-        }
-        EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid) << "a train runs onto the piece laid again";
-        EXPECT_TRUE(deleteStep("the stray deleted", stray));
-        expectNetwork(original, names);
-        return true;
+        return relay({
+            laying("stray laid", &stray, start, (pointAtThePiece ? at : beside).inward(1.5f), EditorTrackJoin),
+            checking("the stray joins within 20 degrees", [&] {
+                // How far it turns off the track on its side of the meeting
+                // point (the track end's direction out of its piece against
+                // the stray's).
+                const Scene::TrackJoint* side = onThePiece ? at.joint() : beside.joint();
+                Vector3D P, A, B;
+                stray->getPose(1.0f, nullptr, &B);
+                if (side && side->pose(&P, &A)) {
+                    const Vector3D u = Vector3D(0, 0, 1) * Matrix4x4::rotation(A),
+                                   v = Vector3D(0, 0, 1) * Matrix4x4::rotation(B);
+                    const float cosine = std::max(-1.0f, std::min(1.0f, u.x * v.x + u.y * v.y + u.z * v.z));
+                    const float degrees = std::acos(cosine) * 180.0f / 3.14159265f;
+                    if (std::fabs(degrees - 20.0f) > 1.0f) {
+                        EXPECT_EQ(isFree(stray->endJoint), degrees > 20.0f) << degrees << " degrees: " << message();
+                    }
+                }
+                if (isFree(stray->endJoint)) {
+                    EXPECT_NE(message().find("piece's end"), std::string::npos) << message();
+                }
+            }),
+            given("the piece's ends", [&] { return a.read(piece); }),
+            deleting("the piece deleted", piece).orNotRun(),
+            laying("the piece laid again", &laid, acrossStart(a), acrossEnd(a),
+                   [&] { return modeBetween(a.from(world()), a.to(world())); }),
+            checking("a train runs onto the piece laid again", [&] { EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid); }),
+            deleting("the stray deleted", [&] { return stray; }),
+        });
     }
 
     // A siding laid in curve mode (C) from the end of the piece before a
@@ -327,8 +228,7 @@ protected:
     // drawn. After every step the network is sound, and at the end a train
     // from the piece before runs on into the single side with the switch
     // thrown either way. The siding deleted, the original.
-    bool sidingBesideASwitch(Scene::Track* single, std::mt19937& random, const fixtures::PieceNames& names,
-                             const std::vector<std::string>& original) {
+    bool sidingBesideASwitch(Scene::Track* single, std::mt19937& random) {
         uint8_t far = 0;
         Scene::TrackJoint* turnoutAcross = nullptr;
         for (uint8_t which = 0; which < 2; ++which) {
@@ -345,58 +245,54 @@ protected:
         if (!before.track || !legEnd.track || !beforeFrom.track || !turnoutAcross->carrier ||
             !turnoutAcross->carrier->junction)
             return false;
-        const String junction = SceneLink::junctionName(*turnoutAcross->carrier->junction);
+        const std::string junction = SceneLink::junctionName(*turnoutAcross->carrier->junction).c_str();
         const Vector3D beforeFar = beforeFrom.position();
         const uint32_t legId = legEnd.track->id;
+        const uint8_t legWhich = legEnd.which;
         const int plan = int(random() % 4);  // before; single side; both, before first; both, single side first
-        SCOPED_TRACE(std::string("siding beside ") + junction.c_str() + ", plan " + std::to_string(plan));
-        Scene::Track* siding = fixtures::laySiding(*this, before);
-        if (!siding) return false;  // no open ground beside
-        expectStep("siding laid", siding);
+        SCOPED_TRACE("siding beside " + junction + ", plan " + std::to_string(plan));
         std::vector<int> going;  // 1: the single side
         if (plan != 1) going.push_back(0);
         if (plan != 0) going.push_back(1);
         if (plan == 3) std::reverse(going.begin(), going.end());
-        Scene::Track *beforeNow = before.track, *singleNow = single;
+        std::vector<int> back = going;
+        if (random() % 2) std::reverse(back.begin(), back.end());
+        Scene::Track *siding = nullptr, *beforeNow = before.track, *singleNow = single;
         const Vector3D joint = before.position();
-        auto endAt = [&](Scene::Track* t) { return End{t, uint8_t((t->end.position - joint).length() < 0.15f)}; };
+        const auto endAt = [joint](Scene::Track* t) {
+            return End{t, uint8_t((t->end.position - joint).length() < 0.15f)};
+        };
+        Steps steps = {layingASiding("siding laid", &siding, before).orNotRun()};  // no open ground beside
         for (int isSingle : going)
-            if (!deleteStep(isSingle ? "the single side deleted" : "the piece before deleted",
-                            isSingle ? singleNow : beforeNow))
-                return false;
-        saveStep("saved");
-        if (random() % 2) std::reverse(going.begin(), going.end());
-        for (size_t k = 0; k < going.size(); ++k) {
-            const bool isSingle = going[k];
+            steps.push_back(deleting(isSingle ? "the single side deleted" : "the piece before deleted",
+                                     isSingle ? singleNow : beforeNow)
+                                .orNotRun());
+        steps.push_back(saving());
+        for (size_t k = 0; k < back.size(); ++k) {
+            const bool isSingle = back[k];
             // Each from the end that stays to the end across the plain joint
             // (the siding's start while the other piece is away).
-            const bool otherBack = going.size() == 1 || k == 1;
-            const End to = !otherBack ? End{siding, 0} : endAt(isSingle ? beforeNow : singleNow);
-            const End from = isSingle ? end(legId, legEnd.which) : fixtures::endAt(world(), beforeFar, nullptr);
-            if (!from.track) {
-                ADD_FAILURE() << "nothing to lay from";
-                return true;
-            }
-            Scene::Track* laid = layStep(isSingle ? "the single side laid again" : "the piece before laid again",
-                                         from, to, modeBetween(from, to));
-            if (!laid) {
-                ADD_FAILURE() << "not laid again";
-                return true;
-            }
-            (isSingle ? singleNow : beforeNow) = laid;
+            const bool otherBack = back.size() == 1 || k == 1;
+            Scene::Track* const* other = isSingle ? &beforeNow : &singleNow;
+            const std::function<End()> to = [&siding, other, otherBack, endAt] {
+                return !otherBack ? End{siding, 0} : endAt(*other);
+            };
+            const std::function<End()> from = [this, isSingle, legId, legWhich, beforeFar] {
+                return isSingle ? end(legId, legWhich) : fixtures::endAt(world(), beforeFar, nullptr);
+            };
+            steps.push_back(laying(isSingle ? "the single side laid again" : "the piece before laid again",
+                                   isSingle ? &singleNow : &beforeNow, from, to,
+                                   [from, to] { return modeBetween(from(), to()); }));
         }
-        TrafficControl::Junction* thrown = editor->controls.front()->findJunction(junction);
-        if (!thrown) return true;
         for (uint8_t position : {1, 0}) {
-            thrown->setPosition(position);
-            tick();
-            expectStep("thrown " + std::to_string(position));
-            EXPECT_EQ(onFrom(endAt(beforeNow), 2.0f), singleNow) << "on into the single side, thrown "
-                                                                     << int(position);
+            steps.push_back(throwing(junction, position));
+            steps.push_back(checking("on into the single side", [&, position] {
+                EXPECT_EQ(onFrom(endAt(beforeNow), 2.0f), singleNow) << "on into the single side, thrown "
+                                                                         << int(position);
+            }));
         }
-        EXPECT_TRUE(deleteStep("the siding deleted", siding));
-        expectNetwork(original, names);
-        return true;
+        steps.push_back(deleting("the siding deleted", [&] { return siding; }));
+        return relay(steps);
     }
 
     // A piece laid over the whole of another, from the track before it to
@@ -404,22 +300,19 @@ protected:
     // a switch's leg, its single side or a crossover's diagonal. A train from
     // the track before keeps to the old piece. Then the old piece or the new
     // one deleted: the original, the new piece in the old one's places.
-    bool laidOverTheWhole(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                          const std::vector<std::string>& original) {
+    bool laidOverTheWhole(Scene::Track* piece, std::mt19937& random) {
         Across a;
         if (!a.read(piece)) return false;
         const End from = a.from(world()), to = a.to(world());
         const Scene::Track* before = onFrom(from, 3.0f);
-        Scene::Track* over = layStep("laid over the whole", from, to, relayMode(piece, from, to));
-        if (!over) {
-            ADD_FAILURE() << "nothing laid over";
-            return true;
-        }
-        EXPECT_EQ(onFrom(a.from(world()), 3.0f), before) << "a train keeps to the line";
         const bool old = random() % 2;
-        if (!deleteStep(old ? "the old piece deleted" : "the new piece deleted", old ? piece : over)) return false;
-        expectNetwork(original, names);
-        return true;
+        Scene::Track* over = nullptr;
+        return relay({
+            laying("laid over the whole", &over, from, to, relayMode(piece, from, to)),
+            checking("a train keeps to the line", [&] { EXPECT_EQ(onFrom(a.from(world()), 3.0f), before); }),
+            deleting(old ? "the old piece deleted" : "the new piece deleted", [&] { return old ? piece : over; })
+                .orNotRun(),
+        });
     }
 
     // A point on open ground `aside` metres beside the point `along` metres
@@ -439,16 +332,25 @@ protected:
         return false;
     }
 
-    // Deletes the piece and lays it again in `mode` from the track before it
-    // to the track after it: the piece laid; null where the piece could not
-    // be clicked (`*clicked` false) or was not laid again (a failure).
-    Scene::Track* layAgain(const std::string& what, Scene::Track* piece, int mode, bool* clicked) {
-        Across a;
-        *clicked = a.read(piece) && deleteStep(what + " deleted", piece);
-        if (!*clicked) return nullptr;
-        Scene::Track* laid = layStep(what + " laid again", a.from(world()), a.to(world()), mode);
-        if (!laid) ADD_FAILURE() << what << " not laid again";
-        return laid;
+    // The piece deleted and laid again in the mode (found before the
+    // delete) from the track before it to the track after it, kept in
+    // `*into`: not run where the piece cannot be clicked.
+    Steps layingAgain(const std::string& what, Scene::Track* piece, Now<int> mode, Scene::Track** into) {
+        struct Again {
+            Across a;
+            int key = 0;
+        };
+        const auto again = std::make_shared<Again>();
+        return {
+            given(what + "'s ends",
+                  [again, piece, mode] {
+                      again->key = mode();
+                      return again->a.read(piece);
+                  }),
+            deleting(what + " deleted", piece).orNotRun(),
+            laying(what + " laid again", into, [this, again] { return again->a.from(world()); },
+                   [this, again] { return again->a.to(world()); }, [again] { return again->key; }),
+        };
     }
 
     // S or C pressed at a joined end instead of G: a piece laid from the end
@@ -458,8 +360,7 @@ protected:
     // where it lay, or at the end of the part of it laid back with S, which
     // takes its place) and laid again: the line runs over it; the piece laid
     // back deleted, the original.
-    bool laidBackAtAJoinedEnd(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                              const std::vector<std::string>& original) {
+    bool laidBackAtAJoinedEnd(Scene::Track* piece, std::mt19937& random) {
         const uint8_t which = uint8_t(random() % 2);
         const End across_ = across(piece, which);
         Across a;
@@ -469,32 +370,32 @@ protected:
         const int mode = relayMode(piece, a.from(world()), a.to(world()));
         Vector3D pointer;
         if (!besidePiece(End{piece, which}, part * piece->length, curve ? 4.0f : 5.0f, &pointer)) return false;
-        SCOPED_TRACE(std::string(curve ? "C" : "S") + " pressed at " + names.end(piece, which) + ", back over " +
+        SCOPED_TRACE(std::string(curve ? "C" : "S") + " pressed at " + names->end(piece, which) + ", back over " +
                      std::to_string(int(part * 100)) + " per cent");
-        Scene::Track* back = layStep("laid back over the piece", across_, pointer, part * piece->length,
-                                     curve ? EditorTrackCurve : EditorTrackStraight);
-        if (!back) return false;  // the pointer met something else there
-        bool clicked = false;
-        Scene::Track* laid = layAgain("the piece", piece, mode, &clicked);
-        if (!laid) return clicked;
-        EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid) << "a train runs onto the piece laid again";
-        EXPECT_TRUE(deleteStep("the piece laid back deleted", back));
-        expectNetwork(original, names);
-        return true;
+        Scene::Track *back = nullptr, *laid = nullptr;
+        // Not run where the pointer met something else there.
+        Steps steps = {laying("laid back over the piece", &back, across_, pointer, part * piece->length,
+                              curve ? EditorTrackCurve : EditorTrackStraight)
+                           .orNotRun()};
+        append(steps, layingAgain("the piece", piece, mode, &laid));
+        append(steps, {checking("a train runs onto the piece laid again",
+                                [&] { EXPECT_EQ(onFrom(a.from(world()), 3.0f), laid); }),
+                       deleting("the piece laid back deleted", [&] { return back; })});
+        return relay(steps);
     }
 
-    // A stray laid with G from open ground 25 m off, 5 to 15 degrees off the
-    // piece's course on its side, to the end `at` (pointed at that end or
-    // the one across it); null where the ground there is not open.
-    Scene::Track* strayTo(const End& at, std::mt19937& random) {
+    // Where a stray laid with G goes: from open ground 25 m off, 5 to 15
+    // degrees off the piece's course on its side, to the end `at` (pointed
+    // at that end or the one across it); false where the ground there is
+    // not open.
+    bool strayTowards(const End& at, std::mt19937& random, Vector3D* start, Vector3D* to) {
         const float drawn = 5.0f + float(random() % 11);
         const bool pointAtThePiece = random() % 2;
-        Vector3D start;
-        if (!strayStart(at, drawn, true, 25.0f, &start)) return nullptr;
+        if (!strayStart(at, drawn, true, 25.0f, start)) return false;
         const End beside = across(at.track, at.which);
-        if (!pointAtThePiece && !beside.track) return nullptr;
-        return fixtures::layBetween(*this, start, (pointAtThePiece ? at : beside).inward(1.5f), 0.0f,
-                                    {EditorTrackJoin});
+        if (!pointAtThePiece && !beside.track) return false;
+        *to = (pointAtThePiece ? at : beside).inward(1.5f);
+        return true;
     }
 
     // A straight plain piece deleted and laid back with S in two parts, from
@@ -504,8 +405,7 @@ protected:
     // opened again after the delete. The first part takes the place: after
     // the second a train runs through both ways; the stray deleted, the
     // original.
-    bool laidBackInParts(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                         const std::vector<std::string>& original) {
+    bool laidBackInParts(Scene::Track* piece, std::mt19937& random) {
         Across a;
         if (!a.read(piece)) return false;
         const std::shared_ptr<const Scene::Track> course = piece->outline();
@@ -519,43 +419,42 @@ protected:
         SCOPED_TRACE(std::string("laid back in parts at ") + std::to_string(int(part * 100)) + " per cent" +
                      (fromTheEnd ? ", from its end first" : ", from its start first") +
                      (withStray ? ", a stray beside" : "") + (reopened ? ", opened again after the delete" : ""));
-        uint32_t strayId = 0;
-        if (withStray) {
-            Scene::Track* stray = strayTo(End{piece, uint8_t(random() % 2)}, random);
-            if (!stray) return false;
-            expectStep("stray laid", stray);
-            strayId = stray->id;
-        }
-        if (!deleteStep("the piece deleted", piece)) return false;
-        if (reopened) reopenStep();
+        Vector3D strayFrom, strayTo;
+        if (withStray && !strayTowards(End{piece, uint8_t(random() % 2)}, random, &strayFrom, &strayTo)) return false;
         Vector3D split;
         course->getPose(fromTheEnd ? 1.0f - part : part, &split, nullptr);
-        if (!fixtures::openGround(*this, split)) return false;
-        const End first = fromTheEnd ? a.to(world()) : a.from(world());
-        Scene::Track* one = layStep("the first part laid", first, split, part * course->length, EditorTrackStraight);
-        if (!one) {
-            ADD_FAILURE() << "no first part laid";
-            return true;
-        }
-        // The first part's free end: the one away from the track it was laid from.
-        const End onesEnd = (one->start.position - first.position()).length() < 0.15f ? End{one, 1} : End{one, 0};
-        EXPECT_LT((onesEnd.position() - split).length(), 0.5f) << "the first part ends where it was pointed";
-        Scene::Track* two =
-            layStep("the second part laid", onesEnd, fromTheEnd ? a.from(world()) : a.to(world()), EditorTrackStraight);
-        if (!two) {
-            ADD_FAILURE() << "no second part laid";
-            return true;
-        }
-        EXPECT_EQ(onFrom(first, 3.0f), one) << "onto the first part";
-        EXPECT_EQ(onFrom(fromTheEnd ? a.from(world()) : a.to(world()), 3.0f), two) << "onto the second part";
-        if (strayId && world().tracks.count(strayId)) {
-            EXPECT_TRUE(deleteStep("the stray deleted", world().tracks[strayId]));
-        }
-        saveStep("saved");
-        std::string faults;
-        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
-        EXPECT_EQ(faults, "");
-        return true;
+        const auto first = [&] { return fromTheEnd ? a.to(world()) : a.from(world()); };
+        const auto last = [&] { return fromTheEnd ? a.from(world()) : a.to(world()); };
+        Scene::Track *stray = nullptr, *one = nullptr, *two = nullptr;
+        uint32_t strayId = 0;
+        // The first part's free end: the one away from the track it was
+        // laid from.
+        const auto onesEnd = [&] {
+            return (one->start.position - first().position()).length() < 0.15f ? End{one, 1} : End{one, 0};
+        };
+        Steps steps = {
+            laying("stray laid", &stray, strayFrom, strayTo, EditorTrackJoin).onlyIf(withStray).orNotRun(),
+            // Found by its id after the map was opened again.
+            checking("the stray's id", [&] { strayId = stray->id; }).onlyIf(withStray),
+            deleting("the piece deleted", piece).orNotRun(),
+        };
+        if (reopened) append(steps, reopening());
+        append(steps, {
+            given("open ground where the parts meet", [&] { return fixtures::openGround(*this, split); }),
+            laying("the first part laid", &one, first, split, part * course->length, EditorTrackStraight),
+            checking("the first part ends where it was pointed",
+                     [&] { EXPECT_LT((onesEnd().position() - split).length(), 0.5f); }),
+            laying("the second part laid", &two, onesEnd, last, EditorTrackStraight),
+            checking("a train runs onto both parts",
+                     [&] {
+                         EXPECT_EQ(onFrom(first(), 3.0f), one) << "onto the first part";
+                         EXPECT_EQ(onFrom(last(), 3.0f), two) << "onto the second part";
+                     }),
+            deleting("the stray deleted", [&] { return world().tracks[strayId]; })
+                .when([&] { return strayId && world().tracks.count(strayId); }),
+            saving(),
+        });
+        return relay(steps, TheNetworkAsSaved);
     }
 
     // A plain piece deleted, a short piece laid by mistake with S from the
@@ -564,8 +463,7 @@ protected:
     // end at least), the piece laid again from end to end, the mistake
     // deleted: the piece laid again takes the line from the mistake, which
     // ends free; the original.
-    bool mistakeFirst(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                      const std::vector<std::string>& original) {
+    bool mistakeFirst(Scene::Track* piece, std::mt19937& random) {
         Across a;
         if (!a.read(piece)) return false;
         const std::shared_ptr<const Scene::Track> course = piece->outline();
@@ -586,92 +484,84 @@ protected:
         if (!inLineFrom(atTheEnd)) return false;
         SCOPED_TRACE(std::string("a mistake first at the piece's ") + (atTheEnd ? "end, " : "start, ") +
                      std::to_string(int(part * 100)) + " per cent");
-        if (!deleteStep("the piece deleted", piece)) return false;
         Vector3D pointer;
         course->getPose(atTheEnd ? 1.0f - part : part, &pointer, nullptr);
-        if (!fixtures::openGround(*this, pointer)) return false;
-        const End at = atTheEnd ? a.to(world()) : a.from(world());
-        Scene::Track* mistake = layStep("a mistake laid", at, pointer, part * course->length, EditorTrackStraight);
-        if (!mistake) {
-            ADD_FAILURE() << "no mistake laid";
-            return true;
-        }
-        Scene::Track* laid = layStep("the piece laid again", a.from(world()), a.to(world()), mode);
-        if (!laid) {
-            ADD_FAILURE() << "not laid again";
-            return true;
-        }
-        EXPECT_EQ(onFrom(atTheEnd ? a.to(world()) : a.from(world()), 3.0f), laid) << "onto the piece laid again";
-        EXPECT_TRUE(deleteStep("the mistake deleted", mistake));
-        expectNetwork(original, names);
-        return true;
+        const auto at = [&] { return atTheEnd ? a.to(world()) : a.from(world()); };
+        Scene::Track *mistake = nullptr, *laid = nullptr;
+        return relay({
+            deleting("the piece deleted", piece).orNotRun(),
+            given("open ground where the mistake ends", [&] { return fixtures::openGround(*this, pointer); }),
+            laying("a mistake laid", &mistake, at, pointer, part * course->length, EditorTrackStraight),
+            laying("the piece laid again", &laid, acrossStart(a), acrossEnd(a), mode),
+            checking("onto the piece laid again", [&] { EXPECT_EQ(onFrom(at(), 3.0f), laid); }),
+            deleting("the mistake deleted", [&] { return mistake; }),
+        });
     }
 
     // A plain piece deleted, a stray laid with G from the ground to the
     // track at one of its ends (it joins that end), the piece laid again
     // from end to end: it takes the line from the stray, which ends free;
     // the stray deleted, the original.
-    bool strayFirst(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                    const std::vector<std::string>& original) {
+    bool strayFirst(Scene::Track* piece, std::mt19937& random) {
         Across a;
         if (!a.read(piece)) return false;
         const int mode = relayMode(piece, a.from(world()), a.to(world()));
         const bool atTheEnd = random() % 2;
         SCOPED_TRACE(std::string("a stray first at the piece's ") + (atTheEnd ? "end" : "start"));
-        if (!deleteStep("the piece deleted", piece)) return false;
-        const End at = atTheEnd ? a.to(world()) : a.from(world());
         // From the side the piece lay on, 5 to 15 degrees off the track's
         // line there.
+        const float degrees = 5.0f + float(random() % 11);
+        const auto at = [&] { return atTheEnd ? a.to(world()) : a.from(world()); };
         Vector3D start;
-        if (!strayStart(at, 5.0f + float(random() % 11), false, 20.0f, &start)) return false;
-        editor->message = String();
-        Scene::Track* stray = fixtures::layBetween(*this, start, at.inward(1.5f), 0.0f, {EditorTrackJoin});
-        if (!stray) return false;
-        // Joined to the free end, the stray takes the line from it, as the
-        // message line says: a walk runs onto it until the piece is back.
-        EXPECT_NE(message().find("a train off that track runs onto this piece"), std::string::npos) << message();
-        expectStep("the stray laid", stray, true);
-        Scene::Track* laid = layStep("the piece laid again", a.from(world()), a.to(world()), mode);
-        if (!laid) {
-            ADD_FAILURE() << "not laid again";
-            return true;
-        }
-        EXPECT_EQ(onFrom(at, 3.0f), laid) << "onto the piece laid again, not the stray";
-        EXPECT_TRUE(deleteStep("the stray deleted", stray));
-        expectNetwork(original, names);
-        return true;
+        Scene::Track *stray = nullptr, *laid = nullptr;
+        return relay({
+            deleting("the piece deleted", piece).orNotRun(),
+            given("open ground for the stray", [&] { return strayStart(at(), degrees, false, 20.0f, &start); }),
+            // Joined to the free end, the stray takes the line from it, as
+            // the message line says: a walk runs onto it until the piece is
+            // back.
+            laying("the stray laid", &stray, [&] { return start; }, [&] { return at().inward(1.5f); }, EditorTrackJoin)
+                .orNotRun()
+                .ontoAStray(),
+            checking("the stray takes the line, as said",
+                     [&] {
+                         EXPECT_NE(message().find("a train off that track runs onto this piece"), std::string::npos)
+                             << message();
+                     }),
+            laying("the piece laid again", &laid, acrossStart(a), acrossEnd(a), mode),
+            checking("onto the piece laid again, not the stray", [&] { EXPECT_EQ(onFrom(at(), 3.0f), laid); }),
+            deleting("the stray deleted", [&] { return stray; }),
+        });
     }
 
     // At a joined end of a plain piece, where the line runs on into the next
     // piece: a curve laid on from that end with C, then a straight with S
     // from the same end. Neither takes the line; the next piece deleted and
     // laid again takes it back; both deleted, the original.
-    bool curveThenStraight(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                           const std::vector<std::string>& original) {
+    bool curveThenStraight(Scene::Track* piece, std::mt19937& random) {
         const uint8_t which = uint8_t(random() % 2);
         const End at{piece, which}, next = across(piece, which);
         Across a;
         if (!next.track || !a.read(next.track)) return false;
-        Scene::Track* curve = fixtures::laySiding(*this, at);
-        if (!curve) return false;  // no open ground beside
-        expectStep("a curve laid on from the end", curve);
-        Vector3D pointer;
-        Scene::Track* straight = nullptr;
         const float along = std::min(15.0f, next.track->length * 0.8f);
-        if (besidePiece(End{next.track, next.which}, along, 5.0f, &pointer))
-            straight = layStep("a straight laid on from the same end", at, pointer, along, EditorTrackStraight);
-        EXPECT_EQ(onFrom(at, 3.0f), next.track) << "the line runs on into the next piece";
-        bool clicked = false;
-        Scene::Track* laid =
-            layAgain("the next piece", next.track, relayMode(next.track, a.from(world()), a.to(world())), &clicked);
-        if (!laid) return clicked;
-        EXPECT_EQ(onFrom(at, 3.0f), laid) << "the line runs on into the piece laid again";
-        EXPECT_TRUE(deleteStep("the curve deleted", curve));
-        if (straight) {
-            EXPECT_TRUE(deleteStep("the straight deleted", straight));
-        }
-        expectNetwork(original, names);
-        return true;
+        Vector3D pointer;
+        Scene::Track *curve = nullptr, *straight = nullptr, *laid = nullptr;
+        Steps steps = {
+            layingASiding("a curve laid on from the end", &curve, at).orNotRun(),  // no open ground beside
+            laying("a straight laid on from the same end", &straight, at, [&] { return pointer; }, along,
+                   EditorTrackStraight)
+                .when([&] { return besidePiece(next, along, 5.0f, &pointer); })
+                .orLeftOut(),
+            checking("the line runs on into the next piece", [&] { EXPECT_EQ(onFrom(at, 3.0f), next.track); }),
+        };
+        append(steps, layingAgain("the next piece", next.track,
+                                  [&] { return relayMode(next.track, a.from(world()), a.to(world())); }, &laid));
+        append(steps, {
+            checking("the line runs on into the piece laid again", [&] { EXPECT_EQ(onFrom(at, 3.0f), laid); }),
+            deleting("the curve deleted", [&] { return curve; }),
+            deleting("the straight deleted", [&] { return straight; }).when([&] { return straight != nullptr; }),
+        });
+        return relay(steps);
     }
 
     // The end of the piece away from the point.
@@ -759,8 +649,7 @@ protected:
     // first part's end to 0.7 m short of the next piece's free end (the
     // pointer there finds it); the piece too long deleted before the parts
     // or after them. A train runs over both parts; the original.
-    bool tooLongThenInParts(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                            const std::vector<std::string>& original) {
+    bool tooLongThenInParts(Scene::Track* piece, std::mt19937& random) {
         const float past = 3.0f + float(random() % 1000) / 1000.0f;
         const float part = 0.3f + 0.4f * float(random() % 1000) / 1000.0f;
         const bool partsFirst = random() % 2;
@@ -771,53 +660,56 @@ protected:
         const Vector3D pastPoint = other.inward(past);
         if (!pointsAtTrack(pastPoint)) return false;  // an object stands there
         SCOPED_TRACE("laid " + std::to_string(past).substr(0, 4) + " m too long from " +
-                     names.end(first.track, first.which) + ", parts at " + std::to_string(int(part * 100)) + " per cent" +
-                     (partsFirst ? ", laid before the piece too long is deleted" : ""));
-        if (!deleteStep("the piece deleted", piece)) return false;
-        Scene::Track* tooLong = layStep("laid too long", first, pastPoint, length + past, EditorTrackStraight);
-        if (!tooLong) {
-            ADD_FAILURE() << "nothing laid";
-            return true;
-        }
-        const End longEnd = farEnd(tooLong, first.position());
-        EXPECT_LT((longEnd.position() - pastPoint).length(), 0.3f) << "the piece ends where pointed";
-        EXPECT_TRUE(isFree(longEnd.joint()));
-        EXPECT_NE(message().find("where track ends free on other track, not joined to it"), std::string::npos)
-            << message();
-        if (!partsFirst && !deleteStep("the piece too long deleted", tooLong)) {
-            ADD_FAILURE() << "the piece too long cannot be clicked";
-            return true;
-        }
-        // Where the ground there lies far below the track, or is not there,
-        // the pointer cannot be put on it.
-        bool met = false, metToo = false;
+                     names->end(first.track, first.which) + ", parts at " + std::to_string(int(part * 100)) +
+                     " per cent" + (partsFirst ? ", laid before the piece too long is deleted" : ""));
         const Vector3D split = onCourse(*course, first.position(), part * length);
-        const Vector3D splitAim = pointerFor(split, &met);
-        const Vector3D shortOf = pointerFor(onCourse(*course, other.position(), 0.7f), &metToo);
-        if (!met || !metToo) return false;
-        Scene::Track* one = layStep("the first part laid", first, splitAim, part * length, EditorTrackStraight);
-        if (!one) {
-            ADD_FAILURE() << "no first part laid";
-            return true;
-        }
-        const End onesEnd = farEnd(one, first.position());
-        EXPECT_LT((onesEnd.position() - split).length(), 0.3f) << "the first part ends where pointed";
-        Scene::Track* two = layStep("the second part laid", onesEnd.inward(1.0f), shortOf, EditorTrackStraight);
-        if (!two) {
-            ADD_FAILURE() << "no second part laid";
-            return true;
-        }
-        const End twosEnd = farEnd(two, onesEnd.position());
-        EXPECT_LT((two->start.position - onesEnd.position()).length(), 0.01f) << "from the first part's end";
-        EXPECT_LT((twosEnd.position() - other.position()).length(), 0.01f) << "to the next piece's end";
-        EXPECT_FALSE(isFree(twosEnd.joint())) << "joined there: " << message();
-        if (partsFirst) {
-            EXPECT_TRUE(deleteStep("the piece too long deleted", tooLong));
-        }
-        EXPECT_EQ(onFrom(first, 3.0f), one) << "onto the first part";
-        EXPECT_EQ(onFrom(other, 3.0f), two) << "onto the second part";
-        expectNetwork(original, names);
-        return true;
+        Vector3D splitAim, shortOf;
+        Scene::Track *tooLong = nullptr, *one = nullptr, *two = nullptr;
+        const auto onesEnd = [&] { return farEnd(one, first.position()); };
+        const RelayStep tooLongGoes = deleting("the piece too long deleted", [&] { return tooLong; });
+        return relay({
+            deleting("the piece deleted", piece).orNotRun(),
+            laying("laid too long", &tooLong, first, pastPoint, length + past, EditorTrackStraight),
+            checking("its end lies free over the next piece, said",
+                     [&] {
+                         const End longEnd = farEnd(tooLong, first.position());
+                         EXPECT_LT((longEnd.position() - pastPoint).length(), 0.3f) << "the piece ends where pointed";
+                         EXPECT_TRUE(isFree(longEnd.joint()));
+                         EXPECT_NE(message().find("where track ends free on other track, not joined to it"),
+                                   std::string::npos)
+                             << message();
+                     }),
+            tooLongGoes.onlyIf(!partsFirst),
+            // Where the ground there lies far below the track, or is not
+            // there, the pointer cannot be put on it.
+            given("the pointer meets the course where the parts end",
+                  [&] {
+                      bool met = false, metToo = false;
+                      splitAim = pointerFor(split, &met);
+                      shortOf = pointerFor(onCourse(*course, other.position(), 0.7f), &metToo);
+                      return met && metToo;
+                  }),
+            laying("the first part laid", &one, first, [&] { return splitAim; }, part * length, EditorTrackStraight),
+            checking("the first part ends where pointed",
+                     [&] { EXPECT_LT((onesEnd().position() - split).length(), 0.3f); }),
+            laying("the second part laid", &two, [&] { return onesEnd().inward(1.0f); }, [&] { return shortOf; },
+                   EditorTrackStraight),
+            checking("the second part joins the next piece's end",
+                     [&] {
+                         const End twosEnd = farEnd(two, onesEnd().position());
+                         EXPECT_LT((two->start.position - onesEnd().position()).length(), 0.01f)
+                             << "from the first part's end";
+                         EXPECT_LT((twosEnd.position() - other.position()).length(), 0.01f)
+                             << "to the next piece's end";
+                         EXPECT_FALSE(isFree(twosEnd.joint())) << "joined there: " << message();
+                     }),
+            tooLongGoes.onlyIf(partsFirst),
+            checking("a train runs over both parts",
+                     [&] {
+                         EXPECT_EQ(onFrom(first, 3.0f), one) << "onto the first part";
+                         EXPECT_EQ(onFrom(other, 3.0f), two) << "onto the second part";
+                     }),
+        });
     }
 
     // Two pieces that overlap: a plain piece 20 m long at least where the
@@ -826,8 +718,7 @@ protected:
     // the first piece, 3 to 5 m past its end: both ends lie free over the
     // other piece (said). Mended: either piece deleted, the gap laid with S
     // from the free end of the one left to the track. The original.
-    bool overlapThenMended(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                           const std::vector<std::string>& original) {
+    bool overlapThenMended(Scene::Track* piece, std::mt19937& random) {
         const float part = 0.5f + 0.15f * float(random() % 1000) / 1000.0f;
         const float overlap = 3.0f + 2.0f * float(random() % 1000) / 1000.0f;
         const bool secondGoes = random() % 2;
@@ -835,47 +726,50 @@ protected:
         if (!straightEnds(piece, random, 0.0f, &first, &other)) return false;
         const std::shared_ptr<const Scene::Track> course = piece->outline();
         const float length = piece->length;
-        SCOPED_TRACE("overlapping from " + names.end(first.track, first.which) + " at " +
+        SCOPED_TRACE("overlapping from " + names->end(first.track, first.which) + " at " +
                      std::to_string(int(part * 100)) + " per cent by " + std::to_string(overlap).substr(0, 4) +
                      " m, the " + (secondGoes ? "second" : "first") + " deleted");
-        if (!deleteStep("the piece deleted", piece)) return false;
         const Vector3D split = onCourse(*course, first.position(), part * length);
-        bool met = false;
-        const Vector3D splitAim = pointerFor(split, &met);
-        if (!met) return false;  // the ground there lies far below the track, or is not there
-        Scene::Track* one = layStep("the first piece laid", first, splitAim, part * length, EditorTrackStraight);
-        if (!one) {
-            ADD_FAILURE() << "no first piece laid";
-            return true;
-        }
         const Vector3D back = onCourse(*course, first.position(), part * length - overlap);
-        Scene::Track* two = layStep("the second piece laid over it", other, back, (1.0f - part) * length + overlap,
-                                    EditorTrackStraight);
-        if (!two) {
-            ADD_FAILURE() << "no second piece laid";
-            return true;
-        }
-        const End onesEnd = farEnd(one, first.position()), twosEnd = farEnd(two, other.position());
-        EXPECT_LT((twosEnd.position() - back).length(), 0.3f) << "the second piece ends where pointed";
-        EXPECT_TRUE(isFree(onesEnd.joint()) && isFree(twosEnd.joint()));
-        EXPECT_NE(message().find("where track ends free on other track, not joined to it"), std::string::npos)
-            << message();
-        Scene::Track* kept = secondGoes ? one : two;
-        const End keptEnd = secondGoes ? onesEnd : twosEnd, to = secondGoes ? other : first;
-        if (!deleteStep(secondGoes ? "the second piece deleted" : "the first piece deleted", secondGoes ? two : one)) {
-            ADD_FAILURE() << "the piece cannot be clicked";
-            return true;
-        }
-        Scene::Track* gap = layStep("the gap laid", keptEnd, to, EditorTrackStraight);
-        if (!gap) {
-            ADD_FAILURE() << "no gap laid";
-            return true;
-        }
-        EXPECT_LT((farEnd(gap, keptEnd.position()).position() - to.position()).length(), 0.01f);
-        EXPECT_EQ(onFrom(to, 3.0f), gap) << "onto the gap";
-        EXPECT_EQ(onFrom(secondGoes ? first : other, 3.0f), kept) << "onto the piece kept";
-        expectNetwork(original, names);
-        return true;
+        Vector3D splitAim;
+        Scene::Track *one = nullptr, *two = nullptr, *gap = nullptr;
+        const auto onesEnd = [&] { return farEnd(one, first.position()); };
+        const auto twosEnd = [&] { return farEnd(two, other.position()); };
+        const End to = secondGoes ? other : first;
+        return relay({
+            deleting("the piece deleted", piece).orNotRun(),
+            // Where the ground there lies far below the track, or is not
+            // there, the pointer cannot be put on it.
+            given("the pointer meets the course where the first piece ends",
+                  [&] {
+                      bool met = false;
+                      splitAim = pointerFor(split, &met);
+                      return met;
+                  }),
+            laying("the first piece laid", &one, first, [&] { return splitAim; }, part * length, EditorTrackStraight),
+            laying("the second piece laid over it", &two, other, back, (1.0f - part) * length + overlap,
+                   EditorTrackStraight),
+            checking("both ends lie free over the other piece, said",
+                     [&] {
+                         EXPECT_LT((twosEnd().position() - back).length(), 0.3f)
+                             << "the second piece ends where pointed";
+                         EXPECT_TRUE(isFree(onesEnd().joint()) && isFree(twosEnd().joint()));
+                         EXPECT_NE(message().find("where track ends free on other track, not joined to it"),
+                                   std::string::npos)
+                             << message();
+                     }),
+            deleting(secondGoes ? "the second piece deleted" : "the first piece deleted",
+                     [&] { return secondGoes ? two : one; }),
+            laying("the gap laid", &gap, [&] { return secondGoes ? onesEnd() : twosEnd(); }, to, EditorTrackStraight),
+            checking("a train runs over the gap",
+                     [&] {
+                         const End keptEnd = secondGoes ? onesEnd() : twosEnd();
+                         EXPECT_LT((farEnd(gap, keptEnd.position()).position() - to.position()).length(), 0.01f);
+                         EXPECT_EQ(onFrom(to, 3.0f), gap) << "onto the gap";
+                         EXPECT_EQ(onFrom(secondGoes ? first : other, 3.0f), secondGoes ? one : two)
+                             << "onto the piece kept";
+                     }),
+        });
     }
 
     // A lay pointed inside another piece near a free end: a plain piece
@@ -886,8 +780,7 @@ protected:
     // the free end, on the piece too long. It ends (starts) at the free end
     // and joins it. The piece too long deleted: a train runs over the piece
     // laid again; the original.
-    bool pointedInside(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                       const std::vector<std::string>& original) {
+    bool pointedInside(Scene::Track* piece, std::mt19937& random) {
         const float past = 3.0f + float(random() % 1000) / 1000.0f;
         const float inside = 0.5f + 1.5f * float(random() % 1000) / 1000.0f;
         const bool theStart = random() % 2;
@@ -898,33 +791,37 @@ protected:
         const Vector3D pastPoint = other.inward(past);
         if (!pointsAtTrack(pastPoint)) return false;  // an object stands there
         SCOPED_TRACE(std::string("the ") + (theStart ? "start" : "end") + " pointed " +
-                     std::to_string(inside).substr(0, 4) + " m short of " + names.end(other.track, other.which) +
+                     std::to_string(inside).substr(0, 4) + " m short of " + names->end(other.track, other.which) +
                      ", on a piece " + std::to_string(past).substr(0, 4) + " m too long");
-        if (!deleteStep("the piece deleted", piece)) return false;
-        Scene::Track* tooLong = layStep("laid too long", first, pastPoint, length + past, EditorTrackStraight);
-        if (!tooLong) {
-            ADD_FAILURE() << "nothing laid";
-            return true;
-        }
-        bool met = false;
-        const Vector3D pointer = pointerFor(onCourse(*course, other.position(), inside), &met);
-        if (!met) return false;  // something else stands there
-        Scene::Track* laid =
-            theStart ? layStep("laid again from the free end", pointer, first.inward(1.5f), EditorTrackStraight)
-                     : layStep("laid again to the free end", first.inward(1.5f), pointer, EditorTrackStraight);
-        if (!laid) {
-            ADD_FAILURE() << "not laid again";
-            return true;
-        }
-        const End atOther = farEnd(laid, first.position());
-        EXPECT_LT((atOther.position() - other.position()).length(), 0.01f) << "at the free end";
-        EXPECT_TRUE(atOther.joint() && atOther.joint()->partner == other.joint()) << "joined to it: " << message();
-        EXPECT_LT((farEnd(laid, other.position()).position() - first.position()).length(), 0.01f);
-        EXPECT_TRUE(deleteStep("the piece too long deleted", tooLong));
-        EXPECT_EQ(onFrom(first, 3.0f), laid) << "onto the piece laid again";
-        EXPECT_EQ(onFrom(other, 3.0f), laid) << "and from the other side";
-        expectNetwork(original, names);
-        return true;
+        Vector3D pointer;
+        const auto pointed = [&] { return pointer; };
+        Scene::Track *tooLong = nullptr, *laid = nullptr;
+        return relay({
+            deleting("the piece deleted", piece).orNotRun(),
+            laying("laid too long", &tooLong, first, pastPoint, length + past, EditorTrackStraight),
+            given("the pointer meets the piece too long there",  // else something else stands there
+                  [&] {
+                      bool met = false;
+                      pointer = pointerFor(onCourse(*course, other.position(), inside), &met);
+                      return met;
+                  }),
+            theStart ? laying("laid again from the free end", &laid, pointed, first.inward(1.5f), EditorTrackStraight)
+                     : laying("laid again to the free end", &laid, first.inward(1.5f), pointed, EditorTrackStraight),
+            checking("it joins the free end",
+                     [&] {
+                         const End atOther = farEnd(laid, first.position());
+                         EXPECT_LT((atOther.position() - other.position()).length(), 0.01f) << "at the free end";
+                         EXPECT_TRUE(atOther.joint() && atOther.joint()->partner == other.joint())
+                             << "joined to it: " << message();
+                         EXPECT_LT((farEnd(laid, other.position()).position() - first.position()).length(), 0.01f);
+                     }),
+            deleting("the piece too long deleted", [&] { return tooLong; }),
+            checking("a train runs over the piece laid again",
+                     [&] {
+                         EXPECT_EQ(onFrom(first, 3.0f), laid) << "onto the piece laid again";
+                         EXPECT_EQ(onFrom(other, 3.0f), laid) << "and from the other side";
+                     }),
+        });
     }
 
     // A chord of a curve deleted and laid back from end to end with C, S or
@@ -935,63 +832,53 @@ protected:
     // way, where its end does not join the track there, the message line
     // says so, and the piece is deleted and laid again with G. The stray
     // deleted, the original.
-    bool chordRelaid(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                     const std::vector<std::string>& original) {
+    bool chordRelaid(Scene::Track* piece, std::mt19937& random) {
         Across a;
         if (!a.read(piece)) return false;
         const bool withStray = random() % 2, fromTheEnd = random() % 2;
         const int modeKeys[] = {EditorTrackCurve, EditorTrackStraight, EditorTrackJoin};
         const char* modeNames[] = {"C", "S", "G"};
         const int mode = int(random() % 3);
-        SCOPED_TRACE(std::string("chord ") + names.end(piece, 0) + " laid back with " + modeNames[mode] +
+        SCOPED_TRACE(std::string("chord ") + names->end(piece, 0) + " laid back with " + modeNames[mode] +
                      (fromTheEnd ? " from its end" : " from its start") + (withStray ? ", a stray beside" : ""));
+        Vector3D strayFrom, strayTo;
+        if (withStray && !strayTowards(End{piece, uint8_t(random() % 2)}, random, &strayFrom, &strayTo)) return false;
+        const auto from = [&] { return fromTheEnd ? a.to(world()) : a.from(world()); };
+        const auto to = [&] { return fromTheEnd ? a.from(world()) : a.to(world()); };
+        Scene::Track *stray = nullptr, *laid = nullptr;
         uint32_t strayId = 0;
-        if (withStray) {
-            Scene::Track* stray = strayTo(End{piece, uint8_t(random() % 2)}, random);
-            if (!stray) return false;
-            expectStep("stray laid", stray);
-            strayId = stray->id;
-        }
-        if (!deleteStep("the chord deleted", piece)) return false;
-        const End from = fromTheEnd ? a.to(world()) : a.from(world());
-        const End to = fromTheEnd ? a.from(world()) : a.to(world());
-        Scene::Track* laid = layStep("the chord laid again", from, to, modeKeys[mode]);
-        if (!laid) {
-            ADD_FAILURE() << "not laid again";
-            return true;
-        }
-        const End atTo = farEnd(laid, from.position());
-        const bool joined = (atTo.position() - to.position()).length() < 0.15f && !isFree(atTo.joint());
-        if (modeKeys[mode] != EditorTrackStraight) {
-            EXPECT_TRUE(joined) << message();
-        }
-        EXPECT_EQ(onFrom(from, 3.0f), laid) << "onto the chord laid again: " << message();
-        if (!joined) {
-            EXPECT_NE(message().find("free"), std::string::npos) << message();
-            if (!deleteStep("the chord laid with S deleted", laid)) {
-                ADD_FAILURE() << "the chord laid with S cannot be clicked";
-                return true;
-            }
-            laid = layStep("the chord laid again with G", from, to, EditorTrackJoin);
-            if (!laid) {
-                ADD_FAILURE() << "not laid again with G";
-                return true;
-            }
-        }
-        EXPECT_EQ(onFrom(to, 3.0f), laid) << "onto the chord from the other side";
-        if (strayId && world().tracks.count(strayId)) {
-            EXPECT_TRUE(deleteStep("the stray deleted", world().tracks[strayId]));
-        }
-        expectNetwork(original, names);
-        return true;
+        bool joined = true;
+        const auto leftFree = [&] { return !joined; };
+        return relay({
+            laying("stray laid", &stray, strayFrom, strayTo, EditorTrackJoin).onlyIf(withStray).orNotRun(),
+            checking("the stray's id", [&] { strayId = stray->id; }).onlyIf(withStray),
+            deleting("the chord deleted", piece).orNotRun(),
+            laying("the chord laid again", &laid, from, to, modeKeys[mode]),
+            checking("the chord laid again joins the track, or says it does not",
+                     [&] {
+                         const End atTo = farEnd(laid, from().position());
+                         joined = (atTo.position() - to().position()).length() < 0.15f && !isFree(atTo.joint());
+                         if (modeKeys[mode] != EditorTrackStraight) {
+                             EXPECT_TRUE(joined) << message();
+                         }
+                         EXPECT_EQ(onFrom(from(), 3.0f), laid) << "onto the chord laid again: " << message();
+                         if (!joined) {
+                             EXPECT_NE(message().find("free"), std::string::npos) << message();
+                         }
+                     }),
+            deleting("the chord laid with S deleted", [&] { return laid; }).when(leftFree),
+            laying("the chord laid again with G", &laid, from, to, EditorTrackJoin).when(leftFree),
+            checking("onto the chord from the other side", [&] { EXPECT_EQ(onFrom(to(), 3.0f), laid); }),
+            deleting("the stray deleted", [&] { return world().tracks[strayId]; })
+                .when([&] { return strayId && world().tracks.count(strayId); }),
+        });
     }
 
     // The line's end shortened: the piece at a free end deleted, and where
     // the line runs straight on into it, the piece before it too. Nothing
     // is cut: no delete, save or start of a mode says a cut. Laid back in
     // dynamic mode, each with its length, the original.
-    bool shortenedAtItsEnd(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                           const std::vector<std::string>& original) {
+    bool shortenedAtItsEnd(Scene::Track* piece, std::mt19937& random) {
         const uint8_t joined = isFree(piece->startJoint) ? 1 : 0;
         if (!isFree(joined ? piece->startJoint : piece->endJoint)) return false;
         std::vector<Scene::Track*> going = {piece};
@@ -1024,33 +911,35 @@ protected:
             going.push_back(before.track);
             backs.insert(backs.begin(), second);
         }
-        SCOPED_TRACE("the line's end shortened at " + names.end(piece, uint8_t(1 - joined)) + " by " +
+        SCOPED_TRACE("the line's end shortened at " + names->end(piece, uint8_t(1 - joined)) + " by " +
                      std::to_string(going.size()) + " pieces");
+        Steps steps;
         for (Scene::Track* t : going) {
-            if (!deleteStep("deleted", t)) return false;
-            EXPECT_FALSE(fixtures::saysACut(message())) << message();
+            steps.push_back(deleting("deleted", t).orNotRun());
+            steps.push_back(
+                checking("no cut said", [this] { EXPECT_FALSE(fixtures::saysACut(message())) << message(); }));
         }
-        reopenStep();
-        EXPECT_EQ(Scene::cutsSaidAtStart(world()), "");
-        const End at = end(backs.front().fromId, backs.front().fromEnd);
-        End from = at;
-        for (const Back& back : backs) {
-            Scene::Track* laid = layStep("laid back", from, back.to, back.length, EditorTrackDynamic);
-            if (!laid) {
-                ADD_FAILURE() << "not laid back";
-                return true;
-            }
-            from = (laid->end.position - back.to).length() < 0.15f ? End{laid, 1} : End{laid, 0};
+        append(steps, reopening());
+        steps.push_back(
+            checking("no cut said at a start", [this] { EXPECT_EQ(Scene::cutsSaidAtStart(world()), ""); }));
+        // Each from the end of the one laid back before it.
+        std::vector<Scene::Track*> laid(backs.size());
+        for (size_t k = 0; k < backs.size(); ++k) {
+            const Now<End> from = k == 0 ? Now<End>([this, b = backs[0]] { return end(b.fromId, b.fromEnd); })
+                                         : Now<End>([&laid, k, to = backs[k - 1].to] {
+                                               Scene::Track* last = laid[k - 1];
+                                               return (last->end.position - to).length() < 0.15f ? End{last, 1}
+                                                                                                  : End{last, 0};
+                                           });
+            steps.push_back(laying("laid back", &laid[k], from, backs[k].to, backs[k].length, EditorTrackDynamic));
         }
-        expectNetwork(original, names);
-        return true;
+        return relay(steps);
     }
 
     // A piece laid in join mode (G) in open ground across the way 1.5 to 2.4
     // m beyond a free end of the line, or beside it 1.5 to 2.5 m to its
     // side: the end is no cut, and nothing says one. Deleted, the original.
-    bool acrossAFreeEnd(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                        const std::vector<std::string>& original) {
+    bool acrossAFreeEnd(Scene::Track* piece, std::mt19937& random) {
         const uint8_t which = isFree(piece->endJoint) ? 1 : 0;
         if (!isFree(which ? piece->endJoint : piece->startJoint)) return false;
         const End at{piece, which};
@@ -1074,47 +963,50 @@ protected:
         // Open ground at both ends, away from other track's ends.
         for (const Vector3D& p : {from, to})
             if (clearance(p) < 1.0f || !fixtures::openGround(*this, p)) return false;
-        SCOPED_TRACE(std::string(acrossTheWay ? "across the way beyond " : "beside ") + names.end(piece, which));
-        Scene::Track* laid = layStep("laid", from, to, EditorTrackJoin);
-        if (!laid) {
-            ADD_FAILURE() << "nothing laid";
-            return true;
-        }
-        EXPECT_FALSE(fixtures::saysACut(message())) << message();
-        EXPECT_EQ(std::string(Scene::describeCuts(Scene::lineCuts(world())).c_str()), "");
-        saveStep("saved");
-        EXPECT_FALSE(fixtures::saysACut(message())) << message();
-        EXPECT_TRUE(deleteStep("deleted", laid));
-        expectNetwork(original, names);
-        return true;
+        SCOPED_TRACE(std::string(acrossTheWay ? "across the way beyond " : "beside ") + names->end(piece, which));
+        Scene::Track* laid = nullptr;
+        return relay({
+            laying("laid", &laid, from, to, EditorTrackJoin),
+            checking("no cut said",
+                     [this] {
+                         EXPECT_FALSE(fixtures::saysACut(message())) << message();
+                         EXPECT_EQ(std::string(Scene::describeCuts(Scene::lineCuts(world())).c_str()), "");
+                     }),
+            saving(),
+            checking("no cut said at the save", [this] { EXPECT_FALSE(fixtures::saysACut(message())) << message(); }),
+            deleting("deleted", [&] { return laid; }),
+        });
     }
 
     // A plain piece of the line deleted: the delete by itself names each
     // place where the line now stops, and so does Map > Save after it; laid
     // again from end to end, the original.
-    bool plainDelete(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                     const std::vector<std::string>& original) {
+    bool plainDelete(Scene::Track* piece, std::mt19937& random) {
         Across a;
         if (!a.read(piece)) return false;
         const bool fromTheEnd = random() % 2;
         const End from = fromTheEnd ? a.to(world()) : a.from(world());
         const End to = fromTheEnd ? a.from(world()) : a.to(world());
         const int mode = relayMode(piece, from, to);
-        SCOPED_TRACE("plain delete of " + names.end(piece, 0));
-        if (!deleteStep("the piece deleted", piece)) return false;
-        EXPECT_NE(message().find("The line is cut at "), std::string::npos) << message();
-        EXPECT_EQ(walks->stopsUnsaid(world(), message()), "") << "the delete said " << message();
-        saveStep("saved");
-        EXPECT_NE(message().find(" with the line cut at "), std::string::npos) << message();
-        Scene::Track* laid = layStep("laid again", from, to, mode);
-        if (!laid) {
-            ADD_FAILURE() << "not laid again";
-            return true;
-        }
-        EXPECT_EQ(onFrom(from, 3.0f), laid) << "onto the piece laid again";
-        EXPECT_EQ(onFrom(to, 3.0f), laid) << "and from the other side";
-        expectNetwork(original, names);
-        return true;
+        SCOPED_TRACE("plain delete of " + names->end(piece, 0));
+        Scene::Track* laid = nullptr;
+        return relay({
+            deleting("the piece deleted", piece).orNotRun(),
+            checking("the delete says the cut",
+                     [this] {
+                         EXPECT_NE(message().find("The line is cut at "), std::string::npos) << message();
+                         EXPECT_EQ(walks->stopsUnsaid(world(), message()), "") << "the delete said " << message();
+                     }),
+            saving(),
+            checking("the save says the cut",
+                     [this] { EXPECT_NE(message().find(" with the line cut at "), std::string::npos) << message(); }),
+            laying("laid again", &laid, from, to, mode),
+            checking("a train runs over the piece laid again",
+                     [&] {
+                         EXPECT_EQ(onFrom(from, 3.0f), laid) << "onto the piece laid again";
+                         EXPECT_EQ(onFrom(to, 3.0f), laid) << "and from the other side";
+                     }),
+        });
     }
 
     // Objects > Edit object, a click on a piece at a switch a third of the
@@ -1123,8 +1015,7 @@ protected:
     // switch to that junction (which then throws two switches, and the line
     // leads where it led with every junction at rest and every one thrown),
     // and a click on its own junction binds it back. The original.
-    bool bindElsewhere(Scene::Track* piece, std::mt19937& random, const fixtures::PieceNames& names,
-                       const std::vector<std::string>& original) {
+    bool bindElsewhere(Scene::Track* piece, std::mt19937& random) {
         Scene::TrackJoint* turnout = nullptr;
         for (Scene::TrackJoint* j : {piece->startJoint, piece->endJoint}) {
             if (j && j->branches.size() > 1) turnout = j;
@@ -1148,39 +1039,56 @@ protected:
         piece->getPose(0.0f, &start, nullptr);
         piece->getPose(1.0f, &end, nullptr);
         piece->getPose((start - point).length() < (end - point).length() ? 0.35f : 0.65f, &at, nullptr);
-        if (editor->panelShown) editor->onCommand(602);
-        editor->onCommand(302);
-        auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
-        if (!tool) return false;
-        aim(at);
-        click();
-        frame();
-        if (tool->selection.get() != piece->owner.get()) {
-            key(EditorCancel);
-            return false;  // something else under the mouse there
-        }
-        editor->onCommand(602);
-        frame();
-        Platform::clearShownMessages();
-        Platform::queueAnswer(bind ? 0 : 1);
-        EXPECT_TRUE(fixtures::clickJunction(*this, *theirs));
-        tick();
-        EXPECT_EQ(Platform::shownMessages().size(), 1u) << "the bind asks first";
-        EXPECT_EQ(turnout->carrier->junction, bind ? theirs : ours) << message();
-        // Bound elsewhere, that junction throws two switches.
-        expectWalks("bound");
-        if (bind) {
-            EXPECT_TRUE(fixtures::clickJunction(*this, *ours));
-            tick();
-            EXPECT_EQ(turnout->carrier->junction, ours) << message();
-            expectStep("bound back");
-        }
-        Platform::clearShownMessages();
-        key(EditorCancel);
-        editor->onCommand(602);
-        frame();
-        expectNetwork(original, names);
-        return true;
+        return relay({
+            acting("the piece selected",
+                   [&] {
+                       if (editor->panelShown) editor->onCommand(602);
+                       editor->onCommand(302);
+                       auto* tool = dynamic_cast<ObjectEditorEdit*>(editor->activeTool());
+                       if (!tool) return false;
+                       aim(at);
+                       click();
+                       frame();
+                       if (tool->selection.get() != piece->owner.get()) {
+                           key(EditorCancel);
+                           return false;  // something else under the mouse there
+                       }
+                       return true;
+                   },
+                   RelayStep::Nothing)
+                .orNotRun(),
+            // Bound elsewhere, that junction throws two switches.
+            acting("bound",
+                   [&] {
+                       editor->onCommand(602);
+                       frame();
+                       Platform::clearShownMessages();
+                       Platform::queueAnswer(bind ? 0 : 1);
+                       EXPECT_TRUE(fixtures::clickJunction(*this, *theirs));
+                       tick();
+                       EXPECT_EQ(Platform::shownMessages().size(), 1u) << "the bind asks first";
+                       EXPECT_EQ(turnout->carrier->junction, bind ? theirs : ours) << message();
+                       return true;
+                   },
+                   RelayStep::TheWalks),
+            acting("bound back",
+                   [&] {
+                       EXPECT_TRUE(fixtures::clickJunction(*this, *ours));
+                       tick();
+                       EXPECT_EQ(turnout->carrier->junction, ours) << message();
+                       return true;
+                   })
+                .onlyIf(bind),
+            acting("closed",
+                   [&] {
+                       Platform::clearShownMessages();
+                       key(EditorCancel);
+                       editor->onCommand(602);
+                       frame();
+                       return true;
+                   },
+                   RelayStep::Nothing),
+        });
     }
 
     // Terrain > Remove, a click on the tile, "Remove" to the question what
@@ -1195,19 +1103,78 @@ protected:
     }
     // Terrain > Remove on the tile under a piece, answered "Remove": what
     // stays is sound, in the editor and saved.
-    void removeTheTileOf(Scene::Track* piece, const fixtures::PieceNames& names) {
+    void removeTheTileOf(Scene::Track* piece) {
         Vector3D middle;
         piece->getPose(0.5f, &middle, nullptr);
         Scene::TerrainTile* tile = world().tileAt(middle);
         ASSERT_TRUE(tile);
         SCOPED_TRACE("tile " + std::to_string(tile->x) + ", " + std::to_string(tile->z) + " removed");
-        removeTile(*tile);
-        EXPECT_EQ(world().tileAt(middle), nullptr);
-        expectStep("the tile removed");
-        saveStep("saved");
-        std::string faults;
-        savedGraph(names, &faults);
-        EXPECT_EQ(faults, "");
+        relay({acting("the tile removed",
+                      [&] {
+                          removeTile(*tile);
+                          EXPECT_EQ(world().tileAt(middle), nullptr);
+                          return true;
+                      }),
+               saving()},
+              ASoundSave);
+    }
+
+    // How a piece is laid again: from the end across its end `fromWhich` to
+    // the end across its other end, or, towards the line's end, to the point
+    // where it ended with its length, in the mode drawn.
+    struct Relay {
+        uint8_t fromWhich;
+        Across across;
+        bool toTheLinesEnd;
+        float length;
+        Vector3D toPoint;
+        int key;
+        std::string mode;
+    };
+    // The pieces deleted, the map saved, and each laid again as drawn, in an
+    // order drawn; or, `laidOver`, S from the track before the piece to 30
+    // to 70 per cent along it, the piece deleted where only it lies, the
+    // rest laid with S. Saved, the network as made, and no message box.
+    bool relaidAsDrawn(const std::vector<Scene::Track*>& pieces, const std::vector<Relay>& relays, bool laidOver,
+                       std::mt19937& random) {
+        Steps steps;
+        Scene::Track* first = nullptr;
+        Vector3D point;
+        if (laidOver) {
+            const Relay& r = relays[0];
+            const float part = 0.3f + 0.4f * float(random() % 1000) / 1000.0f;
+            pieces[0]->getPose(r.fromWhich ? 1.0f - part : part, &point, nullptr);
+            steps = {
+                laying("laid over the first part", &first, acrossStart(r.across), point, part * r.length, r.key),
+                deleting("the old piece deleted", pieces[0]).orNotRun(),
+                laying("the rest laid", nullptr,
+                       [&] { return (first->end.position - point).length() < 0.15f ? End{first, 1} : End{first, 0}; },
+                       acrossEnd(r.across), r.key),
+                // The first part took the old piece's place: the line runs on
+                // over both parts.
+                checking("onto the first part",
+                         [this, &relays, &first] { EXPECT_EQ(onFrom(relays[0].across.from(world()), 3.0f), first); }),
+            };
+        } else {
+            // A piece under another object (a level crossing's deck) cannot
+            // be clicked.
+            for (Scene::Track* p : pieces) steps.push_back(deleting("deleted", p).orNotRun());
+            steps.push_back(saving());
+            std::vector<size_t> order(pieces.size());
+            for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+            if (random() % 2) std::reverse(order.begin(), order.end());
+            for (size_t k : order) {
+                const Relay& r = relays[k];
+                // Towards the line's end: dynamic mode to the point where the
+                // piece ended, with its length.
+                steps.push_back(r.toTheLinesEnd ? laying("laid again", nullptr, acrossStart(r.across), r.toPoint,
+                                                         r.length, EditorTrackDynamic)
+                                                : laying("laid again", nullptr, acrossStart(r.across),
+                                                         acrossEnd(r.across), r.key));
+            }
+        }
+        append(steps, {saving(), noMessageBox()});
+        return relay(steps, TheNetworkAsSaved);
     }
 };
 
@@ -1252,9 +1219,7 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
         Platform::clearShownMessages();
         const std::string opened = openPristine();
         ASSERT_EQ(opened.find("Cannot"), std::string::npos) << opened;
-        const fixtures::PieceNames names(world());
-        const std::vector<std::string> original = fixtures::jointGraph(world(), names);
-        startWalks(names);
+        startRelay();
         ASSERT_EQ(lines(fixtures::jointFaults(world())), "");
 
         Scene::Track* piece = switchPiece(fixtures::switchJointAt(world(), row.at), row.piece);
@@ -1262,31 +1227,36 @@ TEST_F(RelaidSwitchLeg, LaidAgainTheTurnoutIsWholeAndDeletedAgainAsTheFirstDelet
         Across across;
         ASSERT_TRUE(across.read(piece));
 
-        ASSERT_TRUE(deleteStep("deleted", piece));
-        saveStep("saved");
-        const std::vector<std::string> deleted = fixtures::jointGraph(world(), names);
-        ASSERT_NE(deleted, original);
-
-        for (int round = 1; round <= 2; ++round) {
-            SCOPED_TRACE(round == 1 ? "laid again" : "laid a third time");
-            const fixtures::End from = end(across.fromId, across.fromEnd), to = end(across.toId, across.toEnd);
-            Scene::Track* laid =
-                row.fromTheFarEnd ? layStep("laid", to, from, row.key) : layStep("laid", from, to, row.key);
-            ASSERT_TRUE(laid);
-            EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
-            saveStep("saved");
-            EXPECT_TRUE(Platform::shownMessages().empty());
-            std::string faults;
-            EXPECT_EQ(difference(original, savedGraph(names, &faults)), "") << "saved and loaded";
-            EXPECT_EQ(faults, "");
-            if (round == 2) break;
-
-            ASSERT_TRUE(deleteStep("the relaid piece deleted", laid));
-            saveStep("saved");
-            EXPECT_EQ(difference(deleted, fixtures::jointGraph(world(), names)), "") << "the relaid piece deleted";
-            EXPECT_EQ(difference(deleted, savedGraph(names, &faults)), "") << "saved and loaded";
-            EXPECT_EQ(faults, "");
-        }
+        std::vector<std::string> deleted;
+        Scene::Track* laid = nullptr;
+        const auto layingIt = [&](const std::string& name) {
+            return row.fromTheFarEnd ? laying(name, &laid, acrossEnd(across), acrossStart(across), row.key)
+                                     : laying(name, &laid, acrossStart(across), acrossEnd(across), row.key);
+        };
+        relay(
+            {
+                deleting("deleted", piece),
+                saving(),
+                checking("the network as deleted",
+                         [&] {
+                             deleted = fixtures::jointGraph(world(), *names);
+                             EXPECT_NE(deleted, original);
+                         }),
+                layingIt("laid again"),
+                checkingTheNetwork("as made", &original),
+                saving(),
+                noMessageBox(),
+                checkingTheSaved("saved as made", &original),
+                deleting("the relaid piece deleted", [&] { return laid; }),
+                saving(),
+                checkingTheNetwork("as the first delete left it", &deleted),
+                checkingTheSaved("saved as the first delete left it", &deleted),
+                layingIt("laid a third time"),
+                checkingTheNetwork("as made", &original),
+                saving(),
+                noMessageBox(),
+            },
+            TheNetworkAsSaved);
     }
 }
 
@@ -1310,29 +1280,21 @@ TEST_F(RelaidSwitchLeg, BothLegsDeletedAndLaidAgainInEitherOrder) {
         SCOPED_TRACE(row.name);
         Platform::clearShownMessages();
         openPristine();
-        const fixtures::PieceNames names(world());
-        const std::vector<std::string> original = fixtures::jointGraph(world(), names);
-        startWalks(names);
+        startRelay();
         Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), x1b);
         Across across[2];
         Scene::Track* legs[2] = {switchPiece(turnout, StraightLeg), switchPiece(turnout, DivergingLeg)};
         ASSERT_TRUE(across[0].read(legs[0]) && across[1].read(legs[1]));
-        const SwitchPiece deleteOrder[2] = {row.deletedFirst, SwitchPiece(1 - row.deletedFirst)};
-        for (SwitchPiece leg : deleteOrder) ASSERT_TRUE(deleteStep("deleted", legs[leg]));
-        reopenStep();
-
-        const SwitchPiece layOrder[2] = {row.laidFirst, SwitchPiece(1 - row.laidFirst)};
-        for (SwitchPiece leg : layOrder) {
-            const Across& a = across[leg];
-            ASSERT_TRUE(layStep(leg == StraightLeg ? "straight laid" : "diagonal laid", end(a.fromId, a.fromEnd),
-                                end(a.toId, a.toEnd), leg == StraightLeg ? EditorTrackStraight : EditorTrackJoin));
-        }
-        EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
-        saveStep("saved");
-        std::string faults;
-        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "") << "saved and loaded";
-        EXPECT_EQ(faults, "");
-        EXPECT_TRUE(Platform::shownMessages().empty());
+        Steps steps;
+        for (SwitchPiece leg : {row.deletedFirst, SwitchPiece(1 - row.deletedFirst)})
+            steps.push_back(deleting("deleted", legs[leg]));
+        append(steps, reopening());
+        for (SwitchPiece leg : {row.laidFirst, SwitchPiece(1 - row.laidFirst)})
+            steps.push_back(laying(leg == StraightLeg ? "straight laid" : "diagonal laid", nullptr,
+                                   acrossStart(across[leg]), acrossEnd(across[leg]),
+                                   leg == StraightLeg ? EditorTrackStraight : EditorTrackJoin));
+        append(steps, {checkingTheNetwork("as made", &original), saving(), noMessageBox()});
+        relay(steps, TheNetworkAsSaved);
     }
 }
 
@@ -1344,8 +1306,7 @@ TEST_F(RelaidSwitchLeg, BothLegsDeletedAndLaidAgainInEitherOrder) {
 TEST_F(RelaidSwitchLeg, EachSwitchOfACrossoverKeepsItsJunctionWhenOnlyTheDiagonalIsLeft) {
     const sample::LinePlan plan = sample::samplePlan();
     openPristine();
-    const fixtures::PieceNames names(world());
-    const std::vector<std::string> original = fixtures::jointGraph(world(), names);
+    startRelay();
     const struct {
         Vector3D at;
         SwitchPiece piece;
@@ -1366,7 +1327,7 @@ TEST_F(RelaidSwitchLeg, EachSwitchOfACrossoverKeepsItsJunctionWhenOnlyTheDiagona
     save();
     const std::string reopened = openSampleLine();
     ASSERT_EQ(reopened.find("Cannot"), std::string::npos) << reopened;
-    const std::string left = lines(fixtures::jointGraph(world(), names));
+    const std::string left = lines(fixtures::jointGraph(world(), *names));
     EXPECT_NE(left.find("follows X1A direct"), std::string::npos) << left;
     EXPECT_NE(left.find("follows X1B direct"), std::string::npos) << left;
     // Each switch's single side from the track beyond it to the switch (its
@@ -1381,7 +1342,7 @@ TEST_F(RelaidSwitchLeg, EachSwitchOfACrossoverKeepsItsJunctionWhenOnlyTheDiagona
         const End legFrom = across[k + 1].from(world()).track ? across[k + 1].from(world()) : across[k + 1].to(world());
         ASSERT_TRUE(fixtures::lay(*this, legFrom, End{single, 1}, {EditorTrackStraight})) << k + 1;
     }
-    EXPECT_EQ(difference(original, fixtures::jointGraph(world(), names)), "") << "in the editor";
+    EXPECT_EQ(difference(original, fixtures::jointGraph(world(), *names)), "") << "in the editor";
     // The switch's joint went back to a drawn piece, and its carrier of its
     // own with it.
     for (const Scene::TerrainTile* tile : world().tiles)
@@ -1389,7 +1350,7 @@ TEST_F(RelaidSwitchLeg, EachSwitchOfACrossoverKeepsItsJunctionWhenOnlyTheDiagona
             EXPECT_FALSE(Scene::isOwnCarrier(*object)) << "object " << object->id;
     save();
     std::string faults;
-    EXPECT_EQ(difference(original, savedGraph(names, &faults)), "") << "saved and loaded";
+    EXPECT_EQ(difference(original, savedGraph(*names, &faults)), "") << "saved and loaded";
     EXPECT_EQ(faults, "");
 }
 
@@ -1435,35 +1396,35 @@ TEST_F(RelaidSwitchLeg, AMapSavedWithoutTheLegsPlaceIsMendedByLayingItAgain) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         openPristine();
-        const fixtures::PieceNames names(world());
-        const std::vector<std::string> original = fixtures::jointGraph(world(), names);
-        startWalks(names);
+        startRelay();
         Scene::TrackJoint* turnout = fixtures::switchJointAt(world(), plan.rowPoint(sample::RowB, 110.0f));
         ASSERT_TRUE(turnout);
         const uint32_t turnoutId = turnout->id;
         Scene::Track* leg = turnout->branches[0].track;
-        uint32_t fromId = 0, toId = 0;
-        uint8_t fromEnd = 0, toEnd = 0;
-        ASSERT_TRUE(endAcross(leg, 0, &fromId, &fromEnd) && endAcross(leg, 1, &toId, &toEnd));
-        ASSERT_TRUE(deleteStep("the leg deleted", leg));
-        // What such a map holds: no vacant place, and maybe no partners (no
-        // walk is checked on it: it is no map this editor saves).
-        ASSERT_TRUE(turnout->branches[0].vacant());
-        turnout->branches.erase(turnout->branches.begin());
-        turnout->selected = 0;
-        if (row.partnersParted) turnout->unlink();
-        save();
-        const std::string reopened = openSampleLine();
-        ASSERT_EQ(reopened.find("Cannot"), std::string::npos) << reopened;
-        ASSERT_TRUE(world().joints.count(turnoutId));
-        ASSERT_EQ(world().joints[turnoutId]->branches.size(), 1u);
-        ASSERT_EQ(world().joints[turnoutId]->partner == nullptr, row.partnersParted);
-
-        ASSERT_TRUE(layStep("the leg laid again", end(fromId, fromEnd), end(toId, toEnd), EditorTrackStraight));
-        saveStep("saved");
-        std::string faults;
-        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
-        EXPECT_EQ(faults, "");
+        Across across;
+        ASSERT_TRUE(across.read(leg));
+        relay({deleting("the leg deleted", leg),
+               // What such a map holds: no vacant place, and maybe no
+               // partners (no walk is checked on it: it is no map this
+               // editor saves).
+               acting("saved without the leg's place, opened again",
+                      [&] {
+                          if (!turnout->branches[0].vacant()) return false;
+                          turnout->branches.erase(turnout->branches.begin());
+                          turnout->selected = 0;
+                          if (row.partnersParted) turnout->unlink();
+                          save();
+                          const std::string reopened = openSampleLine();
+                          EXPECT_EQ(reopened.find("Cannot"), std::string::npos) << reopened;
+                          if (!world().joints.count(turnoutId)) return false;
+                          EXPECT_EQ(world().joints[turnoutId]->branches.size(), 1u);
+                          EXPECT_EQ(world().joints[turnoutId]->partner == nullptr, row.partnersParted);
+                          return true;
+                      },
+                      RelayStep::Nothing),
+               laying("the leg laid again", nullptr, acrossStart(across), acrossEnd(across), EditorTrackStraight),
+               saving()},
+              TheNetworkAsSaved);
     }
 }
 
@@ -1549,9 +1510,7 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         std::mt19937 random(seed);
         Platform::clearShownMessages();
         openPristine();
-        const fixtures::PieceNames names(world());
-        const std::vector<std::string> original = fixtures::jointGraph(world(), names);
-        startWalks(names);
+        startRelay();
 
         // The pieces that can be laid again, by kind, and those that meet a
         // neighbour out of line.
@@ -1686,16 +1645,14 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         const int kind = kindsLeft[random() % kindsLeft.size()];
         Scene::Track* piece = byKind[kind][random() % byKind[kind].size()];
 
-        // The pieces to delete and lay again: with both legs, the diagonal
-        // too, each in an order drawn.
         if (kind == FarEnd) {
             bool laid = false;
-            ASSERT_NO_FATAL_FAILURE(sidingAtTheFarEndOfALeg(piece, random, names, original, &laid));
+            ASSERT_NO_FATAL_FAILURE(sidingAtTheFarEndOfALeg(piece, random, &laid));
             if (laid) ++ran, ++byKindRan[kind];
             continue;
         }
         if (kind == RemoveTile) {
-            ASSERT_NO_FATAL_FAILURE(removeTheTileOf(piece, names));
+            ASSERT_NO_FATAL_FAILURE(removeTheTileOf(piece));
             ++ran;
             ++byKindRan[kind];
             continue;
@@ -1706,27 +1663,28 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             // A leg's stray goes at its far end, where a plain joint is.
             const int farEnd = piece->startJoint && piece->startJoint->branches.size() > 1 ? 1 : 0;
             const bool done =
-                kind == Stray ? strayAtAJoinedEnd(piece, random, names, original,
-                                                  legsAtTheirFarEnd.count(piece) ? farEnd : -1)
-                : kind == SidingBeside ? sidingBesideASwitch(piece, random, names, original)
-                : kind == LaidBack     ? laidBackAtAJoinedEnd(piece, random, names, original)
-                : kind == CurveThenStraight ? curveThenStraight(piece, random, names, original)
-                : kind == BindElsewhere     ? bindElsewhere(piece, random, names, original)
-                : kind == InParts           ? laidBackInParts(piece, random, names, original)
-                : kind == MistakeFirst      ? mistakeFirst(piece, random, names, original)
-                : kind == StrayFirst        ? strayFirst(piece, random, names, original)
-                : kind == TooLong           ? tooLongThenInParts(piece, random, names, original)
-                : kind == Overlap           ? overlapThenMended(piece, random, names, original)
-                : kind == PointedInside     ? pointedInside(piece, random, names, original)
-                : kind == Chord             ? chordRelaid(piece, random, names, original)
-                : kind == PlainDelete       ? plainDelete(piece, random, names, original)
-                : kind == Shortened         ? shortenedAtItsEnd(piece, random, names, original)
-                : kind == AcrossAnEnd       ? acrossAFreeEnd(piece, random, names, original)
-                                            : laidOverTheWhole(piece, random, names, original);
+                kind == Stray ? strayAtAJoinedEnd(piece, random, legsAtTheirFarEnd.count(piece) ? farEnd : -1)
+                : kind == SidingBeside      ? sidingBesideASwitch(piece, random)
+                : kind == LaidBack          ? laidBackAtAJoinedEnd(piece, random)
+                : kind == CurveThenStraight ? curveThenStraight(piece, random)
+                : kind == BindElsewhere     ? bindElsewhere(piece, random)
+                : kind == InParts           ? laidBackInParts(piece, random)
+                : kind == MistakeFirst      ? mistakeFirst(piece, random)
+                : kind == StrayFirst        ? strayFirst(piece, random)
+                : kind == TooLong           ? tooLongThenInParts(piece, random)
+                : kind == Overlap           ? overlapThenMended(piece, random)
+                : kind == PointedInside     ? pointedInside(piece, random)
+                : kind == Chord             ? chordRelaid(piece, random)
+                : kind == PlainDelete       ? plainDelete(piece, random)
+                : kind == Shortened         ? shortenedAtItsEnd(piece, random)
+                : kind == AcrossAnEnd       ? acrossAFreeEnd(piece, random)
+                                            : laidOverTheWhole(piece, random);
             if (HasFatalFailure()) return;
             if (done) ++ran, ++byKindRan[kind];
             continue;
         }
+        // The pieces to delete and lay again: with both legs, the diagonal
+        // too, each in an order drawn.
         std::vector<Scene::Track*> pieces = {piece};
         if (kind == BothLegs) {
             Scene::TrackJoint* j = piece->startJoint && piece->startJoint->branches.size() > 1 ? piece->startJoint
@@ -1734,15 +1692,6 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
             pieces.push_back(j->branches[1].track);
             if (random() % 2) std::swap(pieces[0], pieces[1]);
         }
-        struct Relay {
-            uint8_t fromWhich;
-            Across across;
-            bool toTheLinesEnd;
-            float length;
-            Vector3D toPoint;
-            int key;
-            std::string mode;
-        };
         std::vector<Relay> relays;
         for (Scene::Track* p : pieces) {
             // From a neighbour's end to the other end; from the line's end never.
@@ -1779,53 +1728,10 @@ TEST_F(RelaidSwitchLeg, PiecesDeletedAndLaidAgainFromSeedsGiveTheNetworkBack) {
         }
         if (relays.size() != pieces.size()) continue;
         std::string drawn = kinds[kind];
-        for (size_t k = 0; k < pieces.size(); ++k) drawn += " " + names.end(pieces[k], 0) + " " + relays[k].mode;
+        for (size_t k = 0; k < pieces.size(); ++k) drawn += " " + names->end(pieces[k], 0) + " " + relays[k].mode;
         SCOPED_TRACE(drawn);
 
-        if (kind == LaidOver) {
-            // S from the neighbour's end to 30 to 70 per cent along the piece,
-            // the piece deleted where only it lies, the rest laid with S.
-            const Relay& r = relays[0];
-            const float part = 0.3f + 0.4f * float(random() % 1000) / 1000.0f;
-            Vector3D point;
-            piece->getPose(r.fromWhich ? 1.0f - part : part, &point, nullptr);
-            Scene::Track* first = layStep("laid over the first part", r.across.from(world()), point, part * r.length, r.key);
-            ASSERT_TRUE(first);
-            if (!deleteStep("the old piece deleted", piece)) continue;
-            const End firstsEnd = (first->end.position - point).length() < 0.15f ? End{first, 1} : End{first, 0};
-            Scene::Track* rest = layStep("the rest laid", firstsEnd, r.across.to(world()), r.key);
-            ASSERT_TRUE(rest);
-            // The first part took the old piece's place: the line runs on
-            // over both parts.
-            EXPECT_EQ(onFrom(r.across.from(world()), 3.0f), first) << "onto the first part";
-        } else {
-            // A piece under another object (a level crossing's deck) cannot be
-            // clicked.
-            bool clicked = true;
-            for (Scene::Track* p : pieces) clicked = clicked && deleteStep("deleted", p);
-            if (!clicked) continue;
-            saveStep("saved");
-            std::vector<size_t> order(pieces.size());
-            for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-            if (random() % 2) std::reverse(order.begin(), order.end());
-            for (size_t k : order) {
-                const Relay& r = relays[k];
-                // Towards the line's end: dynamic mode to the point where the
-                // piece ended, with its length.
-                Scene::Track* laid =
-                    r.toTheLinesEnd
-                        ? layStep("laid again", r.across.from(world()), r.toPoint, r.length, EditorTrackDynamic)
-                        : layStep("laid again", r.across.from(world()), r.across.to(world()), r.key);
-                ASSERT_TRUE(laid);
-            }
-        }
-        saveStep("saved");
-        std::string faults;
-        EXPECT_EQ(difference(original, savedGraph(names, &faults)), "");
-        EXPECT_EQ(faults, "");
-        EXPECT_TRUE(Platform::shownMessages().empty());
-        ++ran;
-        ++byKindRan[kind];
+        if (relaidAsDrawn(pieces, relays, kind == LaidOver, random)) ++ran, ++byKindRan[kind];
     }
     std::string counts;
     for (int k = 0; k < Kinds; ++k) counts += std::string(k ? ", " : "") + kinds[k] + " " + std::to_string(byKindRan[k]);
