@@ -7,6 +7,7 @@
 #include "foundation/InWords.h"
 #include "foundation/Matrix4x4.h"
 #include "scene/World.h"
+#include "track/CourseReach.h"
 #include "track/JoiningLimits.h"
 #include "track/SwitchJoint.h"
 #include "track/Track.h"
@@ -109,7 +110,8 @@ bool cutAt(const World& world, const std::vector<const Track*>& courses, const T
     // ahead, or partway along where a deleted piece lay.
     bool onCourse = false;
     for (const Track* course : courses) {
-        if (!near(course->bounds, at, AlongTolerance) || course->distanceTo(at) > AlongTolerance) continue;
+        if (!near(course->bounds, at, AlongTolerance) || distanceWithin(*course, at, AlongTolerance) > AlongTolerance)
+            continue;
         onCourse = true;
         if ((endOf(*course, 0) - at).length() <= AlongTolerance || (endOf(*course, 1) - at).length() <= AlongTolerance) {
             cut->kind = LineCut::WhereTrackLay;
@@ -264,6 +266,15 @@ String cutsSaidAtStart(const World& world) {
            " in the route editor.";
 }
 
+std::vector<std::pair<const Track*, uint8_t>> reachedFreeEnds(const World& world) {
+    std::vector<std::pair<const Track*, uint8_t>> ends;
+    for (const auto& entry : world.tracks)
+        if (const Track* t = entry.second)
+            for (uint8_t which = 0; which < 2; ++which)
+                if (endsFree(*t, which) && reached(*t, which)) ends.push_back({t, which});
+    return ends;
+}
+
 void forgetMendedCourses(World& world) {
     std::vector<Vector3D> freeEnds;
     for (const auto& entry : world.tracks)
@@ -278,7 +289,7 @@ void forgetMendedCourses(World& world) {
                                      if (!course) return true;
                                      for (const Vector3D& at : freeEnds)
                                          if (near(course->bounds, at, AlongTolerance) &&
-                                             course->distanceTo(at) <= AlongTolerance)
+                                             distanceWithin(*course, at, AlongTolerance) <= AlongTolerance)
                                              return false;
                                      return true;
                                  }),

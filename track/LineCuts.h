@@ -9,6 +9,8 @@
 // edit that makes it and at the save; Explore and activities say them at
 // their start.
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/String.h"
@@ -16,6 +18,7 @@
 
 namespace Scene {
 
+class Track;
 class TrackJoint;
 class World;
 
@@ -55,6 +58,9 @@ String whatMendsCuts(const std::vector<LineCut>& cuts);
 String freeEndsSaid(const std::vector<LineCut>& cuts);
 // What a mode that starts on the world says of its cuts, or "" without one.
 String cutsSaidAtStart(const World& world);
+// The free ends of track that a train can reach, cuts or not: each piece
+// with its end (0 start, 1 end).
+std::vector<std::pair<const Track*, uint8_t>> reachedFreeEnds(const World& world);
 
 // The world's kept courses of deleted pieces on which no free end of track
 // lies go: the line there was laid again or taken up further.
