@@ -51,8 +51,11 @@ std::shared_ptr<Track> readCourse(Stream& stream) {
     const float radius = TrackRecord::readExact<float>(stream);
     if (!finite(start) || !finite(end) || !std::isfinite(radius)) return nullptr;
     auto course = std::make_shared<Track>(nullptr, type, &start, &end, 0);
-    course->verticalCurveRadius = radius;
-    course->rebuild();
+    if (radius != 0.0f) {
+        // The heights follow the vertical curve.
+        course->verticalCurveRadius = radius;
+        course->rebuild();
+    }
     if (!std::isfinite(course->length) || course->length <= 0.0f || course->length > Track::kMaxAutoLength)
         return nullptr;
     return course;
