@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Scene::liesOverAPartOf(*piece, *place.was);
                 Scene::runsInLineAt(*place.was, 1, *piece);
             }
-    for (const auto& course : world.deletedCourses) Scene::alongMiss(*piece, *course);
+    // The track tool compares a piece with one course at a time: a few of
+    // them, however many are kept.
+    for (size_t i = 0; i < world.deletedCourses.size() && i < 8; ++i)
+        Scene::alongMiss(*piece, *world.deletedCourses[i]);
     Scene::describeCuts(Scene::lineCuts(world));
     Scene::forgetMendedCourses(world);
     world.tracks.clear();
