@@ -12,6 +12,13 @@
 //   ways       the activity start's search of the ways its runs take between
 //              their stops (traffic/RunWays.h), beside one look at every
 //              piece's track objects
+//   kept       reading a block of long courses of deleted track kept after
+//              the map's body (--courses N, 10 km each: one from each free
+//              end of the line on where it pointed, the rest across the line
+//              where no free end lies), beside reading it into an empty world
+//   cuts       the search for every place where the line stops short
+//              (track/LineCuts.h) over the courses kept, beside the same
+//              search without them
 //   tick       one traffic-control update at the highest game speed (5.12 s
 //              of game time per 20 ms frame), beside an empty system's update
 //   route      setting and releasing the routes of the interlockings'
@@ -20,7 +27,7 @@
 //              the line blocks at its edge), beside a look-up of the two names
 //   consists   one 20 ms step of every consist (per vehicle beside it)
 //
-//   bench_large_line <data folder> <pack> <map file> [<activity file>] [--frames N]
+//   bench_large_line <data folder> <pack> <map file> [<activity file>] [--frames N] [--courses N]
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,14 +47,18 @@
 
 #include "activity/Activity.h"
 #include "foundation/DataFiles.h"
+#include "foundation/DataStream.h"
 #include "game/Explore.h"
 #include "game/Game.h"
 #include "game/MapFile.h"
 #include "platform/gpu/RecordingDevice.h"
 #include "render/DXRenderEngine.h"
 #include "scene/World.h"
+#include "track/LineCuts.h"
 #include "track/TerrainTrackObject.h"
 #include "track/Track.h"
+#include "track/TrackJoint.h"
+#include "track/VacantCourses.h"
 #include "traffic/AutoBlockRule.h"
 #include "traffic/Block.h"
 #include "traffic/BlockElement.h"
@@ -154,6 +166,62 @@ double timeEach(int n, F f) {
     return msSince(start) / double(n);
 }
 
+// An arc of `length` metres from `at` with heading `heading`, turning by
+// `turn` radians (a straight for 0).
+std::shared_ptr<const Scene::Track> longCourse(const Vector3D& at, float heading, float length, float turn) {
+    TrackFrame a, b;
+    a.position = at;
+    a.angles = Vector3D(0, heading, 0);
+    const float s = std::sin(heading), c = std::cos(heading);
+    if (turn == 0.0f) {
+        b.position = at + Vector3D(s, 0, c) * length;
+        b.angles = a.angles;
+        return std::make_shared<Scene::Track>(nullptr, Scene::Track::Blend, &a, &b, 0);
+    }
+    const float r = length / turn, along = r * std::sin(turn), aside = r * (1.0f - std::cos(turn));
+    b.position = at + Vector3D(along * s + aside * c, 0, along * c - aside * s);
+    b.angles = Vector3D(0, heading + turn, 0);
+    auto course = std::make_shared<Scene::Track>(nullptr, Scene::Track::Curve, &a, &b, 0);
+    return course;
+}
+
+// The bytes of a block of `count` long courses for the world's line: half
+// from the free ends on where they pointed, the rest straight past them, 10
+// to 300 m aside, where no free end lies.
+std::string keptCoursesBlock(const Scene::World& world, size_t count) {
+    Scene::World holder(nullptr, nullptr);
+    struct FreeEnd {
+        Vector3D at;
+        float heading;
+    };
+    std::vector<FreeEnd> ends;
+    for (const auto& entry : world.tracks)
+        if (const Scene::Track* t = entry.second)
+            for (uint8_t which = 0; which < 2; ++which) {
+                const Scene::TrackJoint* joint = which ? t->endJoint : t->startJoint;
+                if (t->length < 1.0f || (joint && joint->partner)) continue;
+                Vector3D at, angles;
+                t->getPose(float(which), &at, &angles);
+                ends.push_back({at, which ? angles.y : angles.y + 3.14159265f});
+            }
+    for (size_t i = 0; i < count && !ends.empty(); ++i) {
+        const FreeEnd& end = ends[i % ends.size()];
+        const float turn = 0.1f * float(int(i % 9) - 4);
+        if (i % 2 == 0) {
+            holder.deletedCourses.push_back(longCourse(end.at, end.heading + turn, 9990.0f, turn));
+        } else {
+            const float heading = end.heading + 0.7f + turn;
+            const Vector3D along(std::sin(heading), 0, std::cos(heading)), aside(along.z, 0, -along.x);
+            const Vector3D by = end.at + aside * (10.0f + float((i * 37) % 290));
+            holder.deletedCourses.push_back(longCourse(by - along * 4995.0f, heading, 9990.0f, 0.0f));
+        }
+    }
+    DataStream out(true);
+    out.mode = 3;
+    Scene::writeVacantCourses(out, holder);
+    return out.buffer ? std::string(reinterpret_cast<const char*>(out.buffer), size_t(out.size_)) : std::string();
+}
+
 }  // namespace
 
 extern "C" FILE* __real_fopen(const char* path, const char* mode);
@@ -170,8 +238,10 @@ int main(int argc, char** argv) {
     }
     std::string pack = argv[2], map = argv[3], activity;
     int frames = 100;
+    size_t courses = 200;
     for (int i = 4; i < argc; i++) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--courses") && i + 1 < argc) courses = size_t(std::atol(argv[++i]));
         else activity = argv[i];
     }
     if (chdir(argv[1]) != 0) {
@@ -244,6 +314,36 @@ int main(int argc, char** argv) {
         });
         std::printf("ways: %zu pieces, %zu ways cannot be driven\n", world->tracks.size(), undrivable);
         rows.push_back({"ways", ways, baseline, "ms"});
+    }
+
+    // The kept courses of deleted track: read after the body, then the
+    // search for the places where the line stops short.
+    if (world && courses) {
+        const size_t before = Scene::lineCuts(*world).size();
+        const double bare = timeEach(3, [&](int) { Scene::lineCuts(*world); });
+        std::string block = keptCoursesBlock(*world, courses);
+        auto readInto = [&](Scene::World& into) {
+            into.deletedCourses.clear();
+            DataStream in(reinterpret_cast<uint8_t*>(&block[0]), int(block.size()), false);
+            Scene::readVacantCourses(in, into, "bench.map");
+        };
+        Scene::World empty(nullptr, nullptr);
+        const double parse = timeEach(3, [&](int) { readInto(empty); });
+        const double kept = timeEach(3, [&](int) { readInto(*world); });
+        size_t cuts = 0;
+        auto start = Clock::now();
+        int rounds = 0;
+        do {
+            cuts = Scene::lineCuts(*world).size();
+            ++rounds;
+        } while (msSince(start) < 200.0 && rounds < 20);
+        const double search = msSince(start) / double(rounds);
+        std::printf("kept courses: %zu of 10 km in a block of %.2f MiB, %zu kept; cuts: %zu without them, %zu "
+                    "with them\n",
+                    courses, double(block.size()) / (1024.0 * 1024.0), world->deletedCourses.size(), before, cuts);
+        rows.push_back({"kept", kept, parse, "ms"});
+        rows.push_back({"cuts", search, bare, "ms"});
+        world->deletedCourses.clear();
     }
 
     // Frame: the camera at the first train, the recording device keeping nothing.

@@ -32,6 +32,7 @@
 #include "platform/window/MessageBox.h"
 #include "scene/World.h"
 #include "track/LineCuts.h"
+#include "track/LostCourseEnds.h"
 #include "traffic/Control.h"
 
 namespace {
@@ -406,10 +407,16 @@ bool Editor::saveMap(const String& pack, const String& file, String* written) {
             said = "Saved " + pack + "::" + onDisk + " with the line cut " + Scene::describeCuts(cuts) +
                    ": a train stops there until " + Scene::whatMendsCuts(cuts) + ".";
         if (!w->keptCoursesDamage.empty()) {
-            const String lost = "the courses of deleted track that were damaged when the map was opened are left "
-                                "out; those read before the damage are kept.";
+            String lost = "the courses of deleted track that were damaged when the map was opened are left "
+                          "out; those read before the damage are kept.";
+            const std::vector<Vector3D> open = Scene::stillNamedByNoCut(*w, w->keptCoursesLostAt);
+            if (!open.empty())
+                lost += " The places where a lost course showed the line cut are no longer named; they are among "
+                        "the free ends of track, at no buffer stop, that a train reaches " +
+                        Scene::placesInWords(open) + ".";
             said = said.empty() ? "Saved " + pack + "::" + onDisk + ": " + lost : said + " In the save, " + lost;
             w->keptCoursesDamage = String();
+            w->keptCoursesLostAt.clear();
         }
         if (!said.empty()) showMessage(said);
     }

@@ -5,6 +5,7 @@
 //
 // Targets whose first input byte chooses between two readers get that byte
 // put in front of the file.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -292,6 +293,39 @@ void vacantCourses() {
         both.buffer ? std::string(reinterpret_cast<const char*>(both.buffer), size_t(both.size_)) : "";
     seed("vacant", "deleted.bin", all);
     seed("vacant", "deleted-cut.bin", all.substr(0, bytes.size() + (all.size() - bytes.size()) / 2));
+    // A large block: 500 courses of 10 km, from the target's piece's free
+    // ends (0, 0, 0) and (0, 0, 50) on in every direction and curving, and
+    // straight past them a few metres aside; then the same with its count
+    // beyond the stream.
+    std::vector<std::shared_ptr<const Scene::Track>> large;
+    for (int i = 0; i < 500; ++i) {
+        TrackFrame from, to;
+        const float heading = 0.7f * float(i), turn = 0.1f * float(i % 9 - 4), length = 9990.0f;
+        from.angles = Vector3D(0, heading, 0);
+        to.angles = Vector3D(0, heading + turn, 0);
+        if (i % 2) {
+            from.position = Vector3D(float(1 + i % 40), 0, float(i % 4 < 2 ? 50 : 0)) -
+                            Vector3D(std::sin(heading), 0, std::cos(heading)) * (length / 2);
+            to.angles = from.angles;
+            to.position = from.position + Vector3D(std::sin(heading), 0, std::cos(heading)) * length;
+            large.push_back(std::make_shared<Scene::Track>(nullptr, Scene::Track::Blend, &from, &to, 0));
+            continue;
+        }
+        from.position = Vector3D(0, 0, i % 4 ? 50.0f : 0.0f);
+        const float r = length / turn, along = r * std::sin(turn), aside = r * (1.0f - std::cos(turn));
+        to.position = from.position + Vector3D(along * std::sin(heading) + aside * std::cos(heading), 0,
+                                               along * std::cos(heading) - aside * std::sin(heading));
+        large.push_back(std::make_shared<Scene::Track>(nullptr, Scene::Track::Curve, &from, &to, 0));
+    }
+    world.deletedCourses = large;
+    DataStream many(true);
+    many.mode = 3;
+    Scene::writeVacantCourses(many, world);
+    std::string block = many.buffer ? std::string(reinterpret_cast<const char*>(many.buffer), size_t(many.size_)) : "";
+    seed("vacant", "deleted-large.bin", block);
+    const size_t count = block.find("DELC") + 8;
+    if (count >= 8 && count + 4 <= block.size()) block.replace(count, 4, std::string("\xff\xff\xff\x7f", 4));
+    seed("vacant", "deleted-count-beyond.bin", block);
     for (const auto& entry : world.joints) delete entry.second;
     world.joints.clear();
 }

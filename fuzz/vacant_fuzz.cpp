@@ -1,7 +1,8 @@
 // The courses of deleted track kept after a map's body, read as the map
-// loader reads them into a world whose joints keep vacant places; then each
-// course read is laid against a piece as the track tool compares them, and
-// the cuts they make are said.
+// loader reads them into a world whose joints keep vacant places and whose
+// one piece, from 0, 0, 0 to 0, 0, 50, ends free at both ends; then each
+// course read is laid against the piece as the track tool compares them,
+// and the cuts they make are said.
 #include <memory>
 
 #include "foundation/DataStream.h"
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (id == 3) joint->branches.push_back(TrackBranch(piece.get(), 1, 0));
         world.addJoint(joint);
     }
+    world.tracks[1] = piece.get();
     DataStream stream(const_cast<uint8_t*>(data), int(size), false);
     Scene::readVacantCourses(stream, world, "fuzz.map");
     for (const auto& entry : world.joints)
@@ -32,9 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Scene::liesOverAPartOf(*piece, *place.was);
                 Scene::runsInLineAt(*place.was, 1, *piece);
             }
-    for (const auto& course : world.deletedCourses) Scene::alongMiss(*piece, *course);
+    // The track tool compares a piece with one course at a time: a few of
+    // them, however many are kept.
+    for (size_t i = 0; i < world.deletedCourses.size() && i < 8; ++i)
+        Scene::alongMiss(*piece, *world.deletedCourses[i]);
     Scene::describeCuts(Scene::lineCuts(world));
     Scene::forgetMendedCourses(world);
+    world.tracks.clear();
     for (const auto& entry : world.joints) delete entry.second;
     world.joints.clear();
     return 0;

@@ -51,6 +51,7 @@ void World::clear() {
     detachedControls.clear();
     deletedCourses.clear();
     keptCoursesDamage = String();
+    keptCoursesLostAt.clear();
     lastObjectId = 0;
     lastTrackId = 0;
     lastJointId = 0;

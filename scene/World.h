@@ -70,6 +70,10 @@ public:
     // What the reader of the map's kept courses found damaged, until the
     // next save ("" when nothing).
     String keptCoursesDamage;
+    // Where a course lost with that damage may have shown the line cut: the
+    // free ends a train could reach then, at no buffer stop and no cut by
+    // the courses read (until the next save).
+    std::vector<Vector3D> keptCoursesLostAt;
     uint32_t lastObjectId = 0;      // highest object id seen
     uint32_t lastTrackId = 0;       // one past the highest track id registered
     uint32_t lastJointId = 0;       // one past the highest joint id registered

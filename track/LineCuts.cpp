@@ -8,6 +8,7 @@
 #include "foundation/InWords.h"
 #include "foundation/Matrix4x4.h"
 #include "scene/World.h"
+#include "track/CourseReach.h"
 #include "track/JoiningLimits.h"
 #include "track/SwitchJoint.h"
 #include "track/TerrainTrackObject.h"
@@ -163,7 +164,8 @@ bool cutAt(const World& world, const std::vector<const Track*>& courses, const T
     // ahead, or partway along where a deleted piece lay.
     bool onCourse = false;
     for (const Track* course : courses) {
-        if (!near(course->bounds, at, AlongTolerance) || course->distanceTo(at) > AlongTolerance) continue;
+        if (!near(course->bounds, at, AlongTolerance) || distanceWithin(*course, at, AlongTolerance) > AlongTolerance)
+            continue;
         onCourse = true;
         if ((endOf(*course, 0) - at).length() <= AlongTolerance || (endOf(*course, 1) - at).length() <= AlongTolerance) {
             cut->kind = LineCut::WhereTrackLay;
@@ -348,7 +350,8 @@ bool laidAgainAlong(const World& world, const Track& course) {
         const uint8_t out = uint8_t(1 - entered);
         Vector3D middle;
         t.getPose(0.5f, &middle, nullptr);
-        if (course.distanceTo(endOf(t, out)) > AlongTolerance || course.distanceTo(middle) > AlongTolerance)
+        if (distanceWithin(course, endOf(t, out), AlongTolerance) > AlongTolerance ||
+            distanceWithin(course, middle, AlongTolerance) > AlongTolerance)
             return false;
         if ((endOf(t, out) - course.end.position).length() <= AlongTolerance) return joinedAt(t, out);
         const TrackJoint* joint = out ? t.endJoint : t.startJoint;
@@ -368,6 +371,15 @@ bool laidAgainAlong(const World& world, const Track& course) {
 
 }  // namespace
 
+std::vector<std::pair<const Track*, uint8_t>> reachedFreeEnds(const World& world) {
+    std::vector<std::pair<const Track*, uint8_t>> ends;
+    for (const auto& entry : world.tracks)
+        if (const Track* t = entry.second)
+            for (uint8_t which = 0; which < 2; ++which)
+                if (endsFree(*t, which) && reachOf(*t, which) != Reach::None) ends.push_back({t, which});
+    return ends;
+}
+
 void forgetMendedCourses(World& world) {
     std::vector<Vector3D> freeEnds;
     for (const auto& entry : world.tracks)
@@ -379,11 +391,11 @@ void forgetMendedCourses(World& world) {
     auto& courses = world.deletedCourses;
     courses.erase(std::remove_if(courses.begin(), courses.end(),
                                  [&](const std::shared_ptr<const Track>& course) {
-                                     if (!course || laidAgainAlong(world, *course)) return true;
+                                     if (!course) return true;
                                      for (const Vector3D& at : freeEnds)
                                          if (near(course->bounds, at, AlongTolerance) &&
-                                             course->distanceTo(at) <= AlongTolerance)
-                                             return false;
+                                             distanceWithin(*course, at, AlongTolerance) <= AlongTolerance)
+                                             return laidAgainAlong(world, *course);
                                      return true;
                                  }),
                   courses.end());

@@ -11,6 +11,8 @@
 // edit that makes it and at the save; Explore and activities say them at
 // their start.
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/String.h"
@@ -62,6 +64,9 @@ String whatMendsCuts(const std::vector<LineCut>& cuts);
 String freeEndsSaid(const std::vector<LineCut>& cuts);
 // What a mode that starts on the world says of its cuts, or "" without one.
 String cutsSaidAtStart(const World& world);
+// The free ends of track that a train can reach, cuts or not: each piece
+// with its end (0 start, 1 end).
+std::vector<std::pair<const Track*, uint8_t>> reachedFreeEnds(const World& world);
 
 // The world's kept courses of deleted pieces go where no free end of track
 // lies on them (the line there was laid again or taken up further) or track

@@ -1,5 +1,6 @@
 #include "track/VacantCourses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -7,6 +8,8 @@
 
 #include "foundation/Stream.h"
 #include "scene/World.h"
+#include "track/LineCuts.h"
+#include "track/LostCourseEnds.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 #include "track/TrackRecord.h"
@@ -16,6 +19,17 @@ namespace Scene {
 namespace {
 
 const uint32_t BlockVersion = 1;
+// The fewest bytes an entry takes: a course is its type, two frames of a
+// flags byte at least and the vertical radius; a vacant place's entry adds
+// the joint and the place.
+const uint32_t CourseBytes = 1 + 1 + 1 + 4;
+const uint32_t PlaceBytes = 4 + 1 + CourseBytes;
+
+// A block that counts more entries than the bytes after its count can hold.
+struct CountBeyondStream {
+    uint32_t count;
+    int left;
+};
 
 bool finite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool finite(const TrackFrame& f) { return finite(f.position) && finite(f.angles); }
@@ -37,11 +51,23 @@ std::shared_ptr<Track> readCourse(Stream& stream) {
     const float radius = TrackRecord::readExact<float>(stream);
     if (!finite(start) || !finite(end) || !std::isfinite(radius)) return nullptr;
     auto course = std::make_shared<Track>(nullptr, type, &start, &end, 0);
-    course->verticalCurveRadius = radius;
-    course->rebuild();
+    if (radius != 0.0f) {
+        // The heights follow the vertical curve.
+        course->verticalCurveRadius = radius;
+        course->rebuild();
+    }
     if (!std::isfinite(course->length) || course->length <= 0.0f || course->length > Track::kMaxAutoLength)
         return nullptr;
     return course;
+}
+
+// A block's count of entries of at least `bytes` each; damage where the
+// stream cannot hold that many.
+uint32_t readCount(Stream& stream, uint32_t bytes) {
+    const uint32_t count = TrackRecord::readExact<uint32_t>(stream);
+    const int left = std::max(0, stream.size() - stream.tell());
+    if (uint64_t(count) * bytes > uint64_t(left)) throw CountBeyondStream{count, left};
+    return count;
 }
 
 }  // namespace
@@ -80,6 +106,7 @@ void writeVacantCourses(Stream& stream, const World& world) {
 }
 
 bool readVacantCourses(Stream& stream, World& world, const char* source) {
+    String damage;
     try {
         // Nothing after the body: no block (a file stream reads nothing at
         // its end, a memory stream fails).
@@ -87,7 +114,7 @@ bool readVacantCourses(Stream& stream, World& world, const char* source) {
         if (stream.eof() || stream.read(&tag, 4, 1) != 1) return true;
         if (tag != VacantCoursesTag) throw StreamError{258};
         if (TrackRecord::readExact<uint32_t>(stream) != BlockVersion) throw StreamError{259};
-        const uint32_t count = TrackRecord::readExact<uint32_t>(stream);
+        const uint32_t count = readCount(stream, PlaceBytes);
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t jointId = TrackRecord::readExact<uint32_t>(stream);
             const uint8_t place = TrackRecord::readExact<uint8_t>(stream);
@@ -99,18 +126,25 @@ bool readVacantCourses(Stream& stream, World& world, const char* source) {
         if (stream.eof() || stream.read(&tag, 4, 1) != 1) return true;
         if (tag != DeletedCoursesTag) throw StreamError{258};
         if (TrackRecord::readExact<uint32_t>(stream) != BlockVersion) throw StreamError{259};
-        const uint32_t deleted = TrackRecord::readExact<uint32_t>(stream);
+        const uint32_t deleted = readCount(stream, CourseBytes);
         for (uint32_t i = 0; i < deleted; ++i)
             if (std::shared_ptr<Track> course = readCourse(stream)) world.deletedCourses.push_back(course);
     } catch (const StreamError& error) {
-        std::printf("Map %s: the courses of deleted track kept after its body are damaged (stream error %d); "
-                    "a piece laid at such a place takes it only where it runs on in line\n",
-                    source, int(error.code));
-        std::fflush(stdout);
-        world.keptCoursesDamage = String(source);
-        return false;
+        damage = String::format("stream error %d", int(error.code));
+    } catch (const CountBeyondStream& beyond) {
+        damage = String::format("a block counts %u courses, more than the %d bytes after its count can hold",
+                                unsigned(beyond.count), beyond.left);
     }
-    return true;
+    // Only the courses a free end lies on are kept (as after an edit).
+    forgetMendedCourses(world);
+    if (damage.empty()) return true;
+    std::printf("Map %s: the courses of deleted track kept after its body are damaged (%s); "
+                "a piece laid at such a place takes it only where it runs on in line\n",
+                source, damage.c_str());
+    std::fflush(stdout);
+    world.keptCoursesDamage = String(source);
+    world.keptCoursesLostAt = endsNamedByNoCut(world);
+    return false;
 }
 
 }  // namespace Scene

@@ -25,11 +25,13 @@ constexpr uint32_t DeletedCoursesTag = 0x434C4544u;
 void writeVacantCourses(Stream& stream, const World& world);
 // Reads the blocks where the stream holds them (nothing else follows a
 // world body); gives each named vacant place its course and the world its
-// deleted courses. An entry for a joint or place the map lacks, or that is
-// not vacant, and a course that is no number or has no length are skipped.
-// False, with a line on the standard output naming `source` and the world's
-// keptCoursesDamage set, when a block is damaged (what was read before the
-// damage is kept).
+// deleted courses, of which only those a free end lies on stay (the joints
+// must be resolved). An entry for a joint or place the map lacks, or that
+// is not vacant, and a course that is no number or has no length are
+// skipped. False, with a line on the standard output naming `source` and
+// the world's keptCoursesDamage and keptCoursesLostAt set, when a block is
+// damaged: cut short, or counting more entries than the bytes after its
+// count can hold (what was read before the damage is kept).
 bool readVacantCourses(Stream& stream, World& world, const char* source);
 
 }  // namespace Scene

@@ -1,7 +1,8 @@
 // A map whose courses of deleted track, kept after its body, are damaged:
 // the route editor says so on the message line when it opens the map, and
-// Map > Save says that it leaves out what could not be read; the map saved
-// then opens without a word.
+// Map > Save says that it leaves out what could not be read and where the
+// free ends lie at which a lost course may have shown the line cut; the map
+// saved then opens without a word.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "RelayEditor.h"
 #include "fixtures/TrackHands.h"
+#include "track/LineCuts.h"
 
 namespace {
 
@@ -32,10 +34,15 @@ TEST_F(KeptCoursesDamaged, TheEditorSaysSoAtTheOpenAndTheSave) {
     EXPECT_NE(printed.find("the courses of deleted track kept after its body are damaged"), std::string::npos)
         << printed;
 
+    // The cuts at the deleted piece's ends went with its course: the save
+    // says where they may lie.
+    EXPECT_TRUE(Scene::lineCuts(world()).empty()) << Scene::describeCuts(Scene::lineCuts(world())).c_str();
     editor->message = String();
     save();
     EXPECT_NE(message().find("the courses of deleted track that were damaged when the map was opened are left "
-                             "out; those read before the damage are kept."),
+                             "out; those read before the damage are kept. The places where a lost course showed "
+                             "the line cut are no longer named; they are among the free ends of track, at no buffer "
+                             "stop, that a train reaches at 402.0, 600.0 and at 402.0, 650.0."),
               std::string::npos)
         << message();
 

@@ -12,6 +12,7 @@
 #include "foundation/DataStream.h"
 #include "scene/World.h"
 #include "track/LaidOver.h"
+#include "track/LineCuts.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
 #include "track/VacantCourses.h"
@@ -93,15 +94,31 @@ TEST(VacantCourses, ADamagedBlockIsNamedAndKeepsWhatCameBefore) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Joints odd;
     odd.place(1, 0).was = course(Vector3D(nan, 0, 50));
+    // The deleted courses' block after the places', its count far beyond
+    // the courses after it.
+    Joints withDeleted;
+    withDeleted.place(1, 0).was = course(Vector3D(0, 0, 50));
+    withDeleted.place(2, 0).was = course(Vector3D(0, 0, 30));
+    withDeleted.world.deletedCourses = {course(Vector3D(0, 0, 40)), course(Vector3D(5, 0, 40))};
+    const std::string both = written(withDeleted);
+    const size_t deleted = both.find("DELC");
+    ASSERT_NE(deleted, std::string::npos);
+    const std::string huge("\xf0\xff\xff\xff", 4);
     const struct {
         const char* name;
         std::string bytes;
         bool whole;
         bool first, second;  // the places that get their course
+        const char* said;    // what the printed line names
     } rows[] = {
-        {"cut in the second entry", bytes.substr(0, bytes.size() - 3), false, true, false},
-        {"another tag", "XXXX" + bytes.substr(4), false, false, false},
-        {"a course that is no number", written(odd), true, false, false},
+        {"cut in the second entry", bytes.substr(0, bytes.size() - 3), false, true, false, "stream error 257"},
+        {"another tag", "XXXX" + bytes.substr(4), false, false, false, "stream error 258"},
+        {"a course that is no number", written(odd), true, false, false, ""},
+        {"the places counted beyond the stream", bytes.substr(0, 8) + huge + bytes.substr(12), false, false, false,
+         "a block counts 4294967280 courses, more than the 48 bytes after its count can hold"},
+        {"the deleted courses counted beyond the stream",
+         both.substr(0, deleted + 8) + huge + both.substr(deleted + 12), false, true, true,
+         "a block counts 4294967280 courses, more than the 38 bytes after its count can hold"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -110,14 +127,53 @@ TEST(VacantCourses, ADamagedBlockIsNamedAndKeepsWhatCameBefore) {
         const std::string printed = read(loaded, row.bytes, &whole);
         EXPECT_EQ(whole, row.whole);
         if (!row.whole) {
-            EXPECT_NE(printed.find("Map Sample::Line.map: the courses of deleted track kept after its body are "
-                                   "damaged"),
+            EXPECT_NE(printed.find(std::string("Map Sample::Line.map: the courses of deleted track kept after its "
+                                               "body are damaged (") +
+                                   row.said + ")"),
                       std::string::npos)
                 << printed;
         }
         EXPECT_EQ(bool(loaded.place(1, 0).was), row.first);
         EXPECT_EQ(bool(loaded.place(2, 0).was), row.second);
     }
+}
+
+// Of many long courses of deleted track, those no free end lies on (here
+// all but one, passing a few metres beside the ends) are not kept; the one
+// that meets a free end stays, and the cut it shows is named.
+TEST(VacantCourses, OnlyTheDeletedCoursesAFreeEndLiesOnAreKept) {
+    Joints saved;
+    for (int i = 0; i < 200; ++i) {
+        const float aside = float(1 + i % 50) * (i % 2 ? 1.0f : -1.0f);
+        const float z = i % 4 < 2 ? 100.0f + std::fabs(aside) : -std::fabs(aside);
+        TrackFrame a, b;
+        a.position = Vector3D(-4500.0f + aside, 0, z);
+        a.angles = Vector3D(0, 1.5707964f, 0);
+        b.position = Vector3D(4500.0f + aside, 0, z);
+        b.angles = a.angles;
+        saved.world.deletedCourses.push_back(std::make_shared<Scene::Track>(nullptr, Scene::Track::Blend, &a, &b, 0));
+    }
+    TrackFrame end, on;
+    end.position = Vector3D(0, 0, 100);
+    on.position = Vector3D(0, 0, 300);
+    saved.world.deletedCourses.push_back(std::make_shared<Scene::Track>(nullptr, Scene::Track::Blend, &end, &on, 0));
+    const std::string bytes = written(saved);
+
+    // A piece from 0, 0 to 0, 100 whose ends are free.
+    Joints loaded;
+    TrackFrame start;
+    Scene::Track piece(nullptr, Scene::Track::Blend, &start, &end, 1);
+    loaded.world.tracks[1] = &piece;
+    bool whole = false;
+    EXPECT_EQ(read(loaded, bytes, &whole), "");
+    EXPECT_TRUE(whole);
+    ASSERT_EQ(loaded.world.deletedCourses.size(), 1u);
+    EXPECT_TRUE(Scene::liesWhereItLay(*loaded.world.deletedCourses[0], *saved.world.deletedCourses.back()));
+    const std::vector<Scene::LineCut> cuts = Scene::lineCuts(loaded.world);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0].kind, Scene::LineCut::WhereTrackLay);
+    EXPECT_LT((cuts[0].at - end.position).length(), 0.01f);
+    loaded.world.tracks.clear();
 }
 
 // A course for a joint the map lacks, or a place that holds a piece, is
