@@ -92,18 +92,6 @@ Vector3D outwardAt(const Track& t, uint8_t which, Vector3D* at) {
 
 float dot(const Vector3D& a, const Vector3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Whether a buffer stop stands on the piece in its half at the end: the
-// line ends there by design.
-bool bufferStopAt(const Track& t, uint8_t which) {
-    for (const ObjectHandle& handle : t.objects) {
-        const auto* object = dynamic_cast<const TerrainTrackObject*>(handle.get());
-        if (object && object->kind == TrackObjectKinds::BufferStop &&
-            (which ? object->trackPosition.t >= 0.5f : object->trackPosition.t <= 0.5f))
-            return true;
-    }
-    return false;
-}
-
 // The track ahead of a free end at `at`, pointing along `ahead`, that a lay
 // or a join could mend the line to: an end of another piece within EndReach
 // that lies ahead (no more than AheadWidth to the side, nor behind) and
@@ -223,6 +211,16 @@ int mends(const std::vector<LineCut>& cuts) {
 }
 
 }  // namespace
+
+bool bufferStopAt(const Track& t, uint8_t which) {
+    for (const ObjectHandle& handle : t.objects) {
+        const auto* object = dynamic_cast<const TerrainTrackObject*>(handle.get());
+        if (object && object->kind == TrackObjectKinds::BufferStop &&
+            (which ? object->trackPosition.t >= 0.5f : object->trackPosition.t <= 0.5f))
+            return true;
+    }
+    return false;
+}
 
 bool switchLeftBare(const TrackJoint& joint) {
     return isSwitchJoint(joint) && !joint.hasPiece() && joint.partner && joint.partner->hasPiece();

@@ -39,6 +39,10 @@ struct LineCut {
     bool vacant() const { return kind == TurnoutVacant || kind == SwitchVacant; }
 };
 
+// Whether a buffer stop stands on the piece in its half at its end `which`:
+// the line ends there by design.
+bool bufferStopAt(const Track& t, uint8_t which);
+
 // Whether the joint is a switch's that lost both legs while the piece on its
 // single side stays: a train from that piece stops at the switch.
 bool switchLeftBare(const TrackJoint& joint);

@@ -5,23 +5,11 @@
 #include "foundation/InWords.h"
 #include "track/JoiningLimits.h"
 #include "track/LineCuts.h"
-#include "track/TerrainTrackObject.h"
 #include "track/Track.h"
 
 namespace Scene {
 
 namespace {
-
-// Whether a buffer stop stands on the half of the piece at its end `which`.
-bool bufferStopAt(const Track& t, uint8_t which) {
-    for (const ObjectHandle& handle : t.objects) {
-        const auto* object = dynamic_cast<const TerrainTrackObject*>(handle.get());
-        if (object && object->kind == TrackObjectKinds::BufferStop &&
-            (which ? object->trackPosition.t >= 0.5f : object->trackPosition.t <= 0.5f))
-            return true;
-    }
-    return false;
-}
 
 bool within(const std::vector<Vector3D>& places, const Vector3D& at) {
     return std::any_of(places.begin(), places.end(),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/LineChanges.h"
+#include "fixtures/StraightPiece.h"
 #include "scene/World.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
@@ -25,12 +26,7 @@ struct Network {
         world.joints.clear();
     }
     Scene::Track* piece(float x0, float z0, float x1, float z1) {
-        TrackFrame s, e;
-        s.position = Vector3D(x0, 0, z0);
-        e.position = Vector3D(x1, 0, z1);
-        s.angles.y = e.angles.y = std::atan2(x1 - x0, z1 - z0);
-        pieces.emplace_back(
-            new Scene::Track(nullptr, Scene::Track::StraightChord, &s, &e, uint32_t(pieces.size() + 1)));
+        pieces.push_back(fixtures::straightPiece(uint32_t(pieces.size() + 1), x0, z0, x1, z1));
         world.addTrack(pieces.back().get());
         return pieces.back().get();
     }
