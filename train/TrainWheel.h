@@ -41,13 +41,16 @@ public:
                            int8_t direction, float distance);
     // Spin and pose from the bogie.
     void updatePose(float dt, float speed);
-    // Moves without passing anything.
-    void advance(float distance) { trackPosition.advance(distance); }
+    // Moves without passing anything; a wheelset that comes onto another
+    // piece is listed there instead.
+    void advance(float distance);
 
 private:
     // Counts the axle into the block it stands in; with a track magnet,
     // picks up the linked signal behind it.
     void countAtPlacement();
+    // Takes the wheelset off the list of the piece it left and onto its new one.
+    void changedPiece(Scene::Track* before);
     void playSound(int16_t id, float speed);
     float lastSpeed = 0.0f;
 };

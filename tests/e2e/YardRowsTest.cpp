@@ -11,7 +11,11 @@
 // - D1 planned on car 10, the rear car of 104 on Y5 (seen from the ladder):
 //   the board names D4, which holds car 9 only, and says that car 10,
 //   coupled behind it, leaves with D4; 104 leaves whole as 1042AE, and D1,
-//   none of whose runs left, is not departed.
+//   none of whose runs left, is not departed;
+// and one the activity makes:
+// - D4 for car 9 alone, car 10 planned for no departure: 104 splits on Y5,
+//   car 9 leaves and runs 104's first run, car 10 stays on Y5, and the route
+//   across the ladder is released.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -38,10 +42,35 @@ bool replaceOnce(std::string& text, const std::string& from, const std::string& 
     return true;
 }
 
-class DepotCorners : public morning::PlayerBesideAi {
+// "Morning Service" in AI mode, with what the depot's rows look at.
+class DepotRow : public morning::PlayerBesideAi {
 protected:
     uint8_t aiMode() const override { return 1; }
 
+    // The vehicles of a track's last report, from its exit end.
+    std::string vehiclesOn(const char* track) const {
+        std::string out;
+        for (const TrafficControl::YardSlot& s : system->yards.front()->findTrack(track)->lastReport)
+            out += (out.empty() ? "" : " ") + std::to_string(s.vehicle);
+        return out;
+    }
+    Train* vehicle(uint16_t number) const {
+        for (Train* t : session.vehicles())
+            if (t->number == number) return t;
+        return nullptr;
+    }
+    // The vehicles of the consist a vehicle is in.
+    std::vector<uint16_t> unitOf(uint16_t number) const {
+        std::vector<uint16_t> out;
+        Train* v = vehicle(number);
+        if (!v || !v->getConsist()) return out;
+        for (const ConsistMember* m : v->getConsist()->members) out.push_back(m->vehicle->number);
+        return out;
+    }
+};
+
+class DepotCorners : public DepotRow {
+protected:
     void SetUp() override {
         std::string printed;
         ASSERT_TRUE(makeSampleWithTool(dir.path() + "/work", &printed)) << printed;
@@ -84,18 +113,6 @@ protected:
         loadService();
     }
 
-    // The vehicles of a track's last report, from its exit end.
-    std::string vehiclesOn(const char* track) const {
-        std::string out;
-        for (const TrafficControl::YardSlot& s : system->yards.front()->findTrack(track)->lastReport)
-            out += (out.empty() ? "" : " ") + std::to_string(s.vehicle);
-        return out;
-    }
-    Train* vehicle(uint16_t number) const {
-        for (Train* t : session.vehicles())
-            if (t->number == number) return t;
-        return nullptr;
-    }
     const YardDeparture* departure(const char* code) const {
         for (const TrafficControl::Yard* y : system->yards)
             for (const YardDeparture* d : y->departures)
@@ -135,24 +152,7 @@ TEST_F(DepotCorners, TheUnitBehindACancelledOneAndAnArrivalForAnotherDestination
     EXPECT_EQ(vehiclesOn("Y5"), "9 10");
 }
 
-class RearCarPlannedForD1 : public morning::PlayerBesideAi {
-protected:
-    uint8_t aiMode() const override { return 1; }
-
-    Train* vehicle(uint16_t number) const {
-        for (Train* t : session.vehicles())
-            if (t->number == number) return t;
-        return nullptr;
-    }
-    // The vehicles of the consist a vehicle is in.
-    std::vector<uint16_t> unitOf(uint16_t number) const {
-        std::vector<uint16_t> out;
-        Train* v = vehicle(number);
-        if (!v || !v->getConsist()) return out;
-        for (const ConsistMember* m : v->getConsist()->members) out.push_back(m->vehicle->number);
-        return out;
-    }
-};
+class RearCarPlannedForD1 : public DepotRow {};
 
 TEST_F(RearCarPlannedForD1, TheUnitLeavesWholeForD4AndD1IsNotDeparted) {
     TrafficControl::Yard* yard = system->yards.front();
@@ -205,6 +205,57 @@ TEST_F(RearCarPlannedForD1, TheUnitLeavesWholeForD4AndD1IsNotDeparted) {
     EXPECT_EQ(d4->units, 2) << "its row counts the cars it took";
     EXPECT_FALSE(d1->departed);
     EXPECT_EQ(d1->assignedTrack, nullptr);
+}
+
+// D4 for car 9 alone, the car of unit 104 nearest the ladder. The push that
+// clears the two cars apart moves car 10's last wheelset back onto the piece
+// before; listed still on the one car 9 stands on, it hid Y5E's joint from
+// car 9's protection, which then read no code: car 9 stood there for good.
+class OneCarOf104ForD4 : public DepotRow {
+protected:
+    void editSample() override {
+        const std::string file = "Data/Sample/Activities/Morning Service.act";
+        std::string text = dir.readFile(file);
+        ASSERT_TRUE(replaceOnce(text, "code=\"D4\" train=\"1042AE\" direction=\"1\" ai=\"true\" units=\"2\"",
+                                "code=\"D4\" train=\"1042AE\" direction=\"1\" ai=\"true\" units=\"1\""));
+        dir.writeFile(file, text);
+        resetPackIndex();
+    }
+    bool routeFrom(const char* block) const {
+        for (const TrafficControl::PathReservation* r : system->setRoutes)
+            if (r->from == block) return true;
+        return false;
+    }
+};
+
+TEST_F(OneCarOf104ForD4, TheCarLeavesAloneRunsItsRunAndTheOtherStaysOnItsTrack) {
+    TrafficControl::Yard* yard = system->yards.front();
+    const YardDeparture* d4 = nullptr;
+    while (system->clock < 8 * 3600 && !(d4 && d4->assignedTrack)) {
+        step();
+        d4 = yard->findDeparture("D4");
+    }
+    ASSERT_TRUE(d4 && d4->assignedTrack) << lineState();
+    EXPECT_EQ(yard->plannedCars(*d4), (std::vector<int16_t>{9}));
+
+    // D4 goes at 08:12:30, 104's first run (1042AE) at 08:15 from WG1.
+    const TrafficControl::Timetable* t104 = system->timetables.at(String("T104"));
+    Train* car10 = vehicle(10);
+    ASSERT_NE(car10, nullptr);
+    while (system->clock < 8 * 3600 + 40 * 60 && t104->currentIndex < 1) {
+        step();
+        ASSERT_EQ(car10->speed, 0.0f) << "car 10 stays where it stands; " << lineState();
+    }
+    EXPECT_GE(t104->currentIndex, 1u) << "car 9 ran 104's first run; " << lineState();
+    EXPECT_TRUE(watch->ran.count(t104->entries.front()));
+    EXPECT_EQ(unitOf(9), (std::vector<uint16_t>{9}));
+    EXPECT_EQ(unitOf(10), (std::vector<uint16_t>{10}));
+    EXPECT_TRUE(d4->departed);
+    EXPECT_EQ(d4->units, 1);
+    EXPECT_EQ(vehiclesOn("Y5"), "10");
+    for (const TrainCab* k : car10->cabs) EXPECT_FALSE(k->isSwitchedOn() || k->driver.isActive());
+    EXPECT_FALSE(routeFrom("Y5")) << "the route across the ladder is released; " << lineState();
+    EXPECT_TRUE(watch->faults.empty()) << faults();
 }
 
 }  // namespace

@@ -113,10 +113,17 @@ TEST(Bogie, WheelsChangePieceListsAsTheyMove) {
     EXPECT_FALSE(listed(r.s.track, w));
     EXPECT_TRUE(listed(r.second, w));
     EXPECT_TRUE(listed(r.s.track, r.bogie->wheels[0]));
-    // moveWheels shifts without changing lists
+    // A shift (a push clear after a decoupling) lists a wheel on the piece
+    // it comes onto, and no longer on the one it left: there it would hide
+    // what lies ahead of a search from that piece.
     r.bogie->moveWheels(10.0f);
-    EXPECT_TRUE(listed(r.s.track, r.bogie->wheels[0]));
     EXPECT_EQ(r.bogie->wheels[0]->trackPosition.track, r.second);
+    EXPECT_FALSE(listed(r.s.track, r.bogie->wheels[0]));
+    EXPECT_TRUE(listed(r.second, r.bogie->wheels[0]));
+    r.bogie->moveWheels(-20.0f);
+    EXPECT_TRUE(listed(r.s.track, r.bogie->wheels[0]));
+    EXPECT_FALSE(listed(r.second, r.bogie->wheels[0]));
+    EXPECT_FALSE(listed(r.second, w));
 }
 
 TEST(Bogie, ClimbGivesNegativePitchAndGradeForce) {
