@@ -1,6 +1,7 @@
 // Mouse presses and typed characters of the yard board: the close box, the
 // mode and scroll arrows of the tables and the entry form.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "activity/Activity.h"
@@ -50,6 +51,66 @@ String joined(const std::vector<String>& parts, const char* separator) {
     String text;
     for (const String& part : parts) text += text.empty() ? part : separator + part;
     return text;
+}
+
+// The cars of a track that its live departures are planned on.
+std::vector<int16_t> carsPlanned(const TrafficControl::Yard& yard, const TrafficControl::YardTrack& track) {
+    std::vector<int16_t> cars;
+    for (const TrafficControl::YardDeparture* d : yard.departures) {
+        if (d->departed || d->cancelled || d->assignedTrack != &track) continue;
+        const std::vector<int16_t> own = yard.plannedCars(*d);
+        cars.insert(cars.end(), own.begin(), own.end());
+    }
+    return cars;
+}
+
+bool has(const std::vector<int16_t>& cars, int16_t car) {
+    return std::find(cars.begin(), cars.end(), car) != cars.end();
+}
+
+// The live arrivals planned onto a track.
+std::vector<const TrafficControl::YardArrival*> arrivalsOnto(const TrafficControl::Yard& yard,
+                                                             const TrafficControl::YardTrack& track) {
+    std::vector<const TrafficControl::YardArrival*> out;
+    for (const TrafficControl::YardArrival* a : yard.arrivals)
+        if (!a->arrived && !a->cancelled && a->assignedTrack == &track) out.push_back(a);
+    return out;
+}
+
+// A track other than `but` that an arrival can be planned onto: no arrival
+// is planned there, and every car on it has a departure.
+bool freeTrackBesides(const TrafficControl::Yard& yard, const TrafficControl::YardTrack& but) {
+    for (const auto& entry : yard.tracks) {
+        const TrafficControl::YardTrack& t = *entry.second;
+        if (&t == &but || !arrivalsOnto(yard, t).empty()) continue;
+        const std::vector<int16_t> leaving = carsPlanned(yard, t);
+        bool free = true;
+        for (const TrafficControl::YardSlot& s : t.board) free = free && (s.vehicle == 0 || has(leaving, s.vehicle));
+        if (free) return true;
+    }
+    return false;
+}
+
+// Cars that a plan left without a departure stay on their track, and no
+// route turns a track with a vehicle on it: the arrivals planned there
+// cannot enter. Empty when no arrival is planned there.
+String keptFromArrivals(const TrafficControl::Yard& yard, const TrafficControl::YardTrack& track,
+                        const std::vector<int16_t>& plannedBefore) {
+    const std::vector<int16_t> planned = carsPlanned(yard, track);
+    std::vector<int16_t> stay;
+    for (const TrafficControl::YardSlot& s : track.board)
+        if (s.vehicle != 0 && has(plannedBefore, s.vehicle) && !has(planned, s.vehicle)) stay.push_back(s.vehicle);
+    const std::vector<const TrafficControl::YardArrival*> arrivals = arrivalsOnto(yard, track);
+    if (stay.empty() || arrivals.empty()) return String();
+    std::vector<String> names;
+    for (const TrafficControl::YardArrival* a : arrivals) names.push_back(runName(*a));
+    const bool one = arrivals.size() == 1;
+    return carList(stay) + (stay.size() == 1 ? " stays on " : " stay on ") + track.code + ", and " +
+           joined(names, ", ") + ", planned there, cannot enter while " +
+           (stay.size() == 1 ? "it stands" : "they stand") +
+           (freeTrackBesides(yard, track) ? String(one ? ": plan it onto a free track" : ": plan them onto free tracks")
+                                          : String(one ? "; no other track is free for it"
+                                                       : "; no other track is free for them"));
 }
 
 }  // namespace
@@ -315,6 +376,10 @@ void YardControlScreen::planDeparture(const TrafficControl::YardDeparture& d, co
         said.push_back(name + " moved from " + from->code + carsText(before) + " to " + to);
     }
     const size_t planned = said.size();
+    // The tracks whose cars the plan may leave without a departure.
+    std::vector<std::pair<const TrafficControl::YardTrack*, std::vector<int16_t>>> plannedBefore;
+    if (from && from != selectedTrack) plannedBefore.emplace_back(from, carsPlanned(*yard, *from));
+    plannedBefore.emplace_back(selectedTrack, carsPlanned(*yard, *selectedTrack));
 
     std::vector<TrafficControl::YardCarsTaken> taken;
     yard->assignTrack(trainNumber, selectedTrack, side, firstSlot, lastSlot, &taken);
@@ -348,6 +413,10 @@ void YardControlScreen::planDeparture(const TrafficControl::YardDeparture& d, co
                 ahead.push_back(way.before[k]->code + " (" + carList(way.beforeCars[k]) + ")");
             said.push_back(p->code + " can leave only after " + joined(ahead, ", "));
         }
+    }
+    for (const auto& before : plannedBefore) {
+        const String kept = keptFromArrivals(*yard, *before.first, before.second);
+        if (!kept.empty()) said.push_back(kept);
     }
     // A plain plan is said only when more follows.
     if (said.size() > planned && planned == 0) said.insert(said.begin(), name + " planned on " + to);

@@ -447,6 +447,63 @@ TEST_F(YardBoardTest, EnterSaysWhatADeparturesPlanTakes) {
     }
 }
 
+// Cars a departure's plan leaves without a departure stay on their track,
+// where no route turns the track for an arrival: the line names the
+// arrivals planned there, and says whether another track is free for them
+// (T3 is, unless an arrival is planned onto it; T2's cars have no
+// departure). D4 holds T1's 101 and 102, A7 is planned onto T1's back end.
+TEST_F(YardBoardTest, EnterSaysWhereAnArrivalCannotEnter) {
+    struct Case {
+        const char* what;
+        int x;  // the car clicked: 101 at 205, 102 at 235
+        const char* typed;
+        uint8_t a7Done;  // 1 arrived, 2 cancelled
+        bool t3Taken;
+        const char* said;
+    } cases[] = {
+        {"D4 on its front car", 205, "D4", 0, false,
+         "D4 (1042AE) moved from T1 (cars 101, 102) to T1 (car 101); car 102 stays on T1, and A7 (1072AD), planned "
+         "there, cannot enter while it stands: plan it onto a free track"},
+        {"no other track free", 205, "D4", 0, true,
+         "D4 (1042AE) moved from T1 (cars 101, 102) to T1 (car 101); car 102 stays on T1, and A7 (1072AD), planned "
+         "there, cannot enter while it stands; no other track is free for it"},
+        {"the arrival has come", 205, "D4", 1, false, "D4 (1042AE) moved from T1 (cars 101, 102) to T1 (car 101)"},
+        {"the arrival cancelled", 205, "D4", 2, false, "D4 (1042AE) moved from T1 (cars 101, 102) to T1 (car 101)"},
+        {"the rear car to another departure", 235, "D1", 0, false,
+         "D1 (1012AE) planned on T1 (car 102); D4 (1042AE) gives up car 102 and holds car 101 only; D1 cannot "
+         "leave on its own: coupled behind car 101, it leaves with D4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (TrafficControl::YardDeparture* old : yard.departures) delete old;
+        yard.departures.clear();
+        for (TrafficControl::YardArrival* old : yard.arrivals) delete old;
+        yard.arrivals.clear();
+        t1->board[0] = fixtures::yardSlot(101, 0, "D4", 1);
+        t1->board[1] = fixtures::yardSlot(102, 1, "", 1);
+        t1->lastReport = {fixtures::yardSlot(101, 0), fixtures::yardSlot(102, 1)};
+        t1->pendingBack = 2;
+        TrafficControl::YardDeparture* d4 = departure("D4", 2);
+        d4->train = "1042AE";
+        d4->direction = 1;
+        d4->assignedTrack = t1;
+        TrafficControl::YardDeparture* d1 = departure("D1", 2);
+        d1->train = "1012AE";
+        d1->direction = 1;
+        TrafficControl::YardArrival* a7 = arrival("A7", 2);
+        a7->train = "1072AD";
+        a7->assignedTrack = t1;
+        a7->arrived = c.a7Done == 1;
+        a7->cancelled = c.a7Done == 2;
+        if (c.t3Taken) arrival("A8", 2)->assignedTrack = t3;
+
+        press(c.x, 150);
+        type(std::string(c.typed) + ENTER);
+        EXPECT_EQ(std::string(board->hint.c_str()), c.said);
+        EXPECT_EQ(board->selectedTrack, nullptr);
+    }
+}
+
 // An arrival planned again moves, and the line says from where and what
 // stays on the old track; one that has arrived is made anew, and said so.
 TEST_F(YardBoardTest, EnterSaysWhereAnArrivalMovedFrom) {

@@ -7,11 +7,14 @@
 //   front, which comes home on Y5, while the unit planned for it stays;
 // - unit 103's arrival is numbered 1032AE, another destination than its
 //   final run's (1032AD): the unit is taken in from WG1 all the same;
-// and one the user makes on the yard board before the depot sends anything:
+// and two the user makes on the yard board before the depot sends anything:
 // - D1 planned on car 10, the rear car of 104 on Y5 (seen from the ladder):
 //   the board names D4, which holds car 9 only, and says that car 10,
-//   coupled behind it, leaves with D4; 104 leaves whole as 1042AE, and D1,
-//   none of whose runs left, is not departed;
+//   coupled behind it, leaves with D4, and that cars 3 and 4 stay on Y2,
+//   where A1 cannot enter; 104 leaves whole as 1042AE, and D1, none of whose
+//   runs left, is not departed;
+// - D4 planned on car 9 alone: the board says that car 10 stays on Y5, where
+//   A4 cannot enter, and A4 waits in WG1;
 // and one the activity makes:
 // - D4 for car 9 alone, car 10 planned for no departure: 104 splits on Y5,
 //   car 9 leaves and runs 104's first run, car 10 stays on Y5, and the route
@@ -58,6 +61,35 @@ protected:
         for (Train* t : session.vehicles())
             if (t->number == number) return t;
         return nullptr;
+    }
+    // Waits for the yard's own plan of D4 on 104 (cars 9 and 10) at 07:59:30.
+    const YardDeparture* d4PlannedWhole() {
+        TrafficControl::Yard* yard = system->yards.front();
+        const YardDeparture* d4 = nullptr;
+        while (system->clock < 8 * 3600 && !(d4 && yard->plannedCars(*d4).size() == 2)) {
+            step();
+            d4 = yard->findDeparture("D4");
+        }
+        return d4 && d4->assignedTrack ? d4 : nullptr;
+    }
+    // On the yard board: a click on a car of Y5, the departure's code and
+    // Enter. The board's message line.
+    std::string planOnY5(int16_t car, const std::string& code) {
+        YardControlScreen* board = mode->yardBoards.front();
+        mode->showYardBoard(0);
+        const BoardTrack* y5 = nullptr;
+        for (const BoardTrack& t : board->tracks)
+            if (t.track->code == "Y5") y5 = &t;
+        EXPECT_NE(y5, nullptr);
+        if (!y5) return "";
+        for (const YardControlScreen::RowBox& b : board->rowOf(*y5))
+            if (b.kind == YardControlScreen::RowBox::Slot && y5->track->board[b.slot].vehicle == car)
+                mode->onMouseDown(ScreenPoint(int16_t((b.x0 + b.x1) / 2), int16_t(board->top() + y5->position.y)), 1,
+                                  false, false, 0);
+        for (char c : code + "\r") mode->onChar(c);
+        const std::string said = board->hint.c_str();
+        mode->hideYardBoard();
+        return said;
     }
     // The vehicles of the consist a vehicle is in.
     std::vector<uint16_t> unitOf(uint16_t number) const {
@@ -156,35 +188,19 @@ class RearCarPlannedForD1 : public DepotRow {};
 
 TEST_F(RearCarPlannedForD1, TheUnitLeavesWholeForD4AndD1IsNotDeparted) {
     TrafficControl::Yard* yard = system->yards.front();
-    YardControlScreen* board = mode->yardBoards.front();
-    // The yard plans D4 on 104 (cars 9 and 10) at 07:59:30.
-    const YardDeparture* d4 = nullptr;
-    while (system->clock < 8 * 3600 && !(d4 && yard->plannedCars(*d4).size() == 2)) {
-        step();
-        d4 = yard->findDeparture("D4");
-    }
-    ASSERT_TRUE(d4 && d4->assignedTrack) << lineState();
+    const YardDeparture* d4 = d4PlannedWhole();
+    ASSERT_NE(d4, nullptr) << lineState();
     ASSERT_EQ(yard->plannedCars(*d4), (std::vector<int16_t>{9, 10}));
 
     // The board: a click on car 10 of Y5, D1, Enter.
-    mode->showYardBoard(0);
-    const BoardTrack* y5 = nullptr;
-    for (const BoardTrack& t : board->tracks)
-        if (t.track->code == "Y5") y5 = &t;
-    ASSERT_NE(y5, nullptr);
-    for (const YardControlScreen::RowBox& b : board->rowOf(*y5))
-        if (b.kind == YardControlScreen::RowBox::Slot && y5->track->board[b.slot].vehicle == 10)
-            mode->onMouseDown(ScreenPoint(int16_t((b.x0 + b.x1) / 2), int16_t(board->top() + y5->position.y)), 1,
-                              false, false, 0);
-    for (char c : std::string("D1\r")) mode->onChar(c);
-    EXPECT_EQ(std::string(board->hint.c_str()),
+    EXPECT_EQ(planOnY5(10, "D1"),
               "D1 (1012AE) moved from Y2 (cars 3, 4) to Y5 (car 10); D4 (1042AE) gives up car 10 and holds car 9 "
-              "only; D1 cannot leave on its own: coupled behind car 9, it leaves with D4");
+              "only; D1 cannot leave on its own: coupled behind car 9, it leaves with D4; cars 3, 4 stay on Y2, and "
+              "A1 (1012AD), planned there, cannot enter while they stand; no other track is free for it");
     const YardDeparture* d1 = yard->liveDeparture("D1");
     ASSERT_NE(d1, nullptr);
-    EXPECT_EQ(d1->assignedTrack, y5->track);
+    EXPECT_EQ(d1->assignedTrack, yard->findTrack("Y5"));
     EXPECT_EQ(d4->units, 1);
-    mode->hideYardBoard();
 
     // 104 leaves whole at D4's time and runs 104's runs as 1042AE, car 10
     // with it; D1 is not departed, and is free to be planned again.
@@ -256,6 +272,32 @@ TEST_F(OneCarOf104ForD4, TheCarLeavesAloneRunsItsRunAndTheOtherStaysOnItsTrack) 
     for (const TrainCab* k : car10->cabs) EXPECT_FALSE(k->isSwitchedOn() || k->driver.isActive());
     EXPECT_FALSE(routeFrom("Y5")) << "the route across the ladder is released; " << lineState();
     EXPECT_TRUE(watch->faults.empty()) << faults();
+}
+
+// D4 planned on the board on car 9 alone: car 10 stays on Y5, where A4 is
+// planned, and no route turns a track with a vehicle on it. The board says
+// so when the plan is made; A4 waits in WG1.
+class CarKeptWhereItsUnitArrives : public DepotRow {};
+
+TEST_F(CarKeptWhereItsUnitArrives, TheBoardSaysTheArrivalCannotEnter) {
+    TrafficControl::Yard* yard = system->yards.front();
+    const YardDeparture* d4 = d4PlannedWhole();
+    ASSERT_NE(d4, nullptr) << lineState();
+    EXPECT_EQ(planOnY5(9, "D4"),
+              "D4 (1042AE) moved from Y5 (cars 9, 10) to Y5 (car 9); car 10 stays on Y5, and A4 (1042AD), planned "
+              "there, cannot enter while it stands; no other track is free for it");
+    EXPECT_EQ(yard->plannedCars(*d4), (std::vector<int16_t>{9}));
+
+    // As said: A4, due at 10:27, stands in WG1 and is not taken in.
+    const YardArrival* a4 = yard->liveArrival("A4");
+    ASSERT_NE(a4, nullptr);
+    runUntil(10 * 3600 + 35 * 60);
+    EXPECT_FALSE(a4->arrived);
+    EXPECT_EQ(vehiclesOn("Y5"), "10");
+    const TrafficControl::Block* wg1 = system->findBlock("WG1");
+    ASSERT_NE(wg1, nullptr);
+    const TrafficControl::TrainRecord* in = wg1->firstTrain();
+    EXPECT_TRUE(in && in->matchesCode("1042AD")) << lineState();
 }
 
 }  // namespace

@@ -284,23 +284,27 @@ TEST_F(SampleBoardsTest, DepotBoardInTheSmallestWindow) {
     EXPECT_FALSE(coversTitle(false));
 
     // D1 onto car 10, the rear car of D4's unit 104: the line names D4,
-    // which holds car 9 only now, and says that car 10, coupled behind it,
-    // leaves with D4; D4's row counts the car it holds.
+    // which holds car 9 only now, says that car 10, coupled behind it,
+    // leaves with D4, and that A1 cannot enter Y2, where D1's cars stay;
+    // D4's row counts the car it holds.
     type("\x1b");
     press(centreOf(4, car10));
     type("D1\r");
     EXPECT_EQ(std::string(board->hint.c_str()),
               "D1 (1012AE) moved from Y2 (cars 3, 4) to Y5 (car 10); D4 (1042AE) gives up car 10 and holds car 9 "
-              "only; D1 cannot leave on its own: coupled behind car 9, it leaves with D4");
+              "only; D1 cannot leave on its own: coupled behind car 9, it leaves with D4; cars 3, 4 stay on Y2, and "
+              "A1 (1012AD), planned there, cannot enter while they stand; no other track is free for it");
     drawn("D1 moved");
     // All of it on the message line, on the board (a line wider than the
-    // board would take more lines).
+    // board takes more lines), over what it covers of the rows drawn before.
     std::string shown;
-    for (const Drawn& fill : log.of(Drawn::Rect))
-        if (fill.colour == 0xFFFFF2B0)
-            for (const Drawn& d : log.of(Drawn::Text))
-                if (fill.a.x < d.a.x && d.b.x < fill.b.x && fill.a.y < d.a.y && d.b.y < fill.b.y)
-                    shown += (shown.empty() ? "" : " ") + d.text;
+    const Drawn* fill = nullptr;
+    for (const Drawn& d : log.calls) {
+        if (d.kind == Drawn::Rect && d.colour == 0xFFFFF2B0) fill = &d;
+        if (fill && d.kind == Drawn::Text && fill->a.x < d.a.x && d.b.x < fill->b.x && fill->a.y < d.a.y &&
+            d.b.y < fill->b.y)
+            shown += (shown.empty() ? "" : " ") + d.text;
+    }
     EXPECT_EQ(shown, board->hint.c_str());
     EXPECT_FALSE(coversTitle(true));
     const TrafficControl::YardDeparture* d4 = board->yard->findDeparture("D4");
