@@ -304,16 +304,14 @@ void YardControlScreen::enter() {
             hint = "The vehicles on the track changed: click them again";
             return;
         }
-        std::vector<int16_t> cars;
-        for (size_t k = firstSlot; k <= lastSlot; ++k)
-            if (selectedTrack->board[k].vehicle != 0) cars.push_back(selectedTrack->board[k].vehicle);
+        const std::vector<int16_t> cars = selectedTrack->carsIn(firstSlot, lastSlot + 1);
         const TrafficControl::YardDeparture* live = yard->liveDeparture(trainNumber);
         // Cars of a departure whose route out the yard has set stay with it.
         for (const TrafficControl::YardDeparture* o : yard->departures) {
             if (o == live || !o->route || o->departed || o->cancelled || o->assignedTrack != selectedTrack) continue;
             const std::vector<int16_t> leaving = yard->plannedCars(*o);
             for (int16_t car : cars)
-                if (std::find(leaving.begin(), leaving.end(), car) != leaving.end()) {
+                if (has(leaving, car)) {
                     hint = runName(*o) + " is on its way out with " + carList(leaving) + ": plan " + trainNumber +
                            " on other cars";
                     return;

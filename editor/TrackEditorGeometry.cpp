@@ -292,6 +292,7 @@ Scene::Track* TrackEditor::freeEndNear(const Vector3D& point, uint8_t* which) co
             if (trackMode != ModeNone && (at - startFrame.position).length() <= Scene::MeetDistance) continue;
             const float dx = at.x - point.x, dz = at.z - point.z;
             const float d = std::sqrt(dx * dx + dz * dz);
+            if (d > nearest[1]) continue;  // nearest[0] <= nearest[1]: no nearer end of either kind
             const int facing = trackMode == ModeNone || facesStart(*t, end) ? 1 : 0;
             for (int k = 0; k <= facing; ++k)
                 if (d <= nearest[k]) nearest[k] = d, found[k] = t, ends[k] = end;

@@ -54,6 +54,7 @@
 #include "foundation/Matrix4x4.h"
 #include "scene/TerrainObject.h"
 #include "scene/World.h"
+#include "track/CourseReach.h"
 #include "track/LaidOver.h"
 #include "track/LineAtTurnout.h"
 #include "track/SwitchJoint.h"
@@ -251,7 +252,7 @@ String awayFromTheLegs(const Scene::World& world, const Scene::Track& laid, uint
         laid.getPose(float(k) / float(steps), &p, nullptr);
         bool on = false;
         for (const auto& entry : world.tracks)
-            if (entry.second != &laid && entry.second->distanceTo(p) <= Scene::AlongTolerance) {
+            if (entry.second && entry.second != &laid && Scene::liesWithin(*entry.second, p, Scene::AlongTolerance)) {
                 on = true;
                 break;
             }

@@ -113,4 +113,12 @@ float distanceWithin(const Track& course, const Vector3D& point, float reach) {
     return nearest;
 }
 
+bool liesWithin(const Track& course, const Vector3D& point, float reach) {
+    const BoundingBox& box = course.bounds;
+    if (point.x < box.min.x - reach || point.x > box.max.x + reach || point.y < box.min.y - reach ||
+        point.y > box.max.y + reach || point.z < box.min.z - reach || point.z > box.max.z + reach)
+        return false;
+    return distanceWithin(course, point, reach) <= reach;
+}
+
 }  // namespace Scene

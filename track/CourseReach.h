@@ -12,5 +12,8 @@ class Track;
 // The distance from `point` to the course where it is at most `reach` (the
 // value distanceTo gives); else a value beyond `reach`.
 float distanceWithin(const Track& course, const Vector3D& point, float reach);
+// Whether `point` lies within `reach` of the course: its box first, then
+// distanceWithin.
+bool liesWithin(const Track& course, const Vector3D& point, float reach);
 
 }  // namespace Scene

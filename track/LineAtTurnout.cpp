@@ -5,7 +5,9 @@
 #include <set>
 
 #include "scene/World.h"
+#include "track/CourseReach.h"
 #include "track/LaidOver.h"
+#include "track/LineCuts.h"
 #include "track/SwitchJoint.h"
 #include "track/Track.h"
 #include "track/TrackJoint.h"
@@ -88,20 +90,8 @@ bool ledNowhere(const World& world, const TrackBranch& place) {
         if (const Track* t = entry.second)
             for (uint8_t which = 0; which < 2; ++which)
                 if ((endOf(*t, which) - far).length() <= MeetDistance) return false;
-    auto onCourse = [&](const Track* course) {
-        if (!course || course == place.was.get()) return false;
-        const BoundingBox& box = course->bounds;
-        if (far.x < box.min.x - AlongTolerance || far.x > box.max.x + AlongTolerance ||
-            far.z < box.min.z - AlongTolerance || far.z > box.max.z + AlongTolerance)
-            return false;
-        return course->distanceTo(far) <= AlongTolerance;
-    };
-    for (const auto& course : world.deletedCourses)
-        if (onCourse(course.get())) return false;
-    for (const auto& entry : world.joints)
-        if (const TrackJoint* joint = entry.second)
-            for (const TrackBranch& b : joint->branches)
-                if (b.vacant() && onCourse(b.was.get())) return false;
+    for (const Track* course : keptCourses(world))
+        if (course != place.was.get() && liesWithin(*course, far, AlongTolerance)) return false;
     return true;
 }
 

@@ -152,8 +152,7 @@ bool cutAt(const World& world, const std::vector<const Track*>& courses, const T
     // ahead, or partway along where a deleted piece lay.
     bool onCourse = false;
     for (const Track* course : courses) {
-        if (!near(course->bounds, at, AlongTolerance) || distanceWithin(*course, at, AlongTolerance) > AlongTolerance)
-            continue;
+        if (!liesWithin(*course, at, AlongTolerance)) continue;
         onCourse = true;
         if ((endOf(*course, 0) - at).length() <= AlongTolerance || (endOf(*course, 1) - at).length() <= AlongTolerance) {
             cut->kind = LineCut::WhereTrackLay;
@@ -170,7 +169,8 @@ bool cutAt(const World& world, const std::vector<const Track*>& courses, const T
     return onCourse;
 }
 
-// The courses of deleted pieces the world keeps: where the line ran on.
+}  // namespace
+
 std::vector<const Track*> keptCourses(const World& world) {
     std::vector<const Track*> courses;
     for (const auto& course : world.deletedCourses)
@@ -181,6 +181,8 @@ std::vector<const Track*> keptCourses(const World& world) {
                 if (b.vacant() && b.was) courses.push_back(b.was.get());
     return courses;
 }
+
+namespace {
 
 bool isFreeEnd(LineCut::Kind kind) { return kind != LineCut::TurnoutVacant && kind != LineCut::SwitchVacant; }
 
@@ -391,8 +393,7 @@ void forgetMendedCourses(World& world) {
                                  [&](const std::shared_ptr<const Track>& course) {
                                      if (!course) return true;
                                      for (const Vector3D& at : freeEnds)
-                                         if (near(course->bounds, at, AlongTolerance) &&
-                                             distanceWithin(*course, at, AlongTolerance) <= AlongTolerance)
+                                         if (liesWithin(*course, at, AlongTolerance))
                                              return laidAgainAlong(world, *course);
                                      return true;
                                  }),

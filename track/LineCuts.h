@@ -43,6 +43,10 @@ struct LineCut {
 // the line ends there by design.
 bool bufferStopAt(const Track& t, uint8_t which);
 
+// The courses of deleted pieces the world keeps, where the line ran on: the
+// deleted courses and the vacant places' pieces.
+std::vector<const Track*> keptCourses(const World& world);
+
 // Whether the joint is a switch's that lost both legs while the piece on its
 // single side stays: a train from that piece stops at the switch.
 bool switchLeftBare(const TrackJoint& joint);

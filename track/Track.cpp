@@ -150,6 +150,12 @@ float Track::wireHeightAtDistance(float d) const {
 
 void Track::addVehicle(const ObjectHandle& part) { vehicleParts.push_back(part); }
 
+void Track::moveVehicle(const ObjectHandle& part, Track* from, Track* to) {
+    if (from == to) return;
+    if (from) from->removeVehicle(part);
+    if (to) to->addVehicle(part);
+}
+
 void Track::removeVehicle(const ObjectHandle& part) {
     auto same = [&part](const ObjectHandle& h) {
         if (h.block && part.block) return h.block == part.block;

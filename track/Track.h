@@ -89,6 +89,8 @@ public:
 
     void addVehicle(const ObjectHandle& part);
     void removeVehicle(const ObjectHandle& part);
+    // Lists a vehicle part that moved from `from` onto `to` there instead.
+    static void moveVehicle(const ObjectHandle& part, Track* from, Track* to);
     ObjectHandle getOwner() const { return owner; }
 
     // Pose at t; either output may be null. Outside [0, 1] x, z and the

@@ -1,5 +1,6 @@
 #pragma once
 // The automatic routing rules and fixed routes of a junction group mode.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 #include "foundation/String.h"
@@ -33,6 +34,10 @@ public:
     std::vector<AutoBlockStart*> starts; // owned
     std::vector<AutoBlockEnd*> ends;     // owned, in order of preference
     std::vector<String> destinations;    // empty: any train
+    // Whether the rule routes a train with this destination code.
+    bool admits(const String& destination) const {
+        return destinations.empty() || std::find(destinations.begin(), destinations.end(), destination) != destinations.end();
+    }
     uint8_t ordered = 0;                 // first come, first served
 
     AutoBlockRule() = default;

@@ -93,10 +93,7 @@ void JunctionGroupMode::update(float) {
             TrainRecord* t = b->firstTrain();
             if (!t) break;
             if (t->earliestDeparture > clock) break;
-            if (!rule->destinations.empty() &&
-                std::find(rule->destinations.begin(), rule->destinations.end(), t->destinationCode) ==
-                    rule->destinations.end())
-                break;
+            if (!rule->admits(t->destinationCode)) break;
             if (start->departurePlatform && start->timetableMargin != 65535) {
                 const ExpectedArrival* call = nullptr;
                 for (const ExpectedArrival* a : start->departurePlatform->expected)

@@ -118,9 +118,9 @@ public:
                 if (!mode) continue;
                 for (const AutoBlockRule* rule : mode->rules)
                     for (const AutoBlockEnd* end : rule->ends)
-                        if (end) ends[platformOf(end->block)].push_back(&rule->destinations);
+                        if (end) ends[platformOf(end->block)].push_back(rule);
                 for (const FixedRoute* route : mode->fixedRoutes)
-                    if (route) ends[platformOf(route->end)].push_back(&anyTrain);
+                    if (route) ends[platformOf(route->end)].push_back(nullptr);
             }
         }
     }
@@ -130,17 +130,16 @@ public:
         auto found = ends.find(platform);
         if (platform.empty() || found == ends.end()) return false;
         if (!TrainRecord::numbersService(number)) return true;
-        const String destination = number.substr(5, 1);
-        for (const std::vector<String>* destinations : found->second)
-            if (destinations->empty() ||
-                std::find(destinations->begin(), destinations->end(), destination) != destinations->end())
-                return true;
+        const String destination = TrainRecord::destinationOf(number);
+        for (const AutoBlockRule* rule : found->second)
+            if (!rule || rule->admits(destination)) return true;
         return false;
     }
 
 private:
-    const std::vector<String> anyTrain;
-    std::map<String, std::vector<const std::vector<String>*>> ends;
+    // Per platform, the rules that end there; null for a fixed route, which
+    // takes any train.
+    std::map<String, std::vector<const AutoBlockRule*>> ends;
 };
 
 // A run takes over its train at an AI marker: the train stands on the side

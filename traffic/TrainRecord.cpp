@@ -31,7 +31,7 @@ TrainRecord::TrainRecord(Control* control_, Block* block_, const String& code_, 
     } else if (numbersService(code_)) {
         code = code_;
         length = digit(code_, 3);
-        destinationCode = code_.substr(5, 1);
+        destinationCode = destinationOf(code_);
         destinationId = control->destinationId(destinationCode);
     } else {
         code = code_;
@@ -97,13 +97,13 @@ bool TrainRecord::setCode(const String& newCode) {
         keep = std::strncmp(code.c_str(), newCode.c_str(), 3) == 0 && std::strcmp(code.c_str() + 4, newCode.c_str() + 4) == 0;
     if (newCode[3] == '#') {
         length = digit(code, 3);
-        destinationCode = newCode.substr(5, 1);
+        destinationCode = destinationOf(newCode);
         destinationId = control->destinationId(destinationCode);
         code = newCode.substr(0, 3) + String::format("%.1d", (int)length) + newCode.substr(4, 2);
     } else {
         length = digit(newCode, 3);
         if (length == 0) return true;
-        destinationCode = newCode.substr(5, 1);
+        destinationCode = destinationOf(newCode);
         destinationId = control->destinationId(destinationCode);
         code = newCode;
     }

@@ -49,6 +49,8 @@ public:
     // 100 or more): a record so coded takes its sixth character as its
     // destination code.
     static bool numbersService(const String& code);
+    // The destination code a service number carries: its sixth character.
+    static String destinationOf(const String& code) { return code.substr(5, 1); }
     // True when the timetable binding may stay. "#" in the fourth place keeps
     // the length.
     bool setCode(const String& newCode);

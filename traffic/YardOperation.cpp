@@ -294,12 +294,9 @@ bool Yard::unitSlots(const YardDeparture& d, UnitSlots& at) const {
 }
 
 std::vector<int16_t> Yard::plannedCars(const YardDeparture& d) const {
-    std::vector<int16_t> cars;
     UnitSlots at;
-    if (!unitSlots(d, at)) return cars;
-    for (size_t k = at.first; k < at.last; ++k)
-        if (d.assignedTrack->board[k].vehicle != 0) cars.push_back(d.assignedTrack->board[k].vehicle);
-    return cars;
+    if (!unitSlots(d, at)) return {};
+    return d.assignedTrack->carsIn(at.first, at.last);
 }
 
 bool Yard::coupledToPrevious(const YardTrack& track, size_t slot) const {
@@ -355,7 +352,6 @@ size_t Yard::carsTakenAlong(const YardDeparture& d) const {
     UnitSlots at;
     if (!unitSlots(d, at) || d.direction == 0) return 0;
     const YardTrack& track = *d.assignedTrack;
-    const std::vector<YardSlot>& board = track.board;
     // The coupled run behind its cars: slots from..to - 1.
     size_t from = at.last, to = at.last;
     if (d.direction == 1) {
@@ -371,9 +367,7 @@ size_t Yard::carsTakenAlong(const YardDeparture& d) const {
             continue;
         planned = planned || (oat.first < to && from < oat.last);
     }
-    size_t cars = 0;
-    for (size_t k = from; k < to; ++k) cars += board[k].vehicle != 0 ? 1 : 0;
-    return planned ? cars : 0;
+    return planned ? track.carsIn(from, to).size() : 0;
 }
 
 bool Yard::firstAtExit(const YardDeparture& d) const {
@@ -467,12 +461,7 @@ YardCarsTaken Yard::giveUp(YardDeparture& d, const UnitSlots& at, int8_t side, u
     std::vector<YardSlot>& board = d.assignedTrack->board;
     YardCarsTaken lost;
     lost.departure = &d;
-    auto cars = [&](size_t from, size_t to) {
-        std::vector<int16_t> out;
-        for (size_t k = from; k < to; ++k)
-            if (board[k].vehicle != 0) out.push_back(board[k].vehicle);
-        return out;
-    };
+    auto cars = [&](size_t from, size_t to) { return d.assignedTrack->carsIn(from, to); };
     lost.taken = cars(std::max<size_t>(at.first, first), std::min<size_t>(at.last, size_t(last) + 1u));
     // What is left of its cars before the plan and after it; cut in two, it
     // keeps the part nearer the end it leaves by.

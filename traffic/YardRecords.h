@@ -41,6 +41,14 @@ struct YardTrack {
     uint32_t backFree = 0;
     uint32_t spaceMin = 0;
     uint32_t spaceRound = 0;
+
+    // The vehicles on the board's slots from `from` up to before `to`.
+    std::vector<int16_t> carsIn(size_t from, size_t to) const {
+        std::vector<int16_t> cars;
+        for (size_t k = from; k < to && k < board.size(); ++k)
+            if (board[k].vehicle != 0) cars.push_back(board[k].vehicle);
+        return cars;
+    }
 };
 
 struct YardDepartPath {

@@ -98,12 +98,6 @@ bool TrainCoupler::passesSignal(int signal) const {
     }
 }
 
-void TrainCoupler::changedPiece(Scene::Track* before) {
-    if (trackPosition.track == before) return;
-    if (before) before->removeVehicle(handle());
-    if (trackPosition.track) trackPosition.track->addVehicle(handle());
-}
-
 void TrainCoupler::move(float distance) {
     Scene::Track* before = trackPosition.track;
     if (coupledVehicle || attachedObject.isAlive()) {
@@ -112,7 +106,7 @@ void TrainCoupler::move(float distance) {
         std::vector<TrackEvent> passed;  // passed objects are told; the list is not needed
         trackPosition.moveCollect(distance, handle(), passed);
     }
-    changedPiece(before);
+    Scene::Track::moveVehicle(handle(), before, trackPosition.track);
 }
 
 TrainCoupler* TrainCoupler::otherEnd() const { return owner ? owner->couplers[1 - end()] : nullptr; }
@@ -200,12 +194,12 @@ void TrainCoupler::updateContacts(float dt, float speed, std::list<CouplerContac
     Scene::Track* before = trackPosition.track;
     if (coupledVehicle || holding) {
         trackPosition.move(dt * speed);
-        changedPiece(before);
+        Scene::Track::moveVehicle(handle(), before, trackPosition.track);
         return;
     }
     std::vector<TrackEvent> events;
     trackPosition.moveCollect(dt * speed, handle(), events);
-    changedPiece(before);
+    Scene::Track::moveVehicle(handle(), before, trackPosition.track);
     for (const TrackEvent& e : events) {
         bool sound = false;
         if (Scene::BaseObject* o = e.trackObject.get()) {

@@ -88,6 +88,4 @@ public:
 
 private:
     void playSound(int16_t id);
-    // Leaves `before`'s vehicle list and joins the current piece's.
-    void changedPiece(Scene::Track* before);
 };

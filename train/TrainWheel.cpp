@@ -118,23 +118,17 @@ TrainWheel::~TrainWheel() {
     if (bogie && trackPosition.track) trackPosition.track->removeVehicle(handle());
 }
 
-void TrainWheel::changedPiece(Scene::Track* before) {
-    if (trackPosition.track == before) return;
-    if (before) before->removeVehicle(handle());
-    if (trackPosition.track) trackPosition.track->addVehicle(handle());
-}
-
 void TrainWheel::advance(float distance) {
     Scene::Track* before = trackPosition.track;
     trackPosition.advance(distance);
-    changedPiece(before);
+    Scene::Track::moveVehicle(handle(), before, trackPosition.track);
 }
 
 void TrainWheel::update(float dt, float speed) {
     Scene::Track* before = trackPosition.track;
     std::vector<TrackEvent> events;
     trackPosition.moveCollect(dt * speed, handle(), events);
-    changedPiece(before);
+    Scene::Track::moveVehicle(handle(), before, trackPosition.track);
     lastSpeed = speed;
     for (const TrackEvent& e : events) {
         if (!e.trackObject.isAlive()) continue;

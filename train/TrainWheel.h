@@ -49,8 +49,6 @@ private:
     // Counts the axle into the block it stands in; with a track magnet,
     // picks up the linked signal behind it.
     void countAtPlacement();
-    // Takes the wheelset off the list of the piece it left and onto its new one.
-    void changedPiece(Scene::Track* before);
     void playSound(int16_t id, float speed);
     float lastSpeed = 0.0f;
 };
